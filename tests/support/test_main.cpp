@@ -1,0 +1,20 @@
+#include "test_main.h"
+
+#include <QDir>
+
+namespace quorvex::testing {
+
+void isolateHome()
+{
+    // Lives as long as the process; removed at exit.
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorvex-test-XXXXXX"));
+    const QByteArray path = home.path().toUtf8();
+    qputenv("HOME", path);
+    qputenv("XDG_DATA_HOME", path + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", path + "/.config");
+    qputenv("XDG_CACHE_HOME", path + "/.cache");
+    QDir().mkpath(home.path() + QStringLiteral("/.config"));
+    QDir().mkpath(home.path() + QStringLiteral("/.local/share"));
+}
+
+} // namespace quorvex::testing

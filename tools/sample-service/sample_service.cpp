@@ -1,0 +1,74 @@
+#include "sample_service.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace quorvex::sample {
+
+namespace {
+std::vector<std::pair<const char*, AreaInstaller>>& registry()
+{
+    static std::vector<std::pair<const char*, AreaInstaller>> list;
+    return list;
+}
+} // namespace
+
+bool registerArea(const char* name, AreaInstaller installer)
+{
+    registry().emplace_back(name, std::move(installer));
+    return true;
+}
+
+const std::vector<std::pair<const char*, AreaInstaller>>& areas() { return registry(); }
+
+Json loadData(const QString& fileName)
+{
+    QFile file(QStringLiteral(QUORVEX_SAMPLE_DATA_DIR) + QLatin1Char('/') + fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Json();
+    auto parsed = json::parse(file.readAll());
+    return parsed ? *parsed : Json();
+}
+
+QString makeAccessToken(const std::string& userId, int seconds)
+{
+    Json header = {{"alg", "none"}, {"typ", "JWT"}};
+    Json payload = Json::object();
+    payload["sub"] = userId;
+    payload["exp"] = QDateTime::currentSecsSinceEpoch() + seconds;
+    payload["jti"] = QString::number(QRandomGenerator::system()->generate64(), 16).toStdString();
+    const auto enc = [](const Json& j) {
+        return json::dump(j).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(enc(header) + '.' + enc(payload) + ".sample");
+}
+
+QString makeRefreshToken()
+{
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+const Json* userForRequest(const SampleState& state, const testing::RecordedRequest& request)
+{
+    const QByteArray auth = request.header("authorization");
+    if (!auth.startsWith("Bearer "))
+        return nullptr;
+    const QList<QByteArray> parts = auth.mid(7).split('.');
+    if (parts.size() != 3)
+        return nullptr;
+    auto payload = json::parseObject(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding));
+    if (!payload)
+        return nullptr;
+    if (_asInt(json::get(*payload, "exp")) < QDateTime::currentSecsSinceEpoch())
+        return nullptr;
+    const QString sub = _asStr(json::get(*payload, "sub"));
+    for (const auto& u : state.users)
+        if (_asStr(json::get(u, "id")) == sub)
+            return &u;
+    return nullptr;
+}
+
+} // namespace quorvex::sample

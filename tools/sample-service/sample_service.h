@@ -1,0 +1,37 @@
+#pragma once
+
+// The sample service: the fake service with a seeded sample tenant, for a newcomer's
+// first run. Each area's routes live in their own file and register themselves here.
+
+#include "fake_service.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace quorvex::sample {
+
+// Shared state of the sample tenant (users, issued tokens ...), grown by each area.
+struct SampleState {
+    Json tenant = Json::object();
+    Json users = Json::array();           // each with "password" kept only here
+    std::map<std::string, std::string> refreshTokens; // refresh token -> user id
+    int accessTokenSeconds = 300;         // short-lived, so renewal happens in a demo
+};
+
+using AreaInstaller = std::function<void(testing::FakeService&, SampleState&)>;
+
+// Registers an area's routes at program start: `static const bool r = registerArea(...)`.
+bool registerArea(const char* name, AreaInstaller installer);
+const std::vector<std::pair<const char*, AreaInstaller>>& areas();
+
+// Loads a JSON file from the sample data folder (tenant seed data).
+Json loadData(const QString& fileName);
+// A JWT-shaped access token for `userId` that expires in `seconds` (unsigned: the client only reads "exp").
+QString makeAccessToken(const std::string& userId, int seconds);
+QString makeRefreshToken();
+// The user behind a "Bearer" header, or nullptr.
+const Json* userForRequest(const SampleState& state, const testing::RecordedRequest& request);
+
+} // namespace quorvex::sample
