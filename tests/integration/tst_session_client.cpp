@@ -1,5 +1,6 @@
 #include "config/timing.h"
 #include "fake_service.h"
+#include "services/rest_path.h"
 #include "services/session_client.h"
 #include "test_main.h"
 
@@ -131,6 +132,31 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].body, QByteArray(R"({"a":1})"));
         QCOMPARE(seen[0].header("content-type"), QByteArray("application/json"));
+    }
+
+    void idsStayInsideTheirPathSegment_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::newRow("slash and query") << "a/b?c" << QByteArray("/api/items/a%2Fb%3Fc/detail");
+        QTest::newRow("hash") << "x#y" << QByteArray("/api/items/x%23y/detail");
+        QTest::newRow("dot dot") << ".." << QByteArray("/api/items/%252E%252E/detail");
+        QTest::newRow("space and plus") << "a b+c" << QByteArray("/api/items/a%20b%2Bc/detail");
+        QTest::newRow("plain") << "ext_12-3.x" << QByteArray("/api/items/ext_12-3.x/detail");
+    }
+    void idsStayInsideTheirPathSegment()
+    {
+        QFETCH(QString, id);
+        QFETCH(QByteArray, wire);
+        service->on("GET", "*", Reply::json(Json::object()));
+        const QUrl u = rest::url(service->baseUrl(), "/api/items/" + rest::pathSegment(id) + "/detail",
+                                 {{"q", "a+b c&d"}});
+        QCOMPARE(sendWait(HttpRequest{"GET", u, {}, {}}).status, 200);
+        const auto seen = service->requests();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].rawPath, wire);
+        QCOMPARE(seen[0].rawQuery, QStringLiteral("q=a%2Bb%20c%26d"));
+        QCOMPARE(seen[0].query.queryItemValue("q", QUrl::FullyDecoded), QStringLiteral("a+b c&d"));
     }
 };
 
