@@ -40,7 +40,9 @@ QCoro::Task<bool> BiometricAuthService::authenticate(QString reason)
         if (!now)
             co_return false;
     }
-    const auto result = co_await m_platform->prompt(reason, LocalAuthentication::PromptOptions{});
+    // Passcode accepted, no platform error dialogs, kept up across app switches, sensitive.
+    const LocalAuthentication::PromptOptions options;
+    const auto result = co_await m_platform->prompt(reason, options);
     if (!result.error.isEmpty()) {
         qDebug().noquote() << "BiometricAuthService.authenticate: " + result.error;
         co_return false;

@@ -1,0 +1,1 @@
+target_sources(App PRIVATE services/softphone_profile_store.h services/softphone_profile_store.cpp)
