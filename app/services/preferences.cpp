@@ -33,6 +33,12 @@ QSettings& Preferences::store()
     if (!s) {
         const QString path = filePath();
         QDir().mkpath(QFileInfo(path).absolutePath());
+        // Created owner-only before QSettings writes it: its saves keep the mode of an
+        // existing file, but would create a new one readable by others.
+        if (!QFile::exists(path)) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
         s = std::make_unique<QSettings>(path, QSettings::IniFormat);
         restrictToOwner(path);
     }

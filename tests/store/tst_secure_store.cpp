@@ -67,6 +67,14 @@ QString sealWithVaultKey(const QString& entryKey, const QByteArray& plain)
     return QString::fromLatin1((nonce + cipher + tag).toBase64(QByteArray::Base64UrlEncoding));
 }
 
+// Owner, group and other bits (the "user" bits of QFile repeat the owner's).
+QFileDevice::Permissions allPermissions()
+{
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+           | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+           | QFileDevice::ExeOther;
+}
+
 const QString kUser = QStringLiteral("quorvex_user");
 const QString kProfiles = QStringLiteral("quorvex_sip_profiles");
 const QString kCreds = QStringLiteral("quorvex_biometric_creds");
@@ -280,9 +288,7 @@ private Q_SLOTS:
         m_keychain->failAll(true);
         writeNow(kUser, QStringLiteral("v"));
         const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        const auto mask = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                          | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const auto mask = allPermissions();
         QFile key(SecureStore::vaultKeyFilePath());
         QVERIFY(key.exists());
         QCOMPARE(key.size(), 32);
@@ -305,6 +311,18 @@ private Q_SLOTS:
         m_keychain->failAll(true);
         QCOMPARE(readNow(kUser), std::optional<QString>(QStringLiteral("v")));
         QCOMPARE(QFile(SecureStore::vaultKeyFilePath()).permissions() & mask, ownerOnly);
+    }
+
+    void newPreferencesFileIsOwnerOnly()
+    {
+        Preferences::reopen();
+        QFile::remove(Preferences::filePath());
+        Preferences::store().setValue(QStringLiteral("quorvex_theme"), QStringLiteral("dark"));
+        Preferences::store().sync(); // QSettings' own save, as the event loop does it
+        QCOMPARE(QFile(Preferences::filePath()).permissions() & allPermissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Preferences::reopen();
+        QCOMPARE(Preferences::store().value(QStringLiteral("quorvex_theme")).toString(), QStringLiteral("dark"));
     }
 
     void migration_data()
