@@ -1,0 +1,4 @@
+target_sources(App PRIVATE
+  services/deep_links.h services/deep_links.cpp
+  services/directory.h services/directory.cpp
+)
