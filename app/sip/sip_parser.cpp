@@ -610,9 +610,6 @@ SipParseResult SipParser::parse(QByteArrayView data)
         raw = raw.sliced(k);
         while (!raw.isEmpty() && isWsp(raw.back()))
             raw.chop(1);
-        for (char c : raw)
-            if (c == '\0')
-                return refuse(QStringLiteral("NUL in header"));
         SipHeader h{name.toByteArray(), raw.toByteArray()};
         const QByteArray canonical = canonicalHeaderName(h.name);
         QString why;
