@@ -1,0 +1,1 @@
+target_sources(App PRIVATE services/sip_engine.h services/sip_engine.cpp)

@@ -1,0 +1,236 @@
+#include "sip/sip_user_agent.h"
+
+#include "config/timing.h"
+#include "sip/sip_parser.h"
+#include "sip/sip_registration.h"
+#include "sip/sip_transaction.h"
+#include "sip/sip_transport.h"
+
+#include <QMetaMethod>
+#include <QTimer>
+
+#include <chrono>
+
+namespace quorvex::sip {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kAllow = "INVITE,ACK,CANCEL,BYE,OPTIONS,INFO,REFER,NOTIFY,UPDATE";
+
+} // namespace
+
+// One start of the agent.
+class SipUaSession : public QObject {
+public:
+    SipUaSession(SipUserAgent* owner, const SipUaConfig& config)
+        : QObject(owner)
+        , m_owner(owner)
+        , m_config(config)
+        , m_transport(new SipWebSocketTransport(this))
+        , m_layer(new SipTransactionLayer([this](const SipMessage& m) { return m_transport->send(m); }, this))
+    {
+        const SipUri aor = *SipUri::parse(config.uri.toUtf8());
+        SipRegistrationIdentity id;
+        id.registrar.scheme = "sip";
+        id.registrar.host = aor.host;
+        id.registrar.port = aor.port;
+        id.aor = aor;
+        id.displayName = config.displayName.toUtf8();
+        id.authUser = config.authorizationUser.toUtf8();
+        id.password = config.password.toUtf8();
+        id.userAgent = config.userAgent.toUtf8();
+        id.viaTransport = config.wssUrl.scheme() == QLatin1String("wss") ? "WSS" : "WS";
+        id.viaHost = m_transport->viaHost();
+        id.contact = "<sip:" + randomToken(8) + '@' + m_transport->viaHost() + ";transport=ws>";
+        m_registrator = new SipRegistrator(m_layer, id, this);
+
+        connect(m_transport, &SipWebSocketTransport::stateChanged, this,
+                [this](SipTransportState state, const SipTransportCause& cause) { onTransport(state, cause); });
+        connect(m_transport, &SipWebSocketTransport::messageReceived, this,
+                [this](const SipMessage& m) { onMessage(m); });
+        connect(m_layer, &SipTransactionLayer::newRequest, this,
+                [this](SipServerTransaction* t) { onRequest(t); });
+        connect(m_registrator, &SipRegistrator::registered, this, [this] {
+            report({SipUaRegistrationState::Registered, 200, {}});
+        });
+        connect(m_registrator, &SipRegistrator::registrationFailed, this, [this](int code, const QString& cause) {
+            report({SipUaRegistrationState::RegistrationFailed, code, cause});
+        });
+        connect(m_registrator, &SipRegistrator::unregistered, this, [this](int code, const QString& cause) {
+            report({SipUaRegistrationState::Unregistered, code, cause});
+        });
+    }
+
+    void open() { m_transport->open(m_config.wssUrl); }
+
+    // Leaves the agent: unregister when registered, then close and go.
+    void retire()
+    {
+        m_retired = true;
+        if (m_registrator->isRegistered() && m_transport->isConnected()) {
+            connect(m_registrator, &SipRegistrator::unregisterFinished, this, [this] { closeAndDelete(); });
+            m_registrator->unregister();
+            // A registrar that never answers does not keep the socket open.
+            QTimer::singleShot(Timing::scaled(std::chrono::milliseconds(2s)), this, [this] { closeAndDelete(); });
+            return;
+        }
+        closeAndDelete();
+    }
+
+    bool isConnected() const { return m_transport->isConnected(); }
+    bool isRegistered() const { return m_registrator->isRegistered(); }
+
+private:
+    void closeAndDelete()
+    {
+        if (m_closing)
+            return;
+        m_closing = true;
+        m_transport->close();
+        deleteLater();
+    }
+
+    void report(const SipUaRegistrationEvent& e)
+    {
+        if (!m_retired && m_owner->m_listener)
+            m_owner->m_listener->registrationStateChanged(e);
+    }
+
+    void onTransport(SipTransportState state, const SipTransportCause& cause)
+    {
+        if (state == SipTransportState::Disconnected) {
+            m_registrator->transportLost();
+            m_layer->transportClosed();
+        }
+        if (m_retired || !m_owner->m_listener)
+            return;
+        SipUaTransportEvent e;
+        e.code = cause.code;
+        e.reason = cause.reason;
+        switch (state) {
+        case SipTransportState::Connecting: e.state = SipUaTransportState::Connecting; break;
+        case SipTransportState::Connected: e.state = SipUaTransportState::Connected; break;
+        case SipTransportState::Disconnected: e.state = SipUaTransportState::Disconnected; break;
+        }
+        m_owner->m_listener->transportStateChanged(e);
+        if (state == SipTransportState::Connected && m_config.registerAtStart && !m_retired)
+            m_registrator->registerNow(m_config.registerExpires);
+    }
+
+    void onMessage(const SipMessage& m)
+    {
+        if (m.isResponse()) {
+            if (const auto problem = SipParser::check(m)) {
+                qCDebug(lcSip) << "dropped SIP response:" << problem->reasonPhrase;
+                return;
+            }
+        }
+        m_layer->receive(m);
+    }
+
+    void onRequest(SipServerTransaction* t)
+    {
+        const QByteArray method = t->request().method;
+        const QByteArray tag = randomToken(10);
+        if (const auto problem = SipParser::check(t->request())) {
+            auto r = t->makeResponse(problem->statusCode, problem->reasonPhrase, tag);
+            if (!problem->unsupported.isEmpty())
+                r.addHeader("Unsupported", problem->unsupported.join(", "));
+            t->respond(r);
+            return;
+        }
+        if (method == "OPTIONS") {
+            auto r = t->makeResponse(200, "OK", tag);
+            r.addHeader("Allow", kAllow);
+            r.addHeader("Accept", "application/sdp");
+            r.addHeader("User-Agent", m_config.userAgent.toUtf8());
+            t->respond(r);
+            return;
+        }
+        if (method == "MESSAGE") {
+            // Text messages are not taken by this agent.
+            auto r = t->makeResponse(405, "Method Not Allowed", tag);
+            r.addHeader("Allow", kAllow);
+            t->respond(r);
+            return;
+        }
+        if (method == "INVITE") {
+            if (!m_retired && m_owner->isSignalConnected(QMetaMethod::fromSignal(&SipUserAgent::incomingRequest))) {
+                Q_EMIT m_owner->incomingRequest(t);
+                return;
+            }
+            t->respond(t->makeResponse(480, "Temporarily Unavailable", tag));
+            return;
+        }
+        static const QList<QByteArray> kDialogMethods = {"BYE", "CANCEL", "INFO", "UPDATE", "REFER", "NOTIFY", "PRACK"};
+        if (kDialogMethods.contains(method)) {
+            t->respond(t->makeResponse(481, "Call/Transaction Does Not Exist", tag));
+            return;
+        }
+        auto r = t->makeResponse(501, "Not Implemented", tag);
+        r.addHeader("Allow", kAllow);
+        t->respond(r);
+    }
+
+    SipUserAgent* m_owner;
+    SipUaConfig m_config;
+    SipWebSocketTransport* m_transport;
+    SipTransactionLayer* m_layer;
+    SipRegistrator* m_registrator = nullptr;
+    bool m_retired = false;
+    bool m_closing = false;
+};
+
+SipUserAgent::SipUserAgent(QObject* parent)
+    : QObject(parent)
+{
+}
+
+SipUserAgent::~SipUserAgent() = default;
+
+std::optional<QString> SipUserAgent::start(const SipUaConfig& config)
+{
+    const QString scheme = config.wssUrl.scheme();
+    if (!config.wssUrl.isValid() || config.wssUrl.host().isEmpty()
+        || (scheme != QLatin1String("wss") && scheme != QLatin1String("ws")))
+        return QStringLiteral("Invalid WebSocket URL");
+    const auto aor = SipUri::parse(config.uri.toUtf8());
+    if (!aor || !aor->isSip() || aor->user.isEmpty())
+        return QStringLiteral("Invalid SIP URI");
+    if (m_session)
+        retire(m_session);
+    m_config = config;
+    m_session = new SipUaSession(this, config);
+    m_session->open();
+    return std::nullopt;
+}
+
+void SipUserAgent::stop()
+{
+    if (m_session)
+        retire(m_session);
+}
+
+void SipUserAgent::retire(SipUaSession* session)
+{
+    if (session == m_session)
+        m_session = nullptr;
+    session->retire();
+}
+
+bool SipUserAgent::isConnected() const { return m_session && m_session->isConnected(); }
+bool SipUserAgent::isRegistered() const { return m_session && m_session->isRegistered(); }
+bool SipUserAgent::isRunning() const { return m_session != nullptr; }
+
+int SipUserAgent::retiringSessions() const
+{
+    int n = 0;
+    for (auto* child : children())
+        if (auto* s = dynamic_cast<SipUaSession*>(child); s && s != m_session)
+            ++n;
+    return n;
+}
+
+} // namespace quorvex::sip

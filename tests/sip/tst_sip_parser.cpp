@@ -1,0 +1,196 @@
+#include "sip/sip_dialog.h"
+#include "sip/sip_digest.h"
+#include "sip/sip_parser.h"
+#include "test_main.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace quorvex::sip;
+
+namespace {
+
+QByteArray torture(const QString& name)
+{
+    // shared/ sits beside the clone; QUORVEX_SHARED_DIR points elsewhere when it does not.
+    const QString shared = qEnvironmentVariable("QUORVEX_SHARED_DIR", QStringLiteral(QUORVEX_SOURCE_DIR "/../shared"));
+    QFile f(shared + QStringLiteral("/testdata/sip-torture/") + name + QStringLiteral(".dat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace
+
+class TestSipParser : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Expected outcome: "ok" parses and passes the checks; "reject" the parser refuses;
+    // a number is the response the checks give.
+    void tortureMessages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("outcome");
+        for (const char* ok : {"wsinv", "intmeth", "esc01", "escnull", "esc02", "lwsdisp", "longreq", "dblreq",
+                               "semiuri", "transports", "mpart01", "unreason", "noreason"})
+            QTest::newRow(ok) << QString::fromLatin1(ok) << QStringLiteral("ok");
+        for (const char* bad : {"badinv01", "clerr", "ncl", "scalar02", "scalarlg", "quotbal", "ltgtruri", "lwsruri",
+                                "lwsstart", "trws", "baddate", "regbadct", "badaspec", "baddn", "bigcode"})
+            QTest::newRow(bad) << QString::fromLatin1(bad) << QStringLiteral("reject");
+        QTest::newRow("escruri") << "escruri" << "400";
+        QTest::newRow("badvers") << "badvers" << "505";
+        QTest::newRow("mismatch01") << "mismatch01" << "400";
+        QTest::newRow("mismatch02") << "mismatch02" << "400";
+        // Transaction and application-layer cases: they parse; the checks answer where a
+        // user agent must.
+        for (const char* ok : {"badbranch", "regaut01", "zeromf", "cparam01", "cparam02", "regescrt", "sdp01",
+                               "inv2543", "bcast", "unksm2"})
+            QTest::newRow(ok) << QString::fromLatin1(ok) << QStringLiteral("ok");
+        QTest::newRow("insuf") << "insuf" << "400";
+        QTest::newRow("unkscm") << "unkscm" << "416";
+        QTest::newRow("novelsc") << "novelsc" << "416";
+        QTest::newRow("bext01") << "bext01" << "420";
+        QTest::newRow("invut") << "invut" << "415";
+        QTest::newRow("multi01") << "multi01" << "400";
+        QTest::newRow("mcl01") << "mcl01" << "400";
+    }
+    void tortureMessages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, outcome);
+        const QByteArray data = torture(file);
+        QVERIFY2(!data.isEmpty(), qPrintable(file));
+        const auto result = SipParser::parse(data);
+        if (outcome == QLatin1String("reject")) {
+            QVERIFY2(!result, qPrintable(file));
+            QVERIFY(!result.error.isEmpty());
+            return;
+        }
+        QVERIFY2(result, qPrintable(file + QStringLiteral(": ") + result.error));
+        const auto problem = SipParser::check(*result.message);
+        if (outcome == QLatin1String("ok")) {
+            QVERIFY2(!problem, problem ? problem->reasonPhrase.constData() : "");
+        } else {
+            QVERIFY(problem);
+            QCOMPARE(QString::number(problem->statusCode), outcome);
+        }
+        // Whatever parsed serializes and parses again to the same headers and body.
+        const auto again = SipParser::parse(result.message->serialize());
+        QVERIFY2(again, qPrintable(again.error));
+        QCOMPARE(again.message->body, result.message->body);
+        // Content-Length is written once, whatever came in.
+        QCOMPARE(again.message->headers.size(), result.message->headers.size() - result.message->headerCount("l") + 1);
+    }
+
+    void tortureDetails()
+    {
+        const auto ws = SipParser::parse(torture(QStringLiteral("wsinv")));
+        QVERIFY(ws);
+        const auto& m = *ws.message;
+        QCOMPARE(m.cseq()->number, 9u);
+        QCOMPARE(m.cseq()->method, QByteArray("INVITE"));
+        QCOMPARE(m.headerValues("via").size(), 3);
+        QCOMPARE(m.from()->displayName, QByteArray("J Rosenberg \\\""));
+        QCOMPARE(*m.from()->tag(), QByteArray("98asjd8"));
+        QCOMPARE(*m.to()->tag(), QByteArray("1918181833n"));
+        QCOMPARE(m.contacts().first().displayName, QByteArray("Quoted string \"\""));
+        QCOMPARE(paramValue(m.contacts().first().params, "q"), std::optional<QByteArray>("0.33"));
+        // Unknown headers keep their bytes, fold included.
+        QCOMPARE(m.header("NewFangledHeader"), std::optional<QByteArray>("newfangled value continued newfangled value"));
+        QVERIFY(m.serialize().contains("NewFangledHeader: newfangled value\r\n continued newfangled value\r\n"));
+        QCOMPARE(m.body.size(), 150);
+
+        const auto dbl = SipParser::parse(torture(QStringLiteral("dblreq")));
+        QVERIFY(dbl);
+        QCOMPARE(dbl.message->method, QByteArray("REGISTER"));
+        QVERIFY(dbl.message->body.isEmpty());
+
+        const auto esc = SipParser::parse(torture(QStringLiteral("esc02")));
+        QCOMPARE(esc.message->headerValues("contact").size(), 2);  // "C%6Fntact" is another header
+    }
+
+    void truncatedInputNeverCrashes()
+    {
+        const QByteArray data = torture(QStringLiteral("wsinv"));
+        for (int n = 0; n < data.size(); ++n)
+            SipParser::parse(QByteArrayView(data).first(n));
+    }
+
+    void ownRequestRoundTrip()
+    {
+        SipMessage r = SipMessage::request("REGISTER", *SipUri::parse("sip:pbx.example.test"));
+        r.addHeader("Via", "SIP/2.0/WSS abc.invalid;branch=z9hG4bKxyz");
+        r.addHeader("Max-Forwards", "70");
+        r.addHeader("To", SipNameAddr{"Ext \"1001\"", *SipUri::parse("sip:1001@pbx.example.test"), {}}.toString());
+        r.addHeader("From", "<sip:1001@pbx.example.test>;tag=abc");
+        r.addHeader("Call-ID", "call1");
+        r.addHeader("CSeq", "1 REGISTER");
+        r.addHeader("Contact", "<sip:k3@abc.invalid;transport=ws>;expires=240");
+        r.addHeader("X-Unknown", "a , b ;; c");
+        r.body = "hello";
+        const auto p = SipParser::parse(r.serialize());
+        QVERIFY2(p, qPrintable(p.error));
+        QCOMPARE(p.message->serialize(), r.serialize());
+        QVERIFY(!SipParser::check(*p.message));
+        QCOMPARE(p.message->to()->displayName, QByteArray("Ext \"1001\""));
+        QCOMPARE(p.message->contacts().first().uri.toString(), QByteArray("sip:k3@abc.invalid;transport=ws"));
+        QCOMPARE(p.message->topVia()->transport, QByteArray("WSS"));
+        QCOMPARE(p.message->topVia()->branch(), QByteArray("z9hG4bKxyz"));
+    }
+
+    void digestResponse()
+    {
+        // RFC 2617 section 3.5.
+        const auto c = SipDigestChallenge::parse(
+            "Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
+            "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"");
+        QVERIFY(c);
+        const auto auth = buildDigestAuthorization(*c, {"Mufasa", "Circle Of Life"}, "GET", "/dir/index.html",
+                                                   "0a4f113b", 1);
+        QVERIFY(auth);
+        QVERIFY(auth->contains("response=\"6629fae49393a05397450978507c4ef1\""));
+        QVERIFY(auth->contains("nc=00000001"));
+        QVERIFY(auth->contains("qop=auth,"));
+        const auto stale = SipDigestChallenge::parse("Digest realm=\"r\", nonce=\"n\", stale=TRUE, algorithm=MD5");
+        QVERIFY(stale && stale->stale);
+        const auto sha = SipDigestChallenge::parse("Digest realm=\"r\", nonce=\"n\", algorithm=SHA-512-256");
+        QVERIFY(!buildDigestAuthorization(*sha, {"a", "b"}, "REGISTER", "sip:r", "c", 1));
+        QVERIFY(!SipDigestChallenge::parse("Basic realm=\"r\""));
+    }
+
+    void dialogFromInvite()
+    {
+        const QByteArray invite = "INVITE sip:1002@pbx.test SIP/2.0\r\nVia: SIP/2.0/WSS a.invalid;branch=z9hG4bK1\r\n"
+                                  "From: <sip:1001@pbx.test>;tag=L\r\nTo: <sip:1002@pbx.test>\r\nCall-ID: c1\r\n"
+                                  "CSeq: 5 INVITE\r\nContact: <sip:x@a.invalid;transport=ws>\r\nContent-Length: 0\r\n\r\n";
+        const QByteArray ok = "SIP/2.0 200 OK\r\nVia: SIP/2.0/WSS a.invalid;branch=z9hG4bK1\r\n"
+                              "Record-Route: <sip:p1.test;lr>, <sip:p2.test;lr>\r\n"
+                              "From: <sip:1001@pbx.test>;tag=L\r\nTo: <sip:1002@pbx.test>;tag=R\r\nCall-ID: c1\r\n"
+                              "CSeq: 5 INVITE\r\nContact: <sip:y@b.invalid;transport=ws>\r\nContent-Length: 0\r\n\r\n";
+        const auto req = SipParser::parse(invite);
+        const auto resp = SipParser::parse(ok);
+        auto d = SipDialog::createAsUac(*req.message, *resp.message);
+        QVERIFY(d);
+        QCOMPARE(d->state(), SipDialog::State::Confirmed);
+        QVERIFY(d->matches(*resp.message));
+        const SipMessage bye = d->makeRequest("BYE");
+        QCOMPARE(bye.requestUri.toString(), QByteArray("sip:y@b.invalid;transport=ws"));
+        QCOMPARE(bye.headerValues("route"), (QList<QByteArray>{"<sip:p2.test;lr>", "<sip:p1.test;lr>"}));
+        QCOMPARE(bye.cseq()->number, 6u);
+        QCOMPARE(*bye.to()->tag(), QByteArray("R"));
+        QCOMPARE(d->makeAck(5).cseq()->method, QByteArray("ACK"));
+        QCOMPARE(d->makeAck(5).cseq()->number, 5u);
+
+        auto uas = SipDialog::createAsUas(*req.message, "R2");
+        QVERIFY(uas);
+        SipMessage reinvite = *req.message;
+        reinvite.setHeader("To", "<sip:1002@pbx.test>;tag=R2");
+        QVERIFY(uas->matches(reinvite));
+        QVERIFY(!uas->receiveRequest(reinvite));  // same CSeq again
+        reinvite.setHeader("CSeq", "6 INVITE");
+        QVERIFY(uas->receiveRequest(reinvite));
+    }
+};
+
+QUORVEX_TEST_MAIN(TestSipParser)
+#include "tst_sip_parser.moc"
