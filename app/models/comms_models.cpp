@@ -6,7 +6,11 @@
 
 namespace quorvex {
 
-QString VoicemailItem::makeLocalId()
+namespace {
+
+// "vm_" and the time in milliseconds; a further "-n" keeps ids made in the same
+// millisecond (or after the clock stepped back) apart.
+QString makeLocalId()
 {
     static std::mutex mutex;
     static qint64 lastMs = -1;
@@ -21,6 +25,8 @@ QString VoicemailItem::makeLocalId()
     ++sequence;
     return QStringLiteral("vm_") + QString::number(lastMs) + QLatin1Char('-') + QString::number(sequence);
 }
+
+} // namespace
 
 VoicemailItem VoicemailItem::fromJson(const Json& json)
 {

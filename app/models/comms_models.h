@@ -49,10 +49,6 @@ public:
     // The id to use in requests to the service; nothing for a locally made id.
     std::optional<QString> serviceId() const { return idIsLocal ? std::nullopt : std::optional<QString>(id); }
 
-    // "vm_" and the time in milliseconds; a further "-n" keeps ids made in the same
-    // millisecond (or after the clock stepped back) apart.
-    static QString makeLocalId();
-
     bool operator==(const VoicemailItem&) const = default;
 };
 

@@ -4,7 +4,10 @@
 
 namespace quorvex {
 
-QString AgentPresence::normaliseStatus(const QString& status, const Json* registered)
+namespace {
+
+// The service's status word (and registration flag) as one of the five wallboard states.
+QString normaliseStatus(const QString& status, const Json* registered)
 {
     const QString s = status.toLower();
     const auto has = [&s](const char* word) { return s.contains(QLatin1String(word)); };
@@ -20,6 +23,34 @@ QString AgentPresence::normaliseStatus(const QString& status, const Json* regist
         return QStringLiteral("Paused");
     return QStringLiteral("Available");
 }
+
+// Either form the service uses: {"label": count, ...} or [{"sentiment"/"language"/"label": ..., "count"/"total": ...}, ...].
+CountMap readCountMap(const Json* value)
+{
+    CountMap counts;
+    if (!value)
+        return counts;
+    if (value->is_object()) {
+        for (auto it = value->begin(); it != value->end(); ++it) {
+            const qint64 n = _asInt(&it.value(), 0);
+            if (n > 0)
+                counts.insert(QString::fromStdString(it.key()), n);
+        }
+    } else if (value->is_array()) {
+        for (const auto& item : *value) {
+            if (!item.is_object())
+                continue;
+            const QString label =
+                _asOptStr(json::pick(item, {"sentiment", "language", "detected_language", "label"})).value_or(QString());
+            const qint64 n = _int(item, {"count", "total"}, 0);
+            if (!label.isEmpty() && n > 0)
+                counts.insert(label, n);
+        }
+    }
+    return counts;
+}
+
+} // namespace
 
 AgentPresence AgentPresence::fromJson(const Json& json)
 {
@@ -105,31 +136,6 @@ CallQualityReport CallQualityReport::fromJson(const Json& json, qint64 alertCoun
     q.poorCalls = _int(json, {"poor_calls"}, 0);
     q.alertCount = alertCount;
     return q;
-}
-
-CountMap MultilingualAnalyticsSummary::readCountMap(const Json* value)
-{
-    CountMap counts;
-    if (!value)
-        return counts;
-    if (value->is_object()) {
-        for (auto it = value->begin(); it != value->end(); ++it) {
-            const qint64 n = _asInt(&it.value(), 0);
-            if (n > 0)
-                counts.insert(QString::fromStdString(it.key()), n);
-        }
-    } else if (value->is_array()) {
-        for (const auto& item : *value) {
-            if (!item.is_object())
-                continue;
-            const QString label =
-                _asOptStr(json::pick(item, {"sentiment", "language", "detected_language", "label"})).value_or(QString());
-            const qint64 n = _int(item, {"count", "total"}, 0);
-            if (!label.isEmpty() && n > 0)
-                counts.insert(label, n);
-        }
-    }
-    return counts;
 }
 
 MultilingualAnalyticsSummary MultilingualAnalyticsSummary::fromJson(const Json& json)

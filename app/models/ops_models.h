@@ -37,8 +37,6 @@ public:
     qint64 stateDurationSec = 42;
 
     static AgentPresence fromJson(const Json& json);
-    // The service's status word (and registration flag) as one of the five wallboard states.
-    static QString normaliseStatus(const QString& status, const Json* registered);
     AgentPresence copyWith(const QString& status, const QString& activeTarget) const;
     bool operator==(const AgentPresence&) const = default;
 };
@@ -170,8 +168,6 @@ public:
     CountMap languageCounts;
 
     static MultilingualAnalyticsSummary fromJson(const Json& json);
-    // Either form the service uses: {"label": count, ...} or [{"label"/"sentiment"/..., "count"/"total"}, ...].
-    static CountMap readCountMap(const Json* value);
 
     QVariantList sentimentCountList() const { return sentimentCounts.toVariantList(); }
     QVariantList languageCountList() const { return languageCounts.toVariantList(); }
