@@ -49,10 +49,35 @@ BinaryMessenger::BinaryMessenger(QObject* parent) : QObject(parent) {}
 
 BinaryMessenger::~BinaryMessenger() = default;
 
-BinaryMessenger& BinaryMessenger::shared()
+namespace {
+
+struct ProcessEnds {
+    // Live as long as the process.
+    BinaryMessenger* app = new BinaryMessenger();
+    BinaryMessenger* host = new BinaryMessenger();
+    ProcessEnds() { BinaryMessenger::link(*app, *host); }
+};
+
+ProcessEnds& processEnds()
 {
-    static BinaryMessenger* messenger = new BinaryMessenger(); // lives as long as the process
-    return *messenger;
+    static ProcessEnds ends;
+    return ends;
+}
+
+} // namespace
+
+BinaryMessenger& BinaryMessenger::appSide() { return *processEnds().app; }
+
+BinaryMessenger& BinaryMessenger::hostSide() { return *processEnds().host; }
+
+void BinaryMessenger::link(BinaryMessenger& a, BinaryMessenger& b)
+{
+    for (BinaryMessenger* end : {&a, &b}) {
+        if (end->m_peer && end->m_peer != &a && end->m_peer != &b)
+            end->m_peer->m_peer = nullptr;
+    }
+    a.m_peer = &b;
+    b.m_peer = &a;
 }
 
 void BinaryMessenger::setMessageHandler(const QString& channel, Handler handler)
@@ -69,8 +94,8 @@ void BinaryMessenger::send(const QString& channel, QByteArray message, Reply onR
 {
     QPointer<BinaryMessenger> self(this);
     auto deliverLater = [self, channel, message = std::move(message), onReply = std::move(onReply)] {
-        if (self)
-            self->deliver(channel, message, onReply);
+        if (self && self->m_peer)
+            self->m_peer->deliver(channel, message, onReply);
         else if (onReply)
             onReply(std::nullopt);
     };

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QMetaType>
 #include <QVariant>
 
 #include <initializer_list>
@@ -83,3 +84,5 @@ private:
 };
 
 } // namespace quorvex
+
+Q_DECLARE_METATYPE(quorvex::ChannelValue)

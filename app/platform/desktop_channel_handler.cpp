@@ -8,7 +8,7 @@ namespace quorvex {
 
 void DesktopChannelHandler::install(BinaryMessenger* messenger)
 {
-    MethodChannel channel(kChannel, messenger);
+    MethodChannel channel(kChannel, messenger ? messenger : &BinaryMessenger::hostSide());
     channel.setMethodCallHandler(&DesktopChannelHandler::handle);
 }
 

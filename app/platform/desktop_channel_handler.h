@@ -14,8 +14,8 @@ public:
     static inline const QString kChannel = QStringLiteral("io.lumidex.quorvex/desktop");
     static inline const QString kBringToFront = QStringLiteral("bringToFront");
 
-    // Registers the handler on the messenger (the shared one when none is given);
-    // it stays for the messenger's lifetime.
+    // Registers the handler on the messenger (the host's end of the process link
+    // when none is given); it stays for the messenger's lifetime.
     static void install(BinaryMessenger* messenger = nullptr);
 
     // Answers one call on the channel.

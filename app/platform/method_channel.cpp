@@ -57,7 +57,7 @@ void MethodReply::error(const QString& code, const QString& message, const Chann
 void MethodReply::notImplemented() const { (*m_reply)(QByteArray()); }
 
 MethodChannel::MethodChannel(QString name, BinaryMessenger* messenger)
-    : m_name(std::move(name)), m_messenger(messenger ? messenger : &BinaryMessenger::shared())
+    : m_name(std::move(name)), m_messenger(messenger ? messenger : &BinaryMessenger::appSide())
 {
 }
 

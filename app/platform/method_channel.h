@@ -51,7 +51,7 @@ class MethodChannel {
 public:
     using CallHandler = std::function<void(const MethodCall& call, const MethodReply& reply)>;
 
-    // Without a messenger the process's shared one is used.
+    // Without a messenger the library's end of the process link is used.
     explicit MethodChannel(QString name, BinaryMessenger* messenger = nullptr);
 
     const QString& name() const { return m_name; }

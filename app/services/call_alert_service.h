@@ -35,7 +35,8 @@ public:
     // 10200 + the low eight bits of a stable hash of the room key: 10200..10455.
     static int chatNotificationId(const QString& roomKey);
 
-    // Without arguments: the platform's notifications and player and the shared messenger.
+    // Without arguments: the platform's notifications and player and the library's end
+    // of the process link.
     explicit CallAlertService(std::shared_ptr<LocalNotifications> notifications = LocalNotifications::platformDefault(),
                               PlayerFactory playerFactory = &AlertTonePlayer::create,
                               BinaryMessenger* messenger = nullptr, QObject* parent = nullptr);

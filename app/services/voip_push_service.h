@@ -29,7 +29,7 @@ public:
         std::function<void(const QString& deviceToken, const QString& voipToken)> onTokensUpdated;
     };
 
-    // Without a messenger the process's shared one is used.
+    // Without a messenger the library's end of the process link is used.
     explicit VoipPushService(BinaryMessenger* messenger = nullptr, QObject* parent = nullptr);
 
     // Runs once: installs the handler for native events, asks for the push tokens,
