@@ -18,8 +18,12 @@ QCoro::Task<void> VoipPushService::initialize(Callbacks callbacks)
 
     QPointer<VoipPushService> self(this);
     m_channel.setMethodCallHandler([self](const MethodCall& call, const MethodReply& reply) {
-        if (self)
-            self->handleNativeEvent(call.method, call.arguments);
+        try {
+            if (self)
+                self->handleNativeEvent(call.method, call.arguments);
+        } catch (...) {
+            // An owner's failure never reaches the native side.
+        }
         reply.success();
     });
 
