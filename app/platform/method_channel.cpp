@@ -32,10 +32,10 @@ QString MethodResult::errorText() const
     case Status::Success:
         return QString();
     case Status::Error:
-        return QStringLiteral("PlatformException(%1, %2, %3)").arg(errorCode, errorMessage, errorDetails.textForm());
+        return QStringLiteral("platform error %1: %2").arg(errorCode, errorMessage);
     case Status::NotImplemented:
     case Status::MissingPlugin:
-        return QStringLiteral("MissingPluginException(%1)").arg(errorMessage);
+        return QStringLiteral("missing plugin: %1").arg(errorMessage);
     }
     return QString();
 }

@@ -241,7 +241,7 @@ private Q_SLOTS:
         const MethodResult missing = QCoro::waitFor(MethodChannel(QStringLiteral("t/nobody"), &app).invokeMethod(QStringLiteral("echo")));
         QCOMPARE(missing.status, MethodResult::Status::MissingPlugin);
         QVERIFY(!missing.ok());
-        QVERIFY(missing.errorText().startsWith(QStringLiteral("MissingPluginException")));
+        QCOMPARE(missing.errorText(), QStringLiteral("missing plugin: No implementation found for method echo on channel t/nobody"));
 
         // Handlers belong to one end: the library's own handler does not answer its own calls.
         MethodChannel(QStringLiteral("t/own"), &app).setMethodCallHandler([](const MethodCall&, const MethodReply& r) { r.success(); });
