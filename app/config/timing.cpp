@@ -37,7 +37,7 @@ constexpr std::array<std::chrono::milliseconds, size_t(Delay::Count_)> kDefaults
     t[size_t(Delay::RootCrossFade)] = 450ms;
     t[size_t(Delay::PageCrossFade)] = 220ms;
     t[size_t(Delay::CopyConfirmation)] = 2s;
-    t[size_t(Delay::CoordinatorDeclineWindow)] = 10s;
+    t[size_t(Delay::CoordinatorDeclineWindow)] = 30s;
     return t;
 }();
 

@@ -1,0 +1,47 @@
+#include "platform/desktop_channel_handler.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+namespace quorvex {
+
+void DesktopChannelHandler::install(BinaryMessenger* messenger)
+{
+    MethodChannel channel(kChannel, messenger ? messenger : &BinaryMessenger::hostSide());
+    channel.setMethodCallHandler(&DesktopChannelHandler::handle);
+}
+
+void DesktopChannelHandler::handle(const MethodCall& call, const MethodReply& reply)
+{
+    // Only the method name counts; arguments are ignored.
+    if (call.method != kBringToFront) {
+        reply.notImplemented();
+        return;
+    }
+    // The window work runs after the answer, so the caller never waits for it.
+    QTimer::singleShot(0, qApp, &DesktopChannelHandler::raiseWindows);
+    reply.success(ChannelValue(true));
+}
+
+void DesktopChannelHandler::raiseWindows()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    QWindow* first = nullptr;
+    for (QWindow* window : windows) {
+        // Windows the user closed (hidden) stay closed; minimised ones are still visible.
+        if (!window->isVisible())
+            continue;
+        if (window->windowStates().testFlag(Qt::WindowMinimized))
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->raise();
+        window->requestActivate();
+        if (!first)
+            first = window;
+    }
+    // Until the user looks at the application again.
+    if (first)
+        first->alert(0);
+}
+
+} // namespace quorvex
