@@ -19,13 +19,23 @@ QCoro::Task<void> _discard(QCoro::Task<bool> task)
     co_await task;
 }
 
+// A coarse timer may fire a little early; the minimum is a promise to the user.
+QCoro::Task<void> _preciseDelay(std::chrono::milliseconds delay)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+}
+
 } // namespace
 
 QCoro::Task<void> QuorvexController::initializeAsync()
 {
     QPointer<QuorvexController> self(this);
     // Start-up never ends earlier than this, however quickly the steps finish.
-    QCoro::Task<void> splashMinimum = QCoro::sleepFor(Timing::of(Delay::SplashMinimum));
+    QCoro::Task<void> splashMinimum = _preciseDelay(Timing::of(Delay::SplashMinimum));
 
     _prepareCallAlerts();
     _initVoipPush();
