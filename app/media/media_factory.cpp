@@ -123,10 +123,17 @@ GstElement* TestMediaFactory::createAudioSource(const QString&)
 GstElement* TestMediaFactory::createVideoSource(const QString& deviceId)
 {
     *m_lastCamera = deviceId.isEmpty() ? QStringLiteral("test-camera-0") : deviceId;
-    const QByteArray description = deviceId == QLatin1String("test-camera-1")
-        ? "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=320,height=240,framerate=15/1"
-        : "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1";
-    return binOf(description.constData());
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* src = gst_element_factory_make("videotestsrc", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    g_object_set(src, "is-live", TRUE, "pattern", deviceId == QLatin1String("test-camera-1") ? 0 : 18, nullptr);
+    CapsPtr caps(gst_caps_from_string("video/x-raw,width=320,height=240,framerate=15/1"));
+    g_object_set(filter, "caps", caps.get(), nullptr);
+    gst_bin_add_many(GST_BIN(bin), src, filter, nullptr);
+    gst_element_link(src, filter);
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(filter, "src"));
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", pad.get()));
+    return bin;
 }
 
 GstElement* TestMediaFactory::createAudioSink(const QString& deviceId)

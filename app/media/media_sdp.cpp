@@ -99,6 +99,18 @@ std::pair<int, int> section(const QStringList& lines, const QString& kind)
     return {first, int(lines.size())};
 }
 
+// A section takes part unless its port is 0 without being bundled.
+bool active(const QStringList& lines, int first, int last)
+{
+    if (lines[first].section(QLatin1Char(' '), 1, 1) != QLatin1String("0"))
+        return true;
+    for (int i = first + 1; i < last; ++i) {
+        if (lines[i] == QLatin1String("a=bundle-only"))
+            return true;
+    }
+    return false;
+}
+
 Format staticFormat(int pt)
 {
     switch (pt) {
@@ -171,8 +183,7 @@ bool hasMedia(const QString& text, const QString& kind)
 {
     const QStringList lines = splitLines(text);
     const auto [first, last] = section(lines, kind);
-    Q_UNUSED(last)
-    return first >= 0 && lines[first].section(QLatin1Char(' '), 1, 1) != QLatin1String("0");
+    return first >= 0 && active(lines, first, last);
 }
 
 MediaDirection direction(const QString& text, const QString& kind)
@@ -245,7 +256,7 @@ QString withTelephoneEvents(const QString& text, const QMap<int, int>& typeByRat
 {
     QStringList lines = splitLines(text);
     const auto [first, last] = section(lines, QStringLiteral("audio"));
-    if (first < 0 || lines[first].section(QLatin1Char(' '), 1, 1) == QLatin1String("0"))
+    if (first < 0 || !active(lines, first, last))
         return text;
     const QList<Format> present = formats(text, QStringLiteral("audio"));
     QList<int> rates;
@@ -282,6 +293,37 @@ QString withTelephoneEvents(const QString& text, const QMap<int, int>& typeByRat
     for (int i = 0; i < added.size(); ++i)
         lines.insert(at + i, added[i]);
     return joinLines(lines);
+}
+
+QString withDirection(const QString& text, const QString& kind, MediaDirection d)
+{
+    static const QStringList names = {QStringLiteral("a=sendrecv"), QStringLiteral("a=sendonly"),
+                                      QStringLiteral("a=recvonly"), QStringLiteral("a=inactive")};
+    QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, kind);
+    if (first < 0 || !active(lines, first, last))
+        return text;
+    const QString attribute = QStringLiteral("a=") + directionName(d);
+    for (int i = first + 1; i < last; ++i) {
+        if (names.contains(lines[i])) {
+            lines[i] = attribute;
+            return joinLines(lines);
+        }
+    }
+    lines.insert(last, attribute);
+    return joinLines(lines);
+}
+
+MediaDirection reversed(MediaDirection d)
+{
+    switch (d) {
+    case MediaDirection::SendOnly:
+        return MediaDirection::RecvOnly;
+    case MediaDirection::RecvOnly:
+        return MediaDirection::SendOnly;
+    default:
+        return d;
+    }
 }
 
 QString fingerprint(const QString& text)

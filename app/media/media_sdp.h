@@ -56,6 +56,11 @@ int telephoneEventType(const QString& sdp, int clockRate);
 // that lacks one, with the payload types of `typeByRate` (rate -> payload type).
 QString withTelephoneEvents(const QString& sdp, const QMap<int, int>& typeByRate);
 
+// The same SDP with the direction of the first active m-section of `kind` set to `d`.
+QString withDirection(const QString& sdp, const QString& kind, MediaDirection d);
+// The direction the other side of `d` has: sendonly <-> recvonly.
+MediaDirection reversed(MediaDirection d);
+
 // The first "a=fingerprint:" value, "" when none.
 QString fingerprint(const QString& sdp);
 

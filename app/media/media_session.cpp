@@ -646,11 +646,6 @@ bool MediaSession::addVideoSend(int payloadType)
     g_object_set(pay.get(), "pt", guint(payloadType), nullptr);
     ElementRef preview = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "preview"));
     attachFrameGate(preview.get(), c.localFrames);
-    // The encoder's end is unlinked inside the bin; ghost it out.
-    PadRef payPad = PadRef::adopt(gst_element_get_static_pad(pay.get(), "src"));
-    GstPad* ghost = gst_ghost_pad_new("src", payPad.get());
-    gst_pad_set_active(ghost, TRUE);
-    gst_element_add_pad(head, ghost);
 
     gst_bin_add_many(bin, c.videoSource, c.videoValve, head, nullptr);
     if (!gst_element_link_many(c.videoSource, c.videoValve, head, nullptr)) {
@@ -716,35 +711,29 @@ QCoro::Task<bool> MediaSession::waitForGathering()
     co_return true;
 }
 
+QString MediaSession::forWebrtcbin(const QString& text) const
+{
+    // webrtcbin 1.22 cannot change a transceiver's direction once negotiated, so it
+    // always sees sendrecv; the real directions live in the SDP we send and receive
+    // and are enforced by the send gates.
+    QString out = sdp::withDirection(text, QStringLiteral("audio"), MediaDirection::SendRecv);
+    if (m_videoSending)
+        out = sdp::withDirection(out, QStringLiteral("video"), MediaDirection::SendRecv);
+    return out;
+}
+
 QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
 {
     QPointer<MediaSession> self(this);
     if (!build())
         co_return QString();
-    const auto gstDirection = [&] {
-        switch (direction) {
-        case MediaDirection::SendOnly:
-            return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY;
-        case MediaDirection::RecvOnly:
-            return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY;
-        case MediaDirection::Inactive:
-            return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE;
-        default:
-            return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV;
-        }
-    }();
-    const bool first = !m_chain->audioTransceiver;
-    if (first) {
+    if (!m_chain->audioTransceiver) {
         const QList<sdp::CodecSpec> offered = sdp::offerOrder(m_options.preferredCodec);
         m_offeredDtmfTypes = {{48000, sdp::kTelephoneEvent48k}, {8000, sdp::kTelephoneEvent8k}};
         if (offered.isEmpty() || !addAudioSend(offered.first(), offered, m_offeredDtmfTypes, true))
             co_return QString();
         if (m_options.video && !addVideoSend(sdp::kVp8PayloadType))
             co_return QString();
-    }
-    for (auto* t : {m_chain->audioTransceiver.get(), m_chain->videoTransceiver.get()}) {
-        if (t)
-            g_object_set(t, "direction", gstDirection, nullptr);
     }
 
     PromiseAwaiter offerCall(this, m_webrtc.get(), "create-offer", nullptr);
@@ -757,12 +746,19 @@ QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
         co_return QString();
     }
     gst_structure_get(offerState->reply.get(), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
-    DescriptionPtr offerDesc(offer);
-    if (!offerDesc) {
+    DescriptionPtr created(offer);
+    if (!created) {
         fail(QStringLiteral("creating the offer failed"));
         co_return QString();
     }
-    PromiseAwaiter setLocal(this, m_webrtc.get(), "set-local-description", offerDesc.get());
+    // A renegotiation offers only the codec in use; telephone-event goes back in.
+    DescriptionPtr local =
+        parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes));
+    if (!local) {
+        fail(QStringLiteral("creating the offer failed"));
+        co_return QString();
+    }
+    PromiseAwaiter setLocal(this, m_webrtc.get(), "set-local-description", local.get());
     const auto setState = co_await setLocal;
     if (!self)
         co_return QString();
@@ -774,7 +770,9 @@ QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
     const bool gathered = co_await waitForGathering();
     if (!self || !gathered)
         co_return QString();
-    QString text = sdp::withTelephoneEvents(currentLocalSdp(), m_offeredDtmfTypes);
+    QString text = sdp::withDirection(currentLocalSdp(), QStringLiteral("audio"), direction);
+    if (m_videoSending)
+        text = sdp::withDirection(text, QStringLiteral("video"), direction);
     m_localSdp = text;
     co_return text;
 }
@@ -782,11 +780,11 @@ QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
 QCoro::Task<bool> MediaSession::setRemoteAnswer(QString answer)
 {
     QPointer<MediaSession> self(this);
-    if (!m_pipeline || m_closed) {
+    if (!m_pipeline || m_closed || m_localSdp.isEmpty()) {
         m_lastError = QStringLiteral("no offer to answer");
         co_return false;
     }
-    DescriptionPtr desc = parseDescription(GST_WEBRTC_SDP_TYPE_ANSWER, answer);
+    DescriptionPtr desc = parseDescription(GST_WEBRTC_SDP_TYPE_ANSWER, forWebrtcbin(answer));
     if (!desc) {
         fail(QStringLiteral("the answer is not valid SDP"));
         co_return false;
@@ -809,13 +807,12 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText)
     QPointer<MediaSession> self(this);
     if (!build())
         co_return QString();
-    DescriptionPtr offer = parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, offerText);
+    DescriptionPtr offer = parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, forWebrtcbin(offerText));
     if (!offer) {
         fail(QStringLiteral("the offer is not valid SDP"));
         co_return QString();
     }
-    const bool first = !m_chain->audioTransceiver;
-    if (first) {
+    if (!m_chain->audioTransceiver) {
         const auto codec = sdp::answerCodec(offerText, m_options.preferredCodec);
         if (!codec) {
             fail(QStringLiteral("the offer has no audio codec in common"));
@@ -838,11 +835,8 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText)
         }
         // The payloaders' types are set; let caps reach webrtcbin before it answers.
         setPlaying();
-    } else {
-        for (auto* t : {m_chain->audioTransceiver.get(), m_chain->videoTransceiver.get()}) {
-            if (t)
-                g_object_set(t, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
-        }
+        // What was fed to webrtcbin must match the tracks now known.
+        offer = parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, forWebrtcbin(offerText));
     }
 
     PromiseAwaiter setRemote(this, m_webrtc.get(), "set-remote-description", offer.get());
@@ -853,7 +847,6 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText)
         fail(QStringLiteral("applying the offer failed: ") + error);
         co_return QString();
     }
-    m_remoteSdp = offerText;
 
     PromiseAwaiter answerCall(this, m_webrtc.get(), "create-answer", nullptr);
     const auto answerState = co_await answerCall;
@@ -865,12 +858,20 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText)
     }
     GstWebRTCSessionDescription* answer = nullptr;
     gst_structure_get(answerState->reply.get(), "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
-    DescriptionPtr answerDesc(answer);
-    if (!answerDesc) {
+    DescriptionPtr created(answer);
+    if (!created) {
         fail(QStringLiteral("creating the answer failed"));
         co_return QString();
     }
-    PromiseAwaiter setLocal(this, m_webrtc.get(), "set-local-description", answerDesc.get());
+    // webrtcbin answers with one codec; telephone-event goes back in before it is
+    // applied, so the far side's tones are mapped on receipt too.
+    DescriptionPtr local = parseDescription(GST_WEBRTC_SDP_TYPE_ANSWER,
+                                            sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes));
+    if (!local) {
+        fail(QStringLiteral("creating the answer failed"));
+        co_return QString();
+    }
+    PromiseAwaiter setLocal(this, m_webrtc.get(), "set-local-description", local.get());
     const auto localState = co_await setLocal;
     if (!self)
         co_return QString();
@@ -881,42 +882,51 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText)
     const bool gathered = co_await waitForGathering();
     if (!self || !gathered)
         co_return QString();
-    QString text = sdp::withTelephoneEvents(currentLocalSdp(), m_offeredDtmfTypes);
+    m_remoteSdp = offerText;
+    QString text = sdp::withDirection(currentLocalSdp(), QStringLiteral("audio"),
+                                      sdp::reversed(sdp::direction(offerText, QStringLiteral("audio"))));
+    if (m_videoSending)
+        text = sdp::withDirection(text, QStringLiteral("video"),
+                                  sdp::reversed(sdp::direction(offerText, QStringLiteral("video"))));
     m_localSdp = text;
     afterNegotiation(false);
     co_return text;
 }
 
+namespace {
+
+// What this side may do, given what it offered and what the far side answered.
+MediaDirection settled(MediaDirection offered, MediaDirection answered)
+{
+    const MediaDirection mine = sdp::reversed(answered);
+    auto sends = [](MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly; };
+    auto receives = [](MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::RecvOnly; };
+    const bool send = sends(mine) && sends(offered);
+    const bool recv = receives(mine) && receives(offered);
+    if (send && recv)
+        return MediaDirection::SendRecv;
+    if (send)
+        return MediaDirection::SendOnly;
+    if (recv)
+        return MediaDirection::RecvOnly;
+    return MediaDirection::Inactive;
+}
+
+} // namespace
+
 void MediaSession::afterNegotiation(bool localIsOffer)
 {
     const QString audio = QStringLiteral("audio");
+    const QString video = QStringLiteral("video");
     if (localIsOffer) {
-        switch (sdp::direction(m_remoteSdp, audio)) {
-        case MediaDirection::SendOnly:
-            m_direction = MediaDirection::RecvOnly;
-            break;
-        case MediaDirection::RecvOnly:
-            m_direction = MediaDirection::SendOnly;
-            break;
-        default:
-            m_direction = sdp::direction(m_remoteSdp, audio);
-            break;
-        }
-        // We offered it as a wish; what we offered limits what the answer allows.
-        const MediaDirection offered = sdp::direction(m_localSdp, audio);
-        const bool send = (m_direction == MediaDirection::SendRecv || m_direction == MediaDirection::SendOnly)
-            && (offered == MediaDirection::SendRecv || offered == MediaDirection::SendOnly);
-        const bool recv = (m_direction == MediaDirection::SendRecv || m_direction == MediaDirection::RecvOnly)
-            && (offered == MediaDirection::SendRecv || offered == MediaDirection::RecvOnly);
-        m_direction = send && recv ? MediaDirection::SendRecv
-            : send                 ? MediaDirection::SendOnly
-            : recv                 ? MediaDirection::RecvOnly
-                                   : MediaDirection::Inactive;
-        // The answer settles the codec; the sender follows it.
+        m_direction = settled(sdp::direction(m_localSdp, audio), sdp::direction(m_remoteSdp, audio));
+        m_videoDirection = settled(sdp::direction(m_localSdp, video), sdp::direction(m_remoteSdp, video));
+        // The answer settles the codec; we offered what we send first.
         if (const auto codec = sdp::negotiatedCodec(m_remoteSdp); codec && m_codec && codec->name != m_codec->name)
             qCWarning(lcMedia) << "the answer chose" << codec->encoding << "while sending" << m_codec->encoding;
     } else {
         m_direction = sdp::direction(m_localSdp, audio);
+        m_videoDirection = sdp::direction(m_localSdp, video);
     }
     m_dtmfType = m_codec ? sdp::telephoneEventType(m_remoteSdp, m_codec->clockRate) : -1;
     if (m_dtmfType >= 0 && m_chain->dtmfSource)
@@ -933,7 +943,9 @@ void MediaSession::applySendGates()
         g_object_set(m_chain->audioValve, "drop", gboolean(!send), nullptr);
     if (m_chain->videoValve) {
         const bool camera = m_cameraTrack && m_cameraTrack->enabled() && !m_cameraTrack->isEnded();
-        g_object_set(m_chain->videoValve, "drop", gboolean(!send || !camera), nullptr);
+        const bool sendVideo =
+            m_videoDirection == MediaDirection::SendRecv || m_videoDirection == MediaDirection::SendOnly;
+        g_object_set(m_chain->videoValve, "drop", gboolean(!sendVideo || !camera), nullptr);
     }
 }
 
@@ -1375,21 +1387,34 @@ QCoro::Task<MediaStats> MediaSession::getStats()
         },
         &ctx);
 
-    // Fill in what webrtcbin leaves out: MIME types, kinds, and loss.
+    // Fill in what webrtcbin leaves out: the receiving side's codec reports are bare.
     QMap<QString, QString> kindByCodec;
+    for (const auto& r : out.reports) {
+        const QString kind = r.values.value(QStringLiteral("kind")).toString();
+        if (r.type.endsWith(QLatin1String("-rtp")) && !kind.isEmpty())
+            kindByCodec.insert(r.values.value(QStringLiteral("codecId")).toString(), kind);
+    }
     for (auto& r : out.reports) {
-        if (r.type != QLatin1String("codec"))
+        if (r.type != QLatin1String("codec") || r.values.contains(QStringLiteral("mimeType")))
             continue;
         const int pt = r.values.value(QStringLiteral("payloadType"), -1).toInt();
         if (byType.contains(pt)) {
             const auto& [kind, f] = byType.value(pt);
-            if (!r.values.contains(QStringLiteral("mimeType")))
-                r.values.insert(QStringLiteral("mimeType"), kind + QLatin1Char('/') + f.encoding);
-            if (!r.values.contains(QStringLiteral("clockRate")))
-                r.values.insert(QStringLiteral("clockRate"), f.clockRate);
+            r.values.insert(QStringLiteral("mimeType"), kind + QLatin1Char('/') + f.encoding);
+            r.values.insert(QStringLiteral("clockRate"), f.clockRate);
+        } else if (kindByCodec.value(r.id) == QLatin1String("audio") && m_codec) {
+            // Answers carry one codec, so what arrives is what is sent.
+            r.values.insert(QStringLiteral("mimeType"), QStringLiteral("audio/") + m_codec->encoding);
+            r.values.insert(QStringLiteral("clockRate"), m_codec->clockRate);
+            r.values.insert(QStringLiteral("payloadType"), m_codec->payloadType);
+        } else if (kindByCodec.value(r.id) == QLatin1String("video")) {
+            r.values.insert(QStringLiteral("mimeType"), QStringLiteral("video/VP8"));
+            r.values.insert(QStringLiteral("clockRate"), 90000);
         }
-        const QString mime = r.values.value(QStringLiteral("mimeType")).toString();
-        kindByCodec.insert(r.id, mime.section(QLatin1Char('/'), 0, 0).toLower());
+    }
+    for (const auto& r : out.reports) {
+        if (r.type == QLatin1String("codec"))
+            kindByCodec.insert(r.id, r.values.value(QStringLiteral("mimeType")).toString().section(QLatin1Char('/'), 0, 0).toLower());
     }
     qint64 bytesIn = 0;
     qint64 bytesOut = 0;

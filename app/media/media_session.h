@@ -90,6 +90,7 @@ private:
     GstElement* makeEncoder(const sdp::CodecSpec& codec);
     void setPlaying();
     QCoro::Task<bool> waitForGathering();
+    QString forWebrtcbin(const QString& text) const;
     QString currentLocalSdp() const;
     void afterNegotiation(bool localIsOffer);
     void setState(State s);
@@ -120,6 +121,7 @@ private:
     QString m_localSdp;
     QString m_remoteSdp;
     MediaDirection m_direction = MediaDirection::SendRecv;
+    MediaDirection m_videoDirection = MediaDirection::SendRecv;
     std::optional<sdp::CodecSpec> m_codec;
     QMap<int, int> m_offeredDtmfTypes; // clock rate -> payload type we offered
     int m_dtmfType = -1;
