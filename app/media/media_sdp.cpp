@@ -326,12 +326,5 @@ MediaDirection reversed(MediaDirection d)
     }
 }
 
-QString fingerprint(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("a=fingerprint:\\S+\\s+([0-9A-Fa-f:]+)"));
-    const auto m = re.match(text);
-    return m.hasMatch() ? m.captured(1).toUpper() : QString();
-}
-
 } // namespace sdp
 } // namespace quorvex::media

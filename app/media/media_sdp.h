@@ -61,7 +61,4 @@ QString withDirection(const QString& sdp, const QString& kind, MediaDirection d)
 // The direction the other side of `d` has: sendonly <-> recvonly.
 MediaDirection reversed(MediaDirection d);
 
-// The first "a=fingerprint:" value, "" when none.
-QString fingerprint(const QString& sdp);
-
 } // namespace quorvex::media::sdp
