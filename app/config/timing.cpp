@@ -38,6 +38,8 @@ constexpr std::array<std::chrono::milliseconds, size_t(Delay::Count_)> kDefaults
     t[size_t(Delay::PageCrossFade)] = 220ms;
     t[size_t(Delay::CopyConfirmation)] = 2s;
     t[size_t(Delay::CoordinatorDeclineWindow)] = 30s;
+    t[size_t(Delay::DtmfTone)] = 100ms;
+    t[size_t(Delay::DtmfGap)] = 70ms;
     return t;
 }();
 

@@ -34,6 +34,8 @@ enum class Delay {
     PageCrossFade,
     CopyConfirmation,
     CoordinatorDeclineWindow,
+    DtmfTone,               // media: length of one RFC 4733 tone
+    DtmfGap,                // media: pause between two tones
     Count_
 };
 

@@ -1,0 +1,172 @@
+#include "media_factory.h"
+
+#include "gst_ptr.h"
+#include "media_devices.h"
+#include "media_runtime.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <cmath>
+
+namespace quorvex::media {
+
+namespace {
+
+GstElement* makeOrAuto(MediaDeviceInfo::Kind kind, const QString& id, const char* fallback)
+{
+    if (!id.isEmpty()) {
+        if (GstElement* e = MediaDevices::createElement(kind, id))
+            return e;
+        qCWarning(lcMedia) << "device" << id << "is gone; using the default";
+    }
+    return gst_element_factory_make(fallback, nullptr);
+}
+
+constexpr int kProbeRate = 16000;
+
+struct SinkContext {
+    std::shared_ptr<AudioProbe> probe;
+    double toneHz;
+    int index;
+};
+
+// Goertzel power of `hz` against the buffer's whole energy.
+void analyse(const SinkContext& ctx, const gint16* samples, gsize count)
+{
+    ctx.probe->buffers.fetch_add(1);
+    ctx.probe->lastSinkIndex.store(ctx.index);
+    if (count < 32)
+        return;
+    const double w = 2.0 * M_PI * ctx.toneHz / kProbeRate;
+    const double coeff = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0, energy = 0;
+    for (gsize i = 0; i < count; ++i) {
+        const double x = samples[i] / 32768.0;
+        energy += x * x;
+        const double s0 = x + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2; // |X(k)|^2
+    const double rms = std::sqrt(energy / count);
+    if (rms < 0.003) {
+        ctx.probe->silentBuffers.fetch_add(1);
+        return;
+    }
+    // A pure tone puts energy*N/2 into its bin.
+    if (power / (energy * count / 2.0) > 0.5)
+        ctx.probe->toneBuffers.fetch_add(1);
+}
+
+GstFlowReturn onSample(GstAppSink* sink, gpointer data)
+{
+    auto* ctx = static_cast<SinkContext*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    if (GstBuffer* buffer = gst_sample_get_buffer(sample)) {
+        GstMapInfo map;
+        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            analyse(*ctx, reinterpret_cast<const gint16*>(map.data), map.size / sizeof(gint16));
+            gst_buffer_unmap(buffer, &map);
+        }
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+// Wraps a chain in a bin with one ghost pad on its free end.
+GstElement* binOf(const char* description)
+{
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description, TRUE, &error);
+    if (!bin) {
+        qCWarning(lcMedia) << "cannot build" << description << (error ? error->message : "");
+        g_clear_error(&error);
+        return nullptr;
+    }
+    return bin;
+}
+
+} // namespace
+
+GstElement* DeviceMediaFactory::createAudioSource(const QString& deviceId)
+{
+    return makeOrAuto(MediaDeviceInfo::Kind::AudioInput, deviceId, "autoaudiosrc");
+}
+
+GstElement* DeviceMediaFactory::createVideoSource(const QString& deviceId)
+{
+    return makeOrAuto(MediaDeviceInfo::Kind::VideoInput, deviceId, "autovideosrc");
+}
+
+GstElement* DeviceMediaFactory::createAudioSink(const QString& deviceId)
+{
+    return makeOrAuto(MediaDeviceInfo::Kind::AudioOutput, deviceId, "autoaudiosink");
+}
+
+QList<MediaDeviceInfo> DeviceMediaFactory::devices(MediaDeviceInfo::Kind kind) { return MediaDevices::list(kind); }
+
+TestMediaFactory::TestMediaFactory(double toneHz, double expectToneHz)
+    : m_toneHz(toneHz), m_expectToneHz(expectToneHz)
+{
+}
+
+GstElement* TestMediaFactory::createAudioSource(const QString&)
+{
+    GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
+    // 10 ms buffers at 48 kHz, like a capture device.
+    g_object_set(src, "is-live", TRUE, "freq", m_toneHz, "volume", 0.3, "samplesperbuffer", 480, nullptr);
+    return src;
+}
+
+GstElement* TestMediaFactory::createVideoSource(const QString& deviceId)
+{
+    *m_lastCamera = deviceId.isEmpty() ? QStringLiteral("test-camera-0") : deviceId;
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* src = gst_element_factory_make("videotestsrc", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    g_object_set(src, "is-live", TRUE, "pattern", deviceId == QLatin1String("test-camera-1") ? 0 : 18, nullptr);
+    CapsPtr caps(gst_caps_from_string("video/x-raw,width=320,height=240,framerate=15/1"));
+    g_object_set(filter, "caps", caps.get(), nullptr);
+    gst_bin_add_many(GST_BIN(bin), src, filter, nullptr);
+    gst_element_link(src, filter);
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(filter, "src"));
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", pad.get()));
+    return bin;
+}
+
+GstElement* TestMediaFactory::createAudioSink(const QString& deviceId)
+{
+    GstElement* bin = binOf("audioconvert ! audioresample ! "
+                            "audio/x-raw,format=S16LE,channels=1,rate=16000 ! appsink name=counter");
+    if (!bin)
+        return nullptr;
+    ElementRef appsink = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(bin), "counter"));
+    g_object_set(appsink.get(), "sync", FALSE, "async", FALSE, "max-buffers", 50, "drop", TRUE, nullptr);
+    auto* ctx = new SinkContext{m_probe, m_expectToneHz, deviceId == QLatin1String("test-output-1") ? 1 : 0};
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = onSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink.get()), &callbacks, ctx,
+                               [](gpointer p) { delete static_cast<SinkContext*>(p); });
+    return bin;
+}
+
+QList<MediaDeviceInfo> TestMediaFactory::devices(MediaDeviceInfo::Kind kind)
+{
+    switch (kind) {
+    case MediaDeviceInfo::Kind::AudioOutput:
+        return {{QStringLiteral("test-output-0"), QStringLiteral("Test output 0"), kind},
+                {QStringLiteral("test-output-1"), QString(), kind}};
+    case MediaDeviceInfo::Kind::VideoInput:
+        return {{QStringLiteral("test-camera-0"), QStringLiteral("Test camera 0"), kind},
+                {QStringLiteral("test-camera-1"), QStringLiteral("Test camera 1"), kind}};
+    case MediaDeviceInfo::Kind::AudioInput:
+        return {{QStringLiteral("test-microphone"), QStringLiteral("Test microphone"), kind}};
+    }
+    return {};
+}
+
+QString TestMediaFactory::lastCamera() const { return *m_lastCamera; }
+
+} // namespace quorvex::media

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <gst/gst.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMedia)
+
+namespace quorvex::media {
+
+// Process-wide GStreamer set-up: initialisation, the plugin check, the DTLS
+// certificate made ahead of the first call, and pipeline graph dumps.
+class MediaRuntime {
+public:
+    // Initialises GStreamer once; false when it cannot start.
+    static bool ensureInitialized();
+    // The elements a call needs that this machine lacks (empty when all are there).
+    static QStringList missingElements();
+    // "" when media can run, else a message that names the missing elements and
+    // the packages that bring them.
+    static QString checkRequirements();
+    // Makes the DTLS certificate on a worker thread so the first call does not wait
+    // for it. Safe to call more than once.
+    static void prepareCertificate();
+    // With QUORVEX_MEDIA_DOT_DIR set, writes the pipeline graph to <dir>/<name>.dot.
+    static void dumpGraph(GstBin* bin, const QString& name);
+    // Whether an element factory exists.
+    static bool hasElement(const char* factory);
+};
+
+} // namespace quorvex::media

@@ -1,0 +1,330 @@
+#include "media_sdp.h"
+
+#include "media_runtime.h"
+
+#include <QRegularExpression>
+
+namespace quorvex::media {
+
+QString directionName(MediaDirection d)
+{
+    switch (d) {
+    case MediaDirection::SendRecv:
+        return QStringLiteral("sendrecv");
+    case MediaDirection::SendOnly:
+        return QStringLiteral("sendonly");
+    case MediaDirection::RecvOnly:
+        return QStringLiteral("recvonly");
+    case MediaDirection::Inactive:
+        return QStringLiteral("inactive");
+    }
+    return QStringLiteral("sendrecv");
+}
+
+MediaDirection directionFromName(const QString& name)
+{
+    if (name == QLatin1String("sendonly"))
+        return MediaDirection::SendOnly;
+    if (name == QLatin1String("recvonly"))
+        return MediaDirection::RecvOnly;
+    if (name == QLatin1String("inactive"))
+        return MediaDirection::Inactive;
+    return MediaDirection::SendRecv;
+}
+
+void MediaSessionOptions::applyConstraints(const QVariantMap& constraints)
+{
+    const QVariant audio = constraints.value(QStringLiteral("audio"));
+    if (audio.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap a = audio.toMap();
+        if (a.contains(QStringLiteral("echoCancellation")))
+            echoCancellation = a.value(QStringLiteral("echoCancellation")).toBool();
+        if (a.contains(QStringLiteral("noiseSuppression")))
+            noiseSuppression = a.value(QStringLiteral("noiseSuppression")).toBool();
+        if (a.contains(QStringLiteral("autoGainControl")))
+            autoGainControl = a.value(QStringLiteral("autoGainControl")).toBool();
+    }
+    const QVariant v = constraints.value(QStringLiteral("video"));
+    video = v.typeId() == QMetaType::QVariantMap || (v.typeId() == QMetaType::Bool && v.toBool());
+}
+
+namespace sdp {
+
+namespace {
+
+const QList<CodecSpec>& table()
+{
+    static const QList<CodecSpec> t = {
+        {QStringLiteral("opus"), QStringLiteral("OPUS"), 48000, 2, 111},
+        {QStringLiteral("g722"), QStringLiteral("G722"), 8000, 1, 9},
+        {QStringLiteral("pcmu"), QStringLiteral("PCMU"), 8000, 1, 0},
+        {QStringLiteral("pcma"), QStringLiteral("PCMA"), 8000, 1, 8},
+    };
+    return t;
+}
+
+bool available(const CodecSpec& c)
+{
+    if (c.name == QLatin1String("g722"))
+        return MediaRuntime::hasElement("avenc_g722") && MediaRuntime::hasElement("avdec_g722");
+    return true;
+}
+
+QStringList splitLines(const QString& sdp)
+{
+    QStringList lines = sdp.split(QLatin1Char('\n'));
+    for (auto& l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString joinLines(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
+
+// [first, last) line range of the first m-section of `kind`; first == -1 when absent.
+std::pair<int, int> section(const QStringList& lines, const QString& kind)
+{
+    int first = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(QLatin1String("m=")))
+            continue;
+        if (first >= 0)
+            return {first, i};
+        if (lines[i].mid(2).section(QLatin1Char(' '), 0, 0) == kind)
+            first = i;
+    }
+    return {first, int(lines.size())};
+}
+
+// A section takes part unless its port is 0 without being bundled.
+bool active(const QStringList& lines, int first, int last)
+{
+    if (lines[first].section(QLatin1Char(' '), 1, 1) != QLatin1String("0"))
+        return true;
+    for (int i = first + 1; i < last; ++i) {
+        if (lines[i] == QLatin1String("a=bundle-only"))
+            return true;
+    }
+    return false;
+}
+
+Format staticFormat(int pt)
+{
+    switch (pt) {
+    case 0:
+        return {0, QStringLiteral("PCMU"), 8000, 1};
+    case 8:
+        return {8, QStringLiteral("PCMA"), 8000, 1};
+    case 9:
+        return {9, QStringLiteral("G722"), 8000, 1};
+    default:
+        return {pt, QString(), 0, 1};
+    }
+}
+
+} // namespace
+
+std::optional<CodecSpec> codecSpec(const QString& name)
+{
+    for (const auto& c : table()) {
+        if (c.name == name.toLower() || c.encoding == name.toUpper())
+            return c;
+    }
+    return std::nullopt;
+}
+
+QList<CodecSpec> offerOrder(const QString& preferred)
+{
+    QList<CodecSpec> out;
+    if (auto p = codecSpec(preferred); p && available(*p))
+        out.append(*p);
+    for (const auto& c : table()) {
+        if (available(c) && (out.isEmpty() || out.first().name != c.name))
+            out.append(c);
+    }
+    return out;
+}
+
+QList<Format> formats(const QString& text, const QString& kind)
+{
+    const QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, kind);
+    if (first < 0)
+        return {};
+    QList<Format> out;
+    const QStringList m = lines[first].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 3; i < m.size(); ++i) {
+        bool ok = false;
+        const int pt = m[i].toInt(&ok);
+        if (ok)
+            out.append(staticFormat(pt));
+    }
+    static const QRegularExpression rtpmap(QStringLiteral("^a=rtpmap:(\\d+)\\s+([^/\\s]+)/(\\d+)(?:/(\\d+))?"));
+    for (int i = first + 1; i < last; ++i) {
+        const auto match = rtpmap.match(lines[i]);
+        if (!match.hasMatch())
+            continue;
+        const int pt = match.captured(1).toInt();
+        for (auto& f : out) {
+            if (f.payloadType == pt) {
+                f.encoding = match.captured(2).toUpper();
+                f.clockRate = match.captured(3).toInt();
+                f.channels = match.captured(4).isEmpty() ? 1 : match.captured(4).toInt();
+            }
+        }
+    }
+    return out;
+}
+
+bool hasMedia(const QString& text, const QString& kind)
+{
+    const QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, kind);
+    return first >= 0 && active(lines, first, last);
+}
+
+MediaDirection direction(const QString& text, const QString& kind)
+{
+    static const QStringList names = {QStringLiteral("sendrecv"), QStringLiteral("sendonly"),
+                                      QStringLiteral("recvonly"), QStringLiteral("inactive")};
+    const QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, kind);
+    if (first < 0)
+        return MediaDirection::Inactive;
+    for (int i = first + 1; i < last; ++i) {
+        if (lines[i].startsWith(QLatin1String("a=")) && names.contains(lines[i].mid(2)))
+            return directionFromName(lines[i].mid(2));
+    }
+    for (int i = 0; i < first; ++i) {
+        if (lines[i].startsWith(QLatin1String("a=")) && names.contains(lines[i].mid(2)))
+            return directionFromName(lines[i].mid(2));
+    }
+    return MediaDirection::SendRecv;
+}
+
+std::optional<CodecSpec> answerCodec(const QString& offer, const QString& preferred)
+{
+    const QList<Format> offered = formats(offer, QStringLiteral("audio"));
+    auto pick = [&](const Format& f) -> std::optional<CodecSpec> {
+        auto spec = codecSpec(f.encoding);
+        if (!spec || !available(*spec) || f.clockRate != spec->clockRate)
+            return std::nullopt;
+        spec->payloadType = f.payloadType;
+        spec->channels = f.channels;
+        return spec;
+    };
+    if (auto p = codecSpec(preferred)) {
+        for (const auto& f : offered) {
+            if (f.encoding == p->encoding) {
+                if (auto s = pick(f))
+                    return s;
+            }
+        }
+    }
+    for (const auto& f : offered) {
+        if (auto s = pick(f))
+            return s;
+    }
+    return std::nullopt;
+}
+
+std::optional<CodecSpec> negotiatedCodec(const QString& answer)
+{
+    for (const auto& f : formats(answer, QStringLiteral("audio"))) {
+        if (auto spec = codecSpec(f.encoding); spec && f.clockRate == spec->clockRate) {
+            spec->payloadType = f.payloadType;
+            spec->channels = f.channels;
+            return spec;
+        }
+    }
+    return std::nullopt;
+}
+
+int telephoneEventType(const QString& text, int clockRate)
+{
+    for (const auto& f : formats(text, QStringLiteral("audio"))) {
+        if (f.encoding == QLatin1String("TELEPHONE-EVENT") && f.clockRate == clockRate)
+            return f.payloadType;
+    }
+    return -1;
+}
+
+QString withTelephoneEvents(const QString& text, const QMap<int, int>& typeByRate)
+{
+    QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, QStringLiteral("audio"));
+    if (first < 0 || !active(lines, first, last))
+        return text;
+    const QList<Format> present = formats(text, QStringLiteral("audio"));
+    QList<int> rates;
+    QList<int> covered;
+    for (const auto& f : present) {
+        if (f.encoding == QLatin1String("TELEPHONE-EVENT"))
+            covered.append(f.clockRate);
+        else if (f.clockRate > 0 && !rates.contains(f.clockRate))
+            rates.append(f.clockRate);
+    }
+    QStringList added;
+    for (int rate : rates) {
+        if (covered.contains(rate) || !typeByRate.contains(rate))
+            continue;
+        const int pt = typeByRate.value(rate);
+        bool taken = false;
+        for (const auto& f : present)
+            taken = taken || f.payloadType == pt;
+        if (taken)
+            continue;
+        lines[first] += QLatin1Char(' ') + QString::number(pt);
+        added << QStringLiteral("a=rtpmap:%1 telephone-event/%2").arg(pt).arg(rate)
+              << QStringLiteral("a=fmtp:%1 0-15").arg(pt);
+    }
+    if (added.isEmpty())
+        return text;
+    // After the last rtpmap/fmtp of the section, so the attributes stay grouped.
+    int at = last;
+    for (int i = first + 1; i < last; ++i) {
+        if (lines[i].startsWith(QLatin1String("a=rtpmap:")) || lines[i].startsWith(QLatin1String("a=fmtp:"))
+            || lines[i].startsWith(QLatin1String("a=rtcp-fb:")))
+            at = i + 1;
+    }
+    for (int i = 0; i < added.size(); ++i)
+        lines.insert(at + i, added[i]);
+    return joinLines(lines);
+}
+
+QString withDirection(const QString& text, const QString& kind, MediaDirection d)
+{
+    static const QStringList names = {QStringLiteral("a=sendrecv"), QStringLiteral("a=sendonly"),
+                                      QStringLiteral("a=recvonly"), QStringLiteral("a=inactive")};
+    QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, kind);
+    if (first < 0 || !active(lines, first, last))
+        return text;
+    const QString attribute = QStringLiteral("a=") + directionName(d);
+    for (int i = first + 1; i < last; ++i) {
+        if (names.contains(lines[i])) {
+            lines[i] = attribute;
+            return joinLines(lines);
+        }
+    }
+    lines.insert(last, attribute);
+    return joinLines(lines);
+}
+
+MediaDirection reversed(MediaDirection d)
+{
+    switch (d) {
+    case MediaDirection::SendOnly:
+        return MediaDirection::RecvOnly;
+    case MediaDirection::RecvOnly:
+        return MediaDirection::SendOnly;
+    default:
+        return d;
+    }
+}
+
+} // namespace sdp
+} // namespace quorvex::media

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "media_types.h"
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace quorvex::media::sdp {
+
+// An audio codec this stack sends, with the payload type it offers.
+struct CodecSpec {
+    QString name;     // "opus", "g722", "pcmu", "pcma"
+    QString encoding; // as SDP writes it: "OPUS", "G722", "PCMU", "PCMA"
+    int clockRate = 0;
+    int channels = 1;
+    int payloadType = 0;
+};
+
+// One rtpmap'd format of an m-section.
+struct Format {
+    int payloadType = -1;
+    QString encoding; // upper case
+    int clockRate = 0;
+    int channels = 1;
+};
+
+constexpr int kTelephoneEvent48k = 110;
+constexpr int kTelephoneEvent8k = 126;
+constexpr int kVp8PayloadType = 96;
+
+std::optional<CodecSpec> codecSpec(const QString& name);
+// The codecs of an offer: the preferred one first, then the rest in their usual order.
+// Codecs whose elements are missing are left out.
+QList<CodecSpec> offerOrder(const QString& preferred);
+
+// The formats of the first m-section of `kind` ("audio", "video"), in m-line order.
+// Static payload types without an rtpmap get their RFC 3551 names.
+QList<Format> formats(const QString& sdp, const QString& kind);
+// Whether the SDP has an m-section of `kind` with a non-zero port.
+bool hasMedia(const QString& sdp, const QString& kind);
+// The direction attribute of the first m-section of `kind` (session level, else sendrecv).
+MediaDirection direction(const QString& sdp, const QString& kind);
+
+// The audio codec to send in answer to `offer`: the preferred one when the offer
+// lists it, else the first the offer lists that this stack has. With its payload type
+// from the offer.
+std::optional<CodecSpec> answerCodec(const QString& offer, const QString& preferred);
+// The codec an answer settled on: its first non-DTMF audio format we know.
+std::optional<CodecSpec> negotiatedCodec(const QString& answer);
+// The telephone-event payload type at `clockRate`, -1 when there is none.
+int telephoneEventType(const QString& sdp, int clockRate);
+
+// Adds telephone-event to the audio m-section for every clock rate among its codecs
+// that lacks one, with the payload types of `typeByRate` (rate -> payload type).
+QString withTelephoneEvents(const QString& sdp, const QMap<int, int>& typeByRate);
+
+// The same SDP with the direction of the first active m-section of `kind` set to `d`.
+QString withDirection(const QString& sdp, const QString& kind, MediaDirection d);
+// The direction the other side of `d` has: sendonly <-> recvonly.
+MediaDirection reversed(MediaDirection d);
+
+} // namespace quorvex::media::sdp

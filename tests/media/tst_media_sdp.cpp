@@ -1,0 +1,127 @@
+#include "media/media_sdp.h"
+#include "test_main.h"
+
+#include <QTest>
+
+using namespace quorvex::media;
+
+namespace {
+
+QString offer(const QString& audioLine, const QString& attributes, const QString& direction = QStringLiteral("sendrecv"))
+{
+    return QStringLiteral("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n") + audioLine + QStringLiteral("\r\n")
+        + QStringLiteral("c=IN IP4 127.0.0.1\r\n") + attributes + QStringLiteral("a=") + direction + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+class TestMediaSdp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void offerOrderPutsThePreferredFirst_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("auto") << "auto" << "OPUS";
+        QTest::newRow("pcmu") << "pcmu" << "PCMU";
+        QTest::newRow("PCMA upper") << "PCMA" << "PCMA";
+        QTest::newRow("unknown") << "speex" << "OPUS";
+    }
+    void offerOrderPutsThePreferredFirst()
+    {
+        QFETCH(QString, preferred);
+        QFETCH(QString, first);
+        const auto order = sdp::offerOrder(preferred);
+        QCOMPARE(order.first().encoding, first);
+        // Each codec once; the others keep their usual order.
+        QStringList names;
+        for (const auto& c : order)
+            names << c.encoding;
+        QCOMPARE(names.removeDuplicates(), 0);
+        QVERIFY(names.contains(QStringLiteral("PCMU")) && names.contains(QStringLiteral("OPUS")));
+    }
+
+    void answerCodecFollowsPreferenceThenOffer_data()
+    {
+        QTest::addColumn<QString>("mline");
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<int>("payloadType");
+        const QString full = QStringLiteral("a=rtpmap:109 opus/48000/2\r\na=rtpmap:0 PCMU/8000\r\na=rtpmap:8 PCMA/8000\r\n"
+                                            "a=rtpmap:101 telephone-event/8000\r\n");
+        QTest::newRow("offer order") << "m=audio 9 UDP/TLS/RTP/SAVPF 109 0 8 101" << full << "auto" << "OPUS" << 109;
+        QTest::newRow("preferred in offer") << "m=audio 9 UDP/TLS/RTP/SAVPF 109 0 8 101" << full << "pcma" << "PCMA" << 8;
+        QTest::newRow("static without rtpmap") << "m=audio 9 RTP/AVP 18 0" << "a=rtpmap:18 G729/8000\r\n" << "auto" << "PCMU" << 0;
+        QTest::newRow("preferred missing") << "m=audio 9 RTP/AVP 8" << "" << "opus" << "PCMA" << 8;
+    }
+    void answerCodecFollowsPreferenceThenOffer()
+    {
+        QFETCH(QString, mline);
+        QFETCH(QString, attributes);
+        QFETCH(QString, preferred);
+        QFETCH(QString, encoding);
+        QFETCH(int, payloadType);
+        const auto codec = sdp::answerCodec(offer(mline, attributes), preferred);
+        QVERIFY(codec);
+        QCOMPARE(codec->encoding, encoding);
+        QCOMPARE(codec->payloadType, payloadType);
+    }
+
+    void noCommonCodec()
+    {
+        QVERIFY(!sdp::answerCodec(offer(QStringLiteral("m=audio 9 RTP/AVP 18"), QStringLiteral("a=rtpmap:18 G729/8000\r\n")),
+                                  QStringLiteral("auto")));
+    }
+
+    void telephoneEventsAreAddedOncePerRate()
+    {
+        const QString answer = offer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 0"), QStringLiteral("a=rtpmap:0 PCMU/8000\r\n"));
+        const QString fixed = sdp::withTelephoneEvents(answer, {{8000, 101}, {48000, 110}});
+        QVERIFY(fixed.contains(QLatin1String("m=audio 9 UDP/TLS/RTP/SAVPF 0 101\r\n")));
+        QVERIFY(fixed.contains(QLatin1String("a=rtpmap:101 telephone-event/8000\r\na=fmtp:101 0-15\r\n")));
+        QVERIFY(!fixed.contains(QLatin1String("telephone-event/48000")));
+        QCOMPARE(sdp::telephoneEventType(fixed, 8000), 101);
+        // Already there: untouched.
+        QCOMPARE(sdp::withTelephoneEvents(fixed, {{8000, 101}}), fixed);
+        // A rejected section stays rejected.
+        const QString rejected = offer(QStringLiteral("m=audio 0 RTP/AVP 0"), QString());
+        QCOMPARE(sdp::withTelephoneEvents(rejected, {{8000, 101}}), rejected);
+    }
+
+    void directionIsReadAndRewritten_data()
+    {
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<MediaDirection>("direction");
+        QTest::newRow("sendrecv") << "sendrecv" << MediaDirection::SendRecv;
+        QTest::newRow("sendonly") << "sendonly" << MediaDirection::SendOnly;
+        QTest::newRow("recvonly") << "recvonly" << MediaDirection::RecvOnly;
+        QTest::newRow("inactive") << "inactive" << MediaDirection::Inactive;
+    }
+    void directionIsReadAndRewritten()
+    {
+        QFETCH(QString, attribute);
+        QFETCH(MediaDirection, direction);
+        const QString text = offer(QStringLiteral("m=audio 9 RTP/AVP 0"), QString(), attribute);
+        QCOMPARE(sdp::direction(text, QStringLiteral("audio")), direction);
+        const QString rewritten = sdp::withDirection(text, QStringLiteral("audio"), MediaDirection::SendOnly);
+        QCOMPARE(sdp::direction(rewritten, QStringLiteral("audio")), MediaDirection::SendOnly);
+        QCOMPARE(rewritten.count(QLatin1String("a=sendonly")), 1);
+        QCOMPARE(sdp::reversed(sdp::reversed(direction)), direction);
+    }
+
+    void bundledSectionCountsAsMedia()
+    {
+        const QString text = QStringLiteral("v=0\r\ns=-\r\nt=0 0\r\nm=audio 9 RTP/AVP 0\r\na=sendrecv\r\n"
+                                            "m=video 0 UDP/TLS/RTP/SAVPF 96\r\na=bundle-only\r\na=rtpmap:96 VP8/90000\r\n"
+                                            "m=video 0 RTP/AVP 97\r\n");
+        QVERIFY(sdp::hasMedia(text, QStringLiteral("video")));
+        QVERIFY(!sdp::hasMedia(QStringLiteral("v=0\r\nm=video 0 RTP/AVP 97\r\n"), QStringLiteral("video")));
+        QCOMPARE(sdp::formats(text, QStringLiteral("video")).first().encoding, QStringLiteral("VP8"));
+        // No direction in a section means sendrecv.
+        QCOMPARE(sdp::direction(text, QStringLiteral("video")), MediaDirection::SendRecv);
+    }
+};
+
+QUORVEX_TEST_MAIN(TestMediaSdp)
+#include "tst_media_sdp.moc"

@@ -1,0 +1,415 @@
+#include "config/timing.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "media/media_session.h"
+#include "media/video_renderer.h"
+#include "test_main.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+#include <QVideoSink>
+
+using namespace quorvex;
+using namespace quorvex::media;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Peer {
+    std::shared_ptr<TestMediaFactory> factory;
+    std::unique_ptr<MediaSession> session;
+    AudioProbe& probe() const { return *factory->probe(); }
+};
+
+Peer makePeer(double tone, double expect, MediaSessionOptions options = {})
+{
+    Peer p;
+    p.factory = std::make_shared<TestMediaFactory>(tone, expect);
+    options.factory = p.factory;
+    options.localAddresses = {QStringLiteral("127.0.0.1")};
+    if (options.preferredCodec.isEmpty())
+        options.preferredCodec = QStringLiteral("auto");
+    p.session = std::make_unique<MediaSession>(options);
+    return p;
+}
+
+MediaSessionOptions quiet(QString codec = QStringLiteral("auto"), bool video = false)
+{
+    MediaSessionOptions o;
+    o.echoCancellation = o.noiseSuppression = o.autoGainControl = false;
+    o.preferredCodec = std::move(codec);
+    o.video = video;
+    return o;
+}
+
+// Offer from a, answer from b, answer back to a.
+bool negotiate(Peer& a, Peer& b, MediaDirection direction = MediaDirection::SendRecv)
+{
+    const QString offer = QCoro::waitFor(a.session->createOffer(direction));
+    if (offer.isEmpty())
+        return false;
+    const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
+    if (answer.isEmpty())
+        return false;
+    return QCoro::waitFor(a.session->setRemoteAnswer(answer));
+}
+
+// Tone buffers that arrive at `p` within `ms`.
+qint64 toneDuring(const Peer& p, int ms)
+{
+    const qint64 before = p.probe().toneBuffers.load();
+    QTest::qWait(ms);
+    return p.probe().toneBuffers.load() - before;
+}
+
+constexpr double kToneA = 440;
+constexpr double kToneB = 1000;
+
+} // namespace
+
+class TestMediaSession : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(MediaRuntime::checkRequirements().isEmpty(), qPrintable(MediaRuntime::checkRequirements()));
+        MediaRuntime::prepareCertificate();
+    }
+    void init() { Timing::reset(); }
+
+    void audioFlowsBothWays_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("auto") << "auto" << "OPUS";
+        QTest::newRow("pcmu") << "pcmu" << "PCMU";
+        QTest::newRow("pcma") << "pcma" << "PCMA";
+        if (MediaRuntime::hasElement("avenc_g722"))
+            QTest::newRow("g722") << "g722" << "G722";
+    }
+    void audioFlowsBothWays()
+    {
+        QFETCH(QString, preferred);
+        QFETCH(QString, encoding);
+        Peer a = makePeer(kToneA, kToneB, quiet(preferred));
+        Peer b = makePeer(kToneB, kToneA, quiet(preferred));
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY2(!offer.isEmpty(), qPrintable(a.session->lastError()));
+        // The preferred codec leads the offer; DTLS-SRTP, bundle, rtcp-mux, full candidates.
+        const auto offered = sdp::formats(offer, QStringLiteral("audio"));
+        QVERIFY(!offered.isEmpty());
+        QCOMPARE(offered.first().encoding, encoding);
+        QVERIFY(offer.contains(QLatin1String("UDP/TLS/RTP/SAVPF")));
+        QVERIFY(offer.contains(QLatin1String("a=fingerprint:sha-256")));
+        QVERIFY(offer.contains(QLatin1String("a=rtcp-mux")));
+        QVERIFY(offer.contains(QLatin1String("a=group:BUNDLE")));
+        QVERIFY(offer.contains(QLatin1String("a=setup:actpass")));
+        QVERIFY(offer.contains(QLatin1String("a=candidate:")));
+        QVERIFY(offer.contains(QLatin1String("telephone-event/")));
+
+        const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
+        QVERIFY2(!answer.isEmpty(), qPrintable(b.session->lastError()));
+        QCOMPARE(sdp::formats(answer, QStringLiteral("audio")).first().encoding, encoding);
+        QVERIFY(answer.contains(QLatin1String("a=candidate:")));
+        QVERIFY(answer.contains(QLatin1String("telephone-event/")));
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
+        QCOMPARE(a.session->codec(), encoding);
+        QCOMPARE(b.session->codec(), encoding);
+
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 20, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.probe().toneBuffers > 20, 8000);
+        QCOMPARE(a.session->state(), MediaSession::State::Connected);
+        QCOMPARE(a.session->remoteStream()->audioTracks().size(), 1);
+        QCOMPARE(b.session->localStream()->audioTracks().size(), 1);
+    }
+
+    void holdChangesDirection_data()
+    {
+        QTest::addColumn<MediaDirection>("offered");
+        QTest::addColumn<MediaDirection>("answererGets");
+        QTest::addColumn<bool>("offererHears");
+        QTest::addColumn<bool>("answererHears");
+        QTest::newRow("hold") << MediaDirection::SendOnly << MediaDirection::RecvOnly << false << true;
+        QTest::newRow("held by far side") << MediaDirection::RecvOnly << MediaDirection::SendOnly << true << false;
+        QTest::newRow("inactive") << MediaDirection::Inactive << MediaDirection::Inactive << false << false;
+    }
+    void holdChangesDirection()
+    {
+        QFETCH(MediaDirection, offered);
+        QFETCH(MediaDirection, answererGets);
+        QFETCH(bool, offererHears);
+        QFETCH(bool, answererHears);
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY(negotiate(a, b));
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 10 && b.probe().toneBuffers > 10, 8000);
+
+        const QString offer = QCoro::waitFor(a.session->createOffer(offered));
+        QVERIFY2(!offer.isEmpty(), qPrintable(a.session->lastError()));
+        QCOMPARE(sdp::direction(offer, QStringLiteral("audio")), offered);
+        QVERIFY(offer.contains(QLatin1String("telephone-event/")));
+        const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
+        QVERIFY2(!answer.isEmpty(), qPrintable(b.session->lastError()));
+        QCOMPARE(sdp::direction(answer, QStringLiteral("audio")), answererGets);
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
+        QCOMPARE(a.session->direction(), offered);
+        QCOMPARE(b.session->direction(), answererGets);
+
+        QTest::qWait(300); // what was in flight drains
+        QCOMPARE(toneDuring(a, 600) > 5, offererHears);
+        QCOMPARE(toneDuring(b, 600) > 5, answererHears);
+
+        // Resume with a new offer.
+        QVERIFY(negotiate(a, b, MediaDirection::SendRecv));
+        QCOMPARE(a.session->direction(), MediaDirection::SendRecv);
+        QCOMPARE(b.session->direction(), MediaDirection::SendRecv);
+        const qint64 a0 = a.probe().toneBuffers, b0 = b.probe().toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > a0 + 10, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.probe().toneBuffers > b0 + 10, 5000);
+    }
+
+    void muteStopsOutgoingAudio()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY(negotiate(a, b));
+        QTRY_VERIFY_WITH_TIMEOUT(b.probe().toneBuffers > 10, 8000);
+
+        a.session->setMuted(true);
+        QVERIFY(a.session->isMuted());
+        QVERIFY(!a.session->localStream()->audioTracks().first()->enabled());
+        QTest::qWait(300);
+        const qint64 buffers = b.probe().buffers;
+        QCOMPARE(toneDuring(b, 600), 0);
+        QVERIFY(b.probe().buffers > buffers); // silence still flows
+        QVERIFY(toneDuring(a, 400) > 5);      // the other way is untouched
+
+        a.session->setMuted(false);
+        const qint64 t0 = b.probe().toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(b.probe().toneBuffers > t0 + 10, 5000);
+    }
+
+    void dtmfReachesTheFarSide_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("opus") << "auto";
+        QTest::newRow("pcmu") << "pcmu";
+    }
+    void dtmfReachesTheFarSide()
+    {
+        QFETCH(QString, codec);
+        Timing::set(Delay::DtmfTone, 60ms);
+        Timing::set(Delay::DtmfGap, 40ms);
+        Peer a = makePeer(kToneA, kToneB, quiet(codec));
+        Peer b = makePeer(kToneB, kToneA, quiet(codec));
+        QVERIFY(negotiate(a, b));
+        QTRY_VERIFY_WITH_TIMEOUT(b.probe().toneBuffers > 5, 8000);
+        QString heardByB, heardByA;
+        connect(b.session.get(), &MediaSession::dtmfReceived, this, [&](QChar c) { heardByB += c; });
+        connect(a.session.get(), &MediaSession::dtmfReceived, this, [&](QChar c) { heardByA += c; });
+
+        QVERIFY(a.session->sendDtmf(QStringLiteral("1#9*")));
+        QTRY_COMPARE_WITH_TIMEOUT(heardByB, QStringLiteral("1#9*"), 8000);
+        QVERIFY(b.session->sendDtmf(QStringLiteral("d")));
+        QTRY_COMPARE_WITH_TIMEOUT(heardByA, QStringLiteral("D"), 5000);
+        QVERIFY(!a.session->sendDtmf(QStringLiteral("xyz")));
+        // The audio goes on after the tones.
+        const qint64 t0 = b.probe().toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(b.probe().toneBuffers > t0 + 10, 5000);
+    }
+
+    void statisticsUseTheMonitorsNames()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY(negotiate(a, b));
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 10, 8000);
+
+        MediaStats stats;
+        QElapsedTimer clock;
+        clock.start();
+        // RTCP brings the round trip within a couple of report intervals.
+        while (clock.elapsed() < 8000) {
+            stats = QCoro::waitFor(a.session->getStats());
+            if (stats.summary.roundTripMs > 0)
+                break;
+            QTest::qWait(250);
+        }
+        const StatsReport* inbound = nullptr;
+        const StatsReport* remoteInbound = nullptr;
+        QMap<QString, const StatsReport*> codecs;
+        for (const auto& r : stats.reports) {
+            if (r.type == QLatin1String("inbound-rtp") && r.values.value(QStringLiteral("kind")) == QLatin1String("audio"))
+                inbound = &r;
+            if (r.type == QLatin1String("remote-inbound-rtp"))
+                remoteInbound = &r;
+            if (r.type == QLatin1String("codec"))
+                codecs.insert(r.id, &r);
+        }
+        QVERIFY(inbound);
+        QVERIFY(inbound->values.value(QStringLiteral("packetsReceived")).toLongLong() > 0);
+        QVERIFY(inbound->values.contains(QStringLiteral("packetsLost")));
+        QVERIFY(inbound->values.value(QStringLiteral("jitter")).toDouble() >= 0);
+        const QString codecId = inbound->values.value(QStringLiteral("codecId")).toString();
+        QVERIFY(codecs.contains(codecId));
+        QCOMPARE(codecs[codecId]->values.value(QStringLiteral("mimeType")).toString().toLower(), QStringLiteral("audio/opus"));
+        QCOMPARE(codecs[codecId]->values.value(QStringLiteral("clockRate")).toInt(), 48000);
+        QVERIFY(remoteInbound);
+        QVERIFY(remoteInbound->values.value(QStringLiteral("roundTripTime")).toDouble() > 0);
+        QCOMPARE(stats.summary.codec, QStringLiteral("OPUS 48kHz"));
+        QVERIFY(stats.summary.packetsReceived > 0);
+        QVERIFY(stats.summary.roundTripMs > 0);
+        QTest::qWait(300);
+        const MediaStats later = QCoro::waitFor(a.session->getStats());
+        QVERIFY(later.summary.inboundKbps > 1);
+        QVERIFY(later.summary.outboundKbps > 1);
+    }
+
+    void videoFramesReachTheFarSide()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet(QStringLiteral("auto"), true));
+        Peer b = makePeer(kToneB, kToneA, quiet(QStringLiteral("auto"), true));
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(offer.contains(QLatin1String("m=video")));
+        QVERIFY(offer.contains(QLatin1String("VP8/90000")));
+        const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
+        QVERIFY2(!answer.isEmpty(), qPrintable(b.session->lastError()));
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
+
+        QTRY_VERIFY_WITH_TIMEOUT(b.session->remoteStream()->videoTracks().size() == 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.session->remoteStream()->videoTracks().size() == 1, 8000);
+        MediaTrack* remote = b.session->remoteStream()->videoTracks().first();
+        QTRY_VERIFY_WITH_TIMEOUT(remote->frameCount() > 5, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.session->remoteStream()->videoTracks().first()->frameCount() > 5, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.session->localStream()->videoTracks().first()->frameCount() > 5, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 5, 8000); // audio rides along
+
+        // A renderer pointed at the stream fills a QVideoSink.
+        QVideoSink sink;
+        VideoRenderer renderer;
+        renderer.initialize();
+        renderer.setVideoSink(&sink);
+        renderer.setSrcObject(b.session->remoteStream());
+        QVERIFY(renderer.hasVideo());
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.framesRendered() > 3, 5000);
+        QCOMPARE(sink.videoFrame().size(), QSize(320, 240));
+
+        // Switching the camera keeps frames coming.
+        QCOMPARE(a.session->camera(), QStringLiteral("test-camera-0"));
+        QVERIFY(a.session->switchCamera());
+        QCOMPARE(a.factory->lastCamera(), QStringLiteral("test-camera-1"));
+        QCOMPARE(a.session->camera(), QStringLiteral("test-camera-1"));
+        qint64 f0 = remote->frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(remote->frameCount() > f0 + 5, 5000);
+
+        // A disabled camera sends nothing; enabled again, frames return.
+        MediaTrack* camera = a.session->localStream()->videoTracks().first();
+        camera->setEnabled(false);
+        QTest::qWait(400);
+        f0 = remote->frameCount();
+        QTest::qWait(600);
+        QVERIFY(remote->frameCount() <= f0 + 1);
+        camera->setEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(remote->frameCount() > f0 + 5, 5000);
+
+        // Stopping ends the track and the frames.
+        camera->stop();
+        QVERIFY(camera->isEnded());
+        QVERIFY(!a.session->switchCamera());
+        renderer.setSrcObject(nullptr);
+        QVERIFY(!renderer.hasVideo());
+    }
+
+    void audioOutputCanBeSwitched()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY(negotiate(a, b));
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 5, 8000);
+        QCOMPARE(a.probe().lastSinkIndex.load(), 0);
+        QVERIFY(!a.session->selectAudioOutput(QStringLiteral("no-such-output")));
+        QVERIFY(a.session->selectAudioOutput(QStringLiteral("test-output-1")));
+        QCOMPARE(a.session->audioOutput(), QStringLiteral("test-output-1"));
+        QTRY_COMPARE_WITH_TIMEOUT(a.probe().lastSinkIndex.load(), 1, 5000);
+        const qint64 t0 = a.probe().toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > t0 + 10, 5000);
+        const auto outputs = a.session->devices(MediaDeviceInfo::Kind::AudioOutput);
+        QCOMPARE(outputs.size(), 2);
+    }
+
+    void audioProcessingKeepsTheCallFlowing()
+    {
+        // Echo cancellation, noise suppression and gain control on both sides.
+        Peer a = makePeer(kToneA, kToneB);
+        Peer b = makePeer(kToneB, kToneA);
+        QVERIFY(negotiate(a, b));
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().buffers > 50 && b.probe().buffers > 50, 8000);
+        QCOMPARE(a.session->state(), MediaSession::State::Connected);
+        QVERIFY(a.session->lastError().isEmpty());
+    }
+
+    void gatheringTimeOutStillGivesAnOffer()
+    {
+        // A STUN server that never answers keeps gathering open.
+        QUdpSocket silent;
+        QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+        Timing::set(Delay::IceGathering, 300ms);
+        MediaSessionOptions o = quiet();
+        o.iceServers = {{{QStringLiteral("urls"), QStringLiteral("stun:127.0.0.1:%1").arg(silent.localPort())}}};
+        Peer a = makePeer(kToneA, kToneB, o);
+        QElapsedTimer clock;
+        clock.start();
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(!offer.isEmpty());
+        QVERIFY(offer.contains(QLatin1String("a=candidate:")));
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void relayPolicyGathersNoHostCandidates()
+    {
+        MediaSessionOptions o = quiet();
+        o.transportPolicy = IceTransportPolicy::Relay;
+        Timing::set(Delay::IceGathering, 500ms);
+        Peer a = makePeer(kToneA, kToneB, o);
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(!offer.isEmpty());
+        QVERIFY(!offer.contains(QLatin1String("typ host")));
+    }
+
+    void badSdpFailsCleanly()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        QVERIFY(QCoro::waitFor(a.session->createAnswer(QStringLiteral("not sdp"))).isEmpty());
+        QVERIFY(!a.session->lastError().isEmpty());
+        Peer b = makePeer(kToneA, kToneB, quiet());
+        QVERIFY(!QCoro::waitFor(b.session->setRemoteAnswer(QStringLiteral("v=0\r\n"))));
+        // An offer with nothing we can send is refused, not answered recvonly.
+        const QString g729 = QStringLiteral("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+                                            "m=audio 9 UDP/TLS/RTP/SAVPF 18\r\nc=IN IP4 127.0.0.1\r\na=rtpmap:18 G729/8000\r\n");
+        Peer c = makePeer(kToneA, kToneB, quiet());
+        QVERIFY(QCoro::waitFor(c.session->createAnswer(g729)).isEmpty());
+        QVERIFY(c.session->lastError().contains(QLatin1String("codec")));
+    }
+
+    void closeEndsTracks()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY(negotiate(a, b));
+        MediaTrack* mic = a.session->localStream()->audioTracks().first();
+        QSignalSpy ended(mic, &MediaTrack::ended);
+        a.session->localStream()->dispose();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(a.session->localStream()->isDisposed());
+        a.session->close();
+        QCOMPARE(a.session->state(), MediaSession::State::Closed);
+        QVERIFY(QCoro::waitFor(a.session->createOffer()).isEmpty());
+        QVERIFY(!a.session->sendDtmf(QStringLiteral("1")));
+    }
+};
+
+QUORVEX_TEST_MAIN(TestMediaSession)
+#include "tst_media_session.moc"
