@@ -1,10 +1,34 @@
-// The Quorvex program: owns the application and its window, loads the App library's QML root.
+// The Quorvex program: owns the application and its main window, loads the App library's
+// QML root, registers the platform layers and answers the desktop channel.
 
+#include "app_entry.h"
+#include "app_links.h"
 #include "config/app_config.h"
+#include "platform/desktop_channel_handler.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QUrl>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#ifdef Q_OS_MACOS
+extern "C" void quorvexMacRequestCriticalAttention();
+#endif
+
+namespace {
+
+// The platform layers that need the application object join here.
+void registerPlatformLayers()
+{
+#ifdef Q_OS_MACOS
+    quorvex::DesktopChannelHandler::setAttentionRequest(&quorvexMacRequestCriticalAttention);
+#endif
+}
+
+// The desktop channel ("io.lumidex.quorvex/desktop"): "bringToFront" is answered true at
+// once and the window work is queued; every other method is not implemented.
+void installDesktopChannel() { quorvex::DesktopChannelHandler::install(); }
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -12,17 +36,23 @@ int main(int argc, char* argv[])
     app.setApplicationName(QStringLiteral("Quorvex"));
     app.setOrganizationName(QStringLiteral("Quorvex"));
     app.setApplicationVersion(QStringLiteral(QUORVEX_APP_VERSION));
+    app.setDesktopFileName(QStringLiteral("io.lumidex.quorvex"));
+    app.setQuitOnLastWindowClosed(true);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    // Also what ties the program to the App library (linked as needed).
-    quorvex::AppConfig::setVersions(app.applicationVersion(), app.applicationVersion());
+    // One running instance: a later start hands its links over and ends.
+    quorvex::AppLinks links;
+    const QStringList launchLinks = quorvex::AppLinks::linksFromArguments(app.arguments());
+    if (quorvex::AppLinks::handOver(links.serverName(), launchLinks))
+        return 0;
+    links.setLaunchLinks(launchLinks);
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    registerPlatformLayers();
+    installDesktopChannel();
+
+    QObject* controller = quorvex::createWorkspaceController(&app);
+    quorvex::AppEntry entry(controller, &links);
+    if (!entry.start())
         return 1;
     return app.exec();
 }

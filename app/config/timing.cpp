@@ -40,6 +40,7 @@ constexpr std::array<std::chrono::milliseconds, size_t(Delay::Count_)> kDefaults
     t[size_t(Delay::CoordinatorDeclineWindow)] = 30s;
     t[size_t(Delay::DtmfTone)] = 100ms;
     t[size_t(Delay::DtmfGap)] = 70ms;
+    t[size_t(Delay::FloatingNotice)] = 4s;
     return t;
 }();
 

@@ -36,6 +36,7 @@ enum class Delay {
     CoordinatorDeclineWindow,
     DtmfTone,               // media: length of one RFC 4733 tone
     DtmfGap,                // media: pause between two tones
+    FloatingNotice,         // a floating notice (snack bar) stays this long
     Count_
 };
 

@@ -6,6 +6,19 @@
 
 namespace quorvex {
 
+namespace {
+std::function<void()>& attentionRequest()
+{
+    static std::function<void()> request;
+    return request;
+}
+} // namespace
+
+void DesktopChannelHandler::setAttentionRequest(std::function<void()> request)
+{
+    attentionRequest() = std::move(request);
+}
+
 void DesktopChannelHandler::install(BinaryMessenger* messenger)
 {
     MethodChannel channel(kChannel, messenger ? messenger : &BinaryMessenger::hostSide());
@@ -40,7 +53,9 @@ void DesktopChannelHandler::raiseWindows()
             first = window;
     }
     // Until the user looks at the application again.
-    if (first)
+    if (attentionRequest())
+        attentionRequest()();
+    else if (first)
         first->alert(0);
 }
 

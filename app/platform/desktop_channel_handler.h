@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quorvex {
 
 // The host's side of the desktop channel: "bringToFront" is answered true at once,
@@ -24,6 +26,10 @@ public:
     // Activates the application and, in the application's window order, restores
     // each minimised window and raises and activates it, then requests attention.
     static void raiseWindows();
+
+    // Replaces the attention request of the window work (the macOS host asks for the
+    // critical one); without one, the first raised window alerts.
+    static void setAttentionRequest(std::function<void()> request);
 };
 
 } // namespace quorvex
