@@ -44,13 +44,13 @@ public:
 
     // The fields copyWith may change; an empty one keeps its value.
     struct Changes {
-        std::optional<QString> dtmfSent;
-        std::optional<bool> isCameraEnabled;
-        std::optional<bool> isMuted;
-        std::optional<bool> isOnHold;
-        std::optional<bool> isSpeaker;
-        std::optional<bool> isVideo;
-        std::optional<QString> transferredTo;
+        std::optional<QString> dtmfSent = std::nullopt;
+        std::optional<bool> isCameraEnabled = std::nullopt;
+        std::optional<bool> isMuted = std::nullopt;
+        std::optional<bool> isOnHold = std::nullopt;
+        std::optional<bool> isSpeaker = std::nullopt;
+        std::optional<bool> isVideo = std::nullopt;
+        std::optional<QString> transferredTo = std::nullopt;
     };
     // A transfer target once set stays: an empty change cannot clear it.
     ActiveSoftphoneCall copyWith(const Changes& changes) const;

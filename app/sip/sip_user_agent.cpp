@@ -328,7 +328,11 @@ SipCallAttempt SipUserAgent::call(const QString& target, const SipCallOptions& o
 {
     if (!m_session || !m_session->isConnected())
         return {};
-    const auto uri = SipUri::parse(target.toUtf8());
+    QString address = target.trimmed();
+    if (!address.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive)
+        && !address.startsWith(QLatin1String("sips:"), Qt::CaseInsensitive))
+        address.prepend(QStringLiteral("sip:"));  // "user@host"
+    const auto uri = SipUri::parse(address.toUtf8());
     if (!uri || !uri->isSip() || uri->host.isEmpty())
         return {false, QStringLiteral("Invalid SIP address: ") + target, nullptr};
     if (!m_mediaFactory)

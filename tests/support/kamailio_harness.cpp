@@ -122,6 +122,11 @@ request_route {
     exit;
 }
 
+onreply_route {
+    # Answers from WebSocket users carry an unroutable Contact host too.
+    if (nat_uac_test("64")) { add_contact_alias(); }
+}
+
 route[AUTH] {
     $var(pass) = "";
 %4    if ($var(pass) == "" || !pv_auth_check("$fd", "$var(pass)", "0", "1")) {
