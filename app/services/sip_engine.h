@@ -1,11 +1,14 @@
 #pragma once
 
+#include "sip/sip_call_media.h"
 #include "sip/sip_ua_service.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QTimer>
 
 #include <chrono>
@@ -64,9 +67,17 @@ struct SipEngineCallbacks {
     std::function<void(bool video, bool cameraEnabled)> onVideoStateChanged;
 };
 
+// An audio output the platform offers.
+struct AudioOutputDevice {
+    QString id;
+    QString label;
+    bool operator==(const AudioOutputDevice&) const = default;
+};
+
 // The softphone engine (UI thread): registers one SIP account through the user agent,
 // keeps it registered (back-off reconnects, a 20-second watchdog, a check on resume)
-// and reports through the owner's callbacks.
+// places and takes calls (a primary call, a waiting, a held and a consult call beside
+// it) and reports through the owner's callbacks.
 class SipEngine : public QObject, public sip::SipUaListener {
     Q_OBJECT
 public:
@@ -91,9 +102,51 @@ public:
     bool reconnectWanted() const { return m_reconnectWanted; }
     const std::optional<SipRegistrationConfig>& lastConnectParams() const { return m_lastConnectParams; }
     sip::SipUaService* uaHelper() const { return m_uaHelper.get(); }
-    bool hasPrimaryCall() const { return m_activeCallId.has_value(); }
-    // Until the call side lands, the owner of the call marks it here.
-    void setPrimaryCall(std::optional<QString> callId) { m_activeCallId = std::move(callId); }
+    // Where each call's media comes from (handed on to the user agent).
+    void setMediaFactory(std::shared_ptr<sip::CallMediaFactory> factory);
+
+    // Calls. Operations on the primary call do nothing without one.
+    QCoro::Task<bool> makeCall(QString destination, bool video);
+    QCoro::Task<void> answerIncoming(bool video);
+    bool answerWaiting(bool video);
+    void rejectWaiting();
+    void hangup();
+    void setMuted(bool muted);
+    void setHold(bool hold);
+    void sendDtmf(const QString& tones);
+    void transfer(const QString& target);
+    bool startConsultCall(const QString& target);
+    void cancelConsultCall();
+    QList<AudioOutputDevice> listAudioOutputDevices();
+    bool selectAudioOutput(const QString& id);
+    // Speaker routing is not a desktop notion: completes at once and changes nothing.
+    QCoro::Task<void> setSpeaker(bool on);
+    bool switchCamera();
+    void setCameraEnabled(bool on);
+
+    bool hasPrimaryCall() const { return !m_activeCall.isNull(); }
+    std::optional<QString> lastCallError() const { return m_lastCallError; }
+    bool isVideo() const { return m_isVideo; }
+    bool cameraEnabled() const { return m_cameraEnabled; }
+    // The four calls (null when absent) and the consult state.
+    sip::SipUaCall* activeCall() const { return m_activeCall; }
+    sip::SipUaCall* waitingCall() const { return m_waitingCall; }
+    sip::SipUaCall* heldCall() const { return m_heldCall; }
+    sip::SipUaCall* consultCall() const { return m_consultCall; }
+    std::optional<QString> consultTarget() const { return m_consultTarget; }
+    bool consultPending() const { return m_consultPending; }
+    // The call the quality monitor follows, when it runs.
+    std::optional<QString> qualityMonitorCallId() const { return m_qualityCallId; }
+
+    // The id a call is reported with: its SIP Call-ID, or "sip_" + the time in ms.
+    static QString callIdOf(const sip::SipUaCall* call);
+    // Trims and drops white space, "-", "(" and ")".
+    static QString cleanDestination(const QString& text);
+    // "sip:" + text + "@" + domain unless it holds "@" or begins with "sip:".
+    QString completeAddress(const QString& cleaned) const;
+    // The media constraints of a call: "audio" from the settings, "video" false or
+    // the camera constraints.
+    QVariantMap mediaConstraints(bool video) const;
 
     // Test seams: the pending reconnect delay and the watchdog.
     std::optional<std::chrono::milliseconds> pendingReconnectDelay() const;
@@ -105,6 +158,8 @@ public:
     // Listener entries of the user agent.
     void transportStateChanged(const sip::SipUaTransportEvent& event) override;
     void registrationStateChanged(const sip::SipUaRegistrationEvent& event) override;
+    void callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& event) override;
+    void onNewReinvite(sip::SipReinviteEvent& event) override;
 
 private:
     void _updateStatus(SipRegStatus status, std::optional<QString> message);
@@ -114,6 +169,17 @@ private:
     void cancelReconnectTimer();
     bool startedWithinGuard() const;
     static QString buildConnectKey(const SipRegistrationConfig& params);
+
+    sip::SipCallOptions _buildCallCustomOptions(bool video) const;
+    sip::SipCallOptions _buildAudioCallOptions(bool video) const;
+    void _handleConsultEvent(sip::SipUaCall* call, const sip::SipCallEvent& event);
+    void _handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent& event);
+    void _handleStream(const sip::SipCallEvent& event);
+    void _cleanupMedia();
+    void _startQualityMonitor(sip::SipUaCall* call);
+    void _stopQualityMonitor();
+    void _describeRemote(const sip::SipUaCall* call, QString* name, QString* number) const;
+    static bool sameCall(const sip::SipUaCall* a, const sip::SipUaCall* b);
 
     SipEngineCallbacks m_callbacks;
     std::unique_ptr<sip::SipUaService> m_uaHelper;
@@ -129,7 +195,23 @@ private:
     int m_reconnectAttempt = 0;
     std::unique_ptr<QTimer> m_reconnectTimer;
     std::unique_ptr<QTimer> m_keepaliveTimer;
-    std::optional<QString> m_activeCallId;
+
+    // Calls.
+    std::shared_ptr<sip::CallMediaFactory> m_mediaFactory;
+    QPointer<sip::SipUaCall> m_activeCall;
+    QPointer<sip::SipUaCall> m_waitingCall;
+    QPointer<sip::SipUaCall> m_heldCall;
+    QPointer<sip::SipUaCall> m_consultCall;
+    std::optional<QString> m_consultTarget;
+    bool m_consultPending = false;
+    bool m_localStream = false;
+    bool m_remoteStream = false;
+    bool m_isVideo = false;
+    bool m_cameraEnabled = false;
+    std::optional<QString> m_lastCallError;
+    QString m_audioOutputId;
+    std::unique_ptr<QTimer> m_qualityTimer;
+    std::optional<QString> m_qualityCallId;
 };
 
 } // namespace quorvex

@@ -37,6 +37,9 @@ void SipClientTransaction::receive(const SipMessage& response)
     const int code = response.statusCode;
     if (code < 200) {
         m_state = SipTransactionState::Proceeding;
+        // Timer B only covers an INVITE nobody answered; a ringing call may ring on.
+        if (m_kind == SipTransactionKind::ClientInvite)
+            m_timer.stop();
         Q_EMIT responseReceived(response);
         return;
     }

@@ -92,6 +92,8 @@ public:
     // terminates; connect to it before returning to the event loop.
     SipClientTransaction* sendRequest(const SipMessage& request);
     void receive(const SipMessage& message);
+    // Sends outside any transaction (the ACK for a 2xx).
+    bool sendDirect(const SipMessage& message) { return m_send(message); }
     // The transport is gone: every client transaction fails with a local 503.
     void transportClosed();
     int activeCount() const { return int(m_clients.size() + m_servers.size()); }

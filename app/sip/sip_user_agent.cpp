@@ -1,6 +1,7 @@
 #include "sip/sip_user_agent.h"
 
 #include "config/timing.h"
+#include "sip/sip_call.h"
 #include "sip/sip_parser.h"
 #include "sip/sip_registration.h"
 #include "sip/sip_transaction.h"
@@ -22,7 +23,7 @@ const QByteArray kAllow = "INVITE,ACK,CANCEL,BYE,OPTIONS,INFO,REFER,NOTIFY,UPDAT
 } // namespace
 
 // One start of the agent.
-class SipUaSession : public QObject {
+class SipUaSession : public QObject, public SipCallHost {
 public:
     SipUaSession(SipUserAgent* owner, const SipUaConfig& config)
         : QObject(owner)
@@ -45,6 +46,24 @@ public:
         id.viaHost = m_transport->viaHost();
         id.contact = "<sip:" + randomToken(8) + '@' + m_transport->viaHost() + ";transport=ws>";
         m_registrator = new SipRegistrator(m_layer, id, this);
+
+        m_callEnv.layer = m_layer;
+        m_callEnv.aor = aor;
+        m_callEnv.displayName = id.displayName;
+        m_callEnv.authUser = id.authUser;
+        m_callEnv.password = id.password;
+        m_callEnv.userAgent = id.userAgent;
+        m_callEnv.contact = id.contact;
+        m_callEnv.viaTransport = id.viaTransport;
+        m_callEnv.viaHost = id.viaHost;
+        m_callEnv.dtmfMode = config.dtmfMode;
+        m_callEnv.media.iceServers = config.iceServers;
+        m_callEnv.media.iceTransportPolicy = config.iceTransportPolicy;
+        m_callEnv.media.iceGatheringTimeoutMs = config.iceGatheringTimeoutMs;
+        connect(m_layer, &SipTransactionLayer::ackReceived, this, [this](const SipMessage& ack) {
+            if (auto* c = findCall(ack))
+                c->receiveAck(ack);
+        });
 
         connect(m_transport, &SipWebSocketTransport::stateChanged, this,
                 [this](SipTransportState state, const SipTransportCause& cause) { onTransport(state, cause); });
@@ -69,6 +88,11 @@ public:
     void retire()
     {
         m_retired = true;
+        // Calls end with the session; nobody hears about it any more.
+        const auto calls = m_calls;
+        for (const auto& c : calls)
+            if (c)
+                c->abandon();
         if (m_registrator->isRegistered() && m_transport->isConnected()) {
             connect(m_registrator, &SipRegistrator::unregisterFinished, this, [this] { closeAndDelete(); });
             m_registrator->unregister();
@@ -82,7 +106,57 @@ public:
     bool isConnected() const { return m_transport->isConnected(); }
     bool isRegistered() const { return m_registrator->isRegistered(); }
 
+    SipCall* placeCall(const SipUri& target, const SipCallOptions& options)
+    {
+        m_callEnv.mediaFactory = m_owner->m_mediaFactory;
+        auto* call = new SipCall(this, m_callEnv, target, options, this);
+        m_calls.append(call);
+        call->start();
+        return call;
+    }
+
+    // SipCallHost
+    void callEvent(SipCall* call, const SipCallEvent& event) override
+    {
+        if (!m_retired && m_owner->m_listener)
+            m_owner->m_listener->callStateChanged(call, event);
+    }
+    void callReinvite(SipReinviteEvent& event) override
+    {
+        if (!m_retired && m_owner->m_listener)
+            m_owner->m_listener->onNewReinvite(event);
+    }
+    SipCall* callReferred(SipCall* call, const SipUri& target, const QByteArray& referredBy) override
+    {
+        if (m_retired)
+            return nullptr;
+        m_callEnv.mediaFactory = m_owner->m_mediaFactory;
+        SipCallOptions options;
+        options.mediaConstraints.insert(QStringLiteral("audio"), true);
+        options.mediaConstraints.insert(QStringLiteral("video"), false);
+        auto* next = new SipCall(this, m_callEnv, target, options, this);
+        m_calls.append(next);
+        if (!referredBy.isEmpty())
+            next->addInviteHeader("Referred-By", referredBy);
+        next->setReferSource(call);
+        next->start();
+        return next;
+    }
+    void callDone(SipCall* call) override
+    {
+        m_calls.removeAll(call);
+        call->deleteLater();
+    }
+
 private:
+    SipCall* findCall(const SipMessage& m) const
+    {
+        for (const auto& c : m_calls)
+            if (c && c->matches(m))
+                return c;
+        return nullptr;
+    }
+
     void closeAndDelete()
     {
         if (m_closing)
@@ -156,6 +230,34 @@ private:
             t->respond(r);
             return;
         }
+        const auto to = t->request().to();
+        if (to && to->tag()) {
+            // Inside a dialog.
+            if (auto* c = findCall(t->request())) {
+                c->receiveRequest(t);
+                return;
+            }
+            t->respond(t->makeResponse(481, "Call/Transaction Does Not Exist", tag));
+            return;
+        }
+        if (method == "CANCEL") {
+            const auto via = t->request().topVia();
+            for (const auto& c : std::as_const(m_calls)) {
+                if (c && via && c->isInviteBranch(via->branch())) {
+                    c->receiveCancel(t);
+                    return;
+                }
+            }
+            t->respond(t->makeResponse(481, "Call/Transaction Does Not Exist", tag));
+            return;
+        }
+        if (method == "INVITE" && !m_retired && m_owner->m_mediaFactory && m_owner->m_listener) {
+            m_callEnv.mediaFactory = m_owner->m_mediaFactory;
+            auto* call = new SipCall(this, m_callEnv, t, this);
+            m_calls.append(call);
+            call->start();
+            return;
+        }
         if (method == "INVITE") {
             if (!m_retired && m_owner->isSignalConnected(QMetaMethod::fromSignal(&SipUserAgent::incomingRequest))) {
                 Q_EMIT m_owner->incomingRequest(t);
@@ -179,6 +281,8 @@ private:
     SipWebSocketTransport* m_transport;
     SipTransactionLayer* m_layer;
     SipRegistrator* m_registrator = nullptr;
+    SipCallEnv m_callEnv;
+    QList<QPointer<SipCall>> m_calls;
     bool m_retired = false;
     bool m_closing = false;
 };
@@ -218,6 +322,25 @@ void SipUserAgent::retire(SipUaSession* session)
     if (session == m_session)
         m_session = nullptr;
     session->retire();
+}
+
+SipCallAttempt SipUserAgent::call(const QString& target, const SipCallOptions& options)
+{
+    if (!m_session || !m_session->isConnected())
+        return {};
+    QString address = target.trimmed();
+    if (!address.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive)
+        && !address.startsWith(QLatin1String("sips:"), Qt::CaseInsensitive))
+        address.prepend(QStringLiteral("sip:"));  // "user@host"
+    const auto uri = SipUri::parse(address.toUtf8());
+    if (!uri || !uri->isSip() || uri->host.isEmpty())
+        return {false, QStringLiteral("Invalid SIP address: ") + target, nullptr};
+    if (!m_mediaFactory)
+        return {false, QStringLiteral("No media available"), nullptr};
+    SipCallAttempt attempt;
+    attempt.sent = true;
+    attempt.call = m_session->placeCall(*uri, options);
+    return attempt;
 }
 
 bool SipUserAgent::isConnected() const { return m_session && m_session->isConnected(); }

@@ -27,14 +27,16 @@ public:
     bool isConnected() const override;
     bool isRegistered() const override;
     bool isRunning() const override;
+    SipCallAttempt call(const QString& target, const SipCallOptions& options) override;
+    void setMediaFactory(std::shared_ptr<CallMediaFactory> factory) override { m_mediaFactory = std::move(factory); }
 
     const SipUaConfig& config() const { return m_config; }
     // Sessions still unregistering after a stop or restart.
     int retiringSessions() const;
 
 Q_SIGNALS:
-    // A request outside any dialog that the agent does not answer itself (INVITE).
-    // Without a receiver the agent answers 480.
+    // An INVITE outside any dialog while no media factory is set (with one, the agent
+    // makes the call itself). Without a receiver the agent answers 480.
     void incomingRequest(quorvex::sip::SipServerTransaction* transaction);
 
 private:
@@ -42,6 +44,7 @@ private:
     void retire(SipUaSession* session);
 
     SipUaListener* m_listener = nullptr;
+    std::shared_ptr<CallMediaFactory> m_mediaFactory;
     SipUaConfig m_config;
     SipUaSession* m_session = nullptr;  // child; the running one
 };

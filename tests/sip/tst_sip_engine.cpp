@@ -54,6 +54,29 @@ public:
     bool running = false, connected = false, registered = false;
 };
 
+// A call that only reports who it is.
+class FakeCall : public sip::SipUaCall {
+public:
+    QString id() const override { return QStringLiteral("call-1"); }
+    sip::SipCallDirection direction() const override { return sip::SipCallDirection::Incoming; }
+    QString remoteIdentity() const override { return QStringLiteral("1002"); }
+    QString remoteDisplayName() const override { return {}; }
+    sip::CallMedia* media() const override { return nullptr; }
+    bool isEstablished() const override { return true; }
+    bool isEnded() const override { return false; }
+    bool isOnHold() const override { return false; }
+    bool isRemoteHold() const override { return false; }
+    bool isMuted() const override { return false; }
+    std::optional<QString> answer(const sip::SipCallOptions&) override { return std::nullopt; }
+    std::optional<QString> hangup(int, const QByteArray&) override { return std::nullopt; }
+    std::optional<QString> hold() override { return std::nullopt; }
+    std::optional<QString> unhold() override { return std::nullopt; }
+    std::optional<QString> mute() override { return std::nullopt; }
+    std::optional<QString> unmute() override { return std::nullopt; }
+    std::optional<QString> sendDtmf(const QString&) override { return std::nullopt; }
+    std::optional<QString> refer(const QString&) override { return std::nullopt; }
+};
+
 SipRegistrationConfig account(const QString& password = QStringLiteral("pw"))
 {
     SipRegistrationConfig p;
@@ -209,7 +232,11 @@ private Q_SLOTS:
     {
         QCoro::waitFor(engine->connectAndRegister(account()));
         ua->registerOk();
-        engine->setPrimaryCall(QStringLiteral("call-1"));
+        FakeCall call;
+        sip::SipCallEvent initiation;
+        initiation.state = sip::SipCallState::CallInitiation;
+        ua->listener->callStateChanged(&call, initiation);
+        QVERIFY(engine->hasPrimaryCall());
         Timing::set(Delay::SipConnectGuard, 0ms);
         QCoro::waitFor(engine->reconnect(true));
         QCOMPARE(reports.last(), qMakePair(SipRegStatus::registered, QStringLiteral("Active Call \u2022 Preserving media")));

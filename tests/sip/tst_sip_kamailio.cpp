@@ -126,6 +126,38 @@ private Q_SLOTS:
         QCoro::waitFor(e.disconnect());
     }
 
+    void refreshesBeforeExpiryThroughStaleNonces()
+    {
+        // Nonces go stale after a second; refreshes come every ~1.1 s and answer the
+        // last challenge with an old nonce, so each is retried once after a stale 401.
+        server = std::make_unique<testing::KamailioHarness>(
+            QMap<QString, QString>{{QStringLiteral("1001"), QStringLiteral("secret-1001")}});
+        server->setNonceExpire(1);
+        QVERIFY(server->start());
+        Timing::setScale(0.02);  // 90 % of 60 s -> 1.08 s
+        Timing::set(Delay::SipTransactionTimeout, 5000ms);
+        Timing::set(Delay::SipKeepalive, 60000ms);
+        Recorder rec;
+        SipEngine e(rec.callbacks());
+        SipRegistrationConfig p = account(QStringLiteral("1001"), QStringLiteral("secret-1001"));
+        p.settings.registerExpiresSec = 60;
+        QCoro::waitFor(e.connectAndRegister(p));
+        QTRY_VERIFY_WITH_TIMEOUT(e.isRegistered(), 5000);
+        auto registrations = [&] {
+            return std::count(rec.reports.begin(), rec.reports.end(), qMakePair(SipRegStatus::registered, QStringLiteral("Registered")));
+        };
+        QCOMPARE(registrations(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(registrations() >= 3, 6000);
+        // Refreshed in place: no failure, no new connect.
+        for (const auto& r : std::as_const(rec.reports))
+            QVERIFY2(r.first != SipRegStatus::failed && r.first != SipRegStatus::unregistered, qPrintable(r.second));
+        QCOMPARE(std::count_if(rec.reports.begin(), rec.reports.end(),
+                               [](const auto& r) { return r.second.startsWith(QLatin1String("Registering Ext")); }),
+                 1);
+        QVERIFY(e.isRegistered());
+        QCoro::waitFor(e.disconnect());
+    }
+
     void disconnectUnregistersAndStays()
     {
         Timing::setScale(0.01);

@@ -97,6 +97,7 @@ modparam("usrloc", "db_mode", 0)
 modparam("registrar", "received_avp", "$avp(RECEIVED)")
 modparam("nathelper", "received_avp", "$avp(RECEIVED)")
 modparam("tm", "fr_inv_timer", 120000)
+%5
 modparam("rr", "append_fromtag", 1)
 
 request_route {
@@ -122,10 +123,19 @@ request_route {
     exit;
 }
 
+onreply_route {
+    # Answers from WebSocket users carry an unroutable Contact host too.
+    if (nat_uac_test("64")) { add_contact_alias(); }
+}
+
 route[AUTH] {
     $var(pass) = "";
-%4    if ($var(pass) == "" || !pv_auth_check("$fd", "$var(pass)", "0", "1")) {
-        auth_challenge("$fd", "1");
+%4    if ($var(pass) == "") { auth_challenge("$fd", "1"); exit; }
+    pv_auth_check("$fd", "$var(pass)", "0", "1");
+    $var(rc) = $rc;
+    if ($var(rc) < 0) {
+        # -4: the nonce expired; challenge again with stale=true (flag 16).
+        if ($var(rc) == -4) { auth_challenge("$fd", "17"); } else { auth_challenge("$fd", "1"); }
         exit;
     }
     consume_credentials();
@@ -139,7 +149,9 @@ event_route[xhttp:request] {
 }
 )CFG")
                             .arg(m_port)
-                            .arg(m_domain, modulePath(), passwords);
+                            .arg(m_domain, modulePath(), passwords,
+                                 m_nonceExpire > 0 ? QStringLiteral("modparam(\"auth\", \"nonce_expire\", %1)").arg(m_nonceExpire)
+                                                   : QString());
     QFile f(m_dir.filePath(QStringLiteral("kamailio.cfg")));
     if (!f.open(QIODevice::WriteOnly))
         return false;

@@ -18,6 +18,9 @@ public:
     ~KamailioHarness();
 
     static bool available();
+    // How long a digest nonce stays fresh (seconds); set before start. Older nonces
+    // are answered with a stale challenge.
+    void setNonceExpire(int seconds) { m_nonceExpire = seconds; }
     // Writes the configuration, picks a free port and starts the server; true once it accepts.
     bool start();
     // Kills the server at once (a lost server) and, with restart, brings it back on the same port.
@@ -37,6 +40,7 @@ private:
     QString m_domain;
     QTemporaryDir m_dir;
     int m_port = 0;
+    int m_nonceExpire = 0;  // 0: the server's default
     std::unique_ptr<QProcess> m_process;
 };
 

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "sip/sip_ua_service.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace quorvex::sip {
+
+// The audio direction of an SDP offer or answer, as SDP writes it.
+enum class SipMediaDirection { SendRecv, SendOnly, RecvOnly, Inactive };
+
+QByteArray directionAttribute(SipMediaDirection d);  // "sendrecv", ...
+// The direction of the first audio section (the session level when the section has
+// none); sendrecv when neither says. A connection address of 0.0.0.0 counts as inactive.
+SipMediaDirection sdpAudioDirection(const QString& sdp);
+// What the far side receives when we send `d`: sendonly <-> recvonly.
+SipMediaDirection reversed(SipMediaDirection d);
+
+// What one call's media is built from.
+struct CallMediaConfig {
+    QList<SipIceServer> iceServers;
+    SipIceTransportPolicy iceTransportPolicy = SipIceTransportPolicy::All;
+    int iceGatheringTimeoutMs = 1800;
+    bool video = false;
+    // "audio": echoCancellation, noiseSuppression, autoGainControl; "video": false or a map.
+    QVariantMap mediaConstraints;
+    // "auto" or a codec name ("opus", "g722", "pcmu", "pcma"); first in our offers.
+    QString preferredCodec = QStringLiteral("auto");
+    QString audioOutputId;  // empty: the system default
+};
+
+// One statistics report under the names the quality monitor reads.
+struct CallStatsReport {
+    QString id;
+    QString type;
+    QVariantMap values;
+};
+
+struct CallAudioDevice {
+    QString id;
+    QString label;
+};
+
+// The media of one call as the SIP agent drives it: offer/answer with full SDP,
+// hold directions, mute, RFC 4733 tones, camera, statistics. UI thread. The real one
+// runs a WebRTC stack; tests use a scripted one.
+class CallMedia : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Full local SDP; "" on failure (see lastError). Later offers renegotiate.
+    virtual QCoro::Task<QString> createOffer(SipMediaDirection direction) = 0;
+    // Answers a remote offer (the first or a renegotiation); "" on failure. The
+    // answer's direction is `wanted` narrowed by what the offer allows (a sendonly
+    // offer gets recvonly at most).
+    virtual QCoro::Task<QString> createAnswer(QString offer, SipMediaDirection wanted) = 0;
+    // The answer to our last offer (also an early answer in a 183).
+    virtual QCoro::Task<bool> setRemoteAnswer(QString answer) = 0;
+    virtual void close() = 0;
+
+    virtual QString lastError() const = 0;
+    virtual QString localDescription() const = 0;
+    virtual QString remoteDescription() const = 0;
+
+    virtual void setMuted(bool muted) = 0;
+    // RFC 4733 events for "0-9*#A-D"; false when the far side took no telephone-event.
+    virtual bool sendDtmf(const QString& tones) = 0;
+    // Video tracks on or off; false without a camera.
+    virtual bool setCameraEnabled(bool enabled) = 0;
+    virtual bool switchCamera() = 0;
+    virtual bool selectAudioOutput(const QString& id) = 0;
+    virtual QCoro::Task<QList<CallStatsReport>> getStats() = 0;
+
+Q_SIGNALS:
+    // A local or remote stream became available (after a description was applied).
+    void streamAdded(bool remote, bool hasAudio, bool hasVideo);
+};
+
+// Makes the media of each call and lists the devices.
+class CallMediaFactory {
+public:
+    virtual ~CallMediaFactory() = default;
+    virtual std::unique_ptr<CallMedia> create(const CallMediaConfig& config) = 0;
+    virtual QList<CallAudioDevice> audioOutputs() = 0;
+};
+
+} // namespace quorvex::sip
