@@ -1,0 +1,102 @@
+// The QML forms of the asynchronous operations: each resolves with a plain value
+// (undefined for "none") and never fails.
+
+#include "services/api_service.h"
+
+namespace quorvex {
+
+namespace {
+
+QCoro::Task<QVariant> optionalText(QCoro::Task<std::optional<QString>> task)
+{
+    const std::optional<QString> result = co_await task;
+    if (result)
+        co_return QVariant(*result);
+    co_return QVariant();
+}
+
+QCoro::Task<QVariant> flag(QCoro::Task<bool> task)
+{
+    const bool result = co_await task;
+    co_return QVariant(result);
+}
+
+QCoro::Task<QVariant> nothing(QCoro::Task<void> task)
+{
+    co_await task;
+    co_return QVariant();
+}
+
+QCoro::Task<QVariant> teamResponse(QCoro::Task<TeamResponse> task)
+{
+    const TeamResponse result = co_await task;
+    QVariantMap map;
+    map.insert(QStringLiteral("body"), json::toVariant(result.body));
+    map.insert(QStringLiteral("status"), result.status);
+    co_return QVariant(map);
+}
+
+QCoro::Task<QVariant> signUp(QCoro::Task<SignUpResult> task)
+{
+    const SignUpResult result = co_await task;
+    QVariantMap map;
+    map.insert(QStringLiteral("error"), result.error ? QVariant(*result.error) : QVariant());
+    map.insert(QStringLiteral("message"), result.message ? QVariant(*result.message) : QVariant());
+    map.insert(QStringLiteral("signedIn"), result.signedIn);
+    co_return QVariant(map);
+}
+
+std::optional<QString> optionalFrom(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+QCoro::QmlTask QuorvexController::initialize() { return nothing(initializeAsync()); }
+
+QCoro::QmlTask QuorvexController::refreshAllData() { return nothing(refreshAllDataAsync()); }
+
+QCoro::QmlTask QuorvexController::checkGatewayHealth() { return flag(checkGatewayHealthAsync()); }
+
+QCoro::QmlTask QuorvexController::teamRequest(const QString& method, const QString& path, const QVariant& body)
+{
+    std::optional<Json> json;
+    if (body.isValid() && !body.isNull())
+        json = json::fromVariant(body);
+    return teamResponse(teamRequestAsync(method, path, std::move(json)));
+}
+
+QCoro::QmlTask QuorvexController::login(const QString& email, const QString& password, bool keepSignedIn,
+                                        const QVariant& totpCode)
+{
+    return optionalText(loginAsync(email, password, keepSignedIn, optionalFrom(totpCode)));
+}
+
+QCoro::QmlTask QuorvexController::loginWithQr(const QString& text) { return optionalText(loginWithQrAsync(text)); }
+
+QCoro::QmlTask QuorvexController::loginWithBiometrics() { return optionalText(loginWithBiometricsAsync()); }
+
+QCoro::QmlTask QuorvexController::registerCompanyWithPlan(const QString& adminName, const QString& companyName,
+                                                          const QString& targetCountry, const QString& adminEmail,
+                                                          int extensions, const QString& password,
+                                                          const QString& planPackage)
+{
+    return signUp(registerCompanyWithPlanAsync(adminName, companyName, targetCountry, adminEmail, extensions,
+                                               password, planPackage));
+}
+
+QCoro::QmlTask QuorvexController::requestPasswordReset(const QString& email)
+{
+    return optionalText(requestPasswordResetAsync(email));
+}
+
+QCoro::QmlTask QuorvexController::logout(const QVariant& reason) { return nothing(logoutAsync(optionalFrom(reason))); }
+
+QCoro::QmlTask QuorvexController::setKeepSignedIn(bool on) { return nothing(setKeepSignedInAsync(on)); }
+
+QCoro::QmlTask QuorvexController::fetchTeamUnread() { return nothing(fetchTeamUnreadAsync()); }
+
+} // namespace quorvex

@@ -1,0 +1,107 @@
+#pragma once
+
+// The real controller against the fake service, with a private preferences file,
+// an empty secure store, scripted biometrics and a shortened timing table.
+
+#include "config/timing.h"
+#include "fake_local_authentication.h"
+#include "fake_service.h"
+#include "services/api_service.h"
+#include "services/preferences.h"
+#include "services/secure_store.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QTest>
+
+namespace quorvex::testing {
+
+inline QString makeJwt(qint64 secondsFromNow, const QByteArray& subject = "usr_agent")
+{
+    const auto enc = [](const Json& j) {
+        return json::dump(j).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    Json payload = Json::object();
+    payload["sub"] = subject.toStdString();
+    payload["exp"] = QDateTime::currentSecsSinceEpoch() + secondsFromNow;
+    return QString::fromLatin1(enc(Json{{"alg", "none"}}) + '.' + enc(payload) + ".sig");
+}
+
+inline Json sampleUser(const QString& email = QStringLiteral("agent@sample.test"),
+                       const QString& role = QStringLiteral("agent"))
+{
+    Json u = Json::object();
+    u["id"] = "usr_agent";
+    u["name"] = "Sam Agent";
+    u["email"] = email.toStdString();
+    u["role"] = role.toStdString();
+    u["tenant_name"] = "Northwind";
+    u["tenant_id"] = "tnt_1";
+    u["extension_number"] = "1002";
+    u["logo_url"] = "https://cdn.test/logo.png";
+    return u;
+}
+
+inline Json sessionAnswer(const QString& token, const QString& refresh, const Json& user = sampleUser())
+{
+    Json a = Json::object();
+    a["token"] = token.toStdString();
+    a["refresh_token"] = refresh.toStdString();
+    a["user"] = user;
+    return a;
+}
+
+inline std::optional<QString> storedValue(const QString& key)
+{
+    return QCoro::waitFor(SecureStore::read(key));
+}
+
+class ControllerFixture {
+public:
+    FakeService* service = nullptr;
+    QuorvexController* controller = nullptr;
+    std::shared_ptr<FakeLocalAuthentication> auth;
+
+    void setUp(QObject* owner, double scale = 0.05)
+    {
+        Timing::reset();
+        Timing::setScale(scale);
+        service = new FakeService(owner);
+        QVERIFY(service->start());
+        qputenv("QUORVEX_SERVICE_URL", service->baseUrl().toString().toUtf8());
+        Preferences::store().clear();
+        Preferences::sync();
+        for (const char* key : {"quorvex_user", "quorvex_biometric_creds", "quorvex_sip_profiles"})
+            QCoro::waitFor(SecureStore::remove(QString::fromLatin1(key)));
+        auth = std::make_shared<FakeLocalAuthentication>();
+        controller = new QuorvexController(nullptr, auth);
+        service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
+        service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
+        service->on("POST", QStringLiteral("/api/auth/logout"), Reply::json(Json::object()));
+        service->on("DELETE", QStringLiteral("/api/mobile/push-token"), Reply::json(Json::object()));
+    }
+
+    void tearDown()
+    {
+        // Let answers in flight land before the controller goes.
+        QTest::qWait(20);
+        delete controller;
+        controller = nullptr;
+        delete service;
+        service = nullptr;
+        Timing::reset();
+    }
+
+    // Signs in through the real sign-in request.
+    void signIn(const QString& token, const QString& refresh = QStringLiteral("refresh-1"),
+                bool keepSignedIn = true, const Json& user = sampleUser())
+    {
+        service->on("POST", QStringLiteral("/api/auth/login"), Reply::json(sessionAnswer(token, refresh, user)));
+        const auto error = QCoro::waitFor(controller->loginAsync(QStringLiteral("agent@sample.test"),
+                                                                 QStringLiteral("pw-1234567890"), keepSignedIn));
+        QVERIFY2(!error, qPrintable(error.value_or(QString())));
+        QVERIFY(controller->user());
+    }
+};
+
+} // namespace quorvex::testing

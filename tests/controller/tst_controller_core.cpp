@@ -1,0 +1,391 @@
+// REST conventions, token expiry, single-flight renewal and the 401 reaction, the health
+// check and the shared request operations, against the fake service.
+
+#include "controller_fixture.h"
+#include "services/realtime_socket_io.h"
+#include "test_main.h"
+
+#include <QSignalSpy>
+
+using namespace quorvex;
+using namespace quorvex::testing;
+using namespace std::chrono_literals;
+
+class TestControllerCore : public QObject {
+    Q_OBJECT
+private:
+    ControllerFixture f;
+
+private Q_SLOTS:
+    void init() { f.setUp(this); }
+    void cleanup() { f.tearDown(); }
+
+    void jwtExpiry_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("expired");
+        const auto enc = [](const QByteArray& text) {
+            return QString::fromLatin1(text.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        };
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QTest::newRow("29 s ahead") << makeJwt(29) << true;
+        QTest::newRow("31 s ahead") << makeJwt(31) << false;
+        QTest::newRow("past") << makeJwt(-100) << true;
+        QTest::newRow("two pieces") << QStringLiteral("abc.def") << false;
+        QTest::newRow("unreadable middle") << QStringLiteral("a.!!!.c") << false;
+        QTest::newRow("middle not json") << (QStringLiteral("a.") + enc("hello") + QStringLiteral(".c")) << false;
+        QTest::newRow("exp as text") << (QStringLiteral("a.") + enc("{\"exp\":\"" + QByteArray::number(now + 10) + "\"}")
+                                         + QStringLiteral(".c"))
+                                     << true;
+        QTest::newRow("exp not whole") << (QStringLiteral("a.") + enc("{\"exp\":1.5}") + QStringLiteral(".c")) << false;
+        QTest::newRow("exp null") << (QStringLiteral("a.") + enc("{\"exp\":null}") + QStringLiteral(".c")) << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void jwtExpiry()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, expired);
+        QCOMPARE(QuorvexController::_isJwtExpired(token), expired);
+    }
+
+    void headersCarryTheTokenOnlyWhenSignedIn()
+    {
+        auto names = [](const HttpHeaders& h) {
+            QStringList out;
+            for (const auto& [k, v] : h)
+                out << QString::fromLatin1(k + ": " + v);
+            return out;
+        };
+        QCOMPARE(names(f.controller->_headers()),
+                 (QStringList{"Content-Type: application/json", "Accept: application/json"}));
+        const QString token = makeJwt(3600);
+        f.signIn(token);
+        QCOMPARE(names(f.controller->_headers()),
+                 (QStringList{"Content-Type: application/json", "Accept: application/json",
+                              QStringLiteral("Authorization: Bearer ") + token}));
+    }
+
+    void extractErrorMessage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("error text") << QByteArray("{\"error\":\" Nope \"}") << " Nope ";
+        QTest::newRow("empty error") << QByteArray("{\"error\":\"\"}") << "";
+        QTest::newRow("number") << QByteArray("{\"error\":42}") << "42";
+        QTest::newRow("null error") << QByteArray("{\"error\":null}") << "FALLBACK";
+        QTest::newRow("array") << QByteArray("[{\"error\":\"x\"}]") << "FALLBACK";
+        QTest::newRow("html") << QByteArray("<html>oops</html>") << "FALLBACK";
+        QTest::newRow("empty body") << QByteArray() << "FALLBACK";
+    }
+    void extractErrorMessage()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        HttpResponse response;
+        response.status = 400;
+        response.body = body;
+        QCOMPARE(QuorvexController::_extractErrorMessage(response, QStringLiteral("FALLBACK")), expected);
+    }
+
+    // Rule 5 for reads: only 200 counts; the list is the array, or an object's first array.
+    void fetchListEndpoint_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("allowEmpty");
+        QTest::addColumn<int>("delivered"); // -1: callback not called
+        QTest::newRow("array, non-objects dropped") << 200 << QByteArray("[{\"a\":1},2,\"x\",{\"b\":2}]") << false << 2;
+        QTest::newRow("object: first array wins") << 200 << QByteArray("{\"n\":5,\"items\":[{\"a\":1}],\"more\":[{},{}]}")
+                                                  << false << 1;
+        QTest::newRow("empty array") << 200 << QByteArray("[]") << false << -1;
+        QTest::newRow("empty array allowed") << 200 << QByteArray("{\"items\":[]}") << true << 0;
+        QTest::newRow("object without array") << 200 << QByteArray("{\"items\":5}") << true << -1;
+        QTest::newRow("201 is no read success") << 201 << QByteArray("[{\"a\":1}]") << false << -1;
+        QTest::newRow("500") << 500 << QByteArray("[{\"a\":1}]") << true << -1;
+        QTest::newRow("html") << 200 << QByteArray("<html/>") << true << -1;
+    }
+    void fetchListEndpoint()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, allowEmpty);
+        QFETCH(int, delivered);
+        f.signIn(makeJwt(3600));
+        f.service->on("GET", QStringLiteral("/api/things"), Reply::text(status, body, "application/json"));
+        int got = -1;
+        QCoro::waitFor(f.controller->_fetchListEndpoint(
+            QStringLiteral("/api/things?page=1"), [&got](const std::vector<Json>& list) { got = int(list.size()); },
+            allowEmpty));
+        QCOMPARE(got, delivered);
+        const auto seen = f.service->requestsTo("GET", QStringLiteral("/api/things"));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].rawQuery, QStringLiteral("page=1"));
+        QVERIFY(seen[0].header("Authorization").startsWith("Bearer "));
+    }
+
+    void listReadOfAnEndedSessionIsDropped()
+    {
+        f.signIn(makeJwt(3600));
+        Reply slow = Reply::json(200, Json::array({Json{{"a", 1}}}));
+        slow.delayMs = 150;
+        f.service->on("GET", QStringLiteral("/api/things"), slow);
+        bool called = false;
+        auto read = f.controller->_fetchListEndpoint(QStringLiteral("/api/things"),
+                                                     [&called](const std::vector<Json>&) { called = true; });
+        QCoro::waitFor(f.controller->logoutAsync());
+        f.signIn(makeJwt(3600, "usr_other"));
+        QCoro::waitFor(read);
+        QVERIFY(!called);
+    }
+
+    void teamRequest_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("sentMethod");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("sentBody");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("POST without json") << "POST" << QByteArray("POST") << 201 << QByteArray("{\"id\":\"m1\"}")
+                                           << QByteArray("{}") << QByteArray("{\"id\":\"m1\"}");
+        QTest::newRow("PATCH") << "PATCH" << QByteArray("PATCH") << 200 << QByteArray("{}") << QByteArray("{}")
+                               << QByteArray("{}");
+        QTest::newRow("put becomes GET") << "put" << QByteArray("GET") << 404 << QByteArray("<html>no</html>")
+                                         << QByteArray() << QByteArray("{}");
+        QTest::newRow("DELETE") << "DELETE" << QByteArray("DELETE") << 500 << QByteArray("[1]") << QByteArray()
+                                << QByteArray("{}");
+    }
+    void teamRequest()
+    {
+        QFETCH(QString, method);
+        QFETCH(QByteArray, sentMethod);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, sentBody);
+        QFETCH(QByteArray, body);
+        f.signIn(makeJwt(3600));
+        f.service->on("*", QStringLiteral("/api/team/rooms"), Reply::text(status, answer, "application/json"));
+        const TeamResponse r = QCoro::waitFor(f.controller->teamRequestAsync(method, QStringLiteral("/api/team/rooms")));
+        QCOMPARE(r.status, status);
+        QCOMPARE(json::dump(r.body), body);
+        const auto seen = f.service->requestsTo(sentMethod, QStringLiteral("/api/team/rooms"));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].body, sentBody);
+    }
+
+    void teamRequestSignedOutAndOffline()
+    {
+        TeamResponse r = QCoro::waitFor(f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
+        QCOMPARE(r.status, 0);
+        QCOMPARE(_asStr(json::get(r.body, "error")), QStringLiteral("Staff chat needs a connection to your company server."));
+        QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/team/x")), 0);
+
+        f.signIn(makeJwt(3600));
+        f.service->on("GET", QStringLiteral("/api/team/x"), Reply::silence());
+        r = QCoro::waitFor(f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
+        QCOMPARE(r.status, 0);
+        QCOMPARE(_asStr(json::get(r.body, "error")), QStringLiteral("Could not reach the server. Check your connection."));
+    }
+
+    void callControl_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ok without text") << 200 << QByteArray("{\"ok\":true}") << true << "Action park done";
+        QTest::newRow("ok false") << 200 << QByteArray("{\"ok\":false}") << false << "Action park failed";
+        QTest::newRow("ok as text is no flag") << 200 << QByteArray("{\"ok\":\"true\"}") << false << "Action park failed";
+        QTest::newRow("message wins") << 200 << QByteArray("{\"ok\":true,\"message\":\"Parked on 701\",\"error\":\"x\"}")
+                                      << true << "Parked on 701";
+        QTest::newRow("error on 409") << 409 << QByteArray("{\"ok\":true,\"error\":\"Busy\"}") << false << "Busy";
+        QTest::newRow("not an object") << 200 << QByteArray("[]") << false << "Switch call-control unreachable";
+    }
+    void callControl()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        f.signIn(makeJwt(3600));
+        f.service->on("POST", QStringLiteral("/api/mobile/calls/control"), Reply::text(status, answer, "application/json"));
+        const CallControlResult r = QCoro::waitFor(
+            f.controller->_postCallControl(QStringLiteral("park"), Json{{"slot", "701"}, {"extension_number", "9"}}));
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.message, message);
+        const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/mobile/calls/control"));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].body, QByteArray("{\"action\":\"park\",\"extension_number\":\"9\",\"slot\":\"701\"}"));
+    }
+
+    void healthCheck()
+    {
+        Timing::set(Delay::GatewayRecheck, 40ms);
+        f.service->on("GET", QStringLiteral("/api/health"), Reply::text(302, "", "text/plain"));
+        QSignalSpy spy(f.controller, &QuorvexController::changed);
+        QVERIFY(QCoro::waitFor(f.controller->checkGatewayHealthAsync()));
+        QCOMPARE(spy.size(), 1); // notifies even without a change
+        const auto first = f.service->requestsTo("GET", QStringLiteral("/api/health"));
+        QCOMPARE(first.last().header("Accept"), QByteArray("application/json"));
+        QVERIFY(!first.last().hasHeader("Authorization"));
+        QVERIFY(!first.last().hasHeader("Content-Type"));
+
+        f.service->on("GET", QStringLiteral("/api/health"), Reply::text(500, "down"));
+        QVERIFY(!QCoro::waitFor(f.controller->checkGatewayHealthAsync()));
+        QVERIFY(!f.controller->gatewayHealthy());
+        QVERIFY(f.controller->healthRetryActive());
+        // The re-check runs by itself while unhealthy, and a second failure starts no second timer.
+        QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/health")) >= 4);
+        f.service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
+        QTRY_VERIFY(f.controller->gatewayHealthy());
+        QVERIFY(!f.controller->healthRetryActive());
+        const int settled = f.service->countOf("GET", QStringLiteral("/api/health"));
+        QTest::qWait(150);
+        QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/health")), settled);
+    }
+
+    void renewalAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("renewed");
+        QTest::addColumn<QString>("refreshAfter");
+        QTest::newRow("new pair") << 200 << QByteArray("{\"token\":\"T2\",\"refresh_token\":\"R2\"}") << true << "R2";
+        QTest::newRow("keeps old refresh") << 200 << QByteArray("{\"token\":\"T2\"}") << true << "refresh-1";
+        QTest::newRow("null refresh kept") << 200 << QByteArray("{\"token\":\"T2\",\"refresh_token\":null}") << true
+                                           << "refresh-1";
+        QTest::newRow("empty token") << 200 << QByteArray("{\"token\":\"\"}") << false << "refresh-1";
+        QTest::newRow("201") << 201 << QByteArray("{\"token\":\"T2\"}") << false << "refresh-1";
+        QTest::newRow("not an object") << 200 << QByteArray("\"T2\"") << false << "refresh-1";
+    }
+    void renewalAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, renewed);
+        QFETCH(QString, refreshAfter);
+        const QString token = makeJwt(3600);
+        f.signIn(token);
+        f.service->on("POST", QStringLiteral("/api/auth/refresh"), Reply::text(status, answer, "application/json"));
+        QCOMPARE(QCoro::waitFor(f.controller->_refreshSession()), renewed);
+        const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/auth/refresh"));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].body, QByteArray("{\"refresh_token\":\"refresh-1\"}"));
+        QCOMPARE(seen[0].header("Content-Type"), QByteArray("application/json"));
+        QVERIFY(!seen[0].hasHeader("Authorization"));
+        QVERIFY(!seen[0].hasHeader("Accept"));
+        QCOMPARE(f.controller->user()->token, renewed ? QStringLiteral("T2") : token);
+        QCOMPARE(f.controller->user()->refreshToken, refreshAfter);
+        const auto stored = json::parseObject(storedValue(QStringLiteral("quorvex_user")).value_or(QString()).toUtf8());
+        QVERIFY(stored);
+        QCOMPARE(_asStr(json::get(*stored, "token")), renewed ? QStringLiteral("T2") : token);
+    }
+
+    void concurrent401sShareOneRenewal_data()
+    {
+        QTest::addColumn<bool>("renewalSucceeds");
+        QTest::newRow("renewal fails") << false;
+        QTest::newRow("renewal succeeds") << true;
+    }
+    void concurrent401sShareOneRenewal()
+    {
+        QFETCH(bool, renewalSucceeds);
+        f.signIn(makeJwt(3600));
+        for (const char* room : {"/api/team/a", "/api/team/b", "/api/team/c"})
+            f.service->on("GET", QString::fromLatin1(room), Reply::json(401, Json{{"error", "expired"}}));
+        Reply renewal = renewalSucceeds ? Reply::json(Json{{"token", "T2"}}) : Reply::json(401, Json{{"error", "no"}});
+        renewal.delayMs = 200;
+        f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
+
+        auto a = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
+        auto b = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/b"));
+        auto c = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/c"));
+        QCOMPARE(QCoro::waitFor(a).status, 401);
+        QCOMPARE(QCoro::waitFor(b).status, 401);
+        QCOMPARE(QCoro::waitFor(c).status, 401);
+        QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
+        if (renewalSucceeds) {
+            QTRY_COMPARE(f.controller->user()->token, QStringLiteral("T2"));
+            QTest::qWait(50);
+            QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/logout")), 0);
+        } else {
+            QTRY_VERIFY(!f.controller->user());
+            QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/logout")), 1);
+            QTest::qWait(50);
+            QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/logout")), 1);
+            QCOMPARE(f.controller->sessionNotice(), QStringLiteral("Your session expired. Please sign in again."));
+            QCOMPARE(f.controller->takeSessionNotice().toString(),
+                     QStringLiteral("Your session expired. Please sign in again."));
+            QVERIFY(!f.controller->takeSessionNotice().isValid());
+        }
+        QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
+    }
+
+    void renewalAfterSignOutChangesNothing()
+    {
+        f.signIn(makeJwt(3600));
+        Reply renewal = Reply::json(Json{{"token", "LATE"}, {"refresh_token", "R-LATE"}});
+        renewal.delayMs = 150;
+        f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
+        auto pending = f.controller->_refreshSession();
+        QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
+        QCoro::waitFor(f.controller->logoutAsync());
+        QVERIFY(!QCoro::waitFor(pending));
+        QVERIFY(!f.controller->user());
+        QVERIFY(!storedValue(QStringLiteral("quorvex_user")));
+    }
+
+    void renewalOfAnOldSessionLeavesTheNewOne()
+    {
+        f.signIn(makeJwt(3600));
+        Reply renewal = Reply::json(401, Json{{"error", "revoked"}});
+        renewal.delayMs = 150;
+        f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
+        f.service->on("GET", QStringLiteral("/api/team/a"), Reply::json(401, Json::object()));
+        auto hit = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
+        QCoro::waitFor(hit);
+        QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
+        // The user signs out and another signs in while the old renewal is still out.
+        QCoro::waitFor(f.controller->logoutAsync());
+        const QString newToken = makeJwt(3600, "usr_admin");
+        f.signIn(newToken, QStringLiteral("refresh-new"), true, sampleUser(QStringLiteral("admin@sample.test")));
+        QTest::qWait(300);
+        QVERIFY(f.controller->user());
+        QCOMPARE(f.controller->user()->token, newToken);
+        QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/logout")), 1);
+    }
+
+    void renewalReconnectsTheSocketWithTheNewToken()
+    {
+        const QString oldToken = makeJwt(3600);
+        f.signIn(oldToken);
+        QTRY_VERIFY(f.controller->realtimeConnected());
+        QCOMPARE(f.service->webSocketTargets().last(),
+                 QStringLiteral("/ws?token=") + QString::fromLatin1(QUrl::toPercentEncoding(oldToken)));
+        const QString newToken = QStringLiteral("new+token/=");
+        f.service->on("POST", QStringLiteral("/api/auth/refresh"), Reply::json(Json{{"token", newToken.toStdString()}}));
+        QVERIFY(QCoro::waitFor(f.controller->_refreshSession()));
+        QTRY_COMPARE(f.service->webSocketTargets().size(), 2);
+        QCOMPARE(f.service->webSocketTargets().last(), QStringLiteral("/ws?token=new%2Btoken%2F%3D"));
+        QTRY_VERIFY(f.controller->realtimeConnected());
+    }
+
+    void socketConnectionPublishesReconnected()
+    {
+        QSignalSpy events(f.controller, &QuorvexController::teamEvent);
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", "7"}}));
+        f.signIn(makeJwt(3600));
+        QTRY_COMPARE(events.size(), 1);
+        const QVariantMap event = events.first().first().toMap();
+        QCOMPARE(event.value(QStringLiteral("event")).toString(), QStringLiteral("team:reconnected"));
+        QCOMPARE(event.value(QStringLiteral("data")).toMap(), QVariantMap());
+        QTRY_COMPARE(f.controller->teamUnreadTotal(), 7);
+        f.service->dropWebSockets();
+        QTRY_VERIFY(!f.controller->realtimeConnected());
+        QTest::qWait(30);
+        QCOMPARE(events.size(), 1);
+    }
+};
+
+QUORVEX_TEST_MAIN(TestControllerCore)
+#include "tst_controller_core.moc"
