@@ -1,10 +1,36 @@
-// The Quorvex program: owns the application and its window, loads the App library's QML root.
+// The Quorvex program: owns the application and its main window, loads the App library's
+// QML root, registers the platform layers and answers the desktop channel.
 
+#include "app_entry.h"
+#include "app_links.h"
 #include "config/app_config.h"
+#include "desktop_host.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QUrl>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#ifdef Q_OS_MACOS
+extern "C" void quorvexMacRequestCriticalAttention();
+#endif
+
+namespace {
+
+// The platform layers that need the application object join here.
+void registerPlatformLayers()
+{
+#ifdef Q_OS_MACOS
+    quorvex::setAttentionRequest(&quorvexMacRequestCriticalAttention);
+#endif
+}
+
+// The one place where the desktop channel ("io.lumidex.quorvex/desktop") gets its handler:
+// quorvex::desktopChannelHandler answers "bringToFront" true at once and queues the window
+// work; every other method is not implemented. The channel itself comes from the platform
+// layer's method channels.
+void installDesktopChannel(QQuickWindow* /*mainWindow*/) {}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -12,17 +38,23 @@ int main(int argc, char* argv[])
     app.setApplicationName(QStringLiteral("Quorvex"));
     app.setOrganizationName(QStringLiteral("Quorvex"));
     app.setApplicationVersion(QStringLiteral(QUORVEX_APP_VERSION));
+    app.setDesktopFileName(QStringLiteral("io.lumidex.quorvex"));
+    app.setQuitOnLastWindowClosed(true);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    // Also what ties the program to the App library (linked as needed).
-    quorvex::AppConfig::setVersions(app.applicationVersion(), app.applicationVersion());
+    // One running instance: a later start hands its links over and ends.
+    quorvex::AppLinks links;
+    const QStringList launchLinks = quorvex::AppLinks::linksFromArguments(app.arguments());
+    if (quorvex::AppLinks::handOver(links.serverName(), launchLinks))
+        return 0;
+    links.setLaunchLinks(launchLinks);
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    registerPlatformLayers();
+
+    QObject* controller = quorvex::createWorkspaceController(&app);
+    quorvex::AppEntry entry(controller, &links);
+    if (!entry.start())
         return 1;
+    installDesktopChannel(entry.window());
     return app.exec();
 }

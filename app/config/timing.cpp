@@ -38,6 +38,7 @@ constexpr std::array<std::chrono::milliseconds, size_t(Delay::Count_)> kDefaults
     t[size_t(Delay::PageCrossFade)] = 220ms;
     t[size_t(Delay::CopyConfirmation)] = 2s;
     t[size_t(Delay::CoordinatorDeclineWindow)] = 10s;
+    t[size_t(Delay::FloatingNotice)] = 4s;
     return t;
 }();
 

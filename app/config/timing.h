@@ -34,6 +34,7 @@ enum class Delay {
     PageCrossFade,
     CopyConfirmation,
     CoordinatorDeclineWindow,
+    FloatingNotice,         // a floating notice (snack bar) stays this long
     Count_
 };
 

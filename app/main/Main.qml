@@ -1,9 +1,13 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import Quorvex
 
+// The main window of the program: title, themes, and the root.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
+    property QtObject controller: null
+
     width: 1180
     height: 780
     minimumWidth: 720
@@ -11,21 +15,26 @@ ApplicationWindow {
     visible: true
     title: "Quorvex"
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 8
-        Label {
-            objectName: "appName"
-            text: "Quorvex Workspace"
-            font.pixelSize: 28
-            textFormat: Text.PlainText
-            anchors.horizontalCenter: parent.horizontalCenter
-        }
-        Label {
-            objectName: "appVersion"
-            text: Qt.application.version
-            textFormat: Text.PlainText
-            anchors.horizontalCenter: parent.horizontalCenter
-        }
+    readonly property var theme: QuorvexTheme.current
+    color: theme.pageBackground
+    Behavior on color { ColorAnimation { duration: QuorvexTheme.changeDuration } }
+
+    palette.window: theme.pageBackground
+    palette.windowText: theme.onSurface
+    palette.base: theme.fieldFill
+    palette.text: theme.onSurface
+    palette.button: theme.surface
+    palette.buttonText: theme.onSurface
+    palette.highlight: theme.primary
+    palette.highlightedText: theme.onPrimary
+    palette.toolTipBase: theme.tooltipBackground
+    palette.toolTipText: theme.tooltipText
+    palette.placeholderText: QuorvexTheme.palette.textMuted
+    palette.mid: theme.outline
+    palette.dark: theme.progress
+
+    QuorvexApp {
+        anchors.fill: parent
+        controller: window.controller
     }
 }

@@ -5,6 +5,8 @@
 #include "test_main.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
@@ -30,6 +32,19 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
+        QFile source(file);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        if (source.readAll().contains("pragma Singleton")) {
+            // A singleton cannot be a component of its own: use it from one.
+            const QString type = QFileInfo(file).baseName();
+            QQmlComponent user(&engine);
+            user.setData("import QtQuick\nimport Quorvex\nQtObject { property var it: " + type.toUtf8() + " }\n",
+                         QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("singleton-user.qml"))));
+            QScopedPointer<QObject> object(user.create());
+            QVERIFY2(object, qPrintable(user.errorString()));
+            QVERIFY(object->property("it").value<QObject*>());
+            return;
+        }
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + file));
         QVERIFY2(component.status() == QQmlComponent::Ready, qPrintable(component.errorString()));
     }

@@ -1,0 +1,67 @@
+#include "app_entry.h"
+
+#include "app_links.h"
+#include "config/app_config.h"
+#include "controller_calls.h"
+#include "deep_link_service.h"
+#include "desktop_host.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace quorvex {
+
+AppEntry::AppEntry(QObject* controller, AppLinks* links, QObject* parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_links(links)
+{
+}
+
+AppEntry::~AppEntry()
+{
+    if (m_deepLinks)
+        m_deepLinks->dispose();
+    // The window goes before the controller it shows.
+    m_engine.reset();
+}
+
+void AppEntry::applyVersion(const QString& version)
+{
+    if (!version.isEmpty())
+        AppConfig::setVersions(version, version);
+}
+
+bool AppEntry::start()
+{
+    applyVersion(QCoreApplication::applicationVersion());
+
+    // Not awaited: the splash stands while it runs.
+    callController(m_controller, {"initialize"});
+
+    m_deepLinks = new DeepLinkService(m_controller, m_links, this);
+    m_deepLinks->start();
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(m_controller.data())}});
+    m_engine->load(QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        return false;
+    if (m_links) {
+        // A later start of the program asked for this one.
+        connect(m_links, &AppLinks::activationRequested, this, [] { raiseWindows(); });
+    }
+    return true;
+}
+
+QQuickWindow* AppEntry::window() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+}
+
+} // namespace quorvex

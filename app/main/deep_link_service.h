@@ -1,0 +1,30 @@
+#pragma once
+
+// Hands every application link to the workspace controller: the launch links once at
+// start, then each link that arrives while the program runs.
+
+#include <QObject>
+#include <QPointer>
+
+namespace quorvex {
+
+class AppLinks;
+
+class DeepLinkService : public QObject {
+    Q_OBJECT
+public:
+    DeepLinkService(QObject* controller, AppLinks* links, QObject* parent = nullptr);
+    ~DeepLinkService() override;
+
+    void start();
+    void dispose();
+
+private:
+    void deliver(const QString& link);
+
+    QPointer<QObject> m_controller;
+    QPointer<AppLinks> m_links;
+    QMetaObject::Connection m_subscription;
+};
+
+} // namespace quorvex

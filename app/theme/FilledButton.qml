@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls.Basic as B
+import Quorvex
+
+// The filled button of the polish step: at least 64 x 48, corner radius 14, label 15 px bold.
+B.Button {
+    id: control
+    property color fill: QuorvexTheme.current.primary
+    property color foreground: QuorvexTheme.current.onPrimary
+    property string iconName: ""
+
+    implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(QuorvexTheme.current.buttonMinHeight, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 20
+    rightPadding: 20
+
+    contentItem: Row {
+        spacing: 8
+        QuorvexIcon {
+            visible: control.iconName !== ""
+            name: control.iconName
+            size: 18
+            color: control.foreground
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: control.text
+            textFormat: Text.PlainText
+            color: control.foreground
+            font.pixelSize: 15
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    background: Rectangle {
+        radius: QuorvexTheme.current.buttonRadius
+        color: control.fill
+        opacity: control.enabled ? (control.down ? 0.85 : 1.0) : 0.45
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls.Basic as B
+import Quorvex
+
+// The outlined button of the polish step: 1-px outline in the border role.
+B.Button {
+    id: control
+    property color foreground: QuorvexTheme.current.primary
+    property string iconName: ""
+    property color iconColor: foreground
+
+    implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(QuorvexTheme.current.buttonMinHeight, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 16
+    rightPadding: 16
+
+    contentItem: Row {
+        spacing: 8
+        QuorvexIcon {
+            visible: control.iconName !== ""
+            name: control.iconName
+            size: 18
+            color: control.iconColor
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: control.text
+            textFormat: Text.PlainText
+            color: control.foreground
+            font.pixelSize: 15
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    background: Rectangle {
+        radius: QuorvexTheme.current.buttonRadius
+        color: control.down ? QuorvexTheme.palette.subtleFill : "transparent"
+        border.width: 1
+        border.color: QuorvexTheme.current.outlinedBorder
+        opacity: control.enabled ? 1.0 : 0.45
+    }
+}

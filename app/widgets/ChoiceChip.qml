@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic as B
+import Quorvex
+
+// A chip that stands for one choice of several (checked = the choice in force).
+B.AbstractButton {
+    id: chip
+    objectName: "choiceChip"
+    property color accent: QuorvexTheme.palette.accent
+    property string iconName: ""
+    readonly property var palette: QuorvexTheme.palette
+
+    checkable: true
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: 34
+
+    contentItem: Item {}
+    background: Rectangle {
+        radius: height / 2
+        color: chip.checked ? StatusTone.tint(chip.accent, 0.12) : chip.palette.subtleFill
+        border.width: 1
+        border.color: chip.checked ? StatusTone.tint(chip.accent, 0.35) : chip.palette.border
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+            QuorvexIcon {
+                visible: chip.iconName !== ""
+                name: chip.iconName
+                size: 16
+                color: chip.checked ? chip.accent : chip.palette.textSecondary
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: chip.text
+                textFormat: Text.PlainText
+                color: chip.checked ? chip.accent : chip.palette.textSecondary
+                font.pixelSize: 13
+                font.weight: chip.checked ? Font.Bold : Font.Medium
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvex
+
+// Copies what `value()` gives at the moment of the press and shows "Copied" for two seconds.
+Item {
+    id: copy
+    property var value: function () { return ""; }
+    property string tooltip: "Copy"
+    property string label: ""
+    property bool copied: false
+
+    function press() {
+        const text = String(copy.value() ?? "");
+        if (!UiKit.copyText(text))
+            return;
+        copy.copied = true;
+        reset.restart();
+    }
+
+    implicitWidth: label === "" ? iconButton.implicitWidth : labelButton.implicitWidth
+    implicitHeight: label === "" ? iconButton.implicitHeight : labelButton.implicitHeight
+
+    Timer {
+        id: reset
+        objectName: "copyResetTimer"
+        interval: UiTiming.copyConfirmation
+        onTriggered: copy.copied = false
+    }
+
+    TextButton {
+        id: iconButton
+        objectName: "copyButton"
+        visible: copy.label === ""
+        leftPadding: 8
+        rightPadding: 8
+        iconName: copy.copied ? "check" : "copy"
+        foreground: copy.copied ? StatusTone.good : QuorvexTheme.palette.textSecondary
+        Accessible.name: copy.copied ? "Copied" : copy.tooltip
+        ToolTip.visible: hovered
+        ToolTip.delay: QuorvexTheme.current.tooltipDelay
+        ToolTip.text: copy.copied ? "Copied" : copy.tooltip
+        onClicked: copy.press()
+    }
+
+    OutlinedButton {
+        id: labelButton
+        objectName: "copyLabelButton"
+        visible: copy.label !== ""
+        topPadding: 13
+        bottomPadding: 13
+        text: copy.copied ? "Copied" : copy.label
+        iconName: copy.copied ? "check" : "copy"
+        iconColor: copy.copied ? StatusTone.good : QuorvexTheme.palette.textSecondary
+        onClicked: copy.press()
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic as B
+import Quorvex
+
+// A chip that switches one filter on or off; a check mark shows it is on.
+B.AbstractButton {
+    id: chip
+    objectName: "filterChip"
+    property color accent: QuorvexTheme.palette.accent
+    readonly property var palette: QuorvexTheme.palette
+
+    checkable: true
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: 34
+
+    contentItem: Item {}
+    background: Rectangle {
+        radius: 10
+        color: chip.checked ? StatusTone.tint(chip.accent, 0.12) : "transparent"
+        border.width: 1
+        border.color: chip.checked ? StatusTone.tint(chip.accent, 0.35) : chip.palette.border
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+            QuorvexIcon {
+                objectName: "filterChipCheck"
+                visible: chip.checked
+                name: "check"
+                size: 16
+                color: chip.accent
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: chip.text
+                textFormat: Text.PlainText
+                color: chip.checked ? chip.accent : chip.palette.textSecondary
+                font.pixelSize: 13
+                font.weight: chip.checked ? Font.Bold : Font.Medium
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}

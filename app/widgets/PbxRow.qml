@@ -1,0 +1,126 @@
+import QtQuick
+import Quorvex
+
+// One list row: tinted badge (text or icon), title, subtitle, trailing items, optional tap.
+Item {
+    id: row
+    required property string title
+    required property string subtitle
+    property string badgeText: ""
+    property string icon: "info"
+    property color accent: QuorvexTheme.palette.accent
+    property var subtitleColor: undefined
+    default property alias trailing: trailingRow.data
+    // A function run on tap; null makes the row inert.
+    property var tapAction: null
+
+    readonly property var palette: QuorvexTheme.palette
+    readonly property bool hasTrailing: trailingRow.children.length > 0
+    readonly property bool showsChevron: !hasTrailing && typeof tapAction === "function"
+
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: 360
+    implicitHeight: Math.max(44, texts.implicitHeight) + 24
+
+    Rectangle {
+        anchors.fill: parent
+        color: row.palette.text
+        opacity: tap.pressed && typeof row.tapAction === "function" ? 0.06 : 0
+    }
+
+    MouseArea {
+        id: tap
+        objectName: "pbxRowTap"
+        anchors.fill: parent
+        enabled: typeof row.tapAction === "function"
+        onClicked: row.tapAction()
+    }
+
+    Rectangle {
+        id: badge
+        objectName: "pbxRowBadge"
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        width: 44
+        height: 44
+        radius: 12
+        color: StatusTone.tint(row.accent, 0.12)
+
+        Text {
+            objectName: "pbxRowBadgeText"
+            visible: row.badgeText !== ""
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
+            text: row.badgeText
+            textFormat: Text.PlainText
+            color: row.accent
+            font.pixelSize: 14
+            font.weight: Font.ExtraBold
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 6
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        QuorvexIcon {
+            objectName: "pbxRowIcon"
+            visible: row.badgeText === ""
+            anchors.centerIn: parent
+            name: row.icon
+            size: 20
+            color: row.accent
+        }
+    }
+
+    Column {
+        id: texts
+        anchors.left: badge.right
+        anchors.leftMargin: 12
+        anchors.right: trailingRow.left
+        anchors.rightMargin: row.hasTrailing ? 8 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            objectName: "pbxRowTitle"
+            width: parent.width
+            text: row.title
+            textFormat: Text.PlainText
+            color: row.palette.text
+            font.pixelSize: 15
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Text {
+            objectName: "pbxRowSubtitle"
+            width: parent.width
+            text: row.subtitle
+            textFormat: Text.PlainText
+            color: row.subtitleColor !== undefined ? row.subtitleColor : row.palette.textSecondary
+            font.pointSize: 12.5 * 0.75
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            maximumLineCount: 2
+        }
+    }
+
+    Row {
+        id: trailingRow
+        anchors.right: chevron.visible ? chevron.left : parent.right
+        anchors.rightMargin: chevron.visible ? 0 : 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+    }
+
+    QuorvexIcon {
+        id: chevron
+        objectName: "pbxRowChevron"
+        visible: row.showsChevron
+        anchors.right: parent.right
+        anchors.rightMargin: 8 + 6
+        anchors.verticalCenter: parent.verticalCenter
+        name: "chevron_right"
+        size: visible ? 20 : 0
+        color: row.palette.textMuted
+    }
+}

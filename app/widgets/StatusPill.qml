@@ -1,0 +1,56 @@
+import QtQuick
+import Quorvex
+
+// A small status label in one colour: 12 % fill, 28 % border, full-colour text.
+Rectangle {
+    id: pill
+    required property string label
+    property color tone: StatusTone.info
+    property string icon: ""
+    property bool dot: false
+
+    implicitWidth: content.implicitWidth + 20
+    implicitHeight: content.implicitHeight + 8
+    radius: height / 2
+    color: StatusTone.tint(tone, 0.12)
+    border.width: 1
+    border.color: StatusTone.tint(tone, 0.28)
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, pill.width - 20)
+        spacing: 0
+        Rectangle {
+            objectName: "statusPillDot"
+            visible: pill.dot
+            width: 7
+            height: 7
+            radius: 3.5
+            color: pill.tone
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Item { visible: pill.dot; width: 6; height: 1 }
+        QuorvexIcon {
+            objectName: "statusPillIcon"
+            visible: !pill.dot && pill.icon !== ""
+            name: pill.icon
+            size: 13
+            color: pill.tone
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Item { visible: !pill.dot && pill.icon !== ""; width: 5; height: 1 }
+        Text {
+            objectName: "statusPillLabel"
+            text: pill.label
+            textFormat: Text.PlainText
+            color: pill.tone
+            font.pixelSize: 11
+            font.weight: Font.Bold
+            font.letterSpacing: 0.3
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

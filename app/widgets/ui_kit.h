@@ -1,0 +1,55 @@
+#pragma once
+
+// Small pieces of logic behind the shared widget kit, for QML.
+
+#include <QObject>
+#include <QString>
+#include <QtQmlIntegration>
+
+namespace quorvex {
+
+class UiKit : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // The address a tenant logo loads from: trimmed, well formed, http or https; else empty.
+    Q_INVOKABLE static QString tenantLogoAddress(const QString& logoUrl);
+    // "Delete this queue?"
+    Q_INVOKABLE static QString confirmDeleteTitle(const QString& action, const QString& what);
+    // Puts plain text on the system clipboard; false (and no write) for empty text.
+    Q_INVOKABLE static bool copyText(const QString& text);
+    Q_INVOKABLE static QString clipboardText();
+};
+
+// The numbers the start-up splash draws each frame from its three clocks.
+class SplashMath : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static qreal progress(qreal progressClock, bool reduced) { return reduced ? 1.0 : progressClock; }
+    // The feature shown: 0 until a quarter of the run, then 1, 2, 3.
+    Q_INVOKABLE static int featureIndex(qreal p);
+    // 1 to 100, never 0.
+    Q_INVOKABLE static int percent(qreal p);
+    Q_INVOKABLE static qreal bob(qreal pulse, bool reduced);
+    Q_INVOKABLE static qreal driftX(qreal pulse, bool reduced);
+    Q_INVOKABLE static qreal driftY(qreal pulse, bool reduced);
+    // The mark's drawing progress: the intro clock eased out, 1 when reduced.
+    Q_INVOKABLE static qreal markProgress(qreal intro, bool reduced);
+    // Text block opacity: invisible for the first quarter of the intro, then eased in.
+    Q_INVOKABLE static qreal textOpacity(qreal intro);
+    Q_INVOKABLE static qreal ringSide(qreal phase) { return 112 + 108 * phase; }
+    Q_INVOKABLE static qreal ringOpacity(qreal phase, qreal strength);
+    Q_INVOKABLE static qreal wrapPhase(qreal phase);
+    Q_INVOKABLE static qreal easeOutCubic(qreal x);
+};
+
+} // namespace quorvex
