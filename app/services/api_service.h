@@ -46,6 +46,12 @@ struct SignUpResult {
     bool signedIn = false;
 };
 
+// What two-step setup hands back.
+struct TwoFactorSetupResult {
+    std::optional<TotpSetupData> data;
+    std::optional<QString> error;
+};
+
 // The whole workspace state and nearly every REST call (UI thread). One change signal;
 // QML reads the state through properties and calls the operations, the asynchronous ones
 // returning a QmlTask that resolves with the operation's result and never fails.
@@ -79,6 +85,9 @@ class QuorvexController : public QObject {
     Q_PROPERTY(QString registeredExtension READ registeredExtension NOTIFY changed)
     Q_PROPERTY(bool realtimeConnected READ realtimeConnected NOTIFY changed)
     Q_PROPERTY(int teamUnreadTotal READ teamUnreadTotal NOTIFY changed)
+    Q_PROPERTY(bool twoFactorEnabled READ twoFactorEnabled NOTIFY changed)
+    Q_PROPERTY(QStringList backupCodes READ backupCodes NOTIFY changed)
+    Q_PROPERTY(bool biometricSensitiveActions READ biometricSensitiveActions NOTIFY changed)
 
 public:
     enum class ThemeMode { System, Light, Dark };
@@ -113,6 +122,9 @@ public:
     QString registeredExtension() const { return m_registeredExtension; }
     bool realtimeConnected() const { return m_realtimeConnected; }
     int teamUnreadTotal() const { return m_teamUnreadTotal; }
+    bool twoFactorEnabled() const { return m_twoFactorEnabled; }
+    QStringList backupCodes() const { return m_backupCodes; }
+    bool biometricSensitiveActions() const { return m_biometricSensitiveActions; }
 
     BiometricAuthService& biometricAuth() { return m_biometricAuth; }
     QuorvexRealtimeSocket* realtimeSocket() const { return m_realtime; }
@@ -161,6 +173,31 @@ public:
     Q_INVOKABLE QVariant takeSessionNotice();
     Q_INVOKABLE QCoro::QmlTask setKeepSignedIn(bool on);
     QCoro::Task<void> setKeepSignedInAsync(bool on);
+
+    // ---- account security ----
+    Q_INVOKABLE QCoro::QmlTask fetch2faStatus();
+    QCoro::Task<bool> fetch2faStatusAsync();
+    // Resolves with {"data": TotpSetupData or undefined, "error": text or undefined}.
+    Q_INVOKABLE QCoro::QmlTask setup2fa();
+    QCoro::Task<TwoFactorSetupResult> setup2faAsync();
+    Q_INVOKABLE QCoro::QmlTask verify2fa(const QString& code);
+    QCoro::Task<std::optional<QString>> verify2faAsync(QString code);
+    Q_INVOKABLE QCoro::QmlTask disable2fa(const QString& code);
+    QCoro::Task<std::optional<QString>> disable2faAsync(QString code);
+    Q_INVOKABLE void clearPending2fa();
+    // Resolves with a list of ActiveDeviceSession.
+    Q_INVOKABLE QCoro::QmlTask fetchActiveSessions();
+    QCoro::Task<QList<ActiveDeviceSession>> fetchActiveSessionsAsync();
+    Q_INVOKABLE QCoro::QmlTask revokeDeviceSession(const QString& id);
+    QCoro::Task<std::optional<QString>> revokeDeviceSessionAsync(QString id);
+    Q_INVOKABLE QCoro::QmlTask revokeOtherDeviceSessions();
+    QCoro::Task<QString> revokeOtherDeviceSessionsAsync();
+    Q_INVOKABLE QCoro::QmlTask changePassword(const QString& current, const QString& next);
+    QCoro::Task<std::optional<QString>> changePasswordAsync(QString current, QString next);
+    Q_INVOKABLE QCoro::QmlTask deleteAccount(const QString& password);
+    QCoro::Task<std::optional<QString>> deleteAccountAsync(QString password);
+    Q_INVOKABLE QCoro::QmlTask verifySensitiveAction(const QString& reason);
+    QCoro::Task<bool> verifySensitiveActionAsync(QString reason);
 
     // ---- realtime ----
     Q_INVOKABLE QCoro::QmlTask fetchTeamUnread();
@@ -259,6 +296,10 @@ private:
     // The saved credentials of a biometric sign-in that the service answered with a code
     // request; held in memory only, for the code round.
     std::optional<std::pair<QString, QString>> m_pending2faCredentials;
+
+    // two-step sign-in
+    bool m_twoFactorEnabled = false;
+    QStringList m_backupCodes;
 
     // app lock
     bool m_biometricUnlock = false;

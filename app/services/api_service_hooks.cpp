@@ -25,8 +25,6 @@ void QuorvexController::_startPendingSipWake() {}
 
 void QuorvexController::_startRefreshSideTasks() {}
 
-void QuorvexController::_startTwoFactorStatusRead() {}
-
 std::vector<QCoro::Task<void>> QuorvexController::_startRefreshReads(bool isAdmin)
 {
     Q_UNUSED(isAdmin);

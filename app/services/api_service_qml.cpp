@@ -46,6 +46,30 @@ QCoro::Task<QVariant> signUp(QCoro::Task<SignUpResult> task)
     co_return QVariant(map);
 }
 
+QCoro::Task<QVariant> text(QCoro::Task<QString> task)
+{
+    const QString result = co_await task;
+    co_return QVariant(result);
+}
+
+QCoro::Task<QVariant> twoFactorSetup(QCoro::Task<TwoFactorSetupResult> task)
+{
+    const TwoFactorSetupResult result = co_await task;
+    QVariantMap map;
+    map.insert(QStringLiteral("data"), result.data ? QVariant::fromValue(*result.data) : QVariant());
+    map.insert(QStringLiteral("error"), result.error ? QVariant(*result.error) : QVariant());
+    co_return QVariant(map);
+}
+
+QCoro::Task<QVariant> deviceSessions(QCoro::Task<QList<ActiveDeviceSession>> task)
+{
+    const QList<ActiveDeviceSession> result = co_await task;
+    QVariantList list;
+    for (const auto& session : result)
+        list.append(QVariant::fromValue(session));
+    co_return QVariant(list);
+}
+
 std::optional<QString> optionalFrom(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -98,5 +122,37 @@ QCoro::QmlTask QuorvexController::logout(const QVariant& reason) { return nothin
 QCoro::QmlTask QuorvexController::setKeepSignedIn(bool on) { return nothing(setKeepSignedInAsync(on)); }
 
 QCoro::QmlTask QuorvexController::fetchTeamUnread() { return nothing(fetchTeamUnreadAsync()); }
+
+QCoro::QmlTask QuorvexController::fetch2faStatus() { return flag(fetch2faStatusAsync()); }
+
+QCoro::QmlTask QuorvexController::setup2fa() { return twoFactorSetup(setup2faAsync()); }
+
+QCoro::QmlTask QuorvexController::verify2fa(const QString& code) { return optionalText(verify2faAsync(code)); }
+
+QCoro::QmlTask QuorvexController::disable2fa(const QString& code) { return optionalText(disable2faAsync(code)); }
+
+QCoro::QmlTask QuorvexController::fetchActiveSessions() { return deviceSessions(fetchActiveSessionsAsync()); }
+
+QCoro::QmlTask QuorvexController::revokeDeviceSession(const QString& id)
+{
+    return optionalText(revokeDeviceSessionAsync(id));
+}
+
+QCoro::QmlTask QuorvexController::revokeOtherDeviceSessions() { return text(revokeOtherDeviceSessionsAsync()); }
+
+QCoro::QmlTask QuorvexController::changePassword(const QString& current, const QString& next)
+{
+    return optionalText(changePasswordAsync(current, next));
+}
+
+QCoro::QmlTask QuorvexController::deleteAccount(const QString& password)
+{
+    return optionalText(deleteAccountAsync(password));
+}
+
+QCoro::QmlTask QuorvexController::verifySensitiveAction(const QString& reason)
+{
+    return flag(verifySensitiveActionAsync(reason));
+}
 
 } // namespace quorvex

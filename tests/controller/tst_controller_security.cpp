@@ -1,0 +1,262 @@
+// Two-step sign-in, device sessions, password change, account deletion and the
+// biometric confirmation of sensitive actions.
+
+#include "controller_fixture.h"
+#include "test_main.h"
+
+using namespace quorvex;
+using namespace quorvex::testing;
+
+class TestControllerSecurity : public QObject {
+    Q_OBJECT
+private:
+    ControllerFixture f;
+    QString token;
+
+    void answer(const QByteArray& method, const QString& path, int status, const QByteArray& body)
+    {
+        f.service->on(method, path, Reply::text(status, body, "application/json"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp(this);
+        token = makeJwt(3600);
+        f.signIn(token, QStringLiteral("refresh-1"));
+    }
+    void cleanup() { f.tearDown(); }
+
+    void twoFactorStatusAfterSignIn()
+    {
+        answer("GET", QStringLiteral("/api/auth/2fa/status"), 200, "{\"enabled\":true}");
+        QVERIFY(QCoro::waitFor(f.controller->fetch2faStatusAsync()));
+        answer("GET", QStringLiteral("/api/auth/2fa/status"), 500, "{\"enabled\":false}");
+        QVERIFY(QCoro::waitFor(f.controller->fetch2faStatusAsync())); // a failed read keeps the last value
+        answer("GET", QStringLiteral("/api/auth/2fa/status"), 200, "{\"enabled\":\"true\"}");
+        QVERIFY(!QCoro::waitFor(f.controller->fetch2faStatusAsync()));
+    }
+
+    void setup_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("200") << 200 << QByteArray("{\"secret\":\"ABC\",\"otpauth_url\":\"otpauth://x\"}") << "ABC" << "";
+        QTest::newRow("200 empty") << 200 << QByteArray() << "" << "";
+        QTest::newRow("500 empty") << 500 << QByteArray() << "-" << "Could not start 2FA setup.";
+        QTest::newRow("409 error") << 409 << QByteArray("{\"error\":\"Already on\"}") << "-" << "Already on";
+        QTest::newRow("html") << 200 << QByteArray("<html/>") << "-" << "Unable to reach 2FA setup service.";
+    }
+    void setup()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, secret);
+        QFETCH(QString, error);
+        answer("POST", QStringLiteral("/api/auth/2fa/setup"), status, body);
+        const auto r = QCoro::waitFor(f.controller->setup2faAsync());
+        QCOMPARE(r.data ? r.data->secret : QStringLiteral("-"), secret);
+        QCOMPARE(r.error.value_or(QString()), error);
+        QVERIFY(f.service->requestsTo("POST", QStringLiteral("/api/auth/2fa/setup"))[0].body.isEmpty());
+    }
+
+    void verify_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("backup");
+        QTest::newRow("grouped code, mixed backup codes")
+            << "123 456" << 200 << QByteArray("{\"backup_codes\":[12345,\"ab-cd\"]}") << "" << QStringList{"12345", "ab-cd"};
+        QTest::newRow("empty 200 body") << "123456" << 200 << QByteArray() << "" << QStringList{};
+        QTest::newRow("five digits") << "12345" << -1 << QByteArray() << "Enter a 6-digit authenticator code."
+                                     << QStringList{};
+        QTest::newRow("400 empty") << "123456" << 400 << QByteArray() << "Invalid 6-digit code." << QStringList{};
+        QTest::newRow("400 error") << "123456" << 400 << QByteArray("{\"error\":\"Expired\"}") << "Expired" << QStringList{};
+        QTest::newRow("html") << "123456" << 502 << QByteArray("<html/>") << "Could not verify 2FA code right now."
+                              << QStringList{};
+    }
+    void verify()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        QFETCH(QStringList, backup);
+        if (status > 0)
+            answer("POST", QStringLiteral("/api/auth/2fa/verify"), status, body);
+        const auto r = QCoro::waitFor(f.controller->verify2faAsync(code));
+        QCOMPARE(r.value_or(QString()), result);
+        QCOMPARE(f.controller->twoFactorEnabled(), result.isEmpty());
+        QCOMPARE(f.controller->backupCodes(), backup);
+        const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/auth/2fa/verify"));
+        QCOMPARE(seen.size(), status > 0 ? 1 : 0);
+        if (status > 0)
+            QCOMPARE(seen[0].body, QByteArray("{\"code\":\"123456\"}"));
+    }
+
+    void disable()
+    {
+        QCOMPARE(QCoro::waitFor(f.controller->disable2faAsync(QStringLiteral("12"))),
+                 QStringLiteral("Enter your current 6-digit code."));
+        answer("POST", QStringLiteral("/api/auth/2fa/disable"), 400, "");
+        QCOMPARE(QCoro::waitFor(f.controller->disable2faAsync(QStringLiteral("654321"))),
+                 QStringLiteral("Could not disable 2FA."));
+        answer("POST", QStringLiteral("/api/auth/2fa/verify"), 200, "{}");
+        QVERIFY(!QCoro::waitFor(f.controller->verify2faAsync(QStringLiteral("111111"))));
+        answer("POST", QStringLiteral("/api/auth/2fa/disable"), 200, "{}");
+        QVERIFY(!QCoro::waitFor(f.controller->disable2faAsync(QStringLiteral("654 321"))));
+        QVERIFY(!f.controller->twoFactorEnabled());
+    }
+
+    void sessionsList()
+    {
+        answer("GET", QStringLiteral("/api/auth/sessions"), 200,
+               "{\"sessions\":[{\"id\":\"s1\",\"is_current\":true},5,{\"id\":\"s2\",\"device\":\"Mac\"}]}");
+        const auto list = QCoro::waitFor(f.controller->fetchActiveSessionsAsync());
+        QCOMPARE(list.size(), 2);
+        QVERIFY(list[0].isCurrent);
+        QCOMPARE(list[1].device, QStringLiteral("Mac"));
+        const auto seen = f.service->requestsTo("GET", QStringLiteral("/api/auth/sessions"));
+        QCOMPARE(seen[0].header("X-Refresh-Token"), QByteArray("refresh-1"));
+        QCOMPARE(seen[0].header("Authorization"), "Bearer " + token.toUtf8());
+        answer("GET", QStringLiteral("/api/auth/sessions"), 200, "{\"sessions\":\"none\"}");
+        QVERIFY(QCoro::waitFor(f.controller->fetchActiveSessionsAsync()).isEmpty());
+    }
+
+    void revokeOneEncodesTheId()
+    {
+        f.service->on("DELETE", QStringLiteral("/api/auth/sessions/*"), Reply::json(Json::object()));
+        QVERIFY(!QCoro::waitFor(f.controller->revokeDeviceSessionAsync(QStringLiteral("a/../b?x=1"))));
+        const auto seen = f.service->requestsTo("DELETE", QStringLiteral("/api/auth/sessions/a/../b?x=1"));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].rawPath, QByteArray("/api/auth/sessions/a%2F..%2Fb%3Fx%3D1"));
+        answer("DELETE", QStringLiteral("/api/auth/sessions/s9"), 404, "");
+        QCOMPARE(QCoro::waitFor(f.controller->revokeDeviceSessionAsync(QStringLiteral("s9"))),
+                 QStringLiteral("Could not revoke device."));
+    }
+
+    void revokeOthers()
+    {
+        answer("POST", QStringLiteral("/api/auth/sessions/revoke-others"), 200, "{\"token\":\"T2\"}");
+        QCOMPARE(QCoro::waitFor(f.controller->revokeOtherDeviceSessionsAsync()),
+                 QStringLiteral("Signed out all other devices."));
+        QCOMPARE(f.controller->user()->token, QStringLiteral("T2"));
+        QCOMPARE(f.controller->user()->refreshToken, QStringLiteral("refresh-1"));
+        QVERIFY(storedValue(QStringLiteral("quorvex_user"))->contains(QLatin1String("T2")));
+        const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/auth/sessions/revoke-others"))[0];
+        QCOMPARE(seen.body, QByteArray("{\"current_refresh_token\":\"refresh-1\"}"));
+        QCOMPARE(seen.header("X-Refresh-Token"), QByteArray("refresh-1"));
+        QCOMPARE(seen.header("X-Quorvex-Client"), QByteArray("mobile"));
+        answer("POST", QStringLiteral("/api/auth/sessions/revoke-others"), 500, "");
+        QCOMPARE(QCoro::waitFor(f.controller->revokeOtherDeviceSessionsAsync()),
+                 QStringLiteral("Could not sign out other devices."));
+    }
+
+    void changePassword_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("ten letters, no digit") << "abcdefghij" << -1 << QByteArray()
+                                               << "Password must be at least 10 characters with letters and numbers.";
+        QTest::newRow("nine letters and a digit") << " abcdefgh1 " << 200 << QByteArray() << "";
+        QTest::newRow("400 error") << "abcdefghi1" << 400 << QByteArray("{\"error\":\"Wrong current password\"}")
+                                   << "Wrong current password";
+        QTest::newRow("500 empty") << "abcdefghi1" << 500 << QByteArray() << "Could not update password.";
+        QTest::newRow("html") << "abcdefghi1" << 200 << QByteArray("<html/>")
+                              << "Unable to reach password service right now.";
+    }
+    void changePassword()
+    {
+        QFETCH(QString, next);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        if (status > 0)
+            answer("POST", QStringLiteral("/api/auth/change-password"), status, body);
+        const auto r = QCoro::waitFor(f.controller->changePasswordAsync(QStringLiteral(" old pw "), next));
+        QCOMPARE(r.value_or(QString()), result);
+        const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/auth/change-password"));
+        QCOMPARE(seen.size(), status > 0 ? 1 : 0);
+        if (status > 0)
+            QCOMPARE(seen[0].json(), (Json{{"current_password", " old pw "}, {"new_password", next.toStdString()}}));
+        // Saved biometric credentials follow a successful change, even without a new token.
+        const auto creds = json::parseObject(storedValue(QStringLiteral("quorvex_biometric_creds"))->toUtf8());
+        QCOMPARE(_asOptStr(json::get(*creds, "password")).value_or(QString()),
+                 result.isEmpty() ? next : QStringLiteral("pw-1234567890"));
+    }
+
+    void deleteAccount_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("403 error") << 403 << QByteArray("{\"error\":\"Nope\"}") << "Nope";
+        QTest::newRow("403 empty") << 403 << QByteArray() << "Password is incorrect.";
+        QTest::newRow("500 html") << 500 << QByteArray("<html/>") << "Could not delete the account (500).";
+        QTest::newRow("200 message") << 200 << QByteArray("{\"message\":\"Gone.\"}") << "";
+    }
+    void deleteAccount()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        answer("POST", QStringLiteral("/api/auth/delete-account"), status, body);
+        QCOMPARE(QCoro::waitFor(f.controller->deleteAccountAsync(QString())),
+                 QStringLiteral("Enter your password to confirm."));
+        const auto r = QCoro::waitFor(f.controller->deleteAccountAsync(QStringLiteral(" pw ")));
+        QCOMPARE(r.value_or(QString()), result);
+        QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/auth/delete-account"))[0].body,
+                 QByteArray("{\"password\":\" pw \"}"));
+        if (result.isEmpty()) {
+            QVERIFY(!f.controller->user());
+            QCOMPARE(f.controller->sessionNotice(), QStringLiteral("Gone."));
+            QVERIFY(!storedValue(QStringLiteral("quorvex_biometric_creds")));
+            QVERIFY(f.controller->rememberedEmail().isEmpty());
+            QVERIFY(!Preferences::store().contains(QStringLiteral("quorvex_remembered_email")));
+            QVERIFY(!f.controller->hasSavedBiometricLogin());
+            QCOMPARE(QCoro::waitFor(f.controller->deleteAccountAsync(QStringLiteral("pw"))),
+                     QStringLiteral("You are not signed in."));
+        } else {
+            QVERIFY(f.controller->user());
+            QVERIFY(storedValue(QStringLiteral("quorvex_biometric_creds")));
+        }
+    }
+
+    void sensitiveAction_data()
+    {
+        QTest::addColumn<bool>("protect");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<int>("prompts");
+        QTest::newRow("off") << false << true << false << true << 0;
+        QTest::newRow("on, no biometrics") << true << false << false << true << 0;
+        QTest::newRow("on, refused") << true << true << false << false << 1;
+        QTest::newRow("on, passed") << true << true << true << true << 1;
+    }
+    void sensitiveAction()
+    {
+        QFETCH(bool, protect);
+        QFETCH(bool, available);
+        QFETCH(bool, passes);
+        QFETCH(bool, allowed);
+        QFETCH(int, prompts);
+        Preferences::store().setValue(QStringLiteral("quorvex_biometric_sensitive"), protect);
+        f.auth->supported = available;
+        f.auth->canCheck = available;
+        f.auth->passes = passes;
+        Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
+        QCoro::waitFor(f.controller->initializeAsync());
+        QCOMPARE(QCoro::waitFor(f.controller->verifySensitiveActionAsync(QStringLiteral("Change password"))), allowed);
+        QCOMPARE(f.auth->reasons.size(), prompts);
+    }
+};
+
+QUORVEX_TEST_MAIN(TestControllerSecurity)
+#include "tst_controller_security.moc"
