@@ -378,7 +378,7 @@ FocusScope {
         Text {
             objectName: "footer"
             width: parent.width
-            text: "Quorvex " + Qt.application.version
+            text: "Quorvex " + AuthForm.appVersion()
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             color: card.palette.textMuted

@@ -41,12 +41,15 @@ B.Dialog {
         wrapMode: Text.Wrap
     }
 
-    contentItem: Text {
-        text: "A Quorvex sign-in code was opened on this phone. Only continue if you created it yourself, from your own company dashboard."
-        textFormat: Text.PlainText
-        color: dialog.palette.textSecondary
-        font.pixelSize: 14
-        wrapMode: Text.Wrap
+    contentItem: Column {
+        Text {
+            width: parent.width
+            text: "A Quorvex sign-in code was opened on this phone. Only continue if you created it yourself, from your own company dashboard."
+            textFormat: Text.PlainText
+            color: dialog.palette.textSecondary
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+        }
     }
 
     footer: Item {
@@ -72,10 +75,7 @@ B.Dialog {
         }
     }
 
-    property bool _open: false
-    onOpened: _open = true
     onClosed: {
-        _open = false;
         if (dialog.form)
             dialog.form.answerQrConfirmation(dialog.confirmed);
     }

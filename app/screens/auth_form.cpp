@@ -1,5 +1,7 @@
 #include "auth_form.h"
 
+#include "config/app_config.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -89,6 +91,8 @@ QString AuthForm::adminName(const QString& fullName, const QString& companyName)
 {
     return fullName.trimmed().isEmpty() ? companyName : fullName;
 }
+
+QString AuthForm::appVersion() { return AppConfig::appVersion(); }
 
 qreal AuthForm::compactSurfaceMinHeight(qreal availableHeight)
 {

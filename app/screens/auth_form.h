@@ -61,6 +61,9 @@ public:
     Q_INVOKABLE static QString adminName(const QString& fullName, const QString& companyName);
 
     // Layout: two halves from this width up, one scrolling column below.
+    // The application version the entry set, for the footer.
+    Q_INVOKABLE static QString appVersion();
+
     Q_INVOKABLE static bool isWideLayout(qreal windowWidth) { return windowWidth >= 900; }
     // The narrow layout's form surface is at least this tall.
     Q_INVOKABLE static qreal compactSurfaceMinHeight(qreal availableHeight);

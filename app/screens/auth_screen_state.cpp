@@ -237,7 +237,7 @@ void AuthScreenState::cancelTwoStep()
 {
     Q_EMIT codeCleared();
     if (m_controller)
-        QMetaObject::invokeMethod(m_controller, "clearPending2fa");
+        m_controller->clearPending2fa();
     m_error.clear();
     m_notice.clear();
     Q_EMIT changed();
