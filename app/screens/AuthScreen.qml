@@ -152,10 +152,12 @@ Item {
     PasswordResetDialog {
         id: resetDialog
         form: authForm
+        hostWidth: screen.width
     }
 
     QrSignInDialog {
         id: qrDialog
         form: authForm
+        hostWidth: screen.width
     }
 }

@@ -8,6 +8,7 @@ B.Dialog {
     id: dialog
     objectName: "resetDialog"
     property var form: null
+    property real hostWidth: 468
     readonly property var palette: QuorvexTheme.palette
 
     // Opens with the sign-in form's e-mail.
@@ -20,7 +21,7 @@ B.Dialog {
     modal: true
     closePolicy: dialog.form && dialog.form.resetSending ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     anchors.centerIn: Overlay.overlay
-    width: Math.min(420, (parent ? parent.width : 420) - 48)
+    width: Math.min(420, hostWidth - 48)
     padding: 24
 
     background: Rectangle {
@@ -42,25 +43,32 @@ B.Dialog {
         wrapMode: Text.Wrap
     }
 
-    contentItem: Column {
-        spacing: 16
-        Text {
+    // A fixed implicit width keeps the wrapped text from feeding back into the size.
+    contentItem: Item {
+        implicitWidth: 300
+        implicitHeight: body.implicitHeight
+        Column {
+            id: body
             width: parent.width
-            text: "We will email you a secure link to choose a new password."
-            textFormat: Text.PlainText
-            color: dialog.palette.textSecondary
-            font.pixelSize: 14
-            wrapMode: Text.Wrap
-        }
-        AuthTextField {
-            id: emailField
-            objectName: "resetEmail"
-            width: parent.width
-            label: "Work email"
-            autofillHint: "email"
-            input.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-            errorText: dialog.form ? dialog.form.resetError : ""
-            onAccepted: sendButton.clicked()
+            spacing: 16
+            Text {
+                width: parent.width
+                text: "We will email you a secure link to choose a new password."
+                textFormat: Text.PlainText
+                color: dialog.palette.textSecondary
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+            }
+            AuthTextField {
+                id: emailField
+                objectName: "resetEmail"
+                width: parent.width
+                label: "Work email"
+                autofillHint: "email"
+                input.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                errorText: dialog.form ? dialog.form.resetError : ""
+                onAccepted: sendButton.clicked()
+            }
         }
     }
 

@@ -9,6 +9,7 @@ B.Dialog {
     objectName: "qrDialog"
     property var form: null
     property bool confirmed: false
+    property real hostWidth: 468
     readonly property var palette: QuorvexTheme.palette
 
     function ask() {
@@ -19,7 +20,7 @@ B.Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: Overlay.overlay
-    width: Math.min(420, (parent ? parent.width : 420) - 48)
+    width: Math.min(420, hostWidth - 48)
     padding: 24
 
     background: Rectangle {
@@ -38,17 +39,25 @@ B.Dialog {
         color: dialog.palette.text
         font.pixelSize: 20
         font.weight: Font.Bold
+        width: dialog.width
         wrapMode: Text.Wrap
     }
 
-    contentItem: Column {
-        Text {
+    // A fixed implicit width keeps the wrapped text from feeding back into the size.
+    contentItem: Item {
+        implicitWidth: 300
+        implicitHeight: body.implicitHeight
+        Column {
+            id: body
             width: parent.width
-            text: "A Quorvex sign-in code was opened on this phone. Only continue if you created it yourself, from your own company dashboard."
-            textFormat: Text.PlainText
-            color: dialog.palette.textSecondary
-            font.pixelSize: 14
-            wrapMode: Text.Wrap
+            Text {
+                width: parent.width
+                text: "A Quorvex sign-in code was opened on this phone. Only continue if you created it yourself, from your own company dashboard."
+                textFormat: Text.PlainText
+                color: dialog.palette.textSecondary
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+            }
         }
     }
 
