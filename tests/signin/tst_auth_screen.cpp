@@ -467,6 +467,37 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->isDarkMode(), !dark);
     }
 
+    void rootShowsTheScreenWhileSignedOut()
+    {
+        f.service->on("POST", kLoginPath, Reply::json(sessionAnswer(makeJwt(3600), QStringLiteral("r1"))));
+        QCoro::waitFor(f.controller->initializeAsync());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Quorvex\n"
+                          "Window { id: w; width: 1100; height: 1000; visible: true; property QtObject controller: null\n"
+                          "  QuorvexApp { anchors.fill: parent; controller: w.controller } }",
+                          QUrl(QStringLiteral("qrc:/tests/RootHarness.qml")));
+        std::unique_ptr<QObject> window(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(f.controller)}}));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        auto* quick = qobject_cast<QQuickWindow*>(window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(quick));
+        QQuickItem* root = quick->contentItem();
+        QTRY_VERIFY(AuthScreenHarness::findItem(root, QStringLiteral("authFormCard")));
+        QQuickItem* email = AuthScreenHarness::findItem(root, QStringLiteral("emailFieldInput"));
+        QQuickItem* password = AuthScreenHarness::findItem(root, QStringLiteral("passwordFieldInput"));
+        QVERIFY(email && password);
+        email->setProperty("text", QStringLiteral("agent@sample.test"));
+        password->forceActiveFocus();
+        QTest::keyClick(quick, 'x');
+        QTest::keyClick(quick, Qt::Key_Return);
+        QTRY_VERIFY(f.controller->user().has_value());
+        QQuickItem* app = AuthScreenHarness::findItem(root, QStringLiteral("quorvexApp"));
+        QVERIFY(app);
+        QTRY_COMPARE(app->property("phase").toString(), QStringLiteral("workspace"));
+    }
+
     void qrLinkAsksFirst_data()
     {
         QTest::addColumn<bool>("confirm");
