@@ -496,6 +496,10 @@ private Q_SLOTS:
         QQuickItem* app = AuthScreenHarness::findItem(root, QStringLiteral("quorvexApp"));
         QVERIFY(app);
         QTRY_COMPARE(app->property("phase").toString(), QStringLiteral("workspace"));
+        // Closed before it goes, as the program's window is: the root's lifecycle forwarder
+        // reacts to visibility changes, which a destroyed window would send too late.
+        quick->hide();
+        window.reset();
     }
 
     void qrLinkAsksFirst_data()
