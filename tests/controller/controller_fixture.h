@@ -62,7 +62,7 @@ public:
     QuorvexController* controller = nullptr;
     std::shared_ptr<FakeLocalAuthentication> auth;
 
-    void setUp(QObject* owner, double scale = 0.05)
+    void setUp(QObject* owner, double scale = 0.1)
     {
         Timing::reset();
         Timing::setScale(scale);

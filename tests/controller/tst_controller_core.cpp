@@ -28,9 +28,9 @@ private Q_SLOTS:
             return QString::fromLatin1(text.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         };
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        QTest::newRow("29 s ahead") << makeJwt(29) << true;
-        QTest::newRow("31 s ahead") << makeJwt(31) << false;
-        QTest::newRow("past") << makeJwt(-100) << true;
+        QTest::newRow("29 s ahead") << QStringLiteral("ahead:29") << true;
+        QTest::newRow("31 s ahead") << QStringLiteral("ahead:31") << false;
+        QTest::newRow("past") << QStringLiteral("ahead:-100") << true;
         QTest::newRow("two pieces") << QStringLiteral("abc.def") << false;
         QTest::newRow("unreadable middle") << QStringLiteral("a.!!!.c") << false;
         QTest::newRow("middle not json") << (QStringLiteral("a.") + enc("hello") + QStringLiteral(".c")) << false;
@@ -45,6 +45,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, token);
         QFETCH(bool, expired);
+        // Made here, not in the table, so a second boundary cannot fall between the two.
+        if (token.startsWith(QLatin1String("ahead:")))
+            token = makeJwt(token.mid(6).toInt());
         QCOMPARE(QuorvexController::_isJwtExpired(token), expired);
     }
 
