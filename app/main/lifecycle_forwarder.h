@@ -25,7 +25,7 @@ public:
 
     QObject* controller() const { return m_controller; }
     void setController(QObject* controller);
-    QQuickWindow* window() const { return m_window; }
+    QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(m_window.data()); }
     void setWindow(QQuickWindow* window);
     QString state() const { return m_state; }
 
@@ -38,7 +38,8 @@ private:
     void update();
 
     QPointer<QObject> m_controller;
-    QPointer<QQuickWindow> m_window;
+    // As a QWindow: it reports its last visibility changes while it is being destroyed.
+    QPointer<QWindow> m_window;
     QString m_state;
 };
 

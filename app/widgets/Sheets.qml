@@ -49,7 +49,10 @@ QtObject {
         const notice = sheets._notice.createObject(context, { message: message, tone: tone === undefined ? null : tone });
         if (!notice)
             return null;
-        notice.closed.connect(function () { notice.destroy(); });
+        notice.closed.connect(function () {
+            if (notice && typeof notice.destroy === "function")
+                notice.destroy();
+        });
         notice.open();
         return notice;
     }

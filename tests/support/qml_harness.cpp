@@ -1,0 +1,88 @@
+#include "qml_harness.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQuickStyle>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace quorvex::testing {
+
+std::unique_ptr<QQmlEngine> makeQmlEngine()
+{
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styled);
+    auto engine = std::make_unique<QQmlEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    return engine;
+}
+
+QObject* createQml(QQmlEngine& engine, const QByteArray& qml, const QVariantMap& initial)
+{
+    QQmlComponent component(&engine);
+    const QByteArray source = "import QtQuick\nimport QtQuick.Controls\nimport Quorvex\n" + qml;
+    static int counter = 0;
+    component.setData(source, QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("quorvex-inline-%1.qml").arg(++counter))));
+    if (component.status() != QQmlComponent::Ready) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    QObject* object = component.createWithInitialProperties(initial);
+    if (!object)
+        qWarning().noquote() << component.errorString();
+    return object;
+}
+
+namespace {
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        out << item;
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        collect(child, name, out);
+}
+} // namespace
+
+QList<QQuickItem*> findItems(QQuickWindow* window, const QString& objectName)
+{
+    QList<QQuickItem*> out;
+    if (window)
+        collect(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
+                objectName, out);
+    return out;
+}
+
+QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
+{
+    const auto items = findItems(window, objectName);
+    return items.isEmpty() ? nullptr : items.constFirst();
+}
+
+void clickAt(QQuickWindow* window, QPointF pos)
+{
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, pos.toPoint());
+}
+
+void clickItem(QQuickWindow* window, QQuickItem* item)
+{
+    if (!item)
+        return;
+    clickAt(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+}
+
+bool showAndWait(QQuickWindow* window)
+{
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    return frames.count() > 0 || frames.wait(5000);
+}
+
+} // namespace quorvex::testing

@@ -1,0 +1,33 @@
+#pragma once
+
+// Helpers for offscreen QML tests of the App module: an engine that finds the module,
+// windows made from inline QML, and clicks and lookups by objectName.
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+
+#include <memory>
+
+namespace quorvex::testing {
+
+// An engine with the module's import path and the Basic controls style.
+std::unique_ptr<QQmlEngine> makeQmlEngine();
+
+// Creates the object of `qml` (inline QML; "import QtQuick", "QtQuick.Controls" and "Quorvex"
+// are added) with the given initial properties. Null (and a test warning) on error.
+QObject* createQml(QQmlEngine& engine, const QByteArray& qml, const QVariantMap& initial = {});
+
+// The first descendant item with this objectName (popups included: their items live in
+// the window's overlay), or null.
+QQuickItem* findItem(QQuickWindow* window, const QString& objectName);
+QList<QQuickItem*> findItems(QQuickWindow* window, const QString& objectName);
+// A mouse click in the middle of the item (in window coordinates).
+void clickItem(QQuickWindow* window, QQuickItem* item);
+// A click at a window position.
+void clickAt(QQuickWindow* window, QPointF pos);
+// Shows the window and waits until it is exposed and has drawn a frame.
+bool showAndWait(QQuickWindow* window);
+
+} // namespace quorvex::testing
