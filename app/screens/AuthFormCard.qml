@@ -173,8 +173,8 @@ FocusScope {
                     }
                 }
             }
-            Item { width: 1; height: 0 }
         }
+        Item { visible: card.company; width: 1; height: 14 }
 
         AuthTextField {
             id: email
