@@ -16,7 +16,7 @@ Item {
         QuorvexStartupLoader { stage: root.controller ? root.controller.startupStage : undefined }
     }
     property Component signedOutScreen: Component {
-        AuthScreenPlaceholder { controller: root.controller }
+        AuthScreen { controller: root.controller }
     }
     property Component workspaceScreen: Component {
         WorkspaceFramePlaceholder { controller: root.controller }

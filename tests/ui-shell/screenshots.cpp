@@ -38,6 +38,15 @@ QList<Scene> scenes()
     return {
         {"splash", 420, 860, 1800, "Window { width: 420; height: 860; QuorvexStartupLoader { anchors.fill: parent; stage: \"Restoring your session…\" } }"},
         {"signed-out", 900, 640, 200, app + "}"},
+        {"sign-in", 1200, 860, 200,
+         "Window { id: w; width: 1200; height: 860; property QtObject controller: " + kController
+             + "\n AuthScreen { anchors.fill: parent; controller: w.controller } }"},
+        {"sign-up", 1200, 900, 200,
+         "Window { id: w; width: 1200; height: 900; property QtObject controller: " + kController
+             + "\n AuthScreen { id: a; anchors.fill: parent; controller: w.controller; Component.onCompleted: a.form.toggleMode() } }"},
+        {"sign-up-narrow", 420, 900, 200,
+         "Window { id: w; width: 420; height: 900; property QtObject controller: " + kController
+             + "\n AuthScreen { id: a; anchors.fill: parent; controller: w.controller; Component.onCompleted: a.form.toggleMode() } }"},
         {"workspace", 900, 640, 200, app + "Component.onCompleted: controller.user = ({ name: \"Ada Lovelace\", email: \"ada@acme.test\", tenantName: \"Acme Telecom\", logoUrl: \"\" }) }"},
         {"lock-screen", 900, 640, 300, app + "Component.onCompleted: { controller.user = ({ name: \"Ada Lovelace\", email: \"ada@acme.test\", tenantName: \"Acme Telecom\", logoUrl: \"\" }); controller.appLocked = true } }"},
         {"kit-list", 520, 520, 200,

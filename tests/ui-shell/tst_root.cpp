@@ -93,7 +93,7 @@ private Q_SLOTS:
         Q_EMIT controller->changed();
         QTest::qWait(80);
         QCOMPARE(item("authScreen"), authScreen);
-        QCOMPARE(item("signedOutCompany")->property("text").toString(), QStringLiteral("Acme Telecom"));
+        QCOMPARE(item("brandCompany")->property("text").toString(), QStringLiteral("Acme Telecom"));
 
         controller->signIn();
         QTRY_COMPARE(currentScreen(), QStringLiteral("workspaceShell"));

@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic as B
+import Quorvex
+
+// The signed-out screen: sign-in (with the two-step round, biometrics and the reset
+// dialog), company sign-up, and the confirmation of a linked QR sign-in code.
+Item {
+    id: screen
+    objectName: "authScreen"
+    property QtObject controller: null
+
+    readonly property var palette: QuorvexTheme.palette
+    readonly property bool wide: AuthForm.isWideLayout(width)
+    readonly property alias form: authForm
+    readonly property alias formCard: formCard
+
+    AuthScreenState {
+        id: authForm
+        controller: screen.controller
+    }
+
+    Connections {
+        target: authForm
+        function onQrConfirmationRequested() { qrDialog.ask(); }
+    }
+
+    Component.onCompleted: {
+        if (controller && controller.rememberedEmail)
+            formCard.emailText = controller.rememberedEmail;
+        authForm.start();
+    }
+
+    // Wide: the brand half and the form half side by side.
+    Row {
+        id: wideLayout
+        visible: screen.wide
+        anchors.fill: parent
+        AuthBrandPanel {
+            objectName: "brandPanelWide"
+            width: parent.width / 2
+            height: parent.height
+            wide: true
+            logoUrl: (screen.controller && screen.controller.rememberedLogoUrl) || ""
+            company: (screen.controller && screen.controller.rememberedCompany) || ""
+        }
+        Rectangle {
+            width: parent.width / 2
+            height: parent.height
+            color: screen.palette.background
+            Flickable {
+                id: wideScroll
+                anchors.fill: parent
+                contentHeight: Math.max(height, wideHost.height + 64)
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                B.ScrollBar.vertical: B.ScrollBar {}
+                Item {
+                    id: wideHost
+                    width: Math.min(440, wideScroll.width - 64)
+                    height: formCard.implicitHeight
+                    x: (wideScroll.width - width) / 2
+                    y: Math.max(32, (wideScroll.height - height) / 2)
+                }
+            }
+        }
+    }
+
+    // Narrow: one scrolling column, the compact brand panel over the form surface.
+    Rectangle {
+        id: narrowLayout
+        visible: !screen.wide
+        anchors.fill: parent
+        color: "#070D1D"
+        Flickable {
+            id: narrowScroll
+            anchors.fill: parent
+            contentHeight: Math.max(height, narrowColumn.height)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            B.ScrollBar.vertical: B.ScrollBar {}
+            Column {
+                id: narrowColumn
+                width: narrowScroll.width
+                AuthBrandPanel {
+                    objectName: "brandPanelCompact"
+                    width: parent.width
+                    height: implicitHeight
+                    wide: false
+                    logoUrl: (screen.controller && screen.controller.rememberedLogoUrl) || ""
+                    company: (screen.controller && screen.controller.rememberedCompany) || ""
+                }
+                Rectangle {
+                    id: surface
+                    width: parent.width
+                    height: Math.max(AuthForm.compactSurfaceMinHeight(screen.height), narrowHost.height + 52)
+                    radius: 28
+                    color: screen.palette.background
+                    // Only the top corners are round.
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: parent.radius
+                        color: parent.color
+                    }
+                    Item {
+                        id: narrowHost
+                        width: Math.min(480, surface.width - 40)
+                        height: formCard.implicitHeight
+                        x: (surface.width - width) / 2
+                        y: 28
+                    }
+                }
+            }
+        }
+    }
+
+    AuthFormCard {
+        id: formCard
+        parent: screen.wide ? wideHost : narrowHost
+        width: parent ? parent.width : 0
+        height: implicitHeight
+        form: authForm
+        controller: screen.controller
+        windowWidth: screen.width
+        onForgotPassword: resetDialog.openWith(formCard.emailText)
+    }
+
+    B.ToolButton {
+        id: themeButton
+        objectName: "themeButton"
+        readonly property bool dark: !!screen.controller && !!screen.controller.isDarkMode
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 12
+        width: 44
+        height: 44
+        Accessible.name: dark ? "Light mode" : "Dark mode"
+        onClicked: if (screen.controller) screen.controller.toggleThemeMode()
+        contentItem: AuthIcon {
+            name: themeButton.dark ? "light_mode" : "dark_mode"
+            size: 22
+            color: screen.wide ? screen.palette.textSecondary : Qt.rgba(1, 1, 1, 0.70)
+        }
+        background: Item {}
+        ThemedToolTip {
+            visible: themeButton.hovered
+            text: themeButton.Accessible.name
+        }
+    }
+
+    PasswordResetDialog {
+        id: resetDialog
+        form: authForm
+        hostWidth: screen.width
+    }
+
+    QrSignInDialog {
+        id: qrDialog
+        form: authForm
+        hostWidth: screen.width
+    }
+}
