@@ -12,6 +12,5 @@ target_sources(App PRIVATE
 qt_target_qml_sources(App QML_FILES
   main/QuorvexApp.qml
   main/AppLockGate.qml
-  main/AuthScreenPlaceholder.qml
   main/WorkspaceFramePlaceholder.qml
 )
