@@ -15,6 +15,12 @@ QuorvexRealtimeSocket::QuorvexRealtimeSocket(EventCallback onEvent, ConnectionCa
     , m_onEvent(std::move(onEvent))
     , m_onConnectionChanged(std::move(onConnectionChanged))
 {
+    // One timer for the socket's life: a loss seen inside its own tick must not delete it.
+    QObject::connect(&m_pingTimer, &QTimer::timeout, this, [this] {
+        if (m_socket)
+            m_socket->ping(); // the protocol ping
+        sendPing();
+    });
 }
 
 QuorvexRealtimeSocket::~QuorvexRealtimeSocket()
@@ -86,13 +92,7 @@ QCoro::Task<void> QuorvexRealtimeSocket::connect(QString url)
     m_socket = ws;
     if (m_onConnectionChanged)
         m_onConnectionChanged(true);
-    m_pingTimer = std::make_unique<QTimer>();
-    QObject::connect(m_pingTimer.get(), &QTimer::timeout, this, [this] {
-        if (m_socket)
-            m_socket->ping(); // the protocol ping
-        sendPing();
-    });
-    m_pingTimer->start(Timing::of(Delay::SocketPing));
+    m_pingTimer.start(Timing::of(Delay::SocketPing));
     QObject::connect(ws, &QWebSocket::textMessageReceived, this, &QuorvexRealtimeSocket::handleFrame);
     QObject::connect(ws, &QWebSocket::binaryMessageReceived, this, [](const QByteArray&) {
         // A binary frame's text form is never an object: dropped.
@@ -149,7 +149,7 @@ void QuorvexRealtimeSocket::handleClosed()
 {
     if (m_onConnectionChanged)
         m_onConnectionChanged(false);
-    m_pingTimer.reset();
+    m_pingTimer.stop();
     if (m_socket) {
         QObject::disconnect(m_socket, nullptr, this, nullptr);
         m_socket->deleteLater();
@@ -178,7 +178,7 @@ void QuorvexRealtimeSocket::scheduleReconnect()
 
 void QuorvexRealtimeSocket::closeSocketOnly()
 {
-    m_pingTimer.reset();
+    m_pingTimer.stop();
     if (m_opening) {
         // Still opening: its attempt finishes as failed and, being replaced, stays silent.
         QWebSocket* opening = m_opening;

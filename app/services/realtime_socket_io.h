@@ -51,7 +51,7 @@ private:
     ConnectionCallback m_onConnectionChanged;
     QWebSocket* m_socket = nullptr;   // the open connection
     QWebSocket* m_opening = nullptr;  // the connection still opening
-    std::unique_ptr<QTimer> m_pingTimer;
+    QTimer m_pingTimer;
     std::unique_ptr<QTimer> m_reconnectTimer;
     std::optional<QString> m_url;
     bool m_manuallyClosed = false;
