@@ -67,6 +67,7 @@ public:
     std::shared_ptr<QStringList> tones; // the tone player's log
     FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
     QDateTime now;                       // the controller's clock
+    BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
 
     void setUp(QObject* owner, double scale = 0.1)
     {
@@ -91,6 +92,7 @@ public:
         sipUa = ua.get();
         platform.sipUserAgent = std::move(ua);
         platform.clock = [this] { return now; };
+        platform.messenger = messenger;
         controller = new QuorvexController(std::move(platform));
         service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
