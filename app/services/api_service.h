@@ -2,8 +2,14 @@
 
 #include "models/auth_models.h"
 #include "models/json.h"
+#include "models/softphone_models.h"
+#include "platform/alert_tone_player.h"
+#include "platform/app_lifecycle.h"
+#include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
+#include "services/deep_links.h"
 #include "services/http_types.h"
+#include "sip/sip_ua_service.h"
 
 #include <QCoroQmlTask>
 #include <QCoroTask>
@@ -23,9 +29,29 @@
 
 namespace quorvex {
 
+class AdvancedOpsService;
+class AiControlService;
+class BinaryMessenger;
+class CallAlertService;
 class LocalAuthentication;
+class NativeCallCoordinator;
 class QuorvexRealtimeSocket;
 class SessionClient;
+class SipEngine;
+enum class SipRegStatus;
+class SoftphoneProfileStore;
+class VoipPushService;
+
+// What the controller's services stand on. Anything left empty is the platform's own;
+// tests hand in fakes.
+struct ControllerPlatform {
+    std::shared_ptr<LocalAuthentication> localAuthentication;
+    std::shared_ptr<LocalNotifications> notifications;
+    std::function<std::unique_ptr<AlertTonePlayer>()> alertTonePlayer;
+    std::unique_ptr<sip::SipUaService> sipUserAgent;
+    BinaryMessenger* messenger = nullptr; // the platform channels' end of the process link
+    std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock
+};
 
 // What `teamRequest` hands back: the decoded object body (empty when unreadable) and the status.
 struct TeamResponse {
@@ -88,12 +114,18 @@ class QuorvexController : public QObject {
     Q_PROPERTY(bool twoFactorEnabled READ twoFactorEnabled NOTIFY changed)
     Q_PROPERTY(QStringList backupCodes READ backupCodes NOTIFY changed)
     Q_PROPERTY(bool biometricSensitiveActions READ biometricSensitiveActions NOTIFY changed)
+    Q_PROPERTY(bool biometricUnlock READ biometricUnlock NOTIFY changed)
+    Q_PROPERTY(int autoLockMinutes READ autoLockMinutes NOTIFY changed)
+    Q_PROPERTY(QVariant pendingDial READ pendingDialValue NOTIFY changed)
+    Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY changed)
+    Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY changed)
 
 public:
     enum class ThemeMode { System, Light, Dark };
 
     explicit QuorvexController(QObject* parent = nullptr,
                                std::shared_ptr<LocalAuthentication> localAuthentication = nullptr);
+    explicit QuorvexController(ControllerPlatform platform, QObject* parent = nullptr);
     ~QuorvexController() override;
 
     // ---- state ----
@@ -125,9 +157,25 @@ public:
     bool twoFactorEnabled() const { return m_twoFactorEnabled; }
     QStringList backupCodes() const { return m_backupCodes; }
     bool biometricSensitiveActions() const { return m_biometricSensitiveActions; }
+    bool biometricUnlock() const { return m_biometricUnlock; }
+    int autoLockMinutes() const { return m_autoLockMinutes; }
+    std::optional<QString> pendingDial() const { return m_pendingDial; }
+    std::optional<QDateTime> backgroundedAt() const { return m_backgroundedAt; }
+    bool biometricHasFace() const { return m_biometricAuth.hasFace(); }
+    QString biometricLabel() const { return m_biometricAuth.friendlyLabel(); }
+    const SoftphoneSettings& softphoneSettings() const { return m_softphoneSettings; }
+    const QList<SipAccountProfile>& customSipProfiles() const { return m_customSipProfiles; }
+    std::optional<QString> activeSipProfileId() const { return m_activeSipProfileId; }
 
     BiometricAuthService& biometricAuth() { return m_biometricAuth; }
     QuorvexRealtimeSocket* realtimeSocket() const { return m_realtime; }
+    SipEngine* sipEngine() const { return m_sipEngine; }
+    CallAlertService* callAlerts() const { return m_callAlerts; }
+    VoipPushService* voipPush() const { return m_voipPush; }
+    // Nothing until its first use.
+    NativeCallCoordinator* nativeCalls() const { return m_nativeCalls.get(); }
+    AiControlService& aiControl() const { return *m_aiControl; }
+    AdvancedOpsService& advancedOps() const { return *m_advancedOps; }
 
     // ---- start-up, navigation, look, notices ----
     Q_INVOKABLE QCoro::QmlTask initialize();
@@ -199,6 +247,23 @@ public:
     Q_INVOKABLE QCoro::QmlTask verifySensitiveAction(const QString& reason);
     QCoro::Task<bool> verifySensitiveActionAsync(QString reason);
 
+    // ---- app lock, lifecycle, deep links ----
+    Q_INVOKABLE QCoro::QmlTask setBiometricUnlock(bool on);
+    QCoro::Task<std::optional<QString>> setBiometricUnlockAsync(bool on);
+    Q_INVOKABLE void setBiometricSensitiveActions(bool on);
+    Q_INVOKABLE void setAutoLockMinutes(int minutes);
+    Q_INVOKABLE void lockAppNow();
+    Q_INVOKABLE QCoro::QmlTask unlockWithBiometrics();
+    QCoro::Task<bool> unlockWithBiometricsAsync();
+    // "resumed", "inactive", "hidden", "paused" or "detached"; any other text is ignored.
+    Q_INVOKABLE QCoro::QmlTask handleLifecycle(const QString& state);
+    QCoro::Task<void> handleAppLifecycleStateAsync(AppLifecycleState state);
+    // Link text as delivered; parsed here, and what is not understood is ignored.
+    Q_INVOKABLE void handleDeepLink(const QString& uri);
+    void handleDeepLink(const DeepLinkAction& link);
+    Q_INVOKABLE bool launchWebRtcPortal();
+    Q_INVOKABLE QVariant takePendingDial();
+
     // ---- realtime ----
     Q_INVOKABLE QCoro::QmlTask fetchTeamUnread();
     QCoro::Task<void> fetchTeamUnreadAsync();
@@ -259,11 +324,22 @@ private:
     void _prepareCallAlerts();       // call alerts: prepare notifications (start-up)
     void _initVoipPush();            // VoIP-push bridge with the coordinator's callbacks (start-up)
     void _startNetworkSwitchMonitor(); // network change monitor (start-up)
-    void _loadSoftphoneProfiles();   // softphone settings, custom SIP profiles, active profile id
+    QCoro::Task<void> _loadSoftphoneProfiles(); // softphone settings, custom SIP profiles, active profile id
     void _startPendingSipWake();     // a SIP wake that came while signed out: clear it, register
     void _startRefreshSideTasks();   // favourites and notification permission of a full refresh
     void _startTwoFactorStatusRead(); // the two-step status read after a password sign-in
     std::vector<QCoro::Task<void>> _startRefreshReads(bool isAdmin); // the reads of a full refresh
+    bool _callInProgress() const;    // an active call or a ringing incoming call
+    void _sendPushHeartbeat();       // the push heartbeat of a return to the foreground
+    void _startLiveOpsRead();        // the live-operations read of a return to the foreground
+    void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
+    void _wakeSip();                 // a VoIP push announced a call
+    void _handleSipRegistrationChanged(SipRegStatus status, std::optional<QString> message);
+    void _registerMobilePushDevice(); // new push tokens
+    void _answerFromNativeScreen();  // the native call screen answered
+    void _endCallFromPhoneScreen(const QString& sipCallId); // the native call screen ended the call
+    NativeCallCoordinator* _nativeCallsCoordinator(); // created at its first use
+    QDateTime _now() const;
 
     // REST core
     QString m_baseUrl;
@@ -282,6 +358,14 @@ private:
     std::optional<QString> m_lastActionError;
     BiometricAuthService m_biometricAuth;
     QuorvexRealtimeSocket* m_realtime = nullptr;
+    SipEngine* m_sipEngine = nullptr;
+    CallAlertService* m_callAlerts = nullptr;
+    VoipPushService* m_voipPush = nullptr;
+    std::unique_ptr<NativeCallCoordinator> m_nativeCalls;
+    std::unique_ptr<SoftphoneProfileStore> m_profileStore;
+    std::unique_ptr<AdvancedOpsService> m_advancedOps;
+    std::unique_ptr<AiControlService> m_aiControl;
+    std::function<QDateTime()> m_clock;
 
     // session and sign-in
     std::optional<AuthUser> m_user;
@@ -307,9 +391,13 @@ private:
     int m_autoLockMinutes = 5;
     std::optional<QString> m_pendingDial;
     bool m_appLocked = false;
+    std::optional<QDateTime> m_backgroundedAt;
 
-    // SIP registration
+    // SIP registration, accounts, softphone settings
     QString m_registeredExtension;
+    QList<SipAccountProfile> m_customSipProfiles;
+    std::optional<QString> m_activeSipProfileId;
+    SoftphoneSettings m_softphoneSettings;
 
     // realtime
     bool m_realtimeConnected = false;
@@ -321,6 +409,7 @@ private:
     QVariant userValue() const;
     QVariant sessionNoticeValue() const;
     QVariant pendingQrValue() const;
+    QVariant pendingDialValue() const;
 };
 
 } // namespace quorvex

@@ -4,10 +4,17 @@
 
 #include "config/app_config.h"
 #include "config/timing.h"
+#include "services/advanced_ops_service.h"
+#include "services/ai_control_service.h"
+#include "services/call_alert_service.h"
+#include "services/native_call_coordinator.h"
 #include "services/realtime_socket_io.h"
 #include "services/rest_path.h"
 #include "services/secure_store.h"
 #include "services/session_client.h"
+#include "services/sip_engine.h"
+#include "services/softphone_profile_store.h"
+#include "services/voip_push_service.h"
 
 #include <QLoggingCategory>
 
@@ -57,13 +64,49 @@ QString textAt(const Json& obj, std::string_view key)
 
 } // namespace
 
+namespace {
+
+ControllerPlatform platformWith(std::shared_ptr<LocalAuthentication> localAuthentication)
+{
+    ControllerPlatform platform;
+    platform.localAuthentication = std::move(localAuthentication);
+    return platform;
+}
+
+} // namespace
+
 QuorvexController::QuorvexController(QObject* parent, std::shared_ptr<LocalAuthentication> localAuthentication)
+    : QuorvexController(platformWith(std::move(localAuthentication)), parent)
+{
+}
+
+QuorvexController::QuorvexController(ControllerPlatform platform, QObject* parent)
     : QObject(parent)
     , m_baseUrl(AppConfig::serviceUrl().toString())
-    , m_biometricAuth(localAuthentication ? std::move(localAuthentication) : LocalAuthentication::platformDefault())
+    , m_biometricAuth(platform.localAuthentication ? std::move(platform.localAuthentication)
+                                                   : LocalAuthentication::platformDefault())
+    , m_clock(std::move(platform.clock))
 {
-    // Services in their order; those that join later are created in their own areas.
+    // Services in their order. The session client and the call-screen coordinator wait
+    // for their first use.
     QPointer<QuorvexController> self(this);
+    m_profileStore = std::make_unique<SoftphoneProfileStore>();
+    m_advancedOps = std::make_unique<AdvancedOpsService>(QUrl(m_baseUrl));
+    m_aiControl = std::make_unique<AiControlService>(QUrl(m_baseUrl));
+    m_voipPush = new VoipPushService(platform.messenger, this);
+    m_callAlerts = new CallAlertService(
+        platform.notifications ? std::move(platform.notifications) : LocalNotifications::platformDefault(),
+        platform.alertTonePlayer ? std::move(platform.alertTonePlayer) : CallAlertService::PlayerFactory(&AlertTonePlayer::create),
+        platform.messenger, this);
+
+    SipEngineCallbacks sip;
+    // The call callbacks join with the call state; registration reports go to their handler.
+    sip.onRegistrationChanged = [self](SipRegStatus status, std::optional<QString> message) {
+        if (self)
+            self->_handleSipRegistrationChanged(status, std::move(message));
+    };
+    m_sipEngine = new SipEngine(std::move(sip), std::move(platform.sipUserAgent), this);
+
     m_realtime = new QuorvexRealtimeSocket(
         [self](const QString& event, const Json& data) {
             if (self)
@@ -77,7 +120,12 @@ QuorvexController::QuorvexController(QObject* parent, std::shared_ptr<LocalAuthe
     m_booting = true;
 }
 
-QuorvexController::~QuorvexController() = default;
+QuorvexController::~QuorvexController()
+{
+    // The engine goes first, while everything its callbacks might reach still stands.
+    delete m_sipEngine;
+    m_sipEngine = nullptr;
+}
 
 SessionClient* QuorvexController::_api()
 {

@@ -155,4 +155,15 @@ QCoro::QmlTask QuorvexController::verifySensitiveAction(const QString& reason)
     return flag(verifySensitiveActionAsync(reason));
 }
 
+QCoro::QmlTask QuorvexController::setBiometricUnlock(bool on) { return optionalText(setBiometricUnlockAsync(on)); }
+
+QCoro::QmlTask QuorvexController::unlockWithBiometrics() { return flag(unlockWithBiometricsAsync()); }
+
+QCoro::QmlTask QuorvexController::handleLifecycle(const QString& state)
+{
+    // An unknown state is one the controller does not react to, like inactive.
+    const auto parsed = appLifecycleStateFromName(state);
+    return nothing(handleAppLifecycleStateAsync(parsed.value_or(AppLifecycleState::inactive)));
+}
+
 } // namespace quorvex

@@ -406,6 +406,8 @@ void QuorvexController::_clearSessionState()
     m_pendingDial.reset();
     m_realtimeConnected = false;
     m_teamUnreadTotal = 0;
+    m_customSipProfiles.clear();
+    m_activeSipProfileId.reset();
     // The other areas' session fields (calls, lists, billing ...) are reset here as they join.
 }
 

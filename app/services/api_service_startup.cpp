@@ -74,7 +74,9 @@ QCoro::Task<void> QuorvexController::_initializeSteps()
     if (prefs.contains(QStringLiteral("quorvex_base_url")))
         prefs.remove(QStringLiteral("quorvex_base_url"));
 
-    _loadSoftphoneProfiles();
+    co_await _loadSoftphoneProfiles();
+    if (!self)
+        co_return;
 
     m_keepSignedIn = prefs.value(QStringLiteral("quorvex_keep_signed_in"), true).toBool();
     m_rememberedEmail = prefs.value(QStringLiteral("quorvex_remembered_email")).toString();

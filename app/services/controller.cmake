@@ -5,6 +5,7 @@ target_sources(App PRIVATE
   services/api_service_session.cpp
   services/api_service_realtime.cpp
   services/api_service_security.cpp
+  services/api_service_lock.cpp
   services/api_service_qml.cpp
   services/api_service_hooks.cpp
 )

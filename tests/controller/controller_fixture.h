@@ -4,8 +4,10 @@
 // an empty secure store, scripted biometrics and a shortened timing table.
 
 #include "config/timing.h"
+#include "fake_call_alerts.h"
 #include "fake_local_authentication.h"
 #include "fake_service.h"
+#include "fake_sip_user_agent.h"
 #include "services/api_service.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
@@ -61,6 +63,11 @@ public:
     FakeService* service = nullptr;
     QuorvexController* controller = nullptr;
     std::shared_ptr<FakeLocalAuthentication> auth;
+    std::shared_ptr<RecordingNotifications> notifications;
+    std::shared_ptr<QStringList> tones; // the tone player's log
+    FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
+    QDateTime now;                       // the controller's clock
+    BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
 
     void setUp(QObject* owner, double scale = 0.1)
     {
@@ -74,7 +81,19 @@ public:
         for (const char* key : {"quorvex_user", "quorvex_biometric_creds", "quorvex_sip_profiles"})
             QCoro::waitFor(SecureStore::remove(QString::fromLatin1(key)));
         auth = std::make_shared<FakeLocalAuthentication>();
-        controller = new QuorvexController(nullptr, auth);
+        notifications = std::make_shared<RecordingNotifications>();
+        tones = std::make_shared<QStringList>();
+        now = QDateTime::currentDateTimeUtc();
+        ControllerPlatform platform;
+        platform.localAuthentication = auth;
+        platform.notifications = notifications;
+        platform.alertTonePlayer = [log = tones] { return std::make_unique<RecordingTonePlayer>(log); };
+        auto ua = std::make_unique<FakeSipUserAgent>();
+        sipUa = ua.get();
+        platform.sipUserAgent = std::move(ua);
+        platform.clock = [this] { return now; };
+        platform.messenger = messenger;
+        controller = new QuorvexController(std::move(platform));
         service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
         service->on("POST", QStringLiteral("/api/auth/logout"), Reply::json(Json::object()));
@@ -87,6 +106,7 @@ public:
         QTest::qWait(20);
         delete controller;
         controller = nullptr;
+        sipUa = nullptr;
         delete service;
         service = nullptr;
         Timing::reset();

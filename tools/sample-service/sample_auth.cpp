@@ -2,9 +2,8 @@
 // password reset and sign-out for the sample tenant's users.
 
 #include "sample_service.h"
+#include "sample_totp.h"
 
-#include <QDateTime>
-#include <QMessageAuthenticationCode>
 
 #include <memory>
 #include <set>
@@ -27,6 +26,7 @@ Json publicUser(const Json& user)
     out.erase("password");
     out.erase("totp_secret");
     out.erase("backup_codes");
+    out.erase("totp_pending");
     return out;
 }
 
@@ -42,51 +42,10 @@ Json sessionAnswer(SampleState& state, const Json& user)
     return answer;
 }
 
-QByteArray base32Decode(const QByteArray& text)
-{
-    static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-    QByteArray out;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (char c : text.toUpper()) {
-        const int v = alphabet.indexOf(c);
-        if (v < 0)
-            continue;
-        buffer = (buffer << 5) | quint32(v);
-        bits += 5;
-        if (bits >= 8) {
-            out.append(char((buffer >> (bits - 8)) & 0xff));
-            bits -= 8;
-        }
-    }
-    return out;
-}
-
-// RFC 6238: six digits, 30-second steps, HMAC-SHA1.
-QString totpAt(const QByteArray& key, qint64 step)
-{
-    QByteArray counter(8, '\0');
-    for (int i = 7; i >= 0; --i) {
-        counter[i] = char(step & 0xff);
-        step >>= 8;
-    }
-    const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
-    const int offset = mac[19] & 0x0f;
-    const quint32 binary = (quint32(mac[offset] & 0x7f) << 24) | (quint32(quint8(mac[offset + 1])) << 16)
-        | (quint32(quint8(mac[offset + 2])) << 8) | quint32(quint8(mac[offset + 3]));
-    return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
-}
-
 bool codeAccepted(AuthArea& area, const Json& user, const QString& code)
 {
-    if (code.size() == 6) {
-        const QByteArray key = base32Decode(_asStr(json::get(user, "totp_secret")).toLatin1());
-        const qint64 step = QDateTime::currentSecsSinceEpoch() / 30;
-        for (qint64 s = step - 1; s <= step + 1; ++s)
-            if (totpAt(key, s) == code)
-                return true;
-        return false;
-    }
+    if (code.size() == 6)
+        return totpMatches(_asStr(json::get(user, "totp_secret")), code);
     const std::string backup = code.toStdString();
     for (const auto& c : json::arrayAt(user, "backup_codes"))
         if (_asStr(c).toStdString() == backup && !area.usedBackupCodes.count(backup)) {
