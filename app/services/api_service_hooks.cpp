@@ -27,7 +27,8 @@ void QuorvexController::_resetNativeCalls()
 
 void QuorvexController::_disconnectSip()
 {
-    // Not awaited. Disconnecting drops the call with the transport.
+    // Not awaited: the call is hung up, then the engine unregisters and closes.
+    m_sipEngine->hangup();
     m_sipEngine->disconnect();
 }
 

@@ -12,21 +12,6 @@
 using namespace quorvex;
 using namespace quorvex::testing;
 
-namespace {
-
-// Marks a call in progress on the engine; false when the engine offers no such mark.
-template <typename Engine>
-bool markPrimaryCall(Engine& engine)
-{
-    if constexpr (requires { engine.setPrimaryCall(std::optional<QString>()); }) {
-        engine.setPrimaryCall(QStringLiteral("call-1"));
-        return true;
-    } else {
-        return false;
-    }
-}
-
-} // namespace
 
 // Receives what the desktop would open in the browser.
 class UrlSink : public QObject {
@@ -216,8 +201,12 @@ private Q_SLOTS:
     {
         signIn();
         enableAutoLock(1);
-        if (!markPrimaryCall(*f.controller->sipEngine()))
-            QSKIP("The engine marks calls only through its call side here.");
+        // A call rings in and is connected on the engine.
+        FakeSipCall call(QStringLiteral("call-1"), sip::SipCallDirection::Incoming, QStringLiteral("1002"));
+        sip::SipCallEvent ringing;
+        ringing.state = sip::SipCallState::CallInitiation;
+        f.sipUa->listener->callStateChanged(&call, ringing);
+        QVERIFY(f.controller->sipEngine()->hasPrimaryCall());
         lifecycle("hidden");
         f.now = f.now.addSecs(3 * 3600);
         lifecycle("resumed");
