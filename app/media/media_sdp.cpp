@@ -209,12 +209,12 @@ std::optional<CodecSpec> answerCodec(const QString& offer, const QString& prefer
 {
     const QList<Format> offered = formats(offer, QStringLiteral("audio"));
     auto pick = [&](const Format& f) -> std::optional<CodecSpec> {
-        auto spec = codecSpec(f.encoding);
-        if (!spec || !available(*spec) || f.clockRate != spec->clockRate)
+        auto known = codecSpec(f.encoding);
+        if (!known || !available(*known) || f.clockRate != known->clockRate)
             return std::nullopt;
-        spec->payloadType = f.payloadType;
-        spec->channels = f.channels;
-        return spec;
+        known->payloadType = f.payloadType;
+        known->channels = f.channels;
+        return known;
     };
     if (auto p = codecSpec(preferred)) {
         for (const auto& f : offered) {
@@ -234,10 +234,10 @@ std::optional<CodecSpec> answerCodec(const QString& offer, const QString& prefer
 std::optional<CodecSpec> negotiatedCodec(const QString& answer)
 {
     for (const auto& f : formats(answer, QStringLiteral("audio"))) {
-        if (auto spec = codecSpec(f.encoding); spec && f.clockRate == spec->clockRate) {
-            spec->payloadType = f.payloadType;
-            spec->channels = f.channels;
-            return spec;
+        if (auto known = codecSpec(f.encoding); known && f.clockRate == known->clockRate) {
+            known->payloadType = f.payloadType;
+            known->channels = f.channels;
+            return known;
         }
     }
     return std::nullopt;

@@ -364,12 +364,12 @@ std::optional<SipNameAddr> SipNameAddr::parse(QByteArrayView text, QString* erro
         const qsizetype start = sc.i;
         while (!sc.atEnd() && sc.peek() != ';' && !isWsp(sc.peek()) && sc.peek() != '\r')
             ++sc.i;
-        const QByteArrayView spec = text.sliced(start, sc.i - start);
-        if (spec.contains('?') || spec.contains(',')) {
+        const QByteArrayView addrSpec = text.sliced(start, sc.i - start);
+        if (addrSpec.contains('?') || addrSpec.contains(',')) {
             fail(error, QStringLiteral("addr-spec with ? or , must be in <>"));
             return std::nullopt;
         }
-        auto uri = SipUri::parse(spec, error);
+        auto uri = SipUri::parse(addrSpec, error);
         if (!uri)
             return std::nullopt;
         out.uri = std::move(*uri);
