@@ -1,6 +1,7 @@
 #include "lifecycle_forwarder.h"
 
 #include "controller_calls.h"
+#include "platform/app_lifecycle.h"
 
 #include <QGuiApplication>
 
@@ -14,14 +15,7 @@ LifecycleForwarder::LifecycleForwarder(QObject* parent)
 
 QString LifecycleForwarder::stateName(Qt::ApplicationState state, QWindow::Visibility visibility, bool windowVisible)
 {
-    if (state == Qt::ApplicationSuspended)
-        return QStringLiteral("paused");
-    if (state == Qt::ApplicationHidden || !windowVisible || visibility == QWindow::Minimized
-        || visibility == QWindow::Hidden)
-        return QStringLiteral("hidden");
-    if (state == Qt::ApplicationActive)
-        return QStringLiteral("resumed");
-    return QStringLiteral("inactive");
+    return appLifecycleStateName(appLifecycleStateOf(state, visibility, windowVisible));
 }
 
 void LifecycleForwarder::setController(QObject* controller)
