@@ -60,6 +60,9 @@ inline double _asDouble(const Json& value, double fallback = 0.0) { return _asDo
 // An optional text: the text form, untrimmed, when present and not null.
 std::optional<QString> _asOptStr(const Json* value);
 
+// The text form under `key`, untrimmed; empty when missing or null.
+inline QString _textAt(const Json& obj, std::string_view key) { return _asOptStr(json::get(obj, key)).value_or(QString()); }
+
 // Flags are never coerced: true only for the boolean true (or false only for the boolean false).
 inline bool _isTrue(const Json* value) { return value && value->is_boolean() && value->get<bool>(); }
 inline bool _isNotFalse(const Json* value) { return !(value && value->is_boolean() && !value->get<bool>()); }

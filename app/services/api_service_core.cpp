@@ -54,14 +54,6 @@ struct QuorvexController::RefreshFlight {
 namespace {
 
 // The text form of `key` in `obj`; empty when absent or null.
-QString textAt(const Json& obj, std::string_view key)
-{
-    const Json* v = json::get(obj, key);
-    if (!v || v->is_null())
-        return {};
-    return json::textForm(*v);
-}
-
 } // namespace
 
 namespace {
@@ -284,7 +276,7 @@ QCoro::Task<bool> QuorvexController::_doRefreshSession(quint64 generation)
     const auto answer = json::parseObject(response.body);
     if (!answer)
         co_return false;
-    const QString token = textAt(*answer, "token");
+    const QString token = _textAt(*answer, "token");
     if (token.isEmpty())
         co_return false;
     std::optional<QString> refreshToken;

@@ -15,23 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString textAt(const Json& obj, std::string_view key)
-{
-    const Json* v = json::get(obj, key);
-    if (!v || v->is_null())
-        return {};
-    return json::textForm(*v);
-}
-
-QString digitsOnly(const QString& text)
-{
-    QString out;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out.append(c);
-    return out;
-}
-
 // An empty body reads as an empty object; anything else must be an object.
 std::optional<Json> objectOrEmpty(const QByteArray& body)
 {
@@ -80,14 +63,14 @@ QCoro::Task<TwoFactorSetupResult> QuorvexController::setup2faAsync()
         result.data = TotpSetupData::fromJson(*answer);
         co_return result;
     }
-    const QString error = textAt(*answer, "error");
+    const QString error = _textAt(*answer, "error");
     result.error = json::pick(*answer, {"error"}) ? error : QStringLiteral("Could not start 2FA setup.");
     co_return result;
 }
 
 QCoro::Task<std::optional<QString>> QuorvexController::verify2faAsync(QString code)
 {
-    const QString digits = digitsOnly(code);
+    const QString digits = rest::digitsOnly(code);
     if (digits.size() != 6)
         co_return QStringLiteral("Enter a 6-digit authenticator code.");
     QPointer<QuorvexController> self(this);
@@ -117,7 +100,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::verify2faAsync(QString co
 
 QCoro::Task<std::optional<QString>> QuorvexController::disable2faAsync(QString code)
 {
-    const QString digits = digitsOnly(code);
+    const QString digits = rest::digitsOnly(code);
     if (digits.size() != 6)
         co_return QStringLiteral("Enter your current 6-digit code.");
     QPointer<QuorvexController> self(this);
@@ -211,7 +194,7 @@ QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessionsAsync()
             co_return json::textForm(*error);
         co_return QStringLiteral("Could not sign out other devices.");
     }
-    const QString token = textAt(*answer, "token");
+    const QString token = _textAt(*answer, "token");
     if (!token.isEmpty() && m_user && generation == m_sessionGeneration) {
         const AuthUser renewed = m_user->copyWithTokens(token);
         m_user = renewed;
@@ -258,7 +241,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePasswordAsync(QStri
     }
     if (generation != m_sessionGeneration || !m_user)
         co_return std::nullopt;
-    const QString token = textAt(*answer, "token");
+    const QString token = _textAt(*answer, "token");
     if (!token.isEmpty()) {
         const AuthUser renewed = m_user->copyWithTokens(token);
         m_user = renewed;

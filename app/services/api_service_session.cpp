@@ -1,6 +1,7 @@
 // Sign-in, sign-out, company sign-up, password reset and the restore of a saved session.
 
 #include "services/api_service.h"
+#include "services/rest_path.h"
 
 #include "config/timing.h"
 #include "services/preferences.h"
@@ -24,33 +25,16 @@ const QString kBiometricCredsKey = QStringLiteral("quorvex_biometric_creds");
 const QString kOffline = QStringLiteral("Could not reach the server. Check your connection.");
 const QString kNoSession = QStringLiteral("The server did not return a session. Please try again.");
 
-QString textAt(const Json& obj, std::string_view key)
-{
-    const Json* v = json::get(obj, key);
-    if (!v || v->is_null())
-        return {};
-    return json::textForm(*v);
-}
-
-QString digitsOnly(const QString& text)
-{
-    QString out;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out.append(c);
-    return out;
-}
-
 // The signed-in user of a sign-in answer: its "user" object (or the whole answer), live,
 // with the answer's tokens. Nothing when the answer carries no access token.
 std::optional<AuthUser> sessionUserFrom(const Json& answer)
 {
-    const QString token = textAt(answer, "token");
+    const QString token = _textAt(answer, "token");
     if (token.isEmpty())
         return std::nullopt;
     const Json* userObject = json::get(answer, "user");
     const Json& source = (userObject && userObject->is_object()) ? *userObject : answer;
-    return AuthUser::fromJson(source, true, token, textAt(answer, "refresh_token"));
+    return AuthUser::fromJson(source, true, token, _textAt(answer, "refresh_token"));
 }
 
 } // namespace
@@ -76,7 +60,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginAsync(QString email,
 {
     email = email.trimmed().toLower();
     // The password is sent exactly as typed: an edge space is part of it.
-    const QString code = digitsOnly(totpCode.value_or(QString()));
+    const QString code = rest::digitsOnly(totpCode.value_or(QString()));
     if (m_pending2fa && m_pending2faCredentials && password.isEmpty() && !code.isEmpty()) {
         // The code round of a biometric sign-in: the saved credentials were never on screen.
         email = m_pending2faCredentials->first;
@@ -112,13 +96,13 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         co_return QStringLiteral("Unable to reach ") + m_baseUrl + QStringLiteral(". Check gateway URL or network.");
     }
     if (response.status == 401) {
-        const QString error = answer ? textAt(*answer, "error") : QString();
+        const QString error = answer ? _textAt(*answer, "error") : QString();
         if (!error.isEmpty())
             co_return error;
         co_return QStringLiteral("Invalid email or password on ") + _serviceHost() + QStringLiteral(".");
     }
     if (response.status != 200) {
-        const QString error = answer ? textAt(*answer, "error") : QString();
+        const QString error = answer ? _textAt(*answer, "error") : QString();
         if (!error.isEmpty())
             co_return error;
         co_return QStringLiteral("Authentication error (") + QString::number(response.status) + QStringLiteral(") from ")
@@ -255,8 +239,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometricsAsync(
     const auto creds = json::parseObject(saved->toUtf8());
     if (!creds)
         co_return QStringLiteral("Could not read saved login. Please sign in with email and password.");
-    const QString email = textAt(*creds, "email");
-    const QString password = textAt(*creds, "password");
+    const QString email = _textAt(*creds, "email");
+    const QString password = _textAt(*creds, "password");
     if (email.isEmpty() || password.isEmpty())
         co_return QStringLiteral("Saved credentials incomplete. Please sign in with email and password.");
 
@@ -305,7 +289,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
         co_return result;
     }
     const Json* message = json::pick(*answer, {"message"});
-    const QString token = textAt(*answer, "token");
+    const QString token = _textAt(*answer, "token");
     const Json* userObject = json::get(*answer, "user");
     if (_isTrue(json::get(*answer, "verification_required")) || token.isEmpty() || !userObject
         || !userObject->is_object()) {
@@ -322,7 +306,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
     if (refresh)
         refreshToken = json::textForm(*refresh);
     else
-        refreshToken = textAt(*userObject, "refresh_token");
+        refreshToken = _textAt(*userObject, "refresh_token");
     const AuthUser signedIn = AuthUser::fromJson(*userObject, true, token, refreshToken);
     _establishSession(signedIn);
     const quint64 generation = m_sessionGeneration;

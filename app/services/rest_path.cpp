@@ -12,6 +12,15 @@ QString pathSegment(const QString& value)
     return QString::fromLatin1(encoded);
 }
 
+QString digitsOnly(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            out.append(c);
+    return out;
+}
+
 QString queryValue(const QString& value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));

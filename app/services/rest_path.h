@@ -17,6 +17,9 @@ QString queryValue(const QString& value);
 
 using Query = QList<QPair<QString, QString>>;
 
+// Only the digits of typed text (codes, numbers).
+QString digitsOnly(const QString& text);
+
 // base + path (already made of encoded segments) + query, with nothing re-decoded.
 QUrl url(const QUrl& base, const QString& encodedPath, const Query& query = {});
 
