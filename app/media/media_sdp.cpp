@@ -314,6 +314,83 @@ QString withDirection(const QString& text, const QString& kind, MediaDirection d
     return joinLines(lines);
 }
 
+QString withDefaultCandidates(const QString& text, const QString& previous)
+{
+    QStringList lines = splitLines(text);
+    const QStringList before = splitLines(previous);
+    // The candidate lines of the first m-section of `kind` in the previous SDP.
+    auto previousCandidates = [&](const QString& kind) {
+        QStringList out;
+        const auto [first, last] = section(before, kind);
+        for (int i = first + 1; first >= 0 && i < last; ++i) {
+            if (before[i].startsWith(QLatin1String("a=candidate:")) || before[i] == QLatin1String("a=end-of-candidates"))
+                out << before[i];
+        }
+        return out;
+    };
+    auto rank = [](const QString& type) {
+        if (type == QLatin1String("relay"))
+            return 3;
+        if (type == QLatin1String("srflx") || type == QLatin1String("prflx"))
+            return 2;
+        return 1;
+    };
+    int start = -1;
+    auto apply = [&](int first, int last) {
+        if (first < 0)
+            return;
+        QStringList m = lines[first].split(QLatin1Char(' '));
+        if (m.size() < 2 || m[1] == QLatin1String("0"))
+            return;
+        bool hasCandidates = false;
+        for (int i = first + 1; i < last && !hasCandidates; ++i)
+            hasCandidates = lines[i].startsWith(QLatin1String("a=candidate:"));
+        if (!hasCandidates) {
+            const QStringList carried = previousCandidates(m[0].mid(2));
+            for (int k = 0; k < carried.size(); ++k)
+                lines.insert(last + k, carried[k]);
+            last += int(carried.size());
+        }
+        // a=candidate:<foundation> <component> <transport> <priority> <address> <port> typ <type>
+        int best = 0;
+        QString address, port;
+        for (int i = first + 1; i < last; ++i) {
+            if (!lines[i].startsWith(QLatin1String("a=candidate:")))
+                continue;
+            const QStringList c = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (c.size() < 8 || c[1] != QLatin1String("1") || c[2].compare(QLatin1String("UDP"), Qt::CaseInsensitive) != 0
+                || c[6] != QLatin1String("typ"))
+                continue;
+            if (const int r = rank(c[7]); r > best) {
+                best = r;
+                address = c[4];
+                port = c[5];
+            }
+        }
+        if (!best)
+            return;
+        m[1] = port;
+        lines[first] = m.join(QLatin1Char(' '));
+        const QString connection = QStringLiteral("c=IN ") + (address.contains(QLatin1Char(':')) ? QStringLiteral("IP6 ") : QStringLiteral("IP4 ")) + address;
+        for (int i = first + 1; i < last; ++i) {
+            if (lines[i].startsWith(QLatin1String("c="))) {
+                lines[i] = connection;
+                return;
+            }
+        }
+        lines.insert(first + 1, connection);
+    };
+    for (int i = 0; i <= lines.size(); ++i) {
+        if (i == lines.size() || lines[i].startsWith(QLatin1String("m="))) {
+            const int before = lines.size();
+            apply(start, i);
+            i += lines.size() - before;  // a connection line may have been added
+            start = i;
+        }
+    }
+    return joinLines(lines);
+}
+
 MediaDirection reversed(MediaDirection d)
 {
     switch (d) {

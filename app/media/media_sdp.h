@@ -58,6 +58,13 @@ QString withTelephoneEvents(const QString& sdp, const QMap<int, int>& typeByRate
 
 // The same SDP with the direction of the first active m-section of `kind` set to `d`.
 QString withDirection(const QString& sdp, const QString& kind, MediaDirection d);
+// The same SDP with each active m-section's port and connection address taken from
+// its default candidate (relayed, else server-reflexive, else host; UDP, RTP
+// component), as a peer that reads no ICE attributes expects. webrtcbin leaves
+// "c=IN IP4 0.0.0.0", which SIP peers take for a hold. A section without candidates
+// (webrtcbin's renegotiations carry none) gets those of the same kind in `previous`,
+// the SDP sent before on the same transport.
+QString withDefaultCandidates(const QString& sdp, const QString& previous = {});
 // The direction the other side of `d` has: sendonly <-> recvonly.
 MediaDirection reversed(MediaDirection d);
 

@@ -80,6 +80,22 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// What both directions allow: sending only when both send, receiving only when both receive.
+MediaDirection narrowed(MediaDirection a, MediaDirection b)
+{
+    auto sends = [](MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly; };
+    auto receives = [](MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::RecvOnly; };
+    const bool send = sends(a) && sends(b);
+    const bool recv = receives(a) && receives(b);
+    if (send && recv)
+        return MediaDirection::SendRecv;
+    if (send)
+        return MediaDirection::SendOnly;
+    if (recv)
+        return MediaDirection::RecvOnly;
+    return MediaDirection::Inactive;
+}
+
 // The error text of a promise reply, "" when it succeeded.
 QString promiseError(const PromiseAwaiter::State& s)
 {
@@ -770,7 +786,7 @@ QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
     const bool gathered = co_await waitForGathering();
     if (!self || !gathered)
         co_return QString();
-    QString text = sdp::withDirection(currentLocalSdp(), QStringLiteral("audio"), direction);
+    QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"), direction);
     if (m_videoSending)
         text = sdp::withDirection(text, QStringLiteral("video"), direction);
     m_localSdp = text;
@@ -802,7 +818,7 @@ QCoro::Task<bool> MediaSession::setRemoteAnswer(QString answer)
     co_return true;
 }
 
-QCoro::Task<QString> MediaSession::createAnswer(QString offerText)
+QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirection wanted)
 {
     QPointer<MediaSession> self(this);
     if (!build())
@@ -883,11 +899,11 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText)
     if (!self || !gathered)
         co_return QString();
     m_remoteSdp = offerText;
-    QString text = sdp::withDirection(currentLocalSdp(), QStringLiteral("audio"),
-                                      sdp::reversed(sdp::direction(offerText, QStringLiteral("audio"))));
+    QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"),
+                                      narrowed(sdp::reversed(sdp::direction(offerText, QStringLiteral("audio"))), wanted));
     if (m_videoSending)
         text = sdp::withDirection(text, QStringLiteral("video"),
-                                  sdp::reversed(sdp::direction(offerText, QStringLiteral("video"))));
+                                  narrowed(sdp::reversed(sdp::direction(offerText, QStringLiteral("video"))), wanted));
     m_localSdp = text;
     afterNegotiation(false);
     co_return text;

@@ -35,7 +35,9 @@ public:
     QCoro::Task<QString> createOffer(MediaDirection direction = MediaDirection::SendRecv);
     QCoro::Task<bool> setRemoteAnswer(QString sdp);
     // Answers a remote offer (the first or a renegotiation) with full SDP; "" on failure.
-    QCoro::Task<QString> createAnswer(QString offer);
+    // The answer's direction is the offer's reversed, narrowed by `wanted` (a call we
+    // hold answers a re-offer with sendonly or inactive).
+    QCoro::Task<QString> createAnswer(QString offer, MediaDirection wanted = MediaDirection::SendRecv);
     // Stops the pipeline and releases devices; further calls fail.
     void close();
 

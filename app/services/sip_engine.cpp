@@ -3,6 +3,8 @@
 #include "config/app_config.h"
 #include "config/timing.h"
 #include "models/softphone_models.h"
+#include "services/call_quality_monitor.h"
+#include "services/webrtc_call_media.h"
 #include "sip/sip_user_agent.h"
 
 #include <QDebug>
@@ -36,9 +38,12 @@ SipEngine::SipEngine(SipEngineCallbacks callbacks, std::unique_ptr<sip::SipUaSer
     , m_callbacks(std::move(callbacks))
     , m_uaHelper(std::move(ua))
 {
-    if (!m_uaHelper)
+    const bool ownAgent = !m_uaHelper;
+    if (ownAgent)
         m_uaHelper = std::make_unique<sip::SipUserAgent>();
     m_uaHelper->setListener(this);
+    if (ownAgent)
+        setMediaFactory(std::make_shared<WebRtcCallMediaFactory>());
 }
 
 SipEngine::~SipEngine()
@@ -778,18 +783,27 @@ void SipEngine::onNewReinvite(sip::SipReinviteEvent& event)
         event.accept(_buildAudioCallOptions(m_isVideo));
 }
 
+QString SipEngine::computeDtlsSas(const QString& localFingerprint, const QString& remoteFingerprint)
+{
+    return CallQuality::computeDtlsSas(localFingerprint, remoteFingerprint);
+}
+
 void SipEngine::_startQualityMonitor(sip::SipUaCall* call)
 {
     _stopQualityMonitor();
     if (!call)
         return;
     m_qualityCallId = callIdOf(call);
-    m_qualityTimer = std::make_unique<QTimer>();
-    m_qualityTimer->start(Timing::of(Delay::QualitySampling));
+    m_qualityTimer = std::make_unique<CallQualityMonitor>([this](const CallQualitySample& sample) {
+        if (m_callbacks.onQualitySample)
+            m_callbacks.onQualitySample(sample);
+    });
+    m_qualityTimer->start(std::make_shared<CallMediaStatsReader>(call));
 }
 
 void SipEngine::_stopQualityMonitor()
 {
+    // A reading still under way is dropped with the monitor.
     m_qualityTimer.reset();
     m_qualityCallId.reset();
 }

@@ -19,6 +19,7 @@
 namespace quorvex {
 
 struct CallQualitySample;
+class CallQualityMonitor;
 
 enum class SipRegStatus { unregistered, connecting, registered, failed };
 // "SipRegStatus." followed by the member's name.
@@ -81,7 +82,8 @@ struct AudioOutputDevice {
 class SipEngine : public QObject, public sip::SipUaListener {
     Q_OBJECT
 public:
-    // Without `ua` the engine makes its own SipUserAgent.
+    // Without `ua` the engine makes its own SipUserAgent, with WebRTC media on the
+    // real devices until setMediaFactory says otherwise.
     explicit SipEngine(SipEngineCallbacks callbacks, std::unique_ptr<sip::SipUaService> ua = {},
                        QObject* parent = nullptr);
     ~SipEngine() override;
@@ -135,6 +137,8 @@ public:
     sip::SipUaCall* consultCall() const { return m_consultCall; }
     std::optional<QString> consultTarget() const { return m_consultTarget; }
     bool consultPending() const { return m_consultPending; }
+    // The call verification code of two DTLS fingerprints (either order).
+    static QString computeDtlsSas(const QString& localFingerprint, const QString& remoteFingerprint);
     // The call the quality monitor follows, when it runs.
     std::optional<QString> qualityMonitorCallId() const { return m_qualityCallId; }
 
@@ -210,7 +214,7 @@ private:
     bool m_cameraEnabled = false;
     std::optional<QString> m_lastCallError;
     QString m_audioOutputId;
-    std::unique_ptr<QTimer> m_qualityTimer;
+    std::unique_ptr<CallQualityMonitor> m_qualityTimer;
     std::optional<QString> m_qualityCallId;
 };
 

@@ -1,0 +1,251 @@
+#include "services/webrtc_call_media.h"
+
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "media/media_session.h"
+#include "media/media_stream.h"
+#include "models/json.h"
+#include "sip/sip_ua_service.h"
+
+namespace quorvex {
+
+using media::MediaDirection;
+using media::MediaSession;
+using media::MediaTrack;
+
+// --- WebRtcCallMedia
+
+WebRtcCallMedia::WebRtcCallMedia(media::MediaSessionOptions options, QObject* parent)
+    : sip::CallMedia(parent)
+    , m_session(new MediaSession(std::move(options), this))
+{
+    connect(m_session, &MediaSession::remoteTrackAdded, this, [this](MediaTrack*) { onRemoteTrack(); });
+}
+
+WebRtcCallMedia::~WebRtcCallMedia() = default;
+
+MediaDirection WebRtcCallMedia::toMedia(sip::SipMediaDirection d)
+{
+    switch (d) {
+    case sip::SipMediaDirection::SendRecv: return MediaDirection::SendRecv;
+    case sip::SipMediaDirection::SendOnly: return MediaDirection::SendOnly;
+    case sip::SipMediaDirection::RecvOnly: return MediaDirection::RecvOnly;
+    case sip::SipMediaDirection::Inactive: return MediaDirection::Inactive;
+    }
+    return MediaDirection::SendRecv;
+}
+
+QCoro::Task<QString> WebRtcCallMedia::createOffer(sip::SipMediaDirection direction)
+{
+    QPointer<WebRtcCallMedia> self(this);
+    const QString offer = co_await m_session->createOffer(toMedia(direction));
+    if (!self)
+        co_return QString();
+    if (!offer.isEmpty())
+        announceLocal();
+    co_return offer;
+}
+
+QCoro::Task<QString> WebRtcCallMedia::createAnswer(QString offer, sip::SipMediaDirection wanted)
+{
+    QPointer<WebRtcCallMedia> self(this);
+    const QString answer = co_await m_session->createAnswer(offer, toMedia(wanted));
+    if (!self)
+        co_return QString();
+    if (!answer.isEmpty())
+        announceLocal();
+    co_return answer;
+}
+
+QCoro::Task<bool> WebRtcCallMedia::setRemoteAnswer(QString answer)
+{
+    const bool applied = co_await m_session->setRemoteAnswer(answer);
+    co_return applied;
+}
+
+void WebRtcCallMedia::close()
+{
+    m_session->close();
+}
+
+QString WebRtcCallMedia::lastError() const
+{
+    return m_session->lastError();
+}
+
+QString WebRtcCallMedia::localDescription() const
+{
+    return m_session->localDescription();
+}
+
+QString WebRtcCallMedia::remoteDescription() const
+{
+    return m_session->remoteDescription();
+}
+
+void WebRtcCallMedia::setMuted(bool muted)
+{
+    m_session->setMuted(muted);
+}
+
+bool WebRtcCallMedia::sendDtmf(const QString& tones)
+{
+    return m_session->sendDtmf(tones);
+}
+
+bool WebRtcCallMedia::setCameraEnabled(bool enabled)
+{
+    const media::MediaStream* local = m_session->localStream();
+    const QList<MediaTrack*> cameras = local ? local->videoTracks() : QList<MediaTrack*>();
+    if (cameras.isEmpty())
+        return false;
+    for (MediaTrack* track : cameras)
+        track->setEnabled(enabled);
+    return true;
+}
+
+bool WebRtcCallMedia::switchCamera()
+{
+    return m_session->switchCamera();
+}
+
+bool WebRtcCallMedia::selectAudioOutput(const QString& id)
+{
+    return m_session->selectAudioOutput(id);
+}
+
+QCoro::Task<QList<sip::CallStatsReport>> WebRtcCallMedia::getStats()
+{
+    const media::MediaStats stats = co_await m_session->getStats();
+    QList<sip::CallStatsReport> out;
+    out.reserve(stats.reports.size());
+    for (const auto& r : stats.reports)
+        out.append({r.id, r.type, r.values});
+    co_return out;
+}
+
+void WebRtcCallMedia::announceLocal()
+{
+    if (m_localAnnounced)
+        return;
+    const media::MediaStream* local = m_session->localStream();
+    if (!local)
+        return;
+    m_localAnnounced = true;
+    Q_EMIT streamAdded(false, !local->audioTracks().isEmpty(), !local->videoTracks().isEmpty());
+}
+
+void WebRtcCallMedia::onRemoteTrack()
+{
+    const media::MediaStream* remote = m_session->remoteStream();
+    if (!remote)
+        return;
+    const bool audio = !remote->audioTracks().isEmpty();
+    const bool video = !remote->videoTracks().isEmpty();
+    // Once for the stream, and once more when its video shows up after the audio.
+    if (m_remoteAnnounced && (m_remoteVideoAnnounced || !video))
+        return;
+    m_remoteAnnounced = true;
+    m_remoteVideoAnnounced = video;
+    Q_EMIT streamAdded(true, audio, video);
+}
+
+// --- WebRtcCallMediaFactory
+
+WebRtcCallMediaFactory::WebRtcCallMediaFactory(std::shared_ptr<media::MediaElementFactory> elements,
+                                               QStringList localAddresses)
+    : m_elements(std::move(elements))
+    , m_localAddresses(std::move(localAddresses))
+{
+}
+
+media::MediaSessionOptions WebRtcCallMediaFactory::optionsFor(const sip::CallMediaConfig& config) const
+{
+    media::MediaSessionOptions o;
+    o.iceServers = config.iceServers;
+    o.transportPolicy = config.iceTransportPolicy == sip::SipIceTransportPolicy::Relay
+                            ? media::IceTransportPolicy::Relay
+                            : media::IceTransportPolicy::All;
+    o.video = config.video;
+    o.preferredCodec = config.preferredCodec.isEmpty() ? QStringLiteral("auto") : config.preferredCodec;
+    o.audioOutputId = config.audioOutputId;
+    o.applyConstraints(config.mediaConstraints);
+    // The constraints may ask for video even when the call's flag does not say so.
+    o.video = o.video || config.video;
+    o.localAddresses = m_localAddresses;
+    o.factory = m_elements;
+    return o;
+}
+
+std::unique_ptr<sip::CallMedia> WebRtcCallMediaFactory::create(const sip::CallMediaConfig& config)
+{
+    media::MediaRuntime::ensureInitialized();
+    return std::make_unique<WebRtcCallMedia>(optionsFor(config));
+}
+
+QList<sip::CallAudioDevice> WebRtcCallMediaFactory::audioOutputs()
+{
+    QList<sip::CallAudioDevice> out;
+    if (!media::MediaRuntime::ensureInitialized())
+        return out;
+    std::shared_ptr<media::MediaElementFactory> elements = m_elements;
+    if (!elements)
+        elements = std::make_shared<media::DeviceMediaFactory>();
+    const auto devices = elements->devices(media::MediaDeviceInfo::Kind::AudioOutput);
+    for (const auto& d : devices)
+        out.append({d.id, d.label});
+    return out;
+}
+
+// --- CallMediaStatsReader
+
+CallMediaStatsReader::CallMediaStatsReader(sip::SipUaCall* call)
+    : m_call(call)
+{
+}
+
+sip::CallMedia* CallMediaStatsReader::media() const
+{
+    return m_call ? m_call->media() : nullptr;
+}
+
+bool CallMediaStatsReader::hasPeerConnection() const
+{
+    return media() != nullptr;
+}
+
+QCoro::Task<std::optional<QString>> CallMediaStatsReader::localDescription()
+{
+    sip::CallMedia* m = media();
+    if (!m)
+        co_return std::nullopt;
+    co_return m->localDescription();
+}
+
+QCoro::Task<std::optional<QString>> CallMediaStatsReader::remoteDescription()
+{
+    sip::CallMedia* m = media();
+    if (!m)
+        co_return std::nullopt;
+    co_return m->remoteDescription();
+}
+
+QCoro::Task<std::optional<QList<MediaStatsReport>>> CallMediaStatsReader::statistics()
+{
+    QPointer<sip::CallMedia> m = media();
+    if (!m)
+        co_return std::nullopt;
+    const QList<sip::CallStatsReport> reports = co_await m->getStats();
+    QList<MediaStatsReport> out;
+    out.reserve(reports.size());
+    for (const auto& r : reports) {
+        MediaStatsReport report;
+        report.id = r.id;
+        report.type = r.type;
+        report.values = json::fromVariant(QVariant(r.values));
+        out.append(std::move(report));
+    }
+    co_return out;
+}
+
+} // namespace quorvex

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "media/media_types.h"
+#include "services/call_quality_monitor.h"
+#include "sip/sip_call_media.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+namespace quorvex {
+
+namespace media {
+class MediaSession;
+class MediaElementFactory;
+class MediaTrack;
+} // namespace media
+
+namespace sip {
+class SipUaCall;
+}
+
+// One call's media over a WebRTC media session (UI thread): what the SIP call asks
+// for, forwarded to the session, with the streams announced as they appear.
+class WebRtcCallMedia : public sip::CallMedia {
+    Q_OBJECT
+public:
+    explicit WebRtcCallMedia(media::MediaSessionOptions options, QObject* parent = nullptr);
+    ~WebRtcCallMedia() override;
+
+    QCoro::Task<QString> createOffer(sip::SipMediaDirection direction) override;
+    QCoro::Task<QString> createAnswer(QString offer, sip::SipMediaDirection wanted) override;
+    QCoro::Task<bool> setRemoteAnswer(QString answer) override;
+    void close() override;
+
+    QString lastError() const override;
+    QString localDescription() const override;
+    QString remoteDescription() const override;
+
+    void setMuted(bool muted) override;
+    bool sendDtmf(const QString& tones) override;
+    bool setCameraEnabled(bool enabled) override;
+    bool switchCamera() override;
+    bool selectAudioOutput(const QString& id) override;
+    QCoro::Task<QList<sip::CallStatsReport>> getStats() override;
+
+    // The session itself, for the call screen's video and for tests.
+    media::MediaSession* session() const { return m_session; }
+
+    static media::MediaDirection toMedia(sip::SipMediaDirection d);
+
+private:
+    void announceLocal();
+    void onRemoteTrack();
+
+    media::MediaSession* m_session = nullptr;  // a child
+    bool m_localAnnounced = false;
+    bool m_remoteAnnounced = false;
+    bool m_remoteVideoAnnounced = false;
+};
+
+// Makes each call's media: the real devices by default, or the given sources and
+// sinks (tests); `localAddresses` restricts ICE host candidates (loopback tests).
+class WebRtcCallMediaFactory : public sip::CallMediaFactory {
+public:
+    explicit WebRtcCallMediaFactory(std::shared_ptr<media::MediaElementFactory> elements = {},
+                                    QStringList localAddresses = {});
+
+    std::unique_ptr<sip::CallMedia> create(const sip::CallMediaConfig& config) override;
+    QList<sip::CallAudioDevice> audioOutputs() override;
+
+    // The session options a call's media is built with.
+    media::MediaSessionOptions optionsFor(const sip::CallMediaConfig& config) const;
+
+private:
+    std::shared_ptr<media::MediaElementFactory> m_elements;
+    QStringList m_localAddresses;
+};
+
+// What the quality monitor reads from a SIP call: the media of the call as it is at
+// each reading (none once the call or its media is gone).
+class CallMediaStatsReader : public CallMediaStats {
+public:
+    explicit CallMediaStatsReader(sip::SipUaCall* call);
+
+    bool hasPeerConnection() const override;
+    QCoro::Task<std::optional<QString>> localDescription() override;
+    QCoro::Task<std::optional<QString>> remoteDescription() override;
+    QCoro::Task<std::optional<QList<MediaStatsReport>>> statistics() override;
+
+private:
+    sip::CallMedia* media() const;
+
+    QPointer<sip::SipUaCall> m_call;
+};
+
+} // namespace quorvex

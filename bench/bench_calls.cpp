@@ -1,0 +1,329 @@
+// Calls on loopback through a real Kamailio, two engines with real WebRTC media in one
+// process; the far engine answers by itself.
+// - time from makeCall to connected (the caller's connected callback);
+// - mouth-to-ear: a tone burst switched on at the caller's source, timed until the
+//   callee's sink renders it (after its clock sync, so playout delay counts);
+// - CPU of the process while one call runs (both ends, so about twice one end's).
+// Needs kamailio (as the call tests do). QUORVEX_BENCH_CALL_SECONDS sets the CPU window
+// (default 30).
+
+#include "config/timing.h"
+#include "kamailio_harness.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "services/sip_engine.h"
+#include "services/webrtc_call_media.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+
+using namespace quorvex;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const QString kDomain = QStringLiteral("quorvex.test");
+
+// A microphone that is silent until the burst is switched on, and a sink that notes
+// when the first loud buffer is rendered.
+class ClickMediaFactory : public media::MediaElementFactory {
+public:
+    ~ClickMediaFactory() override
+    {
+        if (m_gate)
+            gst_object_unref(m_gate);
+    }
+    GstElement* createAudioSource(const QString&) override
+    {
+        GstElement* bin = gst_parse_bin_from_description(
+            "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer=480 ! volume name=gate mute=true",
+            TRUE, nullptr);
+        if (bin) {
+            if (m_gate)
+                gst_object_unref(m_gate);
+            m_gate = gst_bin_get_by_name(GST_BIN(bin), "gate");
+        }
+        return bin;
+    }
+    GstElement* createVideoSource(const QString&) override
+    {
+        return gst_parse_bin_from_description("videotestsrc is-live=true", TRUE, nullptr);
+    }
+    GstElement* createAudioSink(const QString&) override
+    {
+        GstElement* bin = gst_parse_bin_from_description(
+            "audioconvert ! audio/x-raw,format=S16LE ! fakesink name=ear sync=true signal-handoffs=true", TRUE,
+            nullptr);
+        if (bin) {
+            GstElement* ear = gst_bin_get_by_name(GST_BIN(bin), "ear");
+            g_signal_connect(ear, "handoff", G_CALLBACK(&ClickMediaFactory::onHandoff), this);
+            gst_object_unref(ear);
+        }
+        return bin;
+    }
+    QList<media::MediaDeviceInfo> devices(media::MediaDeviceInfo::Kind) override { return {}; }
+
+    void setBurst(bool on)
+    {
+        if (m_gate)
+            g_object_set(m_gate, "mute", gboolean(!on), nullptr);
+    }
+    // Waits for the next loud buffer from now on.
+    void arm()
+    {
+        m_heardAt.store(0);
+        m_armed.store(true);
+    }
+    qint64 heardAtNs() const { return m_heardAt.load(); }
+
+private:
+    static void onHandoff(GstElement*, GstBuffer* buffer, GstPad*, gpointer data)
+    {
+        auto* self = static_cast<ClickMediaFactory*>(data);
+        if (!self->m_armed.load())
+            return;
+        GstMapInfo map;
+        if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+            return;
+        const auto* samples = reinterpret_cast<const qint16*>(map.data);
+        int peak = 0;
+        for (gsize i = 0; i < map.size / 2; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        gst_buffer_unmap(buffer, &map);
+        if (peak > 3000) {
+            self->m_heardAt.store(Clock::now().time_since_epoch().count());
+            self->m_armed.store(false);
+        }
+    }
+
+    GstElement* m_gate = nullptr;
+    std::atomic<bool> m_armed{false};
+    std::atomic<qint64> m_heardAt{0};
+};
+
+// Runs the event loop until `done` or `ms` pass; it sleeps between events (a 5 ms
+// wake-up checks the condition), so waiting costs no CPU of its own.
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    QTimer wake;
+    wake.start(5);
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Just the event loop for `ms`.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Phone {
+    QString ext;
+    std::shared_ptr<ClickMediaFactory> elements = std::make_shared<ClickMediaFactory>();
+    std::unique_ptr<SipEngine> engine;
+    int connected = 0;
+    int ended = 0;
+    bool autoAnswer = false;
+
+    explicit Phone(QString e)
+        : ext(std::move(e))
+    {
+        SipEngineCallbacks cb;
+        cb.onCallConnected = [this](const QString&) { ++connected; };
+        cb.onCallEnded = [this](const QString&, const QString&, bool) { ++ended; };
+        cb.onIncomingCall = [this](const QString&, const QString&, const QString&) {
+            if (autoAnswer)
+                QTimer::singleShot(0, engine.get(), [this] { engine->answerIncoming(false); });
+        };
+        engine = std::make_unique<SipEngine>(cb);
+        engine->setMediaFactory(
+            std::make_shared<WebRtcCallMediaFactory>(elements, QStringList{QStringLiteral("127.0.0.1")}));
+    }
+};
+
+// One server and two registered engines for the whole run.
+struct Rig {
+    std::unique_ptr<testing::KamailioHarness> server;
+    std::unique_ptr<Phone> caller;
+    std::unique_ptr<Phone> callee;
+    bool ok = false;
+
+    Rig()
+    {
+        if (!testing::KamailioHarness::available() || !media::MediaRuntime::checkRequirements().isEmpty())
+            return;
+        media::MediaRuntime::prepareCertificate();  // as the application does at start
+        server = std::make_unique<testing::KamailioHarness>(QMap<QString, QString>{
+            {QStringLiteral("1001"), QStringLiteral("secret-1001")}, {QStringLiteral("1002"), QStringLiteral("secret-1002")}},
+                                                            kDomain);
+        if (!server->start())
+            return;
+        caller = std::make_unique<Phone>(QStringLiteral("1001"));
+        callee = std::make_unique<Phone>(QStringLiteral("1002"));
+        callee->autoAnswer = true;
+        for (Phone* p : {caller.get(), callee.get()}) {
+            SipRegistrationConfig c;
+            c.domain = kDomain;
+            c.extension = p->ext;
+            c.password = QStringLiteral("secret-") + p->ext;
+            c.wssUrl = server->wsUrl();
+            c.settings.echoCancellation = c.settings.noiseSuppression = c.settings.autoGainControl = false;
+            QCoro::waitFor(p->engine->connectAndRegister(c));
+        }
+        ok = waitUntil([&] { return caller->engine->isRegistered() && callee->engine->isRegistered(); }, 5000);
+        settle();
+    }
+    ~Rig()
+    {
+        for (Phone* p : {caller.get(), callee.get()}) {
+            if (p)
+                QCoro::waitFor(p->engine->disconnect());
+        }
+    }
+    static void settle() { waitUntil([] { return false; }, 300); }
+
+    // Places a call and waits for both ends; the time to the caller's connected, in seconds.
+    std::optional<double> call()
+    {
+        const int before = caller->connected;
+        const int calleeBefore = callee->connected;
+        const auto t0 = Clock::now();
+        const bool sent = QCoro::waitFor(caller->engine->makeCall(QStringLiteral("1002"), false));
+        if (!sent || !waitUntil([&] { return caller->connected > before; }, 10000))
+            return std::nullopt;
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (!waitUntil([&] { return callee->connected > calleeBefore; }, 5000))
+            return std::nullopt;
+        return seconds;
+    }
+    bool hangUp()
+    {
+        const int a = caller->ended, b = callee->ended;
+        caller->engine->hangup();
+        return waitUntil([&] { return caller->ended > a && callee->ended > b; }, 5000);
+    }
+};
+
+std::unique_ptr<Rig> g_rig;
+
+Rig& rig()
+{
+    if (!g_rig)
+        g_rig = std::make_unique<Rig>();
+    return *g_rig;
+}
+
+void BM_MakeCallToConnected(benchmark::State& state)
+{
+    Rig& r = rig();
+    if (!r.ok) {
+        state.SkipWithError("kamailio or media elements missing");
+        return;
+    }
+    for (auto _ : state) {
+        const auto seconds = r.call();
+        if (!seconds || !r.hangUp()) {
+            state.SkipWithError("the call failed");
+            return;
+        }
+        state.SetIterationTime(*seconds);
+        waitUntil([] { return false; }, 100);
+    }
+}
+BENCHMARK(BM_MakeCallToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+
+void BM_MouthToEar(benchmark::State& state)
+{
+    Rig& r = rig();
+    if (!r.ok || !r.call()) {
+        state.SkipWithError("the call failed");
+        return;
+    }
+    // Let the jitter buffers settle first.
+    waitUntil([] { return false; }, 1500);
+    for (auto _ : state) {
+        r.callee->elements->arm();
+        const auto t0 = Clock::now();
+        r.caller->elements->setBurst(true);
+        const bool heard = waitUntil([&] { return r.callee->elements->heardAtNs() != 0; }, 3000);
+        r.caller->elements->setBurst(false);
+        if (!heard) {
+            state.SkipWithError("the burst never arrived");
+            break;
+        }
+        const Clock::time_point t1{Clock::duration(r.callee->elements->heardAtNs())};
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        waitUntil([] { return false; }, 400);  // silence again before the next burst
+    }
+    r.hangUp();
+}
+BENCHMARK(BM_MouthToEar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+
+void BM_CallCpu(benchmark::State& state)
+{
+    Rig& r = rig();
+    const int seconds = qEnvironmentVariableIsSet("QUORVEX_BENCH_CALL_SECONDS")
+                            ? qEnvironmentVariableIntValue("QUORVEX_BENCH_CALL_SECONDS")
+                            : 30;
+    for (auto _ : state) {
+        if (!r.ok || !r.call()) {
+            state.SkipWithError("the call failed");
+            return;
+        }
+        r.caller->elements->setBurst(true);  // audio both ways as in a conversation
+        r.callee->elements->setBurst(true);
+        waitUntil([] { return false; }, 1000);
+        const double cpu0 = processCpuSeconds();
+        const auto t0 = Clock::now();
+        runFor(seconds * 1000);
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double cpu = processCpuSeconds() - cpu0;
+        r.caller->elements->setBurst(false);
+        r.callee->elements->setBurst(false);
+        r.hangUp();
+        state.SetIterationTime(wall);
+        // Percent of one core; the process runs both ends of the call.
+        state.counters["cpu_pct_both_ends"] = 100.0 * cpu / wall;
+        state.counters["cpu_pct_per_end"] = 50.0 * cpu / wall;
+    }
+}
+BENCHMARK(BM_CallCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Timing::reset();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_rig.reset();  // hang up and unregister while the application still runs
+    return 0;
+}
