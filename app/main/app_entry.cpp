@@ -4,6 +4,7 @@
 #include "config/app_config.h"
 #include "controller_calls.h"
 #include "deep_link_service.h"
+#include "media/media_runtime.h"
 #include "platform/desktop_channel_handler.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,8 @@ bool AppEntry::start()
     applyVersion(QCoreApplication::applicationVersion());
     // Lets QML await the controller's asynchronous operations.
     QCoro::Qml::registerTypes();
+    // The DTLS certificate is made in the background so the first call does not wait for it.
+    media::MediaRuntime::prepareCertificate();
 
     // Not awaited: the splash stands while it runs.
     callController(m_controller, {"initialize"});
