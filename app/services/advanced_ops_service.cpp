@@ -20,15 +20,7 @@ constexpr auto kWriteTimeout = 6000ms;
 // One debug line naming the operation; never the body, which may echo what was sent.
 void logFailure(const char* operation, const HttpResponse& response, const char* what = nullptr)
 {
-    QString reason;
-    if (!response.ok())
-        reason = response.errorString;
-    else if (what)
-        reason = QString::fromLatin1(what) + QStringLiteral(" (status %1)").arg(response.status);
-    else
-        reason = QStringLiteral("status %1").arg(response.status);
-    qCDebug(lcAdvancedOps).noquote()
-        << QStringLiteral("AdvancedOpsService.%1 failed: %2").arg(QLatin1String(operation), reason);
+    qCDebug(lcAdvancedOps).noquote() << QStringLiteral("AdvancedOpsService.%1 failed: %2").arg(QLatin1String(operation), failureReason(response, what));
 }
 
 // The body of a 200 answer; nothing (and one log line) otherwise.

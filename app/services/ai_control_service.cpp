@@ -19,14 +19,7 @@ constexpr auto kRequestTimeout = 6000ms;
 // One debug line naming the operation; never the body, which may echo what was sent.
 void logFailure(const char* operation, const HttpResponse& response, const char* what = nullptr)
 {
-    QString reason;
-    if (!response.ok())
-        reason = response.errorString;
-    else if (what)
-        reason = QString::fromLatin1(what) + QStringLiteral(" (status %1)").arg(response.status);
-    else
-        reason = QStringLiteral("status %1").arg(response.status);
-    qCDebug(lcAiControl).noquote() << QStringLiteral("AiControlService.%1 failed: %2").arg(QLatin1String(operation), reason);
+    qCDebug(lcAiControl).noquote() << QStringLiteral("AiControlService.%1 failed: %2").arg(QLatin1String(operation), failureReason(response, what));
 }
 
 // The service's "error" text when the body is a JSON object holding one, else the fallback.

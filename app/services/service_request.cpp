@@ -29,4 +29,13 @@ QCoro::Task<HttpResponse> sendServiceRequest(SessionClient* client, HttpRequest 
     co_return response;
 }
 
+QString failureReason(const HttpResponse& response, const char* what)
+{
+    if (!response.ok())
+        return response.errorString;
+    if (what)
+        return QString::fromLatin1(what) + QStringLiteral(" (status %1)").arg(response.status);
+    return QStringLiteral("status %1").arg(response.status);
+}
+
 } // namespace quorvex

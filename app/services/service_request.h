@@ -20,4 +20,8 @@ HttpRequest makeServiceRequest(QByteArray method, QUrl url, HttpHeaders headers,
 QCoro::Task<HttpResponse> sendServiceRequest(SessionClient* client, HttpRequest request,
                                              std::chrono::milliseconds timeout);
 
+// What a failure log line says: the transport error, or the status with an optional
+// note; never the body, which may echo what was sent.
+QString failureReason(const HttpResponse& response, const char* what = nullptr);
+
 } // namespace quorvex
