@@ -1,5 +1,6 @@
 #include "media_session.h"
 
+#include "config/once_latch.h"
 #include "config/timing.h"
 #include "media_factory.h"
 #include "media_runtime.h"
@@ -719,7 +720,16 @@ QCoro::Task<bool> MediaSession::waitForGathering()
     if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
         co_return true;
     const auto timeout = Timing::of(Delay::IceGathering);
-    const auto done = co_await qCoro(this, &MediaSession::iceGatheringCompleted, timeout);
+    // Complete or timed out, whichever comes first (a latch: the signal may fire again).
+    OnceLatchPtr gathered(new OnceLatch);
+    OnceLatch* latch = gathered.get();
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, latch, [latch] { latch->fire(false); });
+    QObject::connect(this, &MediaSession::iceGatheringCompleted, latch, [latch] { latch->fire(true); });
+    QObject::connect(this, &QObject::destroyed, latch, [latch] { latch->fire(false); });
+    limit.start(timeout);
+    const bool done = co_await qCoro(latch, &OnceLatch::fired);
     if (!self)
         co_return false;
     if (!done)

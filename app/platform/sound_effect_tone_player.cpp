@@ -1,5 +1,6 @@
 #include "platform/alert_tone_player.h"
 
+#include "config/once_latch.h"
 #include "config/timing.h"
 
 #include <QCoroSignal>
@@ -37,13 +38,19 @@ public:
         m_effect->setVolume(float(volume));
 
         if (m_effect->status() == QSoundEffect::Loading || m_effect->status() == QSoundEffect::Null) {
+            // Loaded, failed or given up: whichever comes first (status changes come several at a time).
+            OnceLatchPtr loaded(new OnceLatch);
+            OnceLatch* latch = loaded.get();
             QTimer giveUp;
             giveUp.setSingleShot(true);
+            QObject::connect(&giveUp, &QTimer::timeout, latch, [latch] { latch->fire(false); });
+            QObject::connect(effect.data(), &QSoundEffect::statusChanged, latch, [latch, effect] {
+                if (!effect || effect->status() == QSoundEffect::Ready || effect->status() == QSoundEffect::Error)
+                    latch->fire(true);
+            });
+            QObject::connect(effect.data(), &QObject::destroyed, latch, [latch] { latch->fire(false); });
             giveUp.start(Timing::scaled(5s));
-            QObject::connect(&giveUp, &QTimer::timeout, effect, &QSoundEffect::statusChanged);
-            while (effect && effect->status() != QSoundEffect::Ready && effect->status() != QSoundEffect::Error
-                   && giveUp.isActive())
-                co_await qCoro(effect.data(), &QSoundEffect::statusChanged);
+            co_await qCoro(latch, &OnceLatch::fired);
         }
         if (!effect)
             co_return QStringLiteral("player gone");

@@ -1,5 +1,6 @@
 #include "services/realtime_socket_io.h"
 
+#include "config/once_latch.h"
 #include "config/timing.h"
 
 #include <QCoroSignal>
@@ -43,30 +44,26 @@ QCoro::Task<void> QuorvexRealtimeSocket::connect(QString url)
     m_opening = ws;
     QPointer<QuorvexRealtimeSocket> self(this);
 
+    // Opened, failed or timed out: whichever comes first.
+    OnceLatchPtr outcome(new OnceLatch);
+    OnceLatch* latch = outcome.get();
     QTimer openLimit;
     openLimit.setSingleShot(true);
-    QObject::connect(&openLimit, &QTimer::timeout, ws, [this, ws, attempt] {
-        ws->abort();
-        Q_EMIT openAttemptFinished(attempt, false);
+    QObject::connect(&openLimit, &QTimer::timeout, latch, [latch, ws = QPointer<QWebSocket>(ws)] {
+        if (ws)
+            ws->abort();
+        latch->fire(false);
     });
-    QObject::connect(ws, &QWebSocket::connected, this, [this, attempt] { Q_EMIT openAttemptFinished(attempt, true); });
-    QObject::connect(ws, &QWebSocket::disconnected, this,
-                     [this, attempt] { Q_EMIT openAttemptFinished(attempt, false); });
+    QObject::connect(ws, &QWebSocket::connected, latch, [latch] { latch->fire(true); });
+    QObject::connect(ws, &QWebSocket::disconnected, latch, [latch] { latch->fire(false); });
     openLimit.start(Timing::of(Delay::SocketOpen));
     ws->open(QUrl(url));
 
-    bool opened = false;
-    for (;;) {
-        const auto result = co_await qCoro(this, &QuorvexRealtimeSocket::openAttemptFinished);
-        if (std::get<0>(result) == attempt) {
-            opened = std::get<1>(result);
-            break;
-        }
-    }
+    const bool opened = co_await qCoro(latch, &OnceLatch::fired);
     openLimit.stop();
     if (!self)
         co_return;
-    QObject::disconnect(ws, nullptr, this, nullptr);
+    QObject::disconnect(ws, nullptr, latch, nullptr);
     if (m_opening == ws)
         m_opening = nullptr;
 

@@ -37,10 +37,6 @@ public:
     bool manuallyClosed() const { return m_manuallyClosed; }
     bool reconnectPending() const { return m_reconnectTimer && m_reconnectTimer->isActive(); }
 
-Q_SIGNALS:
-    // Internal: an opening attempt finished (true when open).
-    void openAttemptFinished(quint64 attempt, bool opened);
-
 private:
     void handleFrame(const QString& text);
     void handleClosed();
