@@ -477,10 +477,10 @@ bool MediaSession::build()
                          });
                      }),
                      bridge);
-    auto notify = +[](GObject* object, GParamSpec* spec, gpointer data) {
+    auto notify = +[](GObject* object, GParamSpec* pspec, gpointer data) {
         int value = 0;
-        g_object_get(object, spec->name, &value, nullptr);
-        const QByteArray name(spec->name);
+        g_object_get(object, pspec->name, &value, nullptr);
+        const QByteArray name(pspec->name);
         QPointer<MediaSession> session = static_cast<GstBridge*>(data)->session;
         toUiThread([session, name, value] {
             if (!session)
@@ -924,18 +924,7 @@ namespace {
 // What this side may do, given what it offered and what the far side answered.
 MediaDirection settled(MediaDirection offered, MediaDirection answered)
 {
-    const MediaDirection mine = sdp::reversed(answered);
-    auto sends = [](MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly; };
-    auto receives = [](MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::RecvOnly; };
-    const bool send = sends(mine) && sends(offered);
-    const bool recv = receives(mine) && receives(offered);
-    if (send && recv)
-        return MediaDirection::SendRecv;
-    if (send)
-        return MediaDirection::SendOnly;
-    if (recv)
-        return MediaDirection::RecvOnly;
-    return MediaDirection::Inactive;
+    return narrowed(sdp::reversed(answered), offered);
 }
 
 } // namespace

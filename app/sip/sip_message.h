@@ -39,7 +39,7 @@ struct SipUri {
     static std::optional<SipUri> parse(QByteArrayView text, QString* error = nullptr);
 };
 
-// A name-addr ("Name" <uri>;params) or addr-spec (uri;params) header value.
+// A name-addr ("Name" <uri>;params) or bare URI (uri;params) header value.
 struct SipNameAddr {
     QByteArray displayName;  // unquoted text; empty when none
     SipUri uri;

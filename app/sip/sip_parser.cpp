@@ -325,7 +325,7 @@ std::optional<SipNameAddr> SipNameAddr::parse(QByteArrayView text, QString* erro
         }
         angle = true;
     } else {
-        // A token display name runs up to "<"; without "<" the value is an addr-spec.
+        // A token display name runs up to "<"; without "<" the value is a bare URI.
         const qsizetype lt = text.indexOf('<', sc.i);
         if (lt >= 0) {
             const QByteArrayView dn = text.sliced(sc.i, lt - sc.i);
@@ -360,13 +360,13 @@ std::optional<SipNameAddr> SipNameAddr::parse(QByteArrayView text, QString* erro
         out.uri = std::move(*uri);
         sc.i = gt + 1;
     } else {
-        // addr-spec: the URI ends at white space or ";", and may then hold no "?" or ",".
+        // A bare URI ends at white space or ";", and may then hold no "?" or ",".
         const qsizetype start = sc.i;
         while (!sc.atEnd() && sc.peek() != ';' && !isWsp(sc.peek()) && sc.peek() != '\r')
             ++sc.i;
         const QByteArrayView addrSpec = text.sliced(start, sc.i - start);
         if (addrSpec.contains('?') || addrSpec.contains(',')) {
-            fail(error, QStringLiteral("addr-spec with ? or , must be in <>"));
+            fail(error, QStringLiteral("a bare URI with ? or , must be in <>"));
             return std::nullopt;
         }
         auto uri = SipUri::parse(addrSpec, error);
