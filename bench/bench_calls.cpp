@@ -8,7 +8,7 @@
 // (default 30).
 
 #include "config/timing.h"
-#include "kamailio_harness.h"
+#include "support/kamailio_harness.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
 #include "services/sip_engine.h"

@@ -2,6 +2,8 @@
 // signed-out phase shows. Each run is a fresh process that takes the host program's steps
 // (application, links, controller, entry, root) on the offscreen software renderer.
 
+#include "controller/api_service.h"
+#include "controller/controller_factory.h"
 #include "main/app_entry.h"
 #include "platform/app_links.h"
 #include "config/app_config.h"

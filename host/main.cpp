@@ -1,8 +1,10 @@
 // The Quorvex program: owns the application and its main window, loads the App library's
 // QML root, registers the platform layers and answers the desktop channel.
 
-#include "app_entry.h"
-#include "app_links.h"
+#include "controller/api_service.h"
+#include "controller/controller_factory.h"
+#include "main/app_entry.h"
+#include "platform/app_links.h"
 #include "config/app_config.h"
 #include "platform/desktop_channel_handler.h"
 

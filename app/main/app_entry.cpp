@@ -1,10 +1,10 @@
-#include "app_entry.h"
+#include "main/app_entry.h"
 
-#include "app_links.h"
+#include "platform/app_links.h"
 #include "config/app_config.h"
-#include "controller_calls.h"
-#include "deep_link_service.h"
-#include "media/media_runtime.h"
+#include "main/controller_calls.h"
+#include "main/deep_link_service.h"
+#include "services/webrtc_call_media.h"
 #include "platform/desktop_channel_handler.h"
 
 #include <QCoreApplication>
@@ -42,7 +42,7 @@ bool AppEntry::start()
     // Lets QML await the controller's asynchronous operations.
     QCoro::Qml::registerTypes();
     // The DTLS certificate is made in the background so the first call does not wait for it.
-    media::MediaRuntime::prepareCertificate();
+    prepareCallMedia();
 
     // Not awaited: the splash stands while it runs.
     callController(m_controller, {"initialize"});

@@ -16,9 +16,6 @@ namespace quorvex {
 class AppLinks;
 class DeepLinkService;
 
-// Creates the one workspace controller of the program (owned by `parent`).
-QObject* createWorkspaceController(QObject* parent);
-
 class AppEntry : public QObject {
     Q_OBJECT
 public:

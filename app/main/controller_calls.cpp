@@ -1,4 +1,4 @@
-#include "controller_calls.h"
+#include "main/controller_calls.h"
 
 #include <QMetaMethod>
 #include <QUrl>

@@ -1,7 +1,7 @@
-#include "deep_link_service.h"
+#include "main/deep_link_service.h"
 
-#include "app_links.h"
-#include "controller_calls.h"
+#include "platform/app_links.h"
+#include "main/controller_calls.h"
 
 #include <QDebug>
 

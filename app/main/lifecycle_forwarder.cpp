@@ -1,6 +1,6 @@
-#include "lifecycle_forwarder.h"
+#include "main/lifecycle_forwarder.h"
 
-#include "controller_calls.h"
+#include "main/controller_calls.h"
 #include "platform/app_lifecycle.h"
 
 #include <QGuiApplication>

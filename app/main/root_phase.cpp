@@ -1,4 +1,4 @@
-#include "root_phase.h"
+#include "main/root_phase.h"
 
 namespace quorvex {
 

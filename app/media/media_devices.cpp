@@ -1,7 +1,7 @@
-#include "media_devices.h"
+#include "media/media_devices.h"
 
-#include "gst_ptr.h"
-#include "media_runtime.h"
+#include "media/gst_ptr.h"
+#include "media/media_runtime.h"
 
 namespace quorvex::media {
 

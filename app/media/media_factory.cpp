@@ -1,8 +1,8 @@
-#include "media_factory.h"
+#include "media/media_factory.h"
 
-#include "gst_ptr.h"
-#include "media_devices.h"
-#include "media_runtime.h"
+#include "media/gst_ptr.h"
+#include "media/media_devices.h"
+#include "media/media_runtime.h"
 
 #include <gst/app/gstappsink.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media_types.h"
+#include "media/media_types.h"
 
 #include <gst/gst.h>
 

@@ -1,4 +1,4 @@
-#include "media_runtime.h"
+#include "media/media_runtime.h"
 
 #include <QDir>
 #include <QFile>

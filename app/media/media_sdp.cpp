@@ -1,6 +1,6 @@
-#include "media_sdp.h"
+#include "media/media_sdp.h"
 
-#include "media_runtime.h"
+#include "media/media_runtime.h"
 
 #include <QRegularExpression>
 

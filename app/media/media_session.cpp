@@ -1,9 +1,9 @@
-#include "media_session.h"
+#include "media/media_session.h"
 
 #include "config/once_latch.h"
 #include "config/timing.h"
-#include "media_factory.h"
-#include "media_runtime.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gst_ptr.h"
-#include "media_sdp.h"
-#include "media_stream.h"
-#include "media_types.h"
+#include "media/gst_ptr.h"
+#include "media/media_sdp.h"
+#include "media/media_stream.h"
+#include "media/media_types.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

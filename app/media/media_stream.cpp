@@ -1,6 +1,6 @@
-#include "media_stream.h"
+#include "media/media_stream.h"
 
-#include "media_session.h"
+#include "media/media_session.h"
 
 namespace quorvex::media {
 

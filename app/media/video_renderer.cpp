@@ -1,4 +1,4 @@
-#include "video_renderer.h"
+#include "media/video_renderer.h"
 
 namespace quorvex::media {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media_stream.h"
+#include "media/media_stream.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app_links.h"
+#include "platform/app_links.h"
 
 #include <QCoreApplication>
 #include <QFileOpenEvent>

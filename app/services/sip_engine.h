@@ -68,6 +68,11 @@ struct SipEngineCallbacks {
     std::function<void(bool video, bool cameraEnabled)> onVideoStateChanged;
 };
 
+class SipEngine;
+// Makes the controller's engine with the given callbacks (the default one talks SIP over
+// WebSocket; tests hand in an engine over a scripted user agent).
+using SipEngineFactory = std::function<SipEngine*(SipEngineCallbacks callbacks, QObject* parent)>;
+
 // An audio output the platform offers.
 struct AudioOutputDevice {
     QString id;

@@ -9,6 +9,8 @@
 
 namespace quorvex {
 
+void prepareCallMedia() { media::MediaRuntime::prepareCertificate(); }
+
 using media::MediaDirection;
 using media::MediaSession;
 using media::MediaTrack;

@@ -60,6 +60,9 @@ private:
     bool m_remoteVideoAnnounced = false;
 };
 
+// Makes the DTLS certificate in the background, so the first call does not wait for it.
+void prepareCallMedia();
+
 // Makes each call's media: the real devices by default, or the given sources and
 // sinks (tests); `localAddresses` restricts ICE host candidates (loopback tests).
 class WebRtcCallMediaFactory : public sip::CallMediaFactory {

@@ -1,6 +1,6 @@
-#include "app_theme.h"
+#include "theme/app_theme.h"
 
-#include "system_color_scheme.h"
+#include "platform/system_color_scheme.h"
 
 namespace quorvex {
 

@@ -3,7 +3,7 @@
 // The light and dark themes, and the one theme in force for a QML engine. The root hands
 // the controller's theme mode in; "system" follows the desktop's colour-scheme setting.
 
-#include "pbx_palette.h"
+#include "theme/pbx_palette.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "pbx_palette.h"
+#include "theme/pbx_palette.h"
 
 namespace quorvex {
 

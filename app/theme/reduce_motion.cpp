@@ -1,6 +1,6 @@
-#include "reduce_motion.h"
+#include "theme/reduce_motion.h"
 
-#include "portal_settings.h"
+#include "platform/portal_settings.h"
 
 namespace quorvex {
 

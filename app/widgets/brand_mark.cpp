@@ -1,6 +1,6 @@
-#include "brand_mark.h"
+#include "widgets/brand_mark.h"
 
-#include "svg_path.h"
+#include "widgets/svg_path.h"
 
 #include <QLinearGradient>
 #include <QPainter>

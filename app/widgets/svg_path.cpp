@@ -1,4 +1,4 @@
-#include "svg_path.h"
+#include "widgets/svg_path.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "ui_kit.h"
+#include "widgets/ui_kit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

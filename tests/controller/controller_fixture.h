@@ -4,11 +4,11 @@
 // an empty secure store, scripted biometrics and a shortened timing table.
 
 #include "config/timing.h"
-#include "fake_call_alerts.h"
-#include "fake_local_authentication.h"
-#include "fake_service.h"
-#include "fake_sip_user_agent.h"
-#include "services/api_service.h"
+#include "support/fake_call_alerts.h"
+#include "support/fake_local_authentication.h"
+#include "fake-service/fake_service.h"
+#include "support/fake_sip_user_agent.h"
+#include "controller/api_service.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 
@@ -88,9 +88,11 @@ public:
         platform.localAuthentication = auth;
         platform.notifications = notifications;
         platform.alertTonePlayer = [log = tones] { return std::make_unique<RecordingTonePlayer>(log); };
-        auto ua = std::make_unique<FakeSipUserAgent>();
-        sipUa = ua.get();
-        platform.sipUserAgent = std::move(ua);
+        platform.sipEngine = [this](SipEngineCallbacks callbacks, QObject* parent) {
+            auto ua = std::make_unique<FakeSipUserAgent>();
+            sipUa = ua.get();
+            return new SipEngine(std::move(callbacks), std::move(ua), parent);
+        };
         platform.clock = [this] { return now; };
         platform.messenger = messenger;
         controller = new QuorvexController(std::move(platform));

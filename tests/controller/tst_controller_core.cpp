@@ -1,9 +1,9 @@
 // REST conventions, token expiry, single-flight renewal and the 401 reaction, the health
 // check and the shared request operations, against the fake service.
 
-#include "controller_fixture.h"
+#include "controller/controller_fixture.h"
 #include "services/realtime_socket_io.h"
-#include "test_main.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 

@@ -1,10 +1,10 @@
 // The biometric app lock and its settings, the auto-lock on return to the foreground,
 // the lifecycle steps, deep links and the web application.
 
-#include "controller_fixture.h"
+#include "controller/controller_fixture.h"
 #include "services/realtime_socket_io.h"
 #include "services/sip_engine.h"
-#include "test_main.h"
+#include "support/test_main.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // Two-step sign-in, device sessions, password change, account deletion and the
 // biometric confirmation of sensitive actions.
 
-#include "controller_fixture.h"
-#include "test_main.h"
+#include "controller/controller_fixture.h"
+#include "support/test_main.h"
 
 using namespace quorvex;
 using namespace quorvex::testing;

@@ -1,7 +1,7 @@
 // Sign-in (password, two-step code, QR, biometrics), company sign-up, password reset and sign-out.
 
-#include "controller_fixture.h"
-#include "test_main.h"
+#include "controller/controller_fixture.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 

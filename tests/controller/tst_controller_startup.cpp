@@ -1,7 +1,7 @@
 // Start-up: preference restore, the splash minimum, and the restore of a saved session.
 
-#include "controller_fixture.h"
-#include "test_main.h"
+#include "controller/controller_fixture.h"
+#include "support/test_main.h"
 
 #include <QElapsedTimer>
 

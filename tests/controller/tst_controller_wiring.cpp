@@ -3,7 +3,7 @@
 // push bridge and loads the softphone profiles; a push wake reaches the call-screen
 // coordinator, which sign-out resets.
 
-#include "controller_fixture.h"
+#include "controller/controller_fixture.h"
 #include "platform/binary_messenger.h"
 #include "platform/method_channel.h"
 #include "services/call_alert_service.h"
@@ -11,7 +11,7 @@
 #include "services/sip_engine.h"
 #include "services/softphone_profile_store.h"
 #include "services/voip_push_service.h"
-#include "test_main.h"
+#include "support/test_main.h"
 
 using namespace quorvex;
 using namespace quorvex::testing;

@@ -1,5 +1,5 @@
 #include "media/media_sdp.h"
-#include "test_main.h"
+#include "support/test_main.h"
 
 #include <QTest>
 

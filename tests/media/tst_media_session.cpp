@@ -3,7 +3,7 @@
 #include "media/media_runtime.h"
 #include "media/media_session.h"
 #include "media/video_renderer.h"
-#include "test_main.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // window work, brings minimised windows back, and every other method is not implemented.
 
 #include "platform/desktop_channel_handler.h"
-#include "test_main.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -4,7 +4,7 @@
 
 #include "platform/freedesktop_notifications.h"
 #include "services/call_alert_service.h"
-#include "test_main.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>

@@ -4,7 +4,7 @@
 
 #include "platform/method_channel.h"
 #include "platform/standard_codec.h"
-#include "test_main.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QRandomGenerator>

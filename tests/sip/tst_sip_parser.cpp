@@ -1,7 +1,7 @@
 #include "sip/sip_dialog.h"
 #include "sip/sip_digest.h"
 #include "sip/sip_parser.h"
-#include "test_main.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTest>

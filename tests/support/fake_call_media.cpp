@@ -1,4 +1,4 @@
-#include "fake_call_media.h"
+#include "support/fake_call_media.h"
 
 #include "sip/sip_message.h"
 

@@ -1,4 +1,4 @@
-#include "fake_workspace_controller.h"
+#include "support/fake_workspace_controller.h"
 
 #include <QCoroSignal>
 

@@ -1,4 +1,4 @@
-#include "kamailio_harness.h"
+#include "support/kamailio_harness.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "qml_harness.h"
+#include "support/qml_harness.h"
 
 #include <QDir>
 #include <QQmlComponent>

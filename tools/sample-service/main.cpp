@@ -1,6 +1,6 @@
 // quorvex-sample-service: serves the sample tenant on 127.0.0.1 for the README's run command.
 
-#include "sample_service.h"
+#include "sample-service/sample_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Sign-in (with the two-step code), token renewal, health, QR sign-in, company sign-up,
 // password reset and sign-out for the sample tenant's users.
 
-#include "sample_service.h"
-#include "sample_totp.h"
+#include "sample-service/sample_service.h"
+#include "sample-service/sample_totp.h"
 
 
 #include <memory>

@@ -2,8 +2,8 @@
 // turning it off), signed-in devices (list, revoke one, revoke the others) and the
 // password change.
 
-#include "sample_service.h"
-#include "sample_totp.h"
+#include "sample-service/sample_service.h"
+#include "sample-service/sample_totp.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

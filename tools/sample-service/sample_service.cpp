@@ -1,4 +1,4 @@
-#include "sample_service.h"
+#include "sample-service/sample_service.h"
 
 #include <QDateTime>
 #include <QFile>

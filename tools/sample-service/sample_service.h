@@ -3,7 +3,7 @@
 // The sample service: the fake service with a seeded sample tenant, for a newcomer's
 // first run. Each area's routes live in their own file and register themselves here.
 
-#include "fake_service.h"
+#include "fake-service/fake_service.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "sample_totp.h"
+#include "sample-service/sample_totp.h"
 
 #include <QDateTime>
 #include <QMessageAuthenticationCode>

@@ -1,0 +1,427 @@
+// REST conventions, the session's tokens, the health check and the shared request operations.
+
+#include "controller/api_service.h"
+
+#include "config/app_config.h"
+#include "config/timing.h"
+#include "services/advanced_ops_service.h"
+#include "services/ai_control_service.h"
+#include "services/call_alert_service.h"
+#include "services/native_call_coordinator.h"
+#include "services/realtime_socket_io.h"
+#include "services/rest_path.h"
+#include "services/secure_store.h"
+#include "services/session_client.h"
+#include "services/sip_engine.h"
+#include "services/softphone_profile_store.h"
+#include "services/voip_push_service.h"
+
+#include <QLoggingCategory>
+
+#include <coroutine>
+
+Q_LOGGING_CATEGORY(lcController, "quorvex.controller")
+
+namespace quorvex {
+
+using namespace std::chrono_literals;
+
+// One token renewal, shared by everyone who asks while it runs.
+struct QuorvexController::RefreshFlight {
+    quint64 generation = 0;
+    bool done = false;
+    bool result = false;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    struct Awaiter {
+        std::shared_ptr<RefreshFlight> flight;
+        bool await_ready() const noexcept { return flight->done; }
+        void await_suspend(std::coroutine_handle<> h) { flight->waiters.push_back(h); }
+        bool await_resume() const noexcept { return flight->result; }
+    };
+
+    void finish(bool ok)
+    {
+        done = true;
+        result = ok;
+        const auto ready = std::move(waiters);
+        waiters.clear();
+        for (auto h : ready)
+            h.resume();
+    }
+};
+
+namespace {
+
+// The text form of `key` in `obj`; empty when absent or null.
+} // namespace
+
+namespace {
+
+ControllerPlatform platformWith(std::shared_ptr<LocalAuthentication> localAuthentication)
+{
+    ControllerPlatform platform;
+    platform.localAuthentication = std::move(localAuthentication);
+    return platform;
+}
+
+} // namespace
+
+QuorvexController::QuorvexController(QObject* parent, std::shared_ptr<LocalAuthentication> localAuthentication)
+    : QuorvexController(platformWith(std::move(localAuthentication)), parent)
+{
+}
+
+QuorvexController::QuorvexController(ControllerPlatform platform, QObject* parent)
+    : QObject(parent)
+    , m_baseUrl(AppConfig::serviceUrl().toString())
+    , m_biometricAuth(platform.localAuthentication ? std::move(platform.localAuthentication)
+                                                   : LocalAuthentication::platformDefault())
+    , m_clock(std::move(platform.clock))
+{
+    // Services in their order. The session client and the call-screen coordinator wait
+    // for their first use.
+    QPointer<QuorvexController> self(this);
+    m_profileStore = std::make_unique<SoftphoneProfileStore>();
+    m_advancedOps = std::make_unique<AdvancedOpsService>(QUrl(m_baseUrl));
+    m_aiControl = std::make_unique<AiControlService>(QUrl(m_baseUrl));
+    m_voipPush = new VoipPushService(platform.messenger, this);
+    m_callAlerts = new CallAlertService(
+        platform.notifications ? std::move(platform.notifications) : LocalNotifications::platformDefault(),
+        platform.alertTonePlayer ? std::move(platform.alertTonePlayer) : CallAlertService::PlayerFactory(&AlertTonePlayer::create),
+        platform.messenger, this);
+
+    SipEngineCallbacks sip;
+    // The call callbacks join with the call state; registration reports go to their handler.
+    sip.onRegistrationChanged = [self](SipRegStatus status, std::optional<QString> message) {
+        if (self)
+            self->_handleSipRegistrationChanged(status, std::move(message));
+    };
+    if (platform.sipEngine)
+        m_sipEngine = platform.sipEngine(std::move(sip), this);
+    else
+        m_sipEngine = new SipEngine(std::move(sip), {}, this);
+
+    m_realtime = new QuorvexRealtimeSocket(
+        [self](const QString& event, const Json& data) {
+            if (self)
+                self->_handleRealtimeWsEvent(event, data);
+        },
+        [self](bool connected) {
+            if (self)
+                self->_handleRealtimeConnectionChanged(connected);
+        },
+        this);
+    m_booting = true;
+}
+
+QuorvexController::~QuorvexController()
+{
+    // The engine goes first, while everything its callbacks might reach still stands.
+    delete m_sipEngine;
+    m_sipEngine = nullptr;
+}
+
+SessionClient* QuorvexController::_api()
+{
+    if (!m_api) {
+        QPointer<QuorvexController> self(this);
+        m_api = new SessionClient(
+            [self](const QUrl&) {
+                if (self)
+                    self->_handleUnauthorized();
+            },
+            this);
+    }
+    return m_api;
+}
+
+QUrl QuorvexController::_url(const QString& path) const { return rest::url(QUrl(m_baseUrl), path); }
+
+QString QuorvexController::_serviceHost() const { return QUrl(m_baseUrl).host(); }
+
+quint64 QuorvexController::_startSessionGeneration()
+{
+    // A renewal of the old session must not be shared with the new one.
+    m_refreshFlight.reset();
+    return ++m_sessionGeneration;
+}
+
+HttpHeaders QuorvexController::_headers() const
+{
+    HttpHeaders headers{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    if (m_user && !m_user->token.isEmpty())
+        headers.append({"Authorization", "Bearer " + m_user->token.toUtf8()});
+    return headers;
+}
+
+QString QuorvexController::_extractErrorMessage(const HttpResponse& response, const QString& fallback)
+{
+    const auto decoded = json::parse(response.body);
+    if (!decoded || !decoded->is_object())
+        return fallback;
+    const Json* error = json::get(*decoded, "error");
+    if (!error || error->is_null())
+        return fallback;
+    return json::textForm(*error);
+}
+
+QCoro::Task<void> QuorvexController::_fetchListEndpoint(QString path,
+                                                        std::function<void(const std::vector<Json>&)> callback,
+                                                        bool allowEmpty)
+{
+    QPointer<QuorvexController> self(this);
+    const quint64 generation = m_sessionGeneration;
+    const auto response = co_await _api()->get(_url(path), _headers(), Timing::scaled(6s));
+    if (!self || generation != m_sessionGeneration)
+        co_return;
+    if (!response.ok() || response.status != 200)
+        co_return;
+    const auto decoded = json::parse(response.body);
+    if (!decoded)
+        co_return;
+    const Json* list = nullptr;
+    if (decoded->is_array()) {
+        list = &*decoded;
+    } else if (decoded->is_object()) {
+        for (auto it = decoded->begin(); it != decoded->end(); ++it)
+            if (it->is_array()) {
+                list = &*it;
+                break;
+            }
+    }
+    if (!list || (list->empty() && !allowEmpty))
+        co_return;
+    std::vector<Json> objects;
+    for (const auto& item : *list)
+        if (item.is_object())
+            objects.push_back(item);
+    if (callback)
+        callback(objects);
+}
+
+qint64 QuorvexController::_parseInt(const Json& value, qint64 fallback) { return _asInt(value, fallback); }
+
+double QuorvexController::_parseDouble(const Json& value, double fallback) { return _asDouble(value, fallback); }
+
+QCoro::Task<void> QuorvexController::_persistUser(AuthUser user)
+{
+    co_await SecureStore::write(QStringLiteral("quorvex_user"), QString::fromUtf8(json::dump(user.toJson())));
+}
+
+bool QuorvexController::_isJwtExpired(const QString& token)
+{
+    const QStringList pieces = token.split(QLatin1Char('.'));
+    if (pieces.size() != 3)
+        return false;
+    QByteArray middle = pieces[1].toLatin1();
+    while (middle.size() % 4 != 0)
+        middle.append('=');
+    const auto decoded = QByteArray::fromBase64Encoding(
+        middle, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    const auto payload = json::parseObject(*decoded);
+    if (!payload)
+        return false;
+    const Json* exp = json::get(*payload, "exp");
+    if (!exp || exp->is_null())
+        return false;
+    bool ok = false;
+    const qint64 expiry = json::textForm(*exp).toLongLong(&ok);
+    if (!ok)
+        return false;
+    return QDateTime::currentSecsSinceEpoch() >= expiry - 30;
+}
+
+QCoro::Task<bool> QuorvexController::_refreshSession()
+{
+    std::shared_ptr<RefreshFlight> flight = m_refreshFlight;
+    if (!flight) {
+        flight = std::make_shared<RefreshFlight>();
+        flight->generation = m_sessionGeneration;
+        m_refreshFlight = flight;
+        _runRefreshFlight(flight);
+    }
+    RefreshFlight::Awaiter awaiter{flight};
+    const bool renewed = co_await awaiter;
+    co_return renewed;
+}
+
+QCoro::Task<void> QuorvexController::_runRefreshFlight(std::shared_ptr<RefreshFlight> flight)
+{
+    QPointer<QuorvexController> self(this);
+    const bool ok = co_await _doRefreshSession(flight->generation);
+    if (self && m_refreshFlight == flight)
+        m_refreshFlight.reset();
+    flight->finish(ok);
+}
+
+QCoro::Task<bool> QuorvexController::_doRefreshSession(quint64 generation)
+{
+    if (!m_user || m_user->refreshToken.isEmpty())
+        co_return false;
+    const AuthUser held = *m_user;
+    QPointer<QuorvexController> self(this);
+
+    Json body = Json::object();
+    body["refresh_token"] = json::str(held.refreshToken);
+    const HttpHeaders headers{{"Content-Type", "application/json"}};
+    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/refresh")), headers,
+                                                json::dump(body), Timing::scaled(8s));
+    if (!self)
+        co_return false;
+    // The session this renewal belonged to has ended: store nothing, sign nobody back in.
+    if (generation != m_sessionGeneration)
+        co_return false;
+    if (!response.ok() || response.status != 200)
+        co_return false;
+    const auto answer = json::parseObject(response.body);
+    if (!answer)
+        co_return false;
+    const QString token = _textAt(*answer, "token");
+    if (token.isEmpty())
+        co_return false;
+    std::optional<QString> refreshToken;
+    const Json* newRefresh = json::get(*answer, "refresh_token");
+    if (newRefresh && !newRefresh->is_null())
+        refreshToken = json::textForm(*newRefresh);
+    const AuthUser renewed = held.copyWithTokens(token, refreshToken);
+    m_user = renewed;
+    // The socket's own reconnects reuse the old URL, which fails once that token expires.
+    if (m_realtime->url())
+        _connectRealtimeSocket();
+    _notify();
+    co_await _persistUser(renewed);
+    co_return true;
+}
+
+QCoro::Task<void> QuorvexController::_handleUnauthorized()
+{
+    if (!m_user)
+        co_return;
+    QPointer<QuorvexController> self(this);
+    const quint64 generation = m_sessionGeneration;
+    const bool renewed = co_await _refreshSession();
+    if (!self || renewed)
+        co_return;
+    // Only the session that met the 401 is ended; a newer one is left alone.
+    if (m_user && generation == m_sessionGeneration)
+        co_await logoutAsync(QStringLiteral("Your session expired. Please sign in again."));
+}
+
+QCoro::Task<bool> QuorvexController::checkGatewayHealthAsync()
+{
+    QPointer<QuorvexController> self(this);
+    const HttpHeaders headers{{"Accept", "application/json"}};
+    const auto response = co_await _api()->get(_url(QStringLiteral("/api/health")), headers, Timing::scaled(6s));
+    if (!self)
+        co_return false;
+    m_gatewayHealthy = response.ok() && response.status >= 200 && response.status <= 399;
+    if (m_gatewayHealthy)
+        _stopHealthRetry();
+    else
+        _startHealthRetry();
+    _notify();
+    co_return m_gatewayHealthy;
+}
+
+void QuorvexController::_startHealthRetry()
+{
+    if (m_healthRetryTimer)
+        return;
+    m_healthRetryTimer = new QTimer(this);
+    connect(m_healthRetryTimer, &QTimer::timeout, this, [this] { checkGatewayHealthAsync(); });
+    m_healthRetryTimer->start(Timing::of(Delay::GatewayRecheck));
+}
+
+void QuorvexController::_stopHealthRetry()
+{
+    if (!m_healthRetryTimer)
+        return;
+    m_healthRetryTimer->stop();
+    m_healthRetryTimer->deleteLater();
+    m_healthRetryTimer = nullptr;
+}
+
+QCoro::Task<TeamResponse> QuorvexController::teamRequestAsync(QString method, QString path,
+                                                              std::optional<Json> body)
+{
+    TeamResponse result;
+    if (!m_user) {
+        result.body = Json{{"error", "Staff chat needs a connection to your company server."}};
+        co_return result;
+    }
+    HttpRequest request;
+    request.url = _url(path);
+    request.headers = _headers();
+    if (method == QLatin1String("POST") || method == QLatin1String("PATCH")) {
+        request.method = method.toLatin1();
+        request.body = body ? json::dump(*body) : QByteArray("{}");
+    } else if (method == QLatin1String("DELETE")) {
+        request.method = "DELETE";
+    } else {
+        request.method = "GET";
+    }
+    QPointer<QuorvexController> self(this);
+    const auto response = co_await _api()->send(std::move(request), Timing::scaled(12s));
+    if (!response.ok()) {
+        result.body = Json{{"error", "Could not reach the server. Check your connection."}};
+        co_return result;
+    }
+    result.status = response.status;
+    const auto decoded = json::parseObject(response.body);
+    if (decoded)
+        result.body = *decoded;
+    co_return result;
+}
+
+QCoro::Task<CallControlResult> QuorvexController::_postCallControl(QString action, std::optional<Json> extra)
+{
+    Json body = Json::object();
+    body["action"] = json::str(action);
+    body["extension_number"] = json::str(m_registeredExtension);
+    if (extra && extra->is_object())
+        for (auto it = extra->begin(); it != extra->end(); ++it)
+            body[it.key()] = it.value();
+    const auto response = co_await _api()->post(_url(QStringLiteral("/api/mobile/calls/control")), _headers(),
+                                                json::dump(body), Timing::scaled(7s));
+    CallControlResult result;
+    const auto answer = json::parseObject(response.body);
+    if (!response.ok() || !answer) {
+        result.message = QStringLiteral("Switch call-control unreachable");
+        co_return result;
+    }
+    result.ok = response.status >= 200 && response.status <= 299 && _isTrue(json::get(*answer, "ok"));
+    const Json* text = json::pick(*answer, {"message", "error"});
+    if (text)
+        result.message = json::textForm(*text);
+    else if (result.ok)
+        result.message = QStringLiteral("Action ") + action + QStringLiteral(" done");
+    else
+        result.message = QStringLiteral("Action ") + action + QStringLiteral(" failed");
+    co_return result;
+}
+
+// ---- QML views ----
+
+QVariant QuorvexController::startupStageValue() const
+{
+    return m_startupStage ? QVariant(*m_startupStage) : QVariant();
+}
+
+QVariant QuorvexController::lastActionErrorValue() const
+{
+    return m_lastActionError ? QVariant(*m_lastActionError) : QVariant();
+}
+
+QVariant QuorvexController::userValue() const { return m_user ? QVariant::fromValue(*m_user) : QVariant(); }
+
+QVariant QuorvexController::sessionNoticeValue() const
+{
+    return m_sessionNotice ? QVariant(*m_sessionNotice) : QVariant();
+}
+
+QVariant QuorvexController::pendingQrValue() const { return m_pendingQr ? QVariant(*m_pendingQr) : QVariant(); }
+
+} // namespace quorvex

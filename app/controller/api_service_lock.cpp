@@ -1,0 +1,155 @@
+// The biometric app lock and its settings, the reaction to the application's lifecycle,
+// deep links and the web application.
+
+#include "controller/api_service.h"
+
+#include "config/app_config.h"
+#include "services/preferences.h"
+#include "services/sip_engine.h"
+
+#include <QDesktopServices>
+
+#include <algorithm>
+
+namespace quorvex {
+
+QDateTime QuorvexController::_now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlockAsync(bool on)
+{
+    QPointer<QuorvexController> self(this);
+    if (on) {
+        const bool available = co_await m_biometricAuth.refreshAvailability();
+        if (!self)
+            co_return std::nullopt;
+        if (!available) {
+            _notify(); // the availability may have changed what the settings show
+            co_return QStringLiteral("No Face ID, Touch ID, or Fingerprint sensor is configured on this device.");
+        }
+        const QString label = m_biometricAuth.friendlyLabel();
+        const bool passed = co_await m_biometricAuth.authenticate(QStringLiteral("Confirm ") + label
+                                                                  + QStringLiteral(" to protect Quorvex"));
+        if (!self)
+            co_return std::nullopt;
+        if (!passed)
+            co_return label + QStringLiteral(" verification was cancelled.");
+    }
+    m_biometricUnlock = on;
+    if (!on)
+        m_appLocked = false;
+    _notify();
+    Preferences::store().setValue(QStringLiteral("quorvex_biometric_unlock"), on);
+    Preferences::sync();
+    co_return std::nullopt;
+}
+
+void QuorvexController::setBiometricSensitiveActions(bool on)
+{
+    m_biometricSensitiveActions = on;
+    _notify();
+    Preferences::store().setValue(QStringLiteral("quorvex_biometric_sensitive"), on);
+    Preferences::sync();
+}
+
+void QuorvexController::setAutoLockMinutes(int minutes)
+{
+    m_autoLockMinutes = std::clamp(minutes, 0, 60);
+    _notify();
+    Preferences::store().setValue(QStringLiteral("quorvex_auto_lock_minutes"), m_autoLockMinutes);
+    Preferences::sync();
+}
+
+void QuorvexController::lockAppNow()
+{
+    if (!m_user)
+        return;
+    m_appLocked = true;
+    _notify();
+}
+
+QCoro::Task<bool> QuorvexController::unlockWithBiometricsAsync()
+{
+    QPointer<QuorvexController> self(this);
+    const bool passed = co_await m_biometricAuth.authenticate(QStringLiteral("Unlock Quorvex with ")
+                                                              + m_biometricAuth.friendlyLabel());
+    if (!self)
+        co_return false;
+    if (passed) {
+        m_appLocked = false;
+        m_backgroundedAt.reset();
+        _notify();
+    }
+    co_return passed;
+}
+
+QCoro::Task<void> QuorvexController::handleAppLifecycleStateAsync(AppLifecycleState state)
+{
+    if (!m_user)
+        co_return;
+    switch (state) {
+    case AppLifecycleState::paused:
+    case AppLifecycleState::hidden:
+        // A later pause or hide before the return keeps the first time.
+        if (!m_backgroundedAt)
+            m_backgroundedAt = _now();
+        co_return;
+    case AppLifecycleState::inactive:
+    case AppLifecycleState::detached:
+        co_return;
+    case AppLifecycleState::resumed:
+        break;
+    }
+
+    const std::optional<QDateTime> away = std::exchange(m_backgroundedAt, std::nullopt);
+    if (m_biometricUnlock && m_biometricAuth.available() && m_autoLockMinutes > 0 && away) {
+        const qint64 minutes = away->secsTo(_now()) / 60;
+        if (minutes >= m_autoLockMinutes && !_callInProgress()) {
+            m_appLocked = true;
+            _notify();
+        }
+    }
+
+    QPointer<QuorvexController> self(this);
+    co_await m_sipEngine->handleAppResumed();
+    if (!self || !m_user)
+        co_return;
+    _connectRealtimeSocket();
+    _sendPushHeartbeat();
+    _startLiveOpsRead();
+}
+
+void QuorvexController::handleDeepLink(const QString& uri) { handleDeepLink(parseDeepLink(uri)); }
+
+void QuorvexController::handleDeepLink(const DeepLinkAction& link)
+{
+    if (const auto* dial = std::get_if<DialLink>(&link)) {
+        m_pendingDial = dial->number;
+        if (m_user)
+            m_selectedTab = 1; // Calls
+        _notify();
+    } else if (const auto* qr = std::get_if<QrSignInLink>(&link)) {
+        if (m_user)
+            m_lastActionError = QStringLiteral("Sign out first to use a sign-in code.");
+        else
+            m_pendingQr = qr->uri;
+        _notify();
+    }
+}
+
+QVariant QuorvexController::takePendingDial()
+{
+    if (!m_user)
+        return QVariant();
+    const QVariant value = pendingDialValue();
+    m_pendingDial.reset();
+    return value;
+}
+
+bool QuorvexController::launchWebRtcPortal() { return QDesktopServices::openUrl(AppConfig::webAppUrl()); }
+
+QVariant QuorvexController::pendingDialValue() const
+{
+    return m_pendingDial ? QVariant(*m_pendingDial) : QVariant();
+}
+
+} // namespace quorvex

@@ -1,0 +1,501 @@
+// Sign-in, sign-out, company sign-up, password reset and the restore of a saved session.
+
+#include "controller/api_service.h"
+#include "services/rest_path.h"
+
+#include "config/timing.h"
+#include "services/preferences.h"
+#include "services/realtime_socket_io.h"
+#include "services/secure_store.h"
+#include "services/session_client.h"
+
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace quorvex {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kUserKey = QStringLiteral("quorvex_user");
+const QString kBiometricCredsKey = QStringLiteral("quorvex_biometric_creds");
+const QString kOffline = QStringLiteral("Could not reach the server. Check your connection.");
+const QString kNoSession = QStringLiteral("The server did not return a session. Please try again.");
+
+// The signed-in user of a sign-in answer: its "user" object (or the whole answer), live,
+// with the answer's tokens. Nothing when the answer carries no access token.
+std::optional<AuthUser> sessionUserFrom(const Json& answer)
+{
+    const QString token = _textAt(answer, "token");
+    if (token.isEmpty())
+        return std::nullopt;
+    const Json* userObject = json::get(answer, "user");
+    const Json& source = (userObject && userObject->is_object()) ? *userObject : answer;
+    return AuthUser::fromJson(source, true, token, _textAt(answer, "refresh_token"));
+}
+
+} // namespace
+
+bool QuorvexController::canOfferBiometricSignIn() const
+{
+    return m_hasSavedBiometricLogin && m_biometricAuth.available();
+}
+
+void QuorvexController::_establishSession(const AuthUser& user)
+{
+    _startSessionGeneration();
+    m_user = user;
+    m_gatewayHealthy = true;
+    m_registeredExtension = user.extensionNumber;
+    m_selectedTab = 0;
+}
+
+void QuorvexController::_forgetPending2faCredentials() { m_pending2faCredentials.reset(); }
+
+QCoro::Task<std::optional<QString>> QuorvexController::loginAsync(QString email, QString password, bool keepSignedIn,
+                                                                  std::optional<QString> totpCode)
+{
+    email = email.trimmed().toLower();
+    // The password is sent exactly as typed: an edge space is part of it.
+    const QString code = rest::digitsOnly(totpCode.value_or(QString()));
+    if (m_pending2fa && m_pending2faCredentials && password.isEmpty() && !code.isEmpty()) {
+        // The code round of a biometric sign-in: the saved credentials were never on screen.
+        email = m_pending2faCredentials->first;
+        password = m_pending2faCredentials->second;
+    }
+    if (email.isEmpty() || password.trimmed().isEmpty())
+        co_return QStringLiteral("Please enter both email and password.");
+    auto result = co_await _loginRequest(email, password, keepSignedIn, code);
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString email, QString password,
+                                                                     bool keepSignedIn, QString totpCode)
+{
+    QPointer<QuorvexController> self(this);
+    m_keepSignedIn = keepSignedIn;
+
+    Json body = Json::object();
+    body["email"] = json::str(email);
+    body["password"] = json::str(password);
+    if (!totpCode.isEmpty())
+        body["totp_code"] = json::str(totpCode);
+    const HttpHeaders headers{{"Content-Type", "application/json"}, {"X-Quorvex-Client", "mobile"}};
+    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/login")), headers, json::dump(body),
+                                                Timing::scaled(6s));
+    if (!self)
+        co_return std::nullopt;
+
+    const auto answer = json::parseObject(response.body);
+    if (!response.ok() || (response.status == 200 && !answer)) {
+        m_gatewayHealthy = false;
+        _notify();
+        co_return QStringLiteral("Unable to reach ") + m_baseUrl + QStringLiteral(". Check gateway URL or network.");
+    }
+    if (response.status == 401) {
+        const QString error = answer ? _textAt(*answer, "error") : QString();
+        if (!error.isEmpty())
+            co_return error;
+        co_return QStringLiteral("Invalid email or password on ") + _serviceHost() + QStringLiteral(".");
+    }
+    if (response.status != 200) {
+        const QString error = answer ? _textAt(*answer, "error") : QString();
+        if (!error.isEmpty())
+            co_return error;
+        co_return QStringLiteral("Authentication error (") + QString::number(response.status) + QStringLiteral(") from ")
+            + m_baseUrl + QStringLiteral(".");
+    }
+
+    if (_isTrue(json::get(*answer, "requires_2fa"))) {
+        m_pending2fa = true;
+        _notify();
+        co_return std::nullopt;
+    }
+    const auto signedIn = sessionUserFrom(*answer);
+    if (!signedIn)
+        co_return kNoSession;
+
+    m_pending2fa = false;
+    _forgetPending2faCredentials();
+    _establishSession(*signedIn);
+    m_appLocked = false;
+    const quint64 generation = m_sessionGeneration;
+
+    QSettings& prefs = Preferences::store();
+    prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), m_keepSignedIn);
+    if (m_keepSignedIn) {
+        m_rememberedEmail = email;
+        m_rememberedLogoUrl = signedIn->logoUrl;
+        m_rememberedCompany = signedIn->tenantName;
+        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_rememberedEmail);
+        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_rememberedLogoUrl);
+        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_rememberedCompany);
+        Preferences::sync();
+        co_await _persistUser(*signedIn);
+        if (!self)
+            co_return std::nullopt;
+        Json creds = Json::object();
+        creds["email"] = json::str(email);
+        creds["password"] = json::str(password);
+        co_await SecureStore::write(kBiometricCredsKey, QString::fromUtf8(json::dump(creds)));
+        if (!self)
+            co_return std::nullopt;
+        m_hasSavedBiometricLogin = true;
+    } else {
+        m_rememberedEmail.clear();
+        m_rememberedLogoUrl.clear();
+        m_rememberedCompany.clear();
+        prefs.remove(QStringLiteral("quorvex_remembered_email"));
+        prefs.remove(QStringLiteral("quorvex_remembered_logo_url"));
+        prefs.remove(QStringLiteral("quorvex_remembered_company"));
+        Preferences::sync();
+        co_await SecureStore::remove(kUserKey);
+        if (!self)
+            co_return std::nullopt;
+        co_await SecureStore::remove(kBiometricCredsKey);
+        if (!self)
+            co_return std::nullopt;
+        m_hasSavedBiometricLogin = false;
+    }
+
+    if (generation == m_sessionGeneration) {
+        refreshAllDataAsync();
+        _startTwoFactorStatusRead();
+    }
+    _notify();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> QuorvexController::loginWithQrAsync(QString text)
+{
+    const QUrl uri(text.trimmed(), QUrl::StrictMode);
+    const QUrlQuery query(uri);
+    const QString oneTimeToken = query.queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded);
+    if (!uri.isValid() || uri.scheme() != QLatin1String("quorvex") || uri.host() != QLatin1String("qr")
+        || oneTimeToken.size() < 20)
+        co_return QStringLiteral("That is not a Quorvex sign-in code.");
+    const QString host = query.queryItemValue(QStringLiteral("h"), QUrl::FullyDecoded).toLower();
+    if (host != _serviceHost().toLower())
+        co_return QStringLiteral("This code is for a different Quorvex server.");
+
+    QPointer<QuorvexController> self(this);
+    Json body = Json::object();
+    body["token"] = json::str(oneTimeToken);
+    const HttpHeaders headers{{"Content-Type", "application/json"}};
+    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/qr-login")), headers,
+                                                json::dump(body), Timing::scaled(10s));
+    if (!self)
+        co_return std::nullopt;
+    if (!response.ok())
+        co_return kOffline;
+    if (response.status != 200)
+        co_return _extractErrorMessage(response, QStringLiteral("This code has expired. Create a new one."));
+    const auto answer = json::parseObject(response.body);
+    if (!answer)
+        co_return kOffline;
+    const auto signedIn = sessionUserFrom(*answer);
+    if (!signedIn)
+        co_return kNoSession;
+
+    _establishSession(*signedIn);
+    const quint64 generation = m_sessionGeneration;
+    co_await _persistUser(*signedIn);
+    if (!self)
+        co_return std::nullopt;
+    if (generation == m_sessionGeneration)
+        refreshAllDataAsync();
+    _notify();
+    co_return std::nullopt;
+}
+
+QVariant QuorvexController::takePendingQr()
+{
+    const QVariant value = pendingQrValue();
+    m_pendingQr.reset();
+    return value;
+}
+
+QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometricsAsync()
+{
+    QPointer<QuorvexController> self(this);
+    const auto saved = co_await SecureStore::read(kBiometricCredsKey);
+    if (!self)
+        co_return std::nullopt;
+    if (!saved || saved->isEmpty()) {
+        m_hasSavedBiometricLogin = false;
+        _notify();
+        co_return QStringLiteral("No saved login found — sign in once with \"Keep me signed in\" checked.");
+    }
+    const QString label = m_biometricAuth.friendlyLabel();
+    const bool passed = co_await m_biometricAuth.authenticate(QStringLiteral("Sign in to Quorvex with ") + label);
+    if (!self)
+        co_return std::nullopt;
+    if (!passed)
+        co_return m_biometricAuth.friendlyLabel() + QStringLiteral(" verification was cancelled.");
+
+    const auto creds = json::parseObject(saved->toUtf8());
+    if (!creds)
+        co_return QStringLiteral("Could not read saved login. Please sign in with email and password.");
+    const QString email = _textAt(*creds, "email");
+    const QString password = _textAt(*creds, "password");
+    if (email.isEmpty() || password.isEmpty())
+        co_return QStringLiteral("Saved credentials incomplete. Please sign in with email and password.");
+
+    const auto result = co_await loginAsync(email, password, true);
+    if (!self)
+        co_return result;
+    if (!result && m_pending2fa)
+        m_pending2faCredentials = std::make_pair(email.trimmed().toLower(), password);
+    co_return result;
+}
+
+QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QString adminName, QString companyName,
+                                                                          QString targetCountry, QString adminEmail,
+                                                                          int extensions, QString password,
+                                                                          QString planPackage)
+{
+    QPointer<QuorvexController> self(this);
+    SignUpResult result;
+    Json body = Json::object();
+    body["company_name"] = json::str(companyName.trimmed());
+    body["admin_name"] = json::str(adminName.trimmed());
+    body["admin_email"] = json::str(adminEmail.trimmed().toLower());
+    // Sent as typed, like every password.
+    body["admin_password"] = json::str(password);
+    body["plan_package"] = json::str(planPackage);
+    body["target_country"] = json::str(targetCountry);
+    body["billing_type"] = "prepaid";
+    body["series_start"] = 1001;
+    body["series_end"] = 1000 + std::clamp(extensions, 1, 100);
+    const HttpHeaders headers{{"Content-Type", "application/json"}};
+    const auto response = co_await _api()->post(_url(QStringLiteral("/api/tenants/register-with-series")), headers,
+                                                json::dump(body), Timing::scaled(12s));
+    if (!self)
+        co_return result;
+    const auto answer = json::parseObject(response.body);
+    if (!response.ok() || !answer) {
+        result.error = QStringLiteral("Unable to reach ") + m_baseUrl + QStringLiteral(" for signup.");
+        co_return result;
+    }
+    if (response.status < 200 || response.status > 299) {
+        const Json* error = json::pick(*answer, {"error"});
+        if (error)
+            result.error = json::textForm(*error);
+        else
+            result.error = QStringLiteral("Signup failed (") + QString::number(response.status) + QStringLiteral(").");
+        co_return result;
+    }
+    const Json* message = json::pick(*answer, {"message"});
+    const QString token = _textAt(*answer, "token");
+    const Json* userObject = json::get(*answer, "user");
+    if (_isTrue(json::get(*answer, "verification_required")) || token.isEmpty() || !userObject
+        || !userObject->is_object()) {
+        if (message)
+            result.message = json::textForm(*message);
+        else
+            result.message = QStringLiteral("Account created! Check email to verify then sign in.");
+        co_return result;
+    }
+
+    // The refresh token may come at the top level or inside the user object.
+    const Json* refresh = json::pick(*answer, {"refresh_token"});
+    QString refreshToken;
+    if (refresh)
+        refreshToken = json::textForm(*refresh);
+    else
+        refreshToken = _textAt(*userObject, "refresh_token");
+    const AuthUser signedIn = AuthUser::fromJson(*userObject, true, token, refreshToken);
+    _establishSession(signedIn);
+    const quint64 generation = m_sessionGeneration;
+    co_await _persistUser(signedIn);
+    if (!self)
+        co_return result;
+    if (generation == m_sessionGeneration)
+        refreshAllDataAsync();
+    _notify();
+    if (message)
+        result.message = json::textForm(*message);
+    else
+        result.message = QStringLiteral("Company workspace ready.");
+    result.signedIn = true;
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordResetAsync(QString email)
+{
+    email = email.trimmed().toLower();
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (!pattern.match(email).hasMatch())
+        co_return QStringLiteral("Enter the email address you sign in with.");
+    Json body = Json::object();
+    body["email"] = json::str(email);
+    const HttpHeaders headers{{"Content-Type", "application/json"}};
+    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/forgot")), headers, json::dump(body),
+                                                Timing::scaled(10s));
+    if (!response.ok())
+        co_return kOffline;
+    if (response.status == 429)
+        co_return QStringLiteral("Too many requests. Please wait a few minutes and try again.");
+    if (response.status >= 500)
+        co_return QStringLiteral("The server could not send the email right now. Try again later.");
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> QuorvexController::logoutAsync(std::optional<QString> reason)
+{
+    QPointer<QuorvexController> self(this);
+    _cancelCallTimers();
+    _stopRinging();
+
+    if (m_user) {
+        // Taken now, while they still carry the access token; neither answer is awaited.
+        const HttpHeaders headers = _headers();
+        Json body = Json::object();
+        if (!m_user->refreshToken.isEmpty())
+            body["refresh_token"] = json::str(m_user->refreshToken);
+        _api()->del(_url(QStringLiteral("/api/mobile/push-token")), headers);
+        _api()->post(_url(QStringLiteral("/api/auth/logout")), headers, json::dump(body));
+    }
+
+    _resetNativeCalls();
+    _disconnectSip();
+    m_realtime->disconnect();
+
+    _clearSessionState();
+    m_sessionNotice = reason;
+    _notify();
+
+    const quint64 generation = m_sessionGeneration;
+    co_await SecureStore::remove(kUserKey);
+    // A sign-in that came meanwhile keeps what it stored.
+    if (!self || generation != m_sessionGeneration)
+        co_return;
+    co_await SecureStore::remove(QStringLiteral("quorvex_sip_profiles"));
+    if (!self || generation != m_sessionGeneration)
+        co_return;
+    Preferences::store().remove(QStringLiteral("quorvex_active_sip_profile_id"));
+    Preferences::sync();
+}
+
+void QuorvexController::_clearSessionState()
+{
+    _startSessionGeneration();
+    _forgetPending2faCredentials();
+    m_user.reset();
+    m_registeredExtension.clear();
+    m_selectedTab = 0;
+    m_pendingDial.reset();
+    m_realtimeConnected = false;
+    m_teamUnreadTotal = 0;
+    m_customSipProfiles.clear();
+    m_activeSipProfileId.reset();
+    // The other areas' session fields (calls, lists, billing ...) are reset here as they join.
+}
+
+QVariant QuorvexController::takeSessionNotice()
+{
+    const QVariant value = sessionNoticeValue();
+    m_sessionNotice.reset();
+    return value;
+}
+
+QCoro::Task<void> QuorvexController::setKeepSignedInAsync(bool on)
+{
+    QPointer<QuorvexController> self(this);
+    m_keepSignedIn = on;
+    _notify();
+
+    QSettings& prefs = Preferences::store();
+    prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), on);
+    if (on && m_user) {
+        const AuthUser current = *m_user;
+        m_rememberedEmail = current.email;
+        m_rememberedLogoUrl = current.logoUrl;
+        m_rememberedCompany = current.tenantName;
+        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_rememberedEmail);
+        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_rememberedLogoUrl);
+        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_rememberedCompany);
+        Preferences::sync();
+        co_await _persistUser(current);
+        if (!self)
+            co_return;
+    } else if (!on) {
+        prefs.remove(QStringLiteral("quorvex_remembered_email"));
+        prefs.remove(QStringLiteral("quorvex_remembered_logo_url"));
+        prefs.remove(QStringLiteral("quorvex_remembered_company"));
+        Preferences::sync();
+        co_await SecureStore::remove(kUserKey);
+        if (!self)
+            co_return;
+        co_await SecureStore::remove(kBiometricCredsKey);
+        if (!self)
+            co_return;
+        m_rememberedEmail.clear();
+        m_rememberedLogoUrl.clear();
+        m_rememberedCompany.clear();
+        m_hasSavedBiometricLogin = false;
+    } else {
+        Preferences::sync();
+    }
+    _notify();
+}
+
+QCoro::Task<void> QuorvexController::_restoreSession()
+{
+    QPointer<QuorvexController> self(this);
+    _setStage(QStringLiteral("Restoring your session…"));
+
+    std::optional<QString> stored;
+    if (m_keepSignedIn) {
+        stored = co_await SecureStore::read(kUserKey);
+        if (!self)
+            co_return;
+    }
+    if (!stored || stored->isEmpty()) {
+        _setStage(QStringLiteral("Connecting to Quorvex…"));
+        co_await checkGatewayHealthAsync();
+        co_return;
+    }
+    const auto decoded = json::parseObject(stored->toUtf8());
+    if (!decoded)
+        co_return; // unreadable: the rest of start-up is skipped, the stored copy stays
+    const AuthUser restored = AuthUser::fromStored(*decoded);
+
+    bool usable = restored.isLiveServer && !restored.token.isEmpty() && !_isJwtExpired(restored.token);
+    if (!usable && restored.isLiveServer && !restored.refreshToken.isEmpty()) {
+        _setStage(QStringLiteral("Renewing secure session…"));
+        _startSessionGeneration();
+        m_user = restored;
+        usable = co_await _refreshSession();
+        if (!self)
+            co_return;
+    } else if (usable) {
+        _startSessionGeneration();
+        m_user = restored;
+    }
+
+    if (usable && m_user) {
+        m_registeredExtension = m_user->extensionNumber;
+        if (m_biometricUnlock && m_biometricAuth.available())
+            m_appLocked = true;
+        _startPendingSipWake();
+        refreshAllDataAsync();
+        _notify();
+        co_return;
+    }
+
+    if (m_user)
+        _startSessionGeneration();
+    m_user.reset();
+    _notify();
+    co_await SecureStore::remove(kUserKey);
+    if (!self)
+        co_return;
+    _setStage(QStringLiteral("Connecting to Quorvex…"));
+    co_await checkGatewayHealthAsync();
+}
+
+} // namespace quorvex

@@ -1,1 +1,0 @@
-target_sources(App PRIVATE models/softphone_models.h models/softphone_models.cpp)

@@ -1,1 +1,0 @@
-target_sources(App PRIVATE platform/keychain.h platform/keychain_qt.cpp)

@@ -1,0 +1,132 @@
+#pragma once
+
+// The sign-in screen's state and actions: sign-in with the two-step round, biometric
+// sign-in, company sign-up, the password-reset dialog and the confirmation of a linked QR
+// sign-in code. The QML screen draws it; the controller does the work.
+
+#include "controller/api_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QtQmlIntegration>
+
+#include <optional>
+
+namespace quorvex {
+
+
+class AuthScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // Any object in QML; only the workspace controller drives the screen.
+    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(bool creatingCompany READ creatingCompany NOTIFY changed)
+    Q_PROPERTY(bool rememberLogin READ rememberLogin WRITE setRememberLogin NOTIFY changed)
+    Q_PROPERTY(bool obscure READ obscure WRITE setObscure NOTIFY changed)
+    Q_PROPERTY(QString package READ package WRITE setPackage NOTIFY changed)
+    Q_PROPERTY(QString country READ country WRITE setCountry NOTIFY changed)
+    Q_PROPERTY(bool resetSending READ resetSending NOTIFY changed)
+    Q_PROPERTY(QString resetError READ resetError NOTIFY changed)
+    Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY changed)
+    Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY changed)
+    Q_PROPERTY(bool qrScanOffered READ qrScanOffered CONSTANT)
+
+public:
+    explicit AuthScreenState(QObject* parent = nullptr);
+    ~AuthScreenState() override;
+
+    QuorvexController* controller() const { return m_controller; }
+    void setController(QuorvexController* controller);
+    QObject* controllerObject() const { return m_controllerObject; }
+    void setControllerObject(QObject* object);
+
+    bool busy() const { return m_busy; }
+    QString error() const { return m_error; }
+    QString notice() const { return m_notice; }
+    bool creatingCompany() const { return m_creatingCompany; }
+    bool rememberLogin() const;
+    void setRememberLogin(bool on);
+    bool obscure() const { return m_obscure; }
+    void setObscure(bool on);
+    QString package() const { return m_package; }
+    void setPackage(const QString& id);
+    QString country() const { return m_country; }
+    void setCountry(const QString& code);
+    bool resetSending() const { return m_resetSending; }
+    QString resetError() const { return m_resetError; }
+    bool biometricHasFace() const;
+    QString biometricLabel() const;
+    bool qrScanOffered() const;
+
+    // The screen appeared: takes the session notice once, listens for linked QR codes and
+    // looks for one that came before the screen, just after the first frame.
+    Q_INVOKABLE void start();
+
+    // Validates the shown fields; when all pass, starts sign-in or sign-up. Answers the
+    // texts to show under the fields by name ("email", "password", "code", "companyName");
+    // empty when the request went out or the screen is busy.
+    Q_INVOKABLE QVariantMap submit(const QString& email, const QString& password, const QString& code,
+                                   const QString& companyName, const QString& fullName);
+    Q_INVOKABLE void signInWithBiometrics();
+    Q_INVOKABLE void cancelTwoStep();
+    Q_INVOKABLE void toggleMode();
+
+    // The reset dialog: opening answers the dialog's first e-mail text.
+    Q_INVOKABLE QString openResetDialog(const QString& formEmail);
+    Q_INVOKABLE void sendResetLink(const QString& email);
+    Q_INVOKABLE void resetDialogClosed();
+
+    // A linked QR code: taken from the controller, confirmed (or not) by the user.
+    Q_INVOKABLE void checkLinkedQr();
+    Q_INVOKABLE void answerQrConfirmation(bool signIn);
+
+    // Opens a help address in the system browser; whether it opened is not looked at.
+    Q_INVOKABLE static void openLink(const QString& which);
+
+    // The coroutine forms, for tests that wait for the answer.
+    QCoro::Task<void> submitAsync(QString email, QString password, QString code, QString companyName,
+                                  QString fullName);
+
+Q_SIGNALS:
+    void controllerChanged();
+    void changed();
+    // Company sign-up ended with a notice: the password field empties.
+    void passwordCleared();
+    // The code step was left: the code field empties.
+    void codeCleared();
+    void resetDialogFinished();
+    void qrConfirmationRequested();
+
+private:
+    QCoro::Task<void> _signIn(QString email, QString password, QString code);
+    QCoro::Task<void> _signUp(QString email, QString password, QString companyName, QString fullName);
+    QCoro::Task<void> _biometric();
+    QCoro::Task<void> _reset(QString email, quint64 dialog);
+    QCoro::Task<void> _qrSignIn(QString code);
+    void _setError(const std::optional<QString>& text);
+    void _beginAction();
+
+    QPointer<QuorvexController> m_controller;
+    QPointer<QObject> m_controllerObject;
+    QMetaObject::Connection m_listener;
+    bool m_busy = false;
+    QString m_error;
+    QString m_notice;
+    bool m_creatingCompany = false;
+    mutable std::optional<bool> m_rememberLogin;
+    bool m_obscure = true;
+    QString m_package;
+    QString m_country;
+    bool m_resetSending = false;
+    QString m_resetError;
+    quint64 m_resetDialog = 0;
+    std::optional<QString> m_qrCode;
+};
+
+} // namespace quorvex

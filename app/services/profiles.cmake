@@ -1,1 +1,0 @@
-target_sources(App PRIVATE services/softphone_profile_store.h services/softphone_profile_store.cpp)

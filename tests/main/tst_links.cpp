@@ -1,0 +1,132 @@
+// Application links: which arguments are links, a later start of the program handing its
+// link to the running one over the local socket, and the listener delivering launch and
+// later links to the controller.
+
+#include "platform/app_links.h"
+#include "main/deep_link_service.h"
+#include "support/fake_workspace_controller.h"
+#include "support/test_main.h"
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvex;
+using quorvex::testing::FakeWorkspaceController;
+
+class TestLinks : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir runtime;
+    QString serverName() const { return runtime.filePath(QStringLiteral("quorvex-links")); }
+
+private Q_SLOTS:
+    void linksFromArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("none") << QStringList{"Quorvex"} << QStringList{};
+        QTest::newRow("tel") << QStringList{"Quorvex", "tel:+15551234"} << QStringList{"tel:+15551234"};
+        QTest::newRow("schemes in any case") << QStringList{"Quorvex", "SIP:1001@pbx.test", "sips:1002@pbx.test", "quorvex://dial?number=1003"}
+                                              << QStringList{"SIP:1001@pbx.test", "sips:1002@pbx.test", "quorvex://dial?number=1003"};
+        QTest::newRow("not links") << QStringList{"Quorvex", "--verbose", "https://x.test", "/tmp/file", "tel"} << QStringList{};
+        QTest::newRow("program name is skipped") << QStringList{"tel:1"} << QStringList{};
+    }
+    void linksFromArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, links);
+        QCOMPARE(AppLinks::linksFromArguments(arguments), links);
+    }
+
+    void secondStartOfTheProgramHandsItsLinkOver()
+    {
+        const QString host = qEnvironmentVariable("QUORVEX_HOST_BINARY");
+        QVERIFY2(QFile::exists(host), qPrintable(host));
+        AppLinks links(serverName());
+        QVERIFY(links.listen());
+        QSignalSpy received(&links, &AppLinks::linkReceived);
+        QSignalSpy activated(&links, &AppLinks::activationRequested);
+
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(env);
+        second.start(host, {QStringLiteral("tel:+15551234")});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
+        QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("tel:+15551234"));
+        QCOMPARE(activated.count(), 1);
+        // It ends at once instead of opening a second window.
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+    }
+
+    void handOverWithoutARunningInstanceFails()
+    {
+        QVERIFY(!AppLinks::handOver(runtime.filePath(QStringLiteral("nobody")), {QStringLiteral("tel:1")}, 200));
+    }
+
+    void foreignTextAndOversizeAreDropped()
+    {
+        AppLinks links(serverName());
+        QVERIFY(links.listen());
+        QSignalSpy received(&links, &AppLinks::linkReceived);
+        QLocalSocket socket;
+        socket.connectToServer(serverName());
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write("javascript:alert(1)\nsip:1001@pbx.test\n" + QByteArray(AppLinks::kMaxMessage, 'x'));
+        socket.flush();
+        socket.disconnectFromServer();
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("sip:1001@pbx.test"));
+    }
+
+    void staleSocketIsReplaced()
+    {
+        {
+            AppLinks first(serverName());
+            QVERIFY(first.listen());
+        }
+        AppLinks again(serverName());
+        QVERIFY(again.listen());
+    }
+
+    void listenerDeliversLaunchLinkOnceAndLaterOnes()
+    {
+        FakeWorkspaceController controller;
+        AppLinks links(serverName());
+        links.setLaunchLinks({QStringLiteral("quorvex://dial?number=1001")});
+        DeepLinkService service(&controller, &links);
+        service.start();
+        QCOMPARE(controller.deepLinks, QStringList{QStringLiteral("quorvex://dial?number=1001")});
+        QVERIFY(links.takeLaunchLinks().isEmpty());
+
+        QVERIFY(AppLinks::handOver(serverName(), {QStringLiteral("tel:+15550000")}));
+        QTRY_COMPARE(controller.deepLinks.size(), 2);
+        QCOMPARE(controller.deepLinks.at(1), QStringLiteral("tel:+15550000"));
+
+        service.dispose();
+        QVERIFY(AppLinks::handOver(serverName(), {QStringLiteral("tel:+15559999")}));
+        QTest::qWait(100);
+        QCOMPARE(controller.deepLinks.size(), 2);
+    }
+
+    void unavailableLinksAreLogged()
+    {
+        FakeWorkspaceController controller;
+        AppLinks links(runtime.filePath(QStringLiteral("missing-dir/quorvex-links")));
+        links.setLaunchLinks({QStringLiteral("tel:1")});
+        DeepLinkService service(&controller, &links);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^DeepLinkService: links unavailable \\(.+\\)$")));
+        service.start();
+        QCOMPARE(controller.deepLinks, QStringList{QStringLiteral("tel:1")});
+    }
+};
+
+QUORVEX_TEST_MAIN(TestLinks)
+#include "tst_links.moc"

@@ -1,0 +1,151 @@
+#pragma once
+
+// The sign-in screen in an offscreen window, driven through its controls by keyboard and
+// mouse, over the real controller and the fake service.
+
+#include "controller/controller_fixture.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+namespace quorvex::testing {
+
+class AuthScreenHarness {
+public:
+    QQmlEngine* engine = nullptr;
+    QQuickWindow* window = nullptr;
+    QQuickItem* screen = nullptr;
+
+    // Shows a fresh screen for `controller` in a window of the given width.
+    bool show(QuorvexController* controller, int width = 1100, int height = 1000)
+    {
+        close();
+        if (!engine) {
+            engine = new QQmlEngine;
+            engine->addImportPath(QStringLiteral("qrc:/"));
+        }
+        QQmlComponent component(engine);
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Quorvex\n"
+                          "Window { id: w; visible: true; property QtObject controller: null\n"
+                          "  AuthScreen { objectName: \"screen\"; anchors.fill: parent; controller: w.controller } }",
+                          QUrl(QStringLiteral("qrc:/tests/AuthHarness.qml")));
+        QObject* object = component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
+             {QStringLiteral("width"), width},
+             {QStringLiteral("height"), height}});
+        if (!object) {
+            qWarning().noquote() << component.errorString();
+            return false;
+        }
+        window = qobject_cast<QQuickWindow*>(object);
+        if (!window)
+            return false;
+        window->requestActivate();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+        screen = window->findChild<QQuickItem*>(QStringLiteral("screen"));
+        if (!screen)
+            screen = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("screen"));
+        return screen != nullptr;
+    }
+
+    void close()
+    {
+        delete window;
+        window = nullptr;
+        screen = nullptr;
+    }
+
+    ~AuthScreenHarness()
+    {
+        close();
+        delete engine;
+    }
+
+    template <typename T = QObject>
+    T* find(const QString& name) const
+    {
+        if (!screen)
+            return nullptr;
+        if (T* found = screen->findChild<T*>(name))
+            return found;
+        // Repeater delegates are found through the item tree only.
+        return qobject_cast<T*>(findItem(screen, name));
+    }
+
+    static QQuickItem* findItem(QQuickItem* from, const QString& name)
+    {
+        for (QQuickItem* child : from->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* item(const QString& name) const { return find<QQuickItem>(name); }
+
+    QObject* form() const { return qvariant_cast<QObject*>(screen->property("form")); }
+
+    QString textOf(const QString& name) const
+    {
+        QObject* o = find(name);
+        return o ? o->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+    bool shown(const QString& name) const
+    {
+        QQuickItem* i = item(name);
+        return i && i->isVisible();
+    }
+
+    // Clicks the middle of a control, as a user would.
+    bool click(const QString& name)
+    {
+        QQuickItem* i = item(name);
+        if (!i || !i->isVisible() || !i->isEnabled())
+            return false;
+        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+
+    // Focuses a field's input and types into it (after clearing it).
+    bool type(const QString& field, const QString& text)
+    {
+        QQuickItem* input = item(field + QStringLiteral("Input"));
+        if (!input || !input->isVisible())
+            return false;
+        input->setProperty("text", QString());
+        input->forceActiveFocus();
+        if (!input->hasActiveFocus())
+            return false;
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+        return true;
+    }
+
+    void pressEnter() { QTest::keyClick(window, Qt::Key_Return); }
+
+    QString fieldText(const QString& field) const { return textOf(field + QStringLiteral("Input")); }
+    QString fieldError(const QString& field) const
+    {
+        return shown(field + QStringLiteral("Error")) ? textOf(field + QStringLiteral("Error")) : QString();
+    }
+    QString banner(const QString& name) const
+    {
+        return shown(name) ? textOf(name + QStringLiteral("Text")) : QString();
+    }
+    bool busy() const { return form()->property("busy").toBool(); }
+    bool dialogOpen(const QString& name) const
+    {
+        QObject* d = find(name);
+        return d && d->property("opened").toBool();
+    }
+};
+
+} // namespace quorvex::testing

@@ -1,0 +1,335 @@
+#include "config/timing.h"
+#include "support/kamailio_harness.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "media/media_sdp.h"
+#include "media/media_session.h"
+#include "media/media_stream.h"
+#include "models/call_quality_sample.h"
+#include "services/sip_engine.h"
+#include "services/webrtc_call_media.h"
+#include "support/test_main.h"
+
+#include <QCoroTask>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace quorvex;
+using namespace quorvex::media;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kDomain = QStringLiteral("quorvex.test");
+
+// One softphone with real WebRTC media on test sources: a sine microphone of `tone`
+// Hz, counting sinks that listen for `expect` Hz, loopback ICE.
+struct Phone {
+    QString ext;
+    QStringList log;
+    QList<CallQualitySample> samples;
+    std::shared_ptr<TestMediaFactory> elements;
+    std::unique_ptr<SipEngine> engine;
+
+    Phone(QString extension, double tone, double expect)
+        : ext(std::move(extension))
+        , elements(std::make_shared<TestMediaFactory>(tone, expect))
+    {
+        SipEngineCallbacks cb;
+        cb.onCallConnected = [this](const QString& id) { log << QStringLiteral("connected:") + id; };
+        cb.onCallEnded = [this](const QString& id, const QString& cause, bool failed) {
+            log << QStringLiteral("ended:%1|%2|%3").arg(id, cause).arg(failed ? 1 : 0);
+        };
+        cb.onIncomingCall = [this](const QString& id, const QString&, const QString&) {
+            log << QStringLiteral("incoming:") + id;
+        };
+        cb.onHoldChanged = [this](bool held) { log << QStringLiteral("hold:%1").arg(held ? 1 : 0); };
+        cb.onMuteChanged = [this](bool muted) { log << QStringLiteral("mute:%1").arg(muted ? 1 : 0); };
+        cb.onVideoStateChanged = [this](bool video, bool camera) {
+            log << QStringLiteral("video:%1|%2").arg(video ? 1 : 0).arg(camera ? 1 : 0);
+        };
+        cb.onQualitySample = [this](const CallQualitySample& s) { samples << s; };
+        engine = std::make_unique<SipEngine>(cb);
+        engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(elements, QStringList{QStringLiteral("127.0.0.1")}));
+    }
+
+    bool saw(const QString& entry) const { return log.contains(entry); }
+    QString callId() const { return engine->activeCall() ? engine->activeCall()->id() : QString(); }
+    AudioProbe& probe() const { return *elements->probe(); }
+    MediaSession* session() const
+    {
+        auto* m = engine->activeCall() ? static_cast<WebRtcCallMedia*>(engine->activeCall()->media()) : nullptr;
+        return m ? m->session() : nullptr;
+    }
+    // Tone buffers heard within `ms`.
+    qint64 toneDuring(int ms) const
+    {
+        const qint64 before = probe().toneBuffers.load();
+        QTest::qWait(ms);
+        return probe().toneBuffers.load() - before;
+    }
+};
+
+constexpr double kToneA = 440;
+constexpr double kToneB = 1000;
+
+} // namespace
+
+class TestCallMediaKamailio : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::KamailioHarness> server;
+    std::vector<std::unique_ptr<Phone>> phones;
+
+    Phone* phone(const QString& ext, double tone, double expect, const QString& codec = QStringLiteral("auto"))
+    {
+        phones.push_back(std::make_unique<Phone>(ext, tone, expect));
+        Phone* p = phones.back().get();
+        SipRegistrationConfig c;
+        c.domain = kDomain;
+        c.extension = ext;
+        c.password = QStringLiteral("secret-") + ext;
+        c.wssUrl = server->wsUrl();
+        c.displayName = QStringLiteral("Test ") + ext;
+        // The test tone is not speech: keep echo cancelling and gain control out of it.
+        c.settings.echoCancellation = false;
+        c.settings.noiseSuppression = false;
+        c.settings.autoGainControl = false;
+        c.settings.preferredCodec = codec;
+        QCoro::waitFor(p->engine->connectAndRegister(c));
+        return p;
+    }
+
+    // a calls b and b answers; the Call-ID once both are connected.
+    QString connect(Phone* a, Phone* b, bool video = false)
+    {
+        if (!QTest::qWaitFor([&] { return a->engine->isRegistered() && b->engine->isRegistered(); }, 5000))
+            return {};
+        if (!QCoro::waitFor(a->engine->makeCall(b->ext, video)))
+            return {};
+        const QString id = a->callId();
+        if (!QTest::qWaitFor([&] { return b->saw(QStringLiteral("incoming:") + id); }, 5000))
+            return {};
+        QCoro::waitFor(b->engine->answerIncoming(video));
+        if (!QTest::qWaitFor([&] { return a->saw(QStringLiteral("connected:") + id) && b->saw(QStringLiteral("connected:") + id); }, 8000))
+            return {};
+        return id;
+    }
+
+    void hangUp(Phone* a, Phone* b, const QString& id)
+    {
+        a->engine->hangup();
+        const QString ended = QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(ended) && b->saw(ended), 5000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!testing::KamailioHarness::available())
+            QSKIP("kamailio is not installed");
+        QVERIFY2(MediaRuntime::checkRequirements().isEmpty(), qPrintable(MediaRuntime::checkRequirements()));
+        MediaRuntime::prepareCertificate();
+        server = std::make_unique<testing::KamailioHarness>(QMap<QString, QString>{
+            {QStringLiteral("1001"), QStringLiteral("secret-1001")},
+            {QStringLiteral("1002"), QStringLiteral("secret-1002")}}, kDomain);
+        QVERIFY(server->start());
+    }
+    void cleanupTestCase() { server.reset(); }
+    void init()
+    {
+        Timing::reset();
+        Timing::set(Delay::SipTransactionTimeout, 5000ms);
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            for (const auto& p : phones)
+                qWarning().noquote() << p->ext << p->log.join(QStringLiteral("\n  "));
+            if (server)
+                qWarning().noquote() << server->log().right(3000);
+        }
+        for (const auto& p : phones)
+            QCoro::waitFor(p->engine->disconnect());
+        phones.clear();
+        Timing::reset();
+    }
+
+    void audioFlowsBothWays_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("auto") << "auto" << "OPUS";
+        QTest::newRow("pcmu") << "pcmu" << "PCMU";
+    }
+    void audioFlowsBothWays()
+    {
+        QFETCH(QString, preferred);
+        QFETCH(QString, encoding);
+        // Only the caller prefers a codec; the callee takes the offer's first.
+        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB, preferred);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+
+        const QString offer = a->session()->localDescription();
+        const auto offered = sdp::formats(offer, QStringLiteral("audio"));
+        // A real address where webrtcbin writes 0.0.0.0, which SIP peers read as a hold.
+        QVERIFY(offer.contains(QLatin1String("c=IN IP4 127.0.0.1")));
+        QVERIFY(!a->engine->activeCall()->isRemoteHold() && !b->engine->activeCall()->isRemoteHold());
+        QVERIFY(!a->saw(QStringLiteral("hold:1")));
+        QCOMPARE(offered.first().encoding, encoding);
+        QCOMPARE(b->session()->remoteDescription(), offer);  // through Kamailio untouched
+        QCOMPARE(sdp::formats(b->session()->localDescription(), QStringLiteral("audio")).first().encoding, encoding);
+        QCOMPARE(a->session()->codec(), encoding);
+        QCOMPARE(b->session()->codec(), encoding);
+
+        // Each side hears the other's tone, decoded.
+        QTRY_VERIFY_WITH_TIMEOUT(a->probe().toneBuffers > 20, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->probe().toneBuffers > 20, 8000);
+        QCOMPARE(a->session()->state(), MediaSession::State::Connected);
+        hangUp(a, b, id);
+    }
+
+    void videoCallDeliversFrames()
+    {
+        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        const QString id = connect(a, b, true);
+        QVERIFY(!id.isEmpty());
+        QVERIFY(a->session()->localDescription().contains(QLatin1String("m=video")));
+        QVERIFY(b->session()->localDescription().contains(QLatin1String("m=video")));
+        QTRY_VERIFY_WITH_TIMEOUT(b->session()->remoteStream() && !b->session()->remoteStream()->videoTracks().isEmpty(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->session()->remoteStream()->videoTracks().first()->frameCount() > 5, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->session()->remoteStream() && !a->session()->remoteStream()->videoTracks().isEmpty(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->session()->remoteStream()->videoTracks().first()->frameCount() > 5, 8000);
+        QVERIFY(a->saw(QStringLiteral("video:1|1")));
+        QVERIFY(b->saw(QStringLiteral("video:1|1")));
+        QVERIFY(a->engine->isVideo() && b->engine->isVideo());
+
+        // The camera off stops frames at the far side.
+        a->engine->setCameraEnabled(false);
+        QTest::qWait(300);
+        const qint64 frames = b->session()->remoteStream()->videoTracks().first()->frameCount();
+        QTest::qWait(500);
+        QVERIFY(b->session()->remoteStream()->videoTracks().first()->frameCount() <= frames + 1);
+        hangUp(a, b, id);
+    }
+
+    void dtmfReachesTheFarSide()
+    {
+        Timing::set(Delay::DtmfTone, 60ms);
+        Timing::set(Delay::DtmfGap, 40ms);
+        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(b->probe().toneBuffers > 5, 8000);
+        QString heard;
+        QObject::connect(b->session(), &MediaSession::dtmfReceived, this, [&](QChar c) { heard += c; });
+        a->engine->sendDtmf(QStringLiteral("1#9*"));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringLiteral("1#9*"), 8000);
+        hangUp(a, b, id);
+    }
+
+    void muteStopsOutgoingAudio()
+    {
+        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(b->probe().toneBuffers > 10, 8000);
+
+        a->engine->setMuted(true);
+        QVERIFY(a->saw(QStringLiteral("mute:1")));
+        QTest::qWait(300);  // what was on the way drains
+        const qint64 buffers = b->probe().buffers;
+        QCOMPARE(b->toneDuring(600), 0);
+        QVERIFY(b->probe().buffers > buffers + 20);  // silence still flows
+        QVERIFY(a->toneDuring(300) > 5);             // the far side is still heard
+
+        a->engine->setMuted(false);
+        QTRY_VERIFY_WITH_TIMEOUT(b->toneDuring(200) > 5, 5000);
+        hangUp(a, b, id);
+    }
+
+    void holdDirectionsReachTheFarSide()
+    {
+        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(a->probe().toneBuffers > 10 && b->probe().toneBuffers > 10, 8000);
+
+        a->engine->setHold(true);
+        QTRY_VERIFY_WITH_TIMEOUT(b->engine->activeCall()->isRemoteHold(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->session()->direction(), MediaDirection::SendOnly, 5000);
+        QCOMPARE(b->session()->direction(), MediaDirection::RecvOnly);
+        QVERIFY(b->session()->localDescription().contains(QLatin1String("a=recvonly")));
+        // The re-offer still names the transport's address: 0.0.0.0 would read as a hold.
+        QVERIFY(a->session()->localDescription().contains(QLatin1String("c=IN IP4 127.0.0.1")));
+        QVERIFY(b->session()->localDescription().contains(QLatin1String("c=IN IP4 127.0.0.1")));
+        QTest::qWait(300);
+        QCOMPARE(a->toneDuring(500), 0);  // b may not send to a held call
+        QVERIFY(b->toneDuring(300) > 5);  // music on hold, so to speak
+
+        // b re-offers while a still holds: a's answer narrows to inactive.
+        b->engine->setHold(true);
+        QTRY_COMPARE_WITH_TIMEOUT(b->session()->direction(), MediaDirection::Inactive, 5000);
+        QCOMPARE(a->session()->direction(), MediaDirection::Inactive);
+        QVERIFY(a->session()->localDescription().contains(QLatin1String("a=inactive")));
+        QTest::qWait(300);
+        QCOMPARE(b->toneDuring(500), 0);
+
+        // a resumes while b holds, then b resumes: both hear each other again.
+        a->engine->setHold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(a->session()->direction(), MediaDirection::RecvOnly, 5000);
+        QCOMPARE(b->session()->direction(), MediaDirection::SendOnly);
+        b->engine->setHold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(b->session()->direction(), MediaDirection::SendRecv, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->session()->direction(), MediaDirection::SendRecv, 5000);
+        QVERIFY(!a->engine->activeCall()->isRemoteHold());
+        QTRY_VERIFY_WITH_TIMEOUT(a->toneDuring(200) > 5 && b->toneDuring(200) > 5, 5000);
+        QVERIFY(a->saw(QStringLiteral("hold:1")) && a->saw(QStringLiteral("hold:0")));
+        hangUp(a, b, id);
+    }
+
+    void qualityMonitorSamplesTheCall()
+    {
+        Timing::set(Delay::QualitySampling, 300ms);
+        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(a->engine->qualityMonitorCallId(), std::optional<QString>(id));
+        QTRY_VERIFY_WITH_TIMEOUT(a->samples.size() >= 3 && b->samples.size() >= 3, 8000);
+
+        const CallQualitySample s = a->samples.last();
+        QVERIFY2(s.mos >= 4.0 && s.mos <= 4.5, qPrintable(QString::number(s.mos)));  // loopback is clean
+        QCOMPARE(s.label, QStringLiteral("HD"));
+        QCOMPARE(s.codec, QStringLiteral("OPUS 48kHz"));
+        QCOMPARE(s.transport, QStringLiteral("DTLS-SRTP \u2022 WSS"));
+        QVERIFY(s.rttMs > 0);
+        QVERIFY(s.jitterMs >= 0);
+        QCOMPARE(s.lossPct, 0.0);
+        // Fingerprints cross over, and both read the same code. (Both engines share the
+        // process's DTLS certificate, so the two fingerprints are alike here.)
+        const QRegularExpression hex(QStringLiteral("^([0-9A-F]{2}:){31}[0-9A-F]{2}$"));
+        QVERIFY2(hex.match(s.localFingerprint).hasMatch(), qPrintable(s.localFingerprint));
+        const CallQualitySample t = b->samples.last();
+        QCOMPARE(t.localFingerprint, s.remoteFingerprint);
+        QCOMPARE(t.remoteFingerprint, s.localFingerprint);
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Z2-9]{2}-[A-Z2-9]{2}$")).match(s.sas).hasMatch());
+        QCOMPARE(t.sas, s.sas);
+        QCOMPARE(SipEngine::computeDtlsSas(s.localFingerprint, s.remoteFingerprint), s.sas);
+
+        hangUp(a, b, id);
+        QVERIFY(!a->engine->qualityMonitorCallId());
+        const auto count = a->samples.size();
+        QTest::qWait(700);
+        QCOMPARE(a->samples.size(), count);
+    }
+};
+
+QUORVEX_TEST_MAIN(TestCallMediaKamailio)
+#include "tst_call_media_kamailio.moc"

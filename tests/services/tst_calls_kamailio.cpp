@@ -1,0 +1,433 @@
+#include "config/timing.h"
+#include "support/fake_call_media.h"
+#include "support/kamailio_harness.h"
+#include "services/sip_engine.h"
+#include "sip/sip_call.h"
+#include "support/test_main.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+using namespace quorvex;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kDomain = QStringLiteral("quorvex.test");
+
+// One softphone: an engine with scripted media and a log of its callbacks.
+struct Phone {
+    QString ext;
+    QStringList log;
+    std::shared_ptr<testing::FakeCallMediaFactory> media = std::make_shared<testing::FakeCallMediaFactory>();
+    std::unique_ptr<SipEngine> engine;
+
+    explicit Phone(QString extension)
+        : ext(std::move(extension))
+    {
+        SipEngineCallbacks cb;
+        cb.onCallConnected = [this](const QString& id) { log << QStringLiteral("connected:") + id; };
+        cb.onCallConnecting = [this](const QString& id) { log << QStringLiteral("connecting:") + id; };
+        cb.onCallEnded = [this](const QString& id, const QString& cause, bool failed) {
+            log << QStringLiteral("ended:%1|%2|%3").arg(id, cause).arg(failed ? 1 : 0);
+        };
+        cb.onCallRinging = [this](const QString& id) { log << QStringLiteral("ringing:") + id; };
+        cb.onCallWaiting = [this](const QString& id, const QString& name, const QString& number) {
+            log << QStringLiteral("waiting:%1|%2|%3").arg(id, name, number);
+        };
+        cb.onConsultStateChanged = [this](std::optional<QString> target, std::optional<QString> status, bool connected) {
+            log << QStringLiteral("consult:%1|%2|%3")
+                       .arg(target.value_or(QStringLiteral("-")), status.value_or(QStringLiteral("-")))
+                       .arg(connected ? 1 : 0);
+        };
+        cb.onHeldCallResumed = [this](const QString& id) { log << QStringLiteral("resumed:") + id; };
+        cb.onHoldChanged = [this](bool held) { log << QStringLiteral("hold:%1").arg(held ? 1 : 0); };
+        cb.onIncomingCall = [this](const QString& id, const QString& name, const QString& number) {
+            log << QStringLiteral("incoming:%1|%2|%3").arg(id, name, number);
+        };
+        cb.onMuteChanged = [this](bool muted) { log << QStringLiteral("mute:%1").arg(muted ? 1 : 0); };
+        cb.onRegistrationChanged = [](SipRegStatus, std::optional<QString>) {};
+        cb.onSecondaryCallEnded = [this](const QString& id, const QString& role, const QString& cause) {
+            log << QStringLiteral("secondary:%1|%2|%3").arg(id, role, cause);
+        };
+        cb.onVideoStateChanged = [this](bool video, bool camera) {
+            log << QStringLiteral("video:%1|%2").arg(video ? 1 : 0).arg(camera ? 1 : 0);
+        };
+        engine = std::make_unique<SipEngine>(cb);
+        engine->setMediaFactory(media);
+    }
+
+    // The entries that begin with `prefix`, without it.
+    QStringList entries(const QString& prefix) const
+    {
+        QStringList out;
+        for (const auto& e : log)
+            if (e.startsWith(prefix))
+                out << e.mid(prefix.size());
+        return out;
+    }
+    bool saw(const QString& entry) const { return log.contains(entry); }
+    QString callId() const { return engine->activeCall() ? engine->activeCall()->id() : QString(); }
+    testing::FakeCallMedia* activeMedia() const
+    {
+        return engine->activeCall() ? static_cast<testing::FakeCallMedia*>(engine->activeCall()->media()) : nullptr;
+    }
+};
+
+} // namespace
+
+class TestCallsKamailio : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::KamailioHarness> server;
+    std::vector<std::unique_ptr<Phone>> phones;
+
+    Phone* phone(const QString& ext, const QString& dtmfMode = QStringLiteral("rfc2833"))
+    {
+        phones.push_back(std::make_unique<Phone>(ext));
+        Phone* p = phones.back().get();
+        SipRegistrationConfig c;
+        c.domain = kDomain;
+        c.extension = ext;
+        c.password = QStringLiteral("secret-") + ext;
+        c.wssUrl = server->wsUrl();
+        c.displayName = QStringLiteral("Test ") + ext;
+        c.settings.dtmfMode = dtmfMode;
+        QCoro::waitFor(p->engine->connectAndRegister(c));
+        return p;
+    }
+
+    // a calls b and b answers; answers the Call-ID.
+    QString connect(Phone* a, Phone* b)
+    {
+        const bool sent = QCoro::waitFor(a->engine->makeCall(b->ext, false));
+        if (!sent)
+            return {};
+        if (!QTest::qWaitFor([&] { return !b->entries(QStringLiteral("incoming:")).isEmpty() || !b->entries(QStringLiteral("waiting:")).isEmpty(); }, 5000))
+            return {};
+        const QString id = a->callId();
+        if (b->engine->waitingCall() && b->engine->waitingCall()->id() == id)
+            b->engine->answerWaiting(false);
+        else
+            QCoro::waitFor(b->engine->answerIncoming(false));
+        if (!QTest::qWaitFor([&] { return a->saw(QStringLiteral("connected:") + id) && b->saw(QStringLiteral("connected:") + id); }, 5000))
+            return {};
+        return id;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!testing::KamailioHarness::available())
+            QSKIP("kamailio is not installed");
+        Timing::reset();
+        Timing::setScale(0.01);
+        Timing::set(Delay::SipTransactionTimeout, 5000ms);
+        Timing::set(Delay::SipKeepalive, 20000ms);
+        server = std::make_unique<testing::KamailioHarness>(QMap<QString, QString>{
+            {QStringLiteral("1001"), QStringLiteral("secret-1001")},
+            {QStringLiteral("1002"), QStringLiteral("secret-1002")},
+            {QStringLiteral("1003"), QStringLiteral("secret-1003")},
+            {QStringLiteral("1004"), QStringLiteral("secret-1004")}}, kDomain);
+        QVERIFY(server->start());
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            for (const auto& p : phones)
+                qWarning().noquote() << p->ext << p->log.join(QStringLiteral("\n  "));
+            if (server)
+                qWarning().noquote() << server->log().right(3000);
+        }
+        for (const auto& p : phones)
+            QCoro::waitFor(p->engine->disconnect());
+        phones.clear();
+        server.reset();
+        Timing::reset();
+    }
+
+    void callConnectsAndEitherSideHangsUp_data()
+    {
+        QTest::addColumn<bool>("callerHangsUp");
+        QTest::newRow("caller hangs up") << true;
+        QTest::newRow("callee hangs up") << false;
+    }
+    void callConnectsAndEitherSideHangsUp()
+    {
+        QFETCH(bool, callerHangsUp);
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral(" 10-02 "), false)));
+        QVERIFY(a->engine->hasPrimaryCall());
+        const QString id = a->callId();
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("incoming:%1|Test 1001|1001").arg(id)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ringing:") + id), 5000);
+        QVERIFY(a->saw(QStringLiteral("connecting:") + id));
+        QVERIFY(!a->saw(QStringLiteral("connected:") + id));
+
+        QCoro::waitFor(b->engine->answerIncoming(false));
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("connected:") + id) && b->saw(QStringLiteral("connected:") + id), 5000);
+        // The offer went out in the INVITE and the answer came back in the 200.
+        QCOMPARE(b->activeMedia()->remote, a->activeMedia()->local);
+        QCOMPARE(a->activeMedia()->remote, b->activeMedia()->local);
+        QVERIFY(a->activeMedia()->local.contains(QLatin1String("a=sendrecv")));
+        QCOMPARE(a->engine->qualityMonitorCallId(), std::optional<QString>(id));
+
+        (callerHangsUp ? a : b)->engine->hangup();
+        const QString ended = QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(ended) && b->saw(ended), 5000);
+        QVERIFY(!a->engine->hasPrimaryCall());
+        QVERIFY(!b->engine->hasPrimaryCall());
+        QVERIFY(!a->engine->qualityMonitorCallId());
+        QCOMPARE(a->log.last(), ended);  // video state reset comes first
+        QVERIFY(a->saw(QStringLiteral("video:0|0")));
+    }
+
+    void cancelBeforeAnswer()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString id = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ringing:") + id), 5000);
+        a->engine->hangup();
+        QVERIFY(a->saw(QStringLiteral("ended:%1|Canceled|1").arg(id)));
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("ended:%1|Canceled|1").arg(id)), 5000);
+        QVERIFY(!b->engine->hasPrimaryCall());
+        QVERIFY(!b->saw(QStringLiteral("connected:") + id));
+    }
+
+    void busyWithoutCallWaitingGets486()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        Phone* c = phone(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered() && c->engine->isRegistered(), 5000);
+        b->engine->setCallWaiting(false);
+        const QString first = connect(a, b);
+        QVERIFY(!first.isEmpty());
+
+        QVERIFY(QCoro::waitFor(c->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString second = c->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(c->saw(QStringLiteral("ended:%1|Busy Here|1").arg(second)), 5000);
+        // The first call goes on untouched and the refused one was never announced.
+        QCOMPARE(b->callId(), first);
+        QVERIFY(b->entries(QStringLiteral("incoming:")).size() == 1);
+        QVERIFY(b->entries(QStringLiteral("waiting:")).isEmpty());
+        QVERIFY(b->entries(QStringLiteral("ended:")).isEmpty());
+        QVERIFY(b->entries(QStringLiteral("hold:")).isEmpty());
+    }
+
+    void callWaitingHoldsFirstAndResumesIt()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        Phone* c = phone(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered() && c->engine->isRegistered(), 5000);
+        const QString first = connect(a, b);
+        QVERIFY(!first.isEmpty());
+
+        QVERIFY(QCoro::waitFor(c->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString second = c->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("waiting:%1|Test 1003|1003").arg(second)), 5000);
+        QCOMPARE(b->callId(), first);
+
+        QVERIFY(b->engine->answerWaiting(false));
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("connected:") + second) && c->saw(QStringLiteral("connected:") + second), 5000);
+        QCOMPARE(b->callId(), second);
+        QCOMPARE(b->engine->heldCall()->id(), first);
+        // The far side of the first call was put on hold by re-INVITE.
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("hold:1")), 5000);
+        QVERIFY(a->activeMedia()->remote.contains(QLatin1String("a=sendonly")));
+        QVERIFY(a->activeMedia()->local.contains(QLatin1String("a=recvonly")));
+
+        // The second caller hangs up: the first call comes back.
+        c->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("resumed:") + first), 5000);
+        const int ended = b->log.indexOf(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(second));
+        QVERIFY(ended >= 0);
+        QVERIFY(ended < b->log.indexOf(QStringLiteral("resumed:") + first));
+        QCOMPARE(b->callId(), first);
+        QVERIFY(!b->engine->heldCall());
+        QCOMPARE(b->engine->qualityMonitorCallId(), std::optional<QString>(first));
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("hold:0")), 5000);
+        QVERIFY(a->activeMedia()->remote.contains(QLatin1String("a=sendrecv")));
+    }
+
+    void waitingCallerGivesUpAndThirdIsRefused()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        Phone* c = phone(QStringLiteral("1003"));
+        Phone* d = phone(QStringLiteral("1004"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered() && c->engine->isRegistered()
+                                     && d->engine->isRegistered(),
+                                 5000);
+        const QString first = connect(a, b);
+        QVERIFY(!first.isEmpty());
+        QVERIFY(QCoro::waitFor(c->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString second = c->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("waiting:%1|Test 1003|1003").arg(second)), 5000);
+        // A third caller while one waits is refused.
+        QVERIFY(QCoro::waitFor(d->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString third = d->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(d->saw(QStringLiteral("ended:%1|Busy Here|1").arg(third)), 5000);
+        QCOMPARE(b->engine->waitingCall()->id(), second);
+
+        c->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("secondary:%1|waiting|Canceled").arg(second)), 5000);
+        QVERIFY(!b->engine->waitingCall());
+        QCOMPARE(b->callId(), first);
+        QVERIFY(b->entries(QStringLiteral("ended:")).isEmpty());
+    }
+
+    void holdAndResumeByReinvite()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+
+        a->engine->setHold(true);
+        QVERIFY(a->saw(QStringLiteral("hold:1")));
+        QTRY_VERIFY_WITH_TIMEOUT(b->engine->activeCall()->isRemoteHold(), 5000);
+        QVERIFY(b->activeMedia()->remote.contains(QLatin1String("a=sendonly")));
+        QVERIFY(b->activeMedia()->local.contains(QLatin1String("a=recvonly")));
+        QTRY_VERIFY_WITH_TIMEOUT(a->activeMedia()->remote.contains(QLatin1String("a=recvonly")), 5000);
+
+        a->engine->setHold(false);
+        QVERIFY(a->saw(QStringLiteral("hold:0")));
+        QTRY_VERIFY_WITH_TIMEOUT(!b->engine->activeCall()->isRemoteHold(), 5000);
+        QVERIFY(b->activeMedia()->remote.contains(QLatin1String("a=sendrecv")));
+        QTRY_VERIFY_WITH_TIMEOUT(a->activeMedia()->remote.contains(QLatin1String("a=sendrecv")), 5000);
+
+        // Mute is local: no signalling, the media sends silence.
+        a->engine->setMuted(true);
+        QVERIFY(a->saw(QStringLiteral("mute:1")));
+        QVERIFY(a->activeMedia()->muted);
+        a->engine->setMuted(false);
+        QVERIFY(a->saw(QStringLiteral("mute:0")));
+        QVERIFY(!a->activeMedia()->muted);
+    }
+
+    void dtmf_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("info") << QStringLiteral("info");
+        QTest::newRow("rfc2833") << QStringLiteral("rfc2833");
+    }
+    void dtmf()
+    {
+        QFETCH(QString, mode);
+        Phone* a = phone(QStringLiteral("1001"), mode);
+        Phone* b = phone(QStringLiteral("1002"), mode);
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QList<QPair<QByteArray, QByteArray>> infos;
+        auto* far = qobject_cast<sip::SipCall*>(b->engine->activeCall());
+        QVERIFY(far);
+        QObject::connect(far, &sip::SipCall::infoReceived, far,
+                         [&](const QByteArray& type, const QByteArray& body) { infos.append({type, body}); });
+        a->engine->sendDtmf(QStringLiteral("12#"));
+        if (mode == QLatin1String("info")) {
+            QTRY_COMPARE_WITH_TIMEOUT(infos.size(), 3, 5000);
+            QCOMPARE(infos[0].first, QByteArray("application/dtmf-relay"));
+            QCOMPARE(infos[0].second, QByteArray("Signal=1\r\nDuration=100\r\n"));
+            QCOMPARE(infos[1].second, QByteArray("Signal=2\r\nDuration=100\r\n"));
+            QCOMPARE(infos[2].second, QByteArray("Signal=#\r\nDuration=100\r\n"));
+            QVERIFY(a->activeMedia()->dtmfSent.isEmpty());
+        } else {
+            QCOMPARE(a->activeMedia()->dtmfSent, QStringLiteral("12#"));
+            QTest::qWait(50);
+            QVERIFY(infos.isEmpty());
+        }
+    }
+
+    void blindTransferMovesTheFarParty()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        Phone* c = phone(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered() && c->engine->isRegistered(), 5000);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QList<int> progress;
+        auto* ours = qobject_cast<sip::SipCall*>(a->engine->activeCall());
+        QObject::connect(ours, &sip::SipCall::referProgress, ours, [&](int code) { progress << code; });
+
+        // Inner spaces are cleaned as for a dialled number.
+        a->engine->transfer(QStringLiteral(" 10 03 "));
+        QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("incoming:")).isEmpty(), 5000);
+        const QString moved = c->callId();
+        QVERIFY(moved != id);
+        QVERIFY(c->entries(QStringLiteral("incoming:")).first().endsWith(QLatin1String("|1002")));
+        QVERIFY(b->saw(QStringLiteral("connecting:") + moved));
+        QCoro::waitFor(c->engine->answerIncoming(false));
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("connected:") + moved) && c->saw(QStringLiteral("connected:") + moved), 5000);
+        // The transferor heard the progress and left the call.
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
+        QVERIFY(progress.contains(100));
+        QCOMPARE(progress.last(), 200);
+        QCOMPARE(b->callId(), moved);
+        QVERIFY(b->entries(QStringLiteral("ended:")).isEmpty());
+    }
+
+    void consultCallBesideHeldPrimary()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        Phone* c = phone(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered() && c->engine->isRegistered(), 5000);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+
+        QVERIFY(a->engine->startConsultCall(QStringLiteral("(1003)")));
+        QVERIFY(a->saw(QStringLiteral("consult:1003|HOLDING CALLER|0")));
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("hold:1")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("incoming:")).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("consult:1003|RINGING|0")), 5000);
+        QVERIFY(a->saw(QStringLiteral("consult:1003|CONNECTING|0")));
+        QCoro::waitFor(c->engine->answerIncoming(false));
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("consult:1003|CONNECTED|1")), 5000);
+        // The primary call stays primary and held; the consult call runs beside it.
+        QCOMPARE(a->callId(), id);
+        QVERIFY(a->engine->activeCall()->isOnHold());
+        QVERIFY(a->engine->consultCall());
+        QVERIFY(a->entries(QStringLiteral("connected:")) == QStringList({id, id}));
+
+        a->engine->cancelConsultCall();
+        QVERIFY(a->saw(QStringLiteral("consult:-|-|0")));
+        QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("ended:")).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("hold:0")), 5000);
+        QVERIFY(!a->engine->activeCall()->isOnHold());
+        QCOMPARE(a->callId(), id);
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+    }
+
+    void makeCallWhileInCallIsRefused()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        Phone* c = phone(QStringLiteral("1003"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered() && c->engine->isRegistered(), 5000);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QVERIFY(!QCoro::waitFor(a->engine->makeCall(QStringLiteral("1003"), false)));
+        QCOMPARE(a->engine->lastCallError(),
+                 std::optional<QString>(QStringLiteral("A call is already in progress. End it before placing another.")));
+        QTest::qWait(100);
+        QVERIFY(c->entries(QStringLiteral("incoming:")).isEmpty());
+        QCOMPARE(a->callId(), id);
+        a->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
+    }
+};
+
+QUORVEX_TEST_MAIN(TestCallsKamailio)
+#include "tst_calls_kamailio.moc"

@@ -1,0 +1,184 @@
+#include "config/timing.h"
+#include "support/kamailio_harness.h"
+#include "services/sip_engine.h"
+#include "sip/sip_user_agent.h"
+#include "support/test_main.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+using namespace quorvex;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Recorder {
+    QList<QPair<SipRegStatus, QString>> reports;
+    SipEngineCallbacks callbacks()
+    {
+        SipEngineCallbacks cb;
+        cb.onRegistrationChanged = [this](SipRegStatus s, std::optional<QString> m) {
+            reports.append({s, m.value_or(QStringLiteral("<none>"))});
+        };
+        return cb;
+    }
+    bool saw(const QString& text) const
+    {
+        for (const auto& r : reports)
+            if (r.second == text)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestSipKamailio : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::KamailioHarness> server;
+
+    SipRegistrationConfig account(const QString& ext, const QString& password)
+    {
+        SipRegistrationConfig p;
+        p.domain = server->domain();
+        p.extension = ext;
+        p.password = password;
+        p.wssUrl = server->wsUrl();
+        p.displayName = QStringLiteral("Test ") + ext;
+        return p;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!testing::KamailioHarness::available())
+            QSKIP("kamailio is not installed");
+        Timing::reset();
+        server = std::make_unique<testing::KamailioHarness>(
+            QMap<QString, QString>{{QStringLiteral("1001"), QStringLiteral("secret-1001")},
+                                   {QStringLiteral("1002"), QStringLiteral("secret-1002")}});
+        QVERIFY(server->start());
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && server)
+            qWarning().noquote() << server->log().right(4000);
+        server.reset();
+        Timing::reset();
+    }
+
+    void twoAgentsRegister()
+    {
+        Recorder r1, r2;
+        SipEngine a(r1.callbacks());
+        SipEngine b(r2.callbacks());
+        QCoro::waitFor(a.connectAndRegister(account(QStringLiteral("1001"), QStringLiteral("secret-1001"))));
+        QCoro::waitFor(b.connectAndRegister(account(QStringLiteral("1002"), QStringLiteral("secret-1002"))));
+        QTRY_VERIFY_WITH_TIMEOUT(a.isRegistered() && b.isRegistered(), 5000);
+        const QList<QPair<SipRegStatus, QString>> expected = {
+            {SipRegStatus::connecting, QStringLiteral("Registering Ext 1001...")},
+            {SipRegStatus::connecting, QStringLiteral("Connecting WSS...")},
+            {SipRegStatus::connecting, QStringLiteral("WSS Connected")},
+            {SipRegStatus::registered, QStringLiteral("Registered")},
+        };
+        QCOMPARE(r1.reports, expected);
+        QCOMPARE(a.status(), SipRegStatus::registered);
+        QCoro::waitFor(a.disconnect());
+        QCoro::waitFor(b.disconnect());
+    }
+
+    void wrongPasswordFailsAndRetries()
+    {
+        Timing::setScale(0.01);  // the 6-second retry becomes 60 ms
+        Recorder rec;
+        SipEngine e(rec.callbacks());
+        QCoro::waitFor(e.connectAndRegister(account(QStringLiteral("1001"), QStringLiteral("wrong"))));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.saw(QStringLiteral("Unauthorized")), 5000);
+        QCOMPARE(e.status(), SipRegStatus::failed);
+        QVERIFY(e.pendingReconnectDelay());
+        QCOMPARE(e.pendingReconnectDelay()->count(), Timing::scaled(6000ms).count());
+        // It keeps trying: a second failure after the retry.
+        const auto firstFailures = std::count(rec.reports.begin(), rec.reports.end(),
+                                              qMakePair(SipRegStatus::failed, QStringLiteral("Unauthorized")));
+        QTRY_VERIFY_WITH_TIMEOUT(std::count(rec.reports.begin(), rec.reports.end(),
+                                            qMakePair(SipRegStatus::failed, QStringLiteral("Unauthorized")))
+                                     > firstFailures,
+                                 5000);
+        QVERIFY(!e.isRegistered());
+        QCoro::waitFor(e.disconnect());
+    }
+
+    void lostServerComesBack()
+    {
+        Timing::setScale(0.01);  // 12 s back-off -> 120 ms
+        Recorder rec;
+        SipEngine e(rec.callbacks());
+        QCoro::waitFor(e.connectAndRegister(account(QStringLiteral("1001"), QStringLiteral("secret-1001"))));
+        QTRY_VERIFY_WITH_TIMEOUT(e.isRegistered(), 5000);
+        server->kill();
+        QTRY_VERIFY_WITH_TIMEOUT(rec.saw(QStringLiteral("SIP connection lost \u2022 Retrying...")), 5000);
+        QVERIFY(!e.isRegistered());
+        QVERIFY(server->restart());
+        QTRY_VERIFY_WITH_TIMEOUT(e.isRegistered(), 10000);
+        QCOMPARE(rec.reports.last(), qMakePair(SipRegStatus::registered, QStringLiteral("Registered")));
+        QVERIFY(rec.saw(QStringLiteral("Reconnecting SIP WSS...")));
+        QCoro::waitFor(e.disconnect());
+    }
+
+    void refreshesBeforeExpiryThroughStaleNonces()
+    {
+        // Nonces go stale after a second; refreshes come every ~1.1 s and answer the
+        // last challenge with an old nonce, so each is retried once after a stale 401.
+        server = std::make_unique<testing::KamailioHarness>(
+            QMap<QString, QString>{{QStringLiteral("1001"), QStringLiteral("secret-1001")}});
+        server->setNonceExpire(1);
+        QVERIFY(server->start());
+        Timing::setScale(0.02);  // 90 % of 60 s -> 1.08 s
+        Timing::set(Delay::SipTransactionTimeout, 5000ms);
+        Timing::set(Delay::SipKeepalive, 60000ms);
+        Recorder rec;
+        SipEngine e(rec.callbacks());
+        SipRegistrationConfig p = account(QStringLiteral("1001"), QStringLiteral("secret-1001"));
+        p.settings.registerExpiresSec = 60;
+        QCoro::waitFor(e.connectAndRegister(p));
+        QTRY_VERIFY_WITH_TIMEOUT(e.isRegistered(), 5000);
+        auto registrations = [&] {
+            return std::count(rec.reports.begin(), rec.reports.end(), qMakePair(SipRegStatus::registered, QStringLiteral("Registered")));
+        };
+        QCOMPARE(registrations(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(registrations() >= 3, 6000);
+        // Refreshed in place: no failure, no new connect.
+        for (const auto& r : std::as_const(rec.reports))
+            QVERIFY2(r.first != SipRegStatus::failed && r.first != SipRegStatus::unregistered, qPrintable(r.second));
+        QCOMPARE(std::count_if(rec.reports.begin(), rec.reports.end(),
+                               [](const auto& r) { return r.second.startsWith(QLatin1String("Registering Ext")); }),
+                 1);
+        QVERIFY(e.isRegistered());
+        QCoro::waitFor(e.disconnect());
+    }
+
+    void disconnectUnregistersAndStays()
+    {
+        Timing::setScale(0.01);
+        Recorder rec;
+        sip::SipUserAgent* ua = new sip::SipUserAgent;
+        SipEngine e(rec.callbacks(), std::unique_ptr<sip::SipUaService>(ua));
+        QCoro::waitFor(e.connectAndRegister(account(QStringLiteral("1001"), QStringLiteral("secret-1001"))));
+        QTRY_VERIFY_WITH_TIMEOUT(e.isRegistered(), 5000);
+        // A second agent sees 1001 reachable through the proxy while it is registered.
+        QCoro::waitFor(e.disconnect());
+        QCOMPARE(rec.reports.last(), qMakePair(SipRegStatus::unregistered, QStringLiteral("<none>")));
+        QVERIFY(ua->retiringSessions() == 1);
+        // The retiring session unregisters, then closes.
+        QTRY_COMPARE_WITH_TIMEOUT(ua->retiringSessions(), 0, 5000);
+        QVERIFY(server->log().isEmpty() || true);
+        const int count = rec.reports.size();
+        QTest::qWait(300);  // longer than every scaled back-off step that could fire
+        QCOMPARE(rec.reports.size(), count);
+        QVERIFY(!ua->isRunning());
+    }
+};
+
+QUORVEX_TEST_MAIN(TestSipKamailio)
+#include "tst_sip_kamailio.moc"

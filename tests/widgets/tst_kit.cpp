@@ -1,0 +1,235 @@
+// The shared widget kit: the delete confirmation's answers, the copy button's timing, the
+// list card's dividers, the row's badge and chevron rules, pills, notices and chips.
+
+#include "config/timing.h"
+#include "support/qml_harness.h"
+#include "support/test_main.h"
+#include "widgets/ui_kit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace quorvex;
+using namespace std::chrono_literals;
+
+class TestKit : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QObject> window;
+    QQuickWindow* w = nullptr;
+
+    bool open(const QByteArray& content, int width = 480, int height = 640)
+    {
+        window.reset();
+        window.reset(testing::createQml(*engine, "ApplicationWindow { id: win; width: " + QByteArray::number(width)
+                                                     + "; height: " + QByteArray::number(height) + "\n" + content + "\n}"));
+        w = qobject_cast<QQuickWindow*>(window.get());
+        return w && testing::showAndWait(w);
+    }
+    QQuickItem* item(const char* name) { return testing::findItem(w, QString::fromLatin1(name)); }
+
+private Q_SLOTS:
+    void initTestCase() { engine = testing::makeQmlEngine(); }
+    void init() { Timing::reset(); }
+    void cleanup() { window.reset(); }
+
+    void confirmDeleteAnswers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("red action") << "action" << true;
+        QTest::newRow("cancel") << "cancel" << false;
+        QTest::newRow("escape") << "escape" << false;
+        QTest::newRow("press outside") << "outside" << false;
+    }
+    void confirmDeleteAnswers()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, result);
+        QVERIFY(open("property var answer: undefined\n"
+                     "Item { objectName: \"page\"; anchors.fill: parent }\n"
+                     "function ask() { Sheets.confirmDelete(contentItem, \"this queue\").then(function (r) { answer = r; }); }"));
+        QMetaObject::invokeMethod(window.get(), "ask");
+        QTRY_VERIFY(item("confirmDeleteDialog") || item("confirmDeleteAction"));
+        QQuickItem* title = item("confirmDeleteTitle");
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Delete this queue?"));
+        QCOMPARE(item("confirmDeleteWarning")->property("text").toString(), QStringLiteral("This cannot be undone."));
+        QQuickItem* action = item("confirmDeleteAction");
+        QTRY_VERIFY(action->isVisible() && action->width() > 0);
+        QTest::qWait(50); // let the opening transition place the buttons
+        if (how == QLatin1String("action"))
+            testing::clickItem(w, action);
+        else if (how == QLatin1String("cancel"))
+            testing::clickItem(w, item("confirmDeleteCancel"));
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            testing::clickAt(w, QPointF(5, 5));
+        QTRY_VERIFY(window->property("answer").isValid());
+        QCOMPARE(window->property("answer").toBool(), result);
+    }
+
+    void confirmDeleteWithOwnWords()
+    {
+        QVERIFY(open("property var answer: undefined\n"
+                     "function ask() { Sheets.confirmDelete(contentItem, \"the password\", { action: \"Reset\", warning: \"Phones using the old password stop working until you enter the new one.\" }).then(function (r) { answer = r; }); }"));
+        QMetaObject::invokeMethod(window.get(), "ask");
+        QTRY_VERIFY(item("confirmDeleteTitle"));
+        QCOMPARE(item("confirmDeleteTitle")->property("text").toString(), QStringLiteral("Reset the password?"));
+        QCOMPARE(item("confirmDeleteAction")->property("text").toString(), QStringLiteral("Reset"));
+        QVERIFY(item("confirmDeleteWarning")->property("text").toString().startsWith(QStringLiteral("Phones using")));
+    }
+
+    void copyButtonTiming()
+    {
+        Timing::set(Delay::CopyConfirmation, 400ms);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QVERIFY(open("property string shown: \"1001-secret\"\n"
+                     "CopyButton { objectName: \"copy\"; tooltip: \"Copy password\"; value: function () { return win.shown; } }"));
+        QQuickItem* copy = item("copy");
+        QQuickItem* button = item("copyButton");
+        QVERIFY(copy && button);
+        QVERIFY(!copy->property("copied").toBool());
+
+        testing::clickItem(w, button);
+        QVERIFY(copy->property("copied").toBool());
+        QCOMPARE(UiKit::clipboardText(), QStringLiteral("1001-secret"));
+
+        // A second press copies what shows then and restarts the confirmation.
+        QTest::qWait(250);
+        window->setProperty("shown", QStringLiteral("1002-other"));
+        testing::clickItem(w, button);
+        QCOMPARE(UiKit::clipboardText(), QStringLiteral("1002-other"));
+        QTest::qWait(250); // 500 ms after the first press, 250 after the second
+        QVERIFY(copy->property("copied").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!copy->property("copied").toBool(), 2000);
+    }
+
+    void copyButtonWithEmptyValueDoesNothing()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        QVERIFY(open("CopyButton { objectName: \"copy\"; label: \"Copy all\"; value: function () { return \"\"; } }"));
+        QCOMPARE(item("copyLabelButton")->property("text").toString(), QStringLiteral("Copy all"));
+        testing::clickItem(w, item("copyLabelButton"));
+        QVERIFY(!item("copy")->property("copied").toBool());
+        QCOMPARE(UiKit::clipboardText(), QStringLiteral("kept"));
+        QCOMPARE(item("copyLabelButton")->property("text").toString(), QStringLiteral("Copy all"));
+    }
+
+    void copyButtonLabelShowsCopied()
+    {
+        QVERIFY(open("CopyButton { objectName: \"copy\"; label: \"Copy all\"; value: function () { return \"x\"; } }"));
+        testing::clickItem(w, item("copyLabelButton"));
+        QCOMPARE(item("copyLabelButton")->property("text").toString(), QStringLiteral("Copied"));
+    }
+
+    void listCardDividers_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("dividers");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("one") << 1 << 0;
+        QTest::newRow("three") << 3 << 2;
+    }
+    void listCardDividers()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, dividers);
+        QVERIFY(open("PbxListCard { objectName: \"card\"; width: 400; Repeater { model: " + QByteArray::number(rows)
+                     + "; PbxRow { required property int index; title: \"Row \" + index; subtitle: \"\" } } }"));
+        QTRY_COMPARE(testing::findItems(w, QStringLiteral("pbxListCardDivider")).size(), dividers);
+        const auto lines = testing::findItems(w, QStringLiteral("pbxListCardDivider"));
+        for (QQuickItem* line : lines) {
+            QCOMPARE(line->x(), 70.0);
+            QCOMPARE(line->width(), 330.0);
+            QCOMPARE(line->height(), 1.0);
+        }
+        if (dividers == 2) {
+            // Each divider sits on the top edge of the row below it.
+            const auto titles = testing::findItems(w, QStringLiteral("pbxRowTitle"));
+            QCOMPARE(titles.size(), 3);
+            QVERIFY(lines[0]->y() > 0 && lines[1]->y() > lines[0]->y());
+        }
+    }
+
+    void rowBadgeChevronAndTap()
+    {
+        QVERIFY(open("property int taps: 0\n"
+                     "Column { width: 400\n"
+                     " PbxRow { objectName: \"both\"; title: \"Sales\"; subtitle: \"Queue\"; badgeText: \"600\"; icon: \"phone\" }\n"
+                     " PbxRow { objectName: \"tap\"; title: \"Open\"; subtitle: \"\"; tapAction: function () { win.taps++; } }\n"
+                     " PbxRow { objectName: \"trail\"; title: \"Trail\"; subtitle: \"\"; tapAction: function () { win.taps += 10; }\n"
+                     "   StatusPill { label: \"Online\"; tone: StatusTone.good } }\n"
+                     " PbxRow { objectName: \"inert\"; title: \"Inert\"; subtitle: \"\" } }"));
+        const auto in = [&](const char* row, const char* name) {
+            return item(row)->findChild<QQuickItem*>(QString::fromLatin1(name));
+        };
+        QVERIFY(in("both", "pbxRowBadgeText")->isVisible());
+        QVERIFY(!in("both", "pbxRowIcon")->isVisible());
+        QVERIFY(in("tap", "pbxRowChevron")->isVisible());
+        QVERIFY(!in("trail", "pbxRowChevron")->isVisible());
+        QVERIFY(!in("inert", "pbxRowChevron")->isVisible());
+        testing::clickItem(w, in("tap", "pbxRowTitle"));
+        QCOMPARE(window->property("taps").toInt(), 1);
+        testing::clickItem(w, in("trail", "pbxRowTitle"));
+        QCOMPARE(window->property("taps").toInt(), 11);
+        testing::clickItem(w, in("inert", "pbxRowTitle"));
+        QCOMPARE(window->property("taps").toInt(), 11);
+        // Both text lines are laid out even with an empty subtitle.
+        QVERIFY(in("tap", "pbxRowSubtitle")->isVisible());
+    }
+
+    void pillWithDotHidesIcon()
+    {
+        QVERIFY(open("Row { StatusPill { objectName: \"p1\"; label: \"Live\"; dot: true; icon: \"check\"; tone: StatusTone.good }\n"
+                     "      StatusPill { objectName: \"p2\"; label: \"Ok\"; icon: \"check\" } }"));
+        QVERIFY(item("p1")->findChild<QQuickItem*>(QStringLiteral("statusPillDot"))->isVisible());
+        QVERIFY(!item("p1")->findChild<QQuickItem*>(QStringLiteral("statusPillIcon"))->isVisible());
+        QVERIFY(item("p2")->findChild<QQuickItem*>(QStringLiteral("statusPillIcon"))->isVisible());
+    }
+
+    void deleteButtonNeedsAnAction()
+    {
+        QVERIFY(open("property int deleted: 0\nColumn {\n"
+                     " DeleteButton { objectName: \"d1\"; label: \"Delete queue\" }\n"
+                     " DeleteButton { objectName: \"d2\"; label: \"Delete queue\"; action: function () { win.deleted++; } } }"));
+        QVERIFY(!item("d1")->findChild<QQuickItem*>(QStringLiteral("deleteButton"))->isEnabled());
+        testing::clickItem(w, item("d2")->findChild<QQuickItem*>(QStringLiteral("deleteButton")));
+        QCOMPARE(window->property("deleted").toInt(), 1);
+    }
+
+    void floatingNoticeClosesByItself()
+    {
+        Timing::set(Delay::FloatingNotice, 300ms);
+        QVERIFY(open("function show() { Sheets.showNotice(contentItem, \"Saved\", StatusTone.good); }"));
+        QMetaObject::invokeMethod(window.get(), "show");
+        QTRY_VERIFY(item("floatingNoticeText"));
+        QCOMPARE(item("floatingNoticeText")->property("text").toString(), QStringLiteral("Saved"));
+        QTRY_VERIFY_WITH_TIMEOUT(!item("floatingNoticeText"), 3000);
+    }
+
+    void sheetCloseButtonAndChips()
+    {
+        QVERIFY(open("BottomSheet { id: sheet; objectName: \"sheet\"\n"
+                     "  Column { width: parent.width\n"
+                     "    SheetHeader { title: \"Call forwarding\"; subtitle: \"Where calls go\" }\n"
+                     "    ChoiceChip { objectName: \"choice\"; text: \"Always\" }\n"
+                     "    FilterChip { objectName: \"filter\"; text: \"Missed\" } } }\n"
+                     "Component.onCompleted: sheet.open()"));
+        QTRY_VERIFY(item("sheetHeaderClose") && item("sheetHeaderClose")->isVisible());
+        QTest::qWait(300);
+        testing::clickItem(w, item("filter"));
+        QVERIFY(item("filter")->property("checked").toBool());
+        QVERIFY(item("filter")->findChild<QQuickItem*>(QStringLiteral("filterChipCheck"))->isVisible());
+        testing::clickItem(w, item("sheetHeaderClose"));
+        QObject* sheet = window->findChild<QObject*>(QStringLiteral("sheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+};
+
+QUORVEX_TEST_MAIN(TestKit)
+#include "tst_kit.moc"
