@@ -85,10 +85,11 @@ QVariant RecordListModel::get(int row) const
 void RecordListModel::replaceRows(QList<const void*> rows)
 {
     const qsizetype countBefore = m_rows.size();
-    const std::optional<QList<qsizetype>> oldRowOf = matchByKey(rows);
-    const bool matched = oldRowOf && std::any_of(oldRowOf->cbegin(), oldRowOf->cend(), [](qsizetype r) { return r >= 0; });
+    QStringList keys = keysOf(rows);
+    const QList<qsizetype> oldRowOf = matchRows(rows, keys);
+    const bool matched = std::any_of(oldRowOf.cbegin(), oldRowOf.cend(), [](qsizetype r) { return r >= 0; });
     if (matched) {
-        applyMatched(std::move(rows), *oldRowOf);
+        applyMatched(std::move(rows), oldRowOf);
     } else if (m_rows.isEmpty()) {
         if (!rows.isEmpty()) {
             beginInsertRows({}, 0, int(rows.size() - 1));
@@ -104,36 +105,68 @@ void RecordListModel::replaceRows(QList<const void*> rows)
         m_rows = std::move(rows);
         endResetModel();
     }
+    m_keys = std::move(keys);
     if (m_rows.size() != countBefore)
         Q_EMIT countChanged();
 }
 
-// For each new row, the current row with the same key (-1 for a key not shown now); none
-// when rows cannot be matched: no key, or a key that repeats within either list.
-std::optional<QList<qsizetype>> RecordListModel::matchByKey(const QList<const void*>& rows) const
+QStringList RecordListModel::keysOf(const QList<const void*>& rows) const
 {
+    QStringList keys;
     if (m_keyIndex < 0)
-        return std::nullopt;
+        return keys;
     const QMetaProperty key = m_meta->property(m_keyIndex);
+    keys.reserve(rows.size());
+    for (const void* row : rows)
+        keys.append(key.readOnGadget(row).toString());
+    return keys;
+}
+
+// For each new row, the current row it continues, or -1. Rows that already line up at the
+// top and the bottom (all of them, for a refresh) match by position: by key, or without one
+// by equal value, since equal records show the same. Between them, keyed rows go through a
+// hash, where a key that repeats matches at its first place only.
+QList<qsizetype> RecordListModel::matchRows(const QList<const void*>& rows, const QStringList& keys) const
+{
+    const bool keyed = m_keyIndex >= 0;
+    const auto same = [&](qsizetype i, qsizetype j) {
+        if (keyed)
+            return m_keys[i] == keys[j];
+        return m_rows[i] == rows[j] || m_type.equals(m_rows[i], rows[j]);
+    };
+    QList<qsizetype> oldRowOf(rows.size(), -1);
+    const qsizetype n = m_rows.size();
+    const qsizetype m = rows.size();
+    qsizetype top = 0;
+    while (top < n && top < m && same(top, top)) {
+        oldRowOf[top] = top;
+        ++top;
+    }
+    qsizetype bottom = 0;
+    while (bottom < n - top && bottom < m - top && same(n - 1 - bottom, m - 1 - bottom)) {
+        oldRowOf[m - 1 - bottom] = n - 1 - bottom;
+        ++bottom;
+    }
+    if (!keyed || top + bottom == n || top + bottom == m)
+        return oldRowOf;
+
     struct Rows {
         qsizetype current = -1;
-        qsizetype next = -1;
+        bool taken = false;
     };
     QHash<QString, Rows> byKey;
-    byKey.reserve(m_rows.size() + rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        Rows& slot = byKey[key.readOnGadget(m_rows[i]).toString()];
-        if (slot.current >= 0)
-            return std::nullopt;
-        slot.current = i;
+    byKey.reserve(n - top - bottom);
+    for (qsizetype i = top; i < n - bottom; ++i) {
+        Rows& slot = byKey[m_keys[i]];
+        if (slot.current < 0)
+            slot.current = i;
     }
-    QList<qsizetype> oldRowOf(rows.size(), -1);
-    for (qsizetype j = 0; j < rows.size(); ++j) {
-        Rows& slot = byKey[key.readOnGadget(rows[j]).toString()];
-        if (slot.next >= 0)
-            return std::nullopt;
-        slot.next = j;
-        oldRowOf[j] = slot.current;
+    for (qsizetype j = top; j < m - bottom; ++j) {
+        const auto slot = byKey.find(keys[j]);
+        if (slot != byKey.end() && !slot->taken) {
+            slot->taken = true;
+            oldRowOf[j] = slot->current;
+        }
     }
     return oldRowOf;
 }
@@ -197,10 +230,10 @@ void RecordListModel::removeUnmatched(const QList<qsizetype>& targetOfOld)
 // the others move next to it one by one, or all at once as a layout change when many move.
 void RecordListModel::reorder(QList<qsizetype> target)
 {
+    if (std::is_sorted(target.cbegin(), target.cend()))
+        return;
     std::vector<bool> placed = longestIncreasing(target);
     const qsizetype moving = std::count(placed.cbegin(), placed.cend(), false);
-    if (moving == 0)
-        return;
 
     if (moving > MaxSingleMoves) {
         QList<qsizetype> order(target.size());

@@ -10,9 +10,9 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QStringList>
 #include <QtQmlIntegration>
 
-#include <optional>
 #include <utility>
 
 namespace quorvex {
@@ -51,16 +51,18 @@ Q_SIGNALS:
 
 protected:
     // keyProperty names the record property that identifies a row across replacements;
-    // empty (or not a property) when rows have no identity.
+    // empty (or not a property) when rows have no identity: then only rows that stay equal
+    // at the top and bottom of the list match (an appended message, a removed last row).
     RecordListModel(QMetaType recordType, const QByteArray& keyProperty, QObject* parent);
 
     // Takes `rows` (records of recordType(), each valid until the next call) as the list.
     // Matched by key, the change is told as removals, moves, insertions and data changes;
-    // a reset only when no row can be matched.
+    // a reset only when no row matches.
     void replaceRows(QList<const void*> rows);
 
 private:
-    std::optional<QList<qsizetype>> matchByKey(const QList<const void*>& rows) const;
+    QStringList keysOf(const QList<const void*>& rows) const;
+    QList<qsizetype> matchRows(const QList<const void*>& rows, const QStringList& keys) const;
     void applyMatched(QList<const void*> rows, const QList<qsizetype>& oldRowOf);
     void removeUnmatched(const QList<qsizetype>& targetOfOld);
     void reorder(QList<qsizetype> target);
@@ -72,10 +74,12 @@ private:
     QHash<int, QByteArray> m_roleNames;
     // Row i shows the record at m_rows[i]; during a replace some point into the previous list.
     QList<const void*> m_rows;
+    // The key of each row (empty without a key property), read once per replacement.
+    QStringList m_keys;
 };
 
 // The list model over records of type T, identified across replacements by keyProperty
-// ("id" for most records; empty: every replacement is a reset).
+// ("id" for most records; empty for records without one).
 template <class T>
     requires requires { T::staticMetaObject; }
 class RecordListModelOf final : public RecordListModel {

@@ -222,8 +222,12 @@ private Q_SLOTS:
                                                  << "layout change";
         QTest::newRow("disjoint rows") << QByteArray("id") << "a b" << "c d" << "reset";
         QTest::newRow("clear") << QByteArray("id") << "a b c" << "" << "remove";
-        QTest::newRow("a key repeats") << QByteArray("id") << "a=A b=B" << "a=A a=Z" << "reset";
-        QTest::newRow("no key: grow") << QByteArray() << "a b" << "a b c" << "reset";
+        QTest::newRow("a key repeats") << QByteArray("id") << "a b c" << "c c=C2 a" << "remove move insert";
+        // Without a key, rows that stay equal at the top and bottom still match.
+        QTest::newRow("no key: append") << QByteArray() << "a b" << "a b c" << "insert";
+        QTest::newRow("no key: change one row") << QByteArray() << "a=A b=B c=C" << "a=A b=X c=C" << "remove insert";
+        QTest::newRow("no key: two rows swap") << QByteArray() << "a b c d" << "a c b d" << "remove insert";
+        QTest::newRow("no key: disjoint rows") << QByteArray() << "a b" << "c d" << "reset";
         QTest::newRow("no key: fill from empty") << QByteArray() << "" << "a b" << "insert";
         QTest::newRow("no key: clear") << QByteArray() << "a b" << "" << "remove";
     }
