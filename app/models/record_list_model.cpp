@@ -47,7 +47,7 @@ RecordListModel::RecordListModel(QMetaType recordType, const QByteArray& keyProp
     if (!keyProperty.isEmpty()) {
         m_keyIndex = m_meta->indexOfProperty(keyProperty.constData());
         if (m_keyIndex < 0)
-            qWarning("RecordListModel: %s has no property %s; every replacement resets the list", m_meta->className(),
+            qWarning("RecordListModel: %s has no property %s; rows are matched by value only", m_meta->className(),
                      keyProperty.constData());
     }
 }
@@ -275,18 +275,17 @@ void RecordListModel::reorder(QList<qsizetype> target)
                 break;
             }
         }
-        qsizetype to = from;
-        if (before != from && before != from + 1) {
-            to = before > from ? before - 1 : before;
-            beginMoveRows({}, int(from), int(from), {}, int(before));
-            m_rows.move(from, to);
-            target.move(from, to);
-            const bool moved = placed[from];
-            placed.erase(placed.begin() + from);
-            placed.insert(placed.begin() + to, moved);
-            endMoveRows();
+        if (before == from + 1) { // already in its place among the placed rows
+            placed[from] = true;
+            continue;
         }
-        placed[to] = true;
+        const qsizetype to = before > from ? before - 1 : before;
+        beginMoveRows({}, int(from), int(from), {}, int(before));
+        m_rows.move(from, to);
+        target.move(from, to);
+        placed.erase(placed.begin() + from);
+        placed.insert(placed.begin() + to, true);
+        endMoveRows();
     }
 }
 

@@ -21,6 +21,7 @@ const QByteArray kWindow =
     "    width: 320; height: 400\n"
     "    required property RecordListModel rows\n"
     "    property string search\n"
+    "    function nameAt(row) { return win.rows.get(row).name }\n"
     "    Text { objectName: \"count\"; text: win.rows.count; textFormat: Text.PlainText }\n"
     "    Column {\n"
     "        y: 20\n"
@@ -101,6 +102,9 @@ private Q_SLOTS:
 
         QTRY_COMPARE(textOf(testing::findItem(window, "row_q2")), QStringLiteral("Support 601"));
         QCOMPARE(textOf(testing::findItem(window, "count")), QStringLiteral("3"));
+        QVariant name;
+        QVERIFY(QMetaObject::invokeMethod(root.get(), "nameAt", Q_RETURN_ARG(QVariant, name), Q_ARG(QVariant, 2)));
+        QCOMPARE(name.toString(), QStringLiteral("Billing"));
         const QPointer<QQuickItem> q1 = testing::findItem(window, "row_q1");
         const QPointer<QQuickItem> q2 = testing::findItem(window, "row_q2");
         QVERIFY(q1 && q2);
