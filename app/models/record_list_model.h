@@ -1,0 +1,109 @@
+#pragma once
+
+// The one list model every screen shows a list through: rows are immutable records
+// (Q_GADGET value types), roles are the record's properties by name plus "record" (the
+// whole value). Replacing the list emits the exact row changes when rows carry a key, so
+// views keep their delegates and scroll position. Lives on the UI thread.
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QStringList>
+#include <QtQmlIntegration>
+
+#include <utility>
+
+namespace quorvex {
+
+// Why two classes: moc and QML need one non-template QObject, and that class can do all
+// the work (roles, data, working out the change between two lists) through the record's
+// QMetaObject and QMetaType, reading rows as pointers. RecordListModelOf<T> adds only the
+// typed list and its setter, so a caller cannot hand a model the wrong record type. A store
+// of QVariants would do without the template but copy every record onto the heap on each
+// replace, which a 10,000-row list refreshed by notifications should not pay.
+class RecordListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A screen's state object or the controller holds the list model")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    // The role of the whole record; the properties' roles follow it in declaration order.
+    static constexpr int RecordRole = Qt::UserRole;
+    // Up to this many rows that change place are moved one by one (a view keeps each moved
+    // row's delegate); beyond it one layout change reorders them, which costs a view and a
+    // sort proxy one pass instead of one pass per move.
+    static constexpr qsizetype MaxSingleMoves = 32;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    // The record of `row` as its QML value type; an invalid value (undefined) out of range.
+    Q_INVOKABLE QVariant get(int row) const;
+
+    QMetaType recordType() const { return m_type; }
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    // keyProperty names the record property that identifies a row across replacements;
+    // empty (or not a property) when rows have no identity: then only rows that stay equal
+    // at the top and bottom of the list match (an appended message, a removed last row).
+    RecordListModel(QMetaType recordType, const QByteArray& keyProperty, QObject* parent);
+
+    // Takes `rows` (records of recordType(), each valid until the next call) as the list.
+    // Matched by key, the change is told as removals, moves, insertions and data changes;
+    // a reset only when no row matches.
+    void replaceRows(QList<const void*> rows);
+
+private:
+    QStringList keysOf(const QList<const void*>& rows) const;
+    QList<qsizetype> matchRows(const QList<const void*>& rows, const QStringList& keys) const;
+    void applyMatched(QList<const void*> rows, const QList<qsizetype>& oldRowOf);
+    void removeUnmatched(const QList<qsizetype>& targetOfOld);
+    void reorder(QList<qsizetype> target);
+    void insertUnmatched(const QList<const void*>& rows, const QList<qsizetype>& oldRowOf);
+
+    QMetaType m_type;
+    const QMetaObject* m_meta = nullptr;
+    int m_keyIndex = -1;
+    QHash<int, QByteArray> m_roleNames;
+    // Row i shows the record at m_rows[i]; during a replace some point into the previous list.
+    QList<const void*> m_rows;
+    // The key of each row (empty without a key property), read once per replacement.
+    QStringList m_keys;
+};
+
+// The list model over records of type T, identified across replacements by keyProperty
+// ("id" for most records; empty for records without one).
+template <class T>
+    requires requires { T::staticMetaObject; }
+class RecordListModelOf final : public RecordListModel {
+public:
+    explicit RecordListModelOf(const QByteArray& keyProperty = QByteArrayLiteral("id"), QObject* parent = nullptr)
+        : RecordListModel(QMetaType::fromType<T>(), keyProperty, parent)
+    {
+    }
+
+    const QList<T>& records() const { return m_records; }
+
+    void setRecords(QList<T> records)
+    {
+        // The previous list stays alive until the rows pointing into it are replaced.
+        const QList<T> previous = std::exchange(m_records, std::move(records));
+        QList<const void*> rows;
+        rows.reserve(m_records.size());
+        for (const T& record : std::as_const(m_records))
+            rows.append(&record);
+        replaceRows(std::move(rows));
+    }
+
+private:
+    QList<T> m_records;
+};
+
+} // namespace quorvex
