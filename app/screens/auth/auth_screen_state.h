@@ -4,11 +4,9 @@
 // sign-in, company sign-up, the password-reset dialog and the confirmation of a linked QR
 // sign-in code. The QML screen draws it; the controller does the work.
 
-#include "controller/api_service.h"
+#include "screens/screen_state.h"
 
 #include <QCoroTask>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QtQmlIntegration>
@@ -17,12 +15,9 @@
 
 namespace quorvex {
 
-
-class AuthScreenState : public QObject {
+class AuthScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    // Any object in QML; only the workspace controller drives the screen.
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
@@ -40,11 +35,6 @@ class AuthScreenState : public QObject {
 public:
     explicit AuthScreenState(QObject* parent = nullptr);
     ~AuthScreenState() override;
-
-    QuorvexController* controller() const { return m_controller; }
-    void setController(QuorvexController* controller);
-    QObject* controllerObject() const { return m_controllerObject; }
-    void setControllerObject(QObject* object);
 
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }
@@ -94,7 +84,6 @@ public:
                                   QString fullName);
 
 Q_SIGNALS:
-    void controllerChanged();
     void changed();
     // Company sign-up ended with a notice: the password field empties.
     void passwordCleared();
@@ -102,6 +91,9 @@ Q_SIGNALS:
     void codeCleared();
     void resetDialogFinished();
     void qrConfirmationRequested();
+
+protected:
+    void controllerReplaced() override;
 
 private:
     QCoro::Task<void> _signIn(QString email, QString password, QString code);
@@ -112,8 +104,6 @@ private:
     void _setError(const std::optional<QString>& text);
     void _beginAction();
 
-    QPointer<QuorvexController> m_controller;
-    QPointer<QObject> m_controllerObject;
     QMetaObject::Connection m_listener;
     bool m_busy = false;
     QString m_error;
