@@ -104,7 +104,7 @@ Item {
                 delegate: Row {
                     required property var modelData
                     spacing: 12
-                    AuthIcon {
+                    QuorvexIcon {
                         name: modelData.icon
                         size: 22
                         color: "#34D399"

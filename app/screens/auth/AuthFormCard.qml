@@ -164,7 +164,7 @@ FocusScope {
                         color: QuorvexTheme.current.fieldFill
                         border.width: 1
                         border.color: QuorvexTheme.current.fieldBorder
-                        AuthIcon {
+                        QuorvexIcon {
                             name: "public"
                             size: 20
                             color: card.palette.textSecondary

@@ -138,7 +138,7 @@ Item {
         height: 44
         Accessible.name: dark ? "Light mode" : "Dark mode"
         onClicked: screen.controller.toggleThemeMode()
-        contentItem: AuthIcon {
+        contentItem: QuorvexIcon {
             name: themeButton.dark ? "light_mode" : "dark_mode"
             size: 22
             color: screen.wide ? screen.palette.textSecondary : Qt.rgba(1, 1, 1, 0.70)
