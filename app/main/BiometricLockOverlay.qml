@@ -30,8 +30,7 @@ Item {
         closePolicy: Popup.NoAutoClose
         padding: 0
         visible: true
-        // The prompt comes up right after the lock screen's first frame.
-        onOpened: Qt.callLater(lockState.unlock)
+        onOpened: lockState.start()
 
         background: Rectangle { color: "#070D1D" }
 

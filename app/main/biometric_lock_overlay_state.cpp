@@ -2,6 +2,8 @@
 
 #include "main/root_phase.h"
 
+#include <QTimer>
+
 namespace quorvex {
 
 BiometricLockOverlayState::BiometricLockOverlayState(QObject* parent)
@@ -67,6 +69,8 @@ bool BiometricLockOverlayState::shown() const
     const QuorvexController* c = controller();
     return c && RootPhase::isLocked(c->booting(), c->user().has_value(), c->appLocked());
 }
+
+void BiometricLockOverlayState::start() { QTimer::singleShot(0, this, &BiometricLockOverlayState::unlock); }
 
 void BiometricLockOverlayState::unlock() { unlockAsync(); }
 

@@ -11,7 +11,7 @@
 
 namespace quorvex {
 
-class BiometricLockOverlayState : public ScreenState {
+class BiometricLockOverlayState : public quorvex::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool verifying READ verifying NOTIFY changed)
@@ -42,6 +42,8 @@ public:
     // The lock screen is up: the controller is locked over the workspace.
     bool shown() const;
 
+    // The lock screen is up: the prompt comes right after its first frame.
+    Q_INVOKABLE void start();
     // Asks for biometrics unless a prompt is already up or the lock screen has gone.
     Q_INVOKABLE void unlock();
     // "Switch account": signs out; the lock flag stays as it is.

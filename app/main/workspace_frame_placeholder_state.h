@@ -9,7 +9,7 @@
 
 namespace quorvex {
 
-class WorkspaceFramePlaceholderState : public ScreenState {
+class WorkspaceFramePlaceholderState : public quorvex::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString userName READ userName NOTIFY changed)

@@ -51,7 +51,8 @@ Item {
                 asynchronous: true
                 cache: true
                 visible: status === Image.Ready
-                sourceSize: Qt.size(inner.width * 2, inner.height * 2)
+                sourceSize.width: inner.width * 2
+                sourceSize.height: inner.height * 2
             }
             BrandMark {
                 objectName: "tenantLogoFallback"

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Basic as B
 import QtQuick.Shapes
 import Quorvex
@@ -26,17 +25,13 @@ FocusScope {
         if (form.busy)
             return;
         card.forceActiveFocus();
-        const errors = form.submit(email.text, password.text, code.text, companyName.text, fullName.text);
-        companyName.errorText = errors.companyName || "";
-        email.errorText = errors.email || "";
-        password.errorText = errors.password || "";
-        code.errorText = errors.code || "";
+        form.submit(email.text, password.text, code.text, companyName.text, fullName.text);
     }
 
     Connections {
         target: card.form
         function onPasswordCleared() { password.text = ""; }
-        function onCodeCleared() { code.text = ""; code.errorText = ""; }
+        function onCodeCleared() { code.text = ""; }
     }
 
     Column {
@@ -96,6 +91,7 @@ FocusScope {
             AuthTextField {
                 id: companyName
                 objectName: "companyNameField"
+                errorText: card.form.companyNameError
                 width: parent.width
                 label: "Company name"
                 leadingIcon: "business"
@@ -180,6 +176,7 @@ FocusScope {
         AuthTextField {
             id: email
             objectName: "emailField"
+            errorText: card.form.emailError
             width: parent.width
             label: "Work email"
             autofillHint: "email"
@@ -190,6 +187,7 @@ FocusScope {
         AuthTextField {
             id: password
             objectName: "passwordField"
+            errorText: card.form.passwordError
             width: parent.width
             label: "Password"
             secret: card.form.obscure
@@ -204,6 +202,7 @@ FocusScope {
         AuthTextField {
             id: code
             objectName: "codeField"
+            errorText: card.form.codeError
             visible: card.pending2fa
             width: parent.width
             label: "Code from your app, or a backup code"

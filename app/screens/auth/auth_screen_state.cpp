@@ -117,26 +117,20 @@ void AuthScreenState::_beginAction()
     Q_EMIT changed();
 }
 
-QVariantMap AuthScreenState::submit(const QString& email, const QString& password, const QString& code,
-                                    const QString& companyName, const QString& fullName)
+void AuthScreenState::submit(const QString& email, const QString& password, const QString& code,
+                             const QString& companyName, const QString& fullName)
 {
     if (m_busy || !controller())
-        return {};
-    QVariantMap errors;
-    const auto check = [&errors](const char* field, const QString& text) {
-        if (!text.isEmpty())
-            errors.insert(QString::fromLatin1(field), text);
-    };
-    if (m_creatingCompany)
-        check("companyName", AuthForm::validateCompanyName(companyName));
-    check("email", AuthForm::validateEmail(email));
-    check("password", AuthForm::validatePassword(password, m_creatingCompany));
-    if (!m_creatingCompany && controller()->pending2fa())
-        check("code", AuthForm::validateCode(code));
-    if (!errors.isEmpty())
-        return errors;
+        return;
+    // Only the fields shown are checked.
+    m_companyNameError = m_creatingCompany ? AuthForm::validateCompanyName(companyName) : QString();
+    m_emailError = AuthForm::validateEmail(email);
+    m_passwordError = AuthForm::validatePassword(password, m_creatingCompany);
+    m_codeError = !m_creatingCompany && controller()->pending2fa() ? AuthForm::validateCode(code) : QString();
+    Q_EMIT changed();
+    if (!m_companyNameError.isEmpty() || !m_emailError.isEmpty() || !m_passwordError.isEmpty() || !m_codeError.isEmpty())
+        return;
     submitAsync(email, password, code, companyName, fullName);
-    return {};
 }
 
 QCoro::Task<void> AuthScreenState::submitAsync(QString email, QString password, QString code, QString companyName,
@@ -220,6 +214,7 @@ QCoro::Task<void> AuthScreenState::_biometric()
 
 void AuthScreenState::cancelTwoStep()
 {
+    m_codeError.clear();
     Q_EMIT codeCleared();
     if (controller())
         controller()->clearPending2fa();

@@ -8,14 +8,13 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <QVariantMap>
 #include <QtQmlIntegration>
 
 #include <optional>
 
 namespace quorvex {
 
-class AuthScreenState : public ScreenState {
+class AuthScreenState : public quorvex::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -31,6 +30,11 @@ class AuthScreenState : public ScreenState {
     Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY changed)
     Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY changed)
     Q_PROPERTY(bool qrScanOffered READ qrScanOffered CONSTANT)
+    // The validators' texts of the last submit, shown under the fields; empty when valid.
+    Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
+    Q_PROPERTY(QString codeError READ codeError NOTIFY changed)
+    Q_PROPERTY(QString companyNameError READ companyNameError NOTIFY changed)
 
 public:
     explicit AuthScreenState(QObject* parent = nullptr);
@@ -53,16 +57,19 @@ public:
     bool biometricHasFace() const;
     QString biometricLabel() const;
     bool qrScanOffered() const;
+    QString emailError() const { return m_emailError; }
+    QString passwordError() const { return m_passwordError; }
+    QString codeError() const { return m_codeError; }
+    QString companyNameError() const { return m_companyNameError; }
 
     // The screen appeared: takes the session notice once, listens for linked QR codes and
     // looks for one that came before the screen, just after the first frame.
     Q_INVOKABLE void start();
 
-    // Validates the shown fields; when all pass, starts sign-in or sign-up. Answers the
-    // texts to show under the fields by name ("email", "password", "code", "companyName");
-    // empty when the request went out or the screen is busy.
-    Q_INVOKABLE QVariantMap submit(const QString& email, const QString& password, const QString& code,
-                                   const QString& companyName, const QString& fullName);
+    // Validates the shown fields and sets their texts; when all pass, starts sign-in or
+    // sign-up. Nothing happens while the screen is busy.
+    Q_INVOKABLE void submit(const QString& email, const QString& password, const QString& code,
+                            const QString& companyName, const QString& fullName);
     Q_INVOKABLE void signInWithBiometrics();
     Q_INVOKABLE void cancelTwoStep();
     Q_INVOKABLE void toggleMode();
@@ -87,7 +94,7 @@ Q_SIGNALS:
     void changed();
     // Company sign-up ended with a notice: the password field empties.
     void passwordCleared();
-    // The code step was left: the code field empties.
+    // The code step was left: the code field empties (and its text goes).
     void codeCleared();
     void resetDialogFinished();
     void qrConfirmationRequested();
@@ -117,6 +124,10 @@ private:
     QString m_resetError;
     quint64 m_resetDialog = 0;
     std::optional<QString> m_qrCode;
+    QString m_emailError;
+    QString m_passwordError;
+    QString m_codeError;
+    QString m_companyNameError;
 };
 
 } // namespace quorvex
