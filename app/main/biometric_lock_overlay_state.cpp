@@ -9,14 +9,7 @@ namespace quorvex {
 BiometricLockOverlayState::BiometricLockOverlayState(QObject* parent)
     : ScreenState(parent)
 {
-}
-
-void BiometricLockOverlayState::controllerReplaced()
-{
-    QObject::disconnect(m_listener);
-    if (QuorvexController* c = controller())
-        m_listener = connect(c, &QuorvexController::changed, this, &BiometricLockOverlayState::changed);
-    Q_EMIT changed();
+    followController();
 }
 
 QString BiometricLockOverlayState::signedInAs() const

@@ -52,14 +52,7 @@ public:
     // The coroutine form, for tests that wait for the answer.
     QCoro::Task<void> unlockAsync();
 
-Q_SIGNALS:
-    void changed();
-
-protected:
-    void controllerReplaced() override;
-
 private:
-    QMetaObject::Connection m_listener;
     bool m_verifying = false;
     QString m_message;
 };

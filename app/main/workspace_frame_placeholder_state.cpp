@@ -5,14 +5,7 @@ namespace quorvex {
 WorkspaceFramePlaceholderState::WorkspaceFramePlaceholderState(QObject* parent)
     : ScreenState(parent)
 {
-}
-
-void WorkspaceFramePlaceholderState::controllerReplaced()
-{
-    QObject::disconnect(m_listener);
-    if (QuorvexController* c = controller())
-        m_listener = connect(c, &QuorvexController::changed, this, &WorkspaceFramePlaceholderState::changed);
-    Q_EMIT changed();
+    followController();
 }
 
 QString WorkspaceFramePlaceholderState::userName() const

@@ -22,15 +22,6 @@ public:
     QString tenantName() const;
 
     Q_INVOKABLE void signOut();
-
-Q_SIGNALS:
-    void changed();
-
-protected:
-    void controllerReplaced() override;
-
-private:
-    QMetaObject::Connection m_listener;
 };
 
 } // namespace quorvex

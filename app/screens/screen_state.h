@@ -25,13 +25,21 @@ public:
 
 Q_SIGNALS:
     void controllerChanged();
+    // What the screen shows changed: its own state, or, for a state that follows the
+    // controller, any of the controller's notifications.
+    void changed();
 
 protected:
+    // For a state whose properties read the controller: `changed` also fires on each of the
+    // controller's notifications. Call it in the constructor.
+    void followController() { m_follow = true; }
     // A new controller is in place (before `controllerChanged`): drop listeners of the old one.
     virtual void controllerReplaced() {}
 
 private:
     QPointer<QuorvexController> m_controller;
+    QMetaObject::Connection m_follower;
+    bool m_follow = false;
 };
 
 } // namespace quorvex

@@ -95,6 +95,18 @@ private Q_SLOTS:
         QCOMPARE(state.unlockText(), QStringLiteral("Unlock with Touch ID"));
     }
 
+    void followsTheController()
+    {
+        boot();
+        BiometricLockOverlayState state;
+        state.setController(f.controller);
+        QSignalSpy changed(&state, &BiometricLockOverlayState::changed);
+        QCOMPARE(state.signedInAs(), QStringLiteral("Unlock your protected business phone workspace"));
+        f.signIn(makeJwt(3600));
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(state.signedInAs(), QStringLiteral("Signed in as agent@sample.test"));
+    }
+
     void unlockIsAskedOnlyWhileShown()
     {
         boot();

@@ -91,7 +91,6 @@ public:
                                   QString fullName);
 
 Q_SIGNALS:
-    void changed();
     // Company sign-up ended with a notice: the password field empties.
     void passwordCleared();
     // The code step was left: the code field empties (and its text goes).
