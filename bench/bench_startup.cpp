@@ -68,7 +68,7 @@ int runChild(int argc, char** argv)
     quorvex::AppLinks links(runtime.filePath(QStringLiteral("links")));
     if (quorvex::AppLinks::handOver(links.serverName(), {}))
         return 4;
-    QObject* controller = quorvex::createWorkspaceController(&app);
+    quorvex::QuorvexController* controller = quorvex::createWorkspaceController(&app);
     quorvex::AppEntry entry(controller, &links);
     if (!entry.start())
         return 3;

@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
     registerPlatformLayers();
     installDesktopChannel();
 
-    QObject* controller = quorvex::createWorkspaceController(&app);
+    quorvex::QuorvexController* controller = quorvex::createWorkspaceController(&app);
     quorvex::AppEntry entry(controller, &links);
     if (!entry.start())
         return 1;

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
@@ -6,11 +7,11 @@ import Quorvex
 Item {
     id: gate
     objectName: "appLockGate"
-    property QtObject controller: null
+    required property QuorvexController controller
     default property alias content: guarded.data
 
-    readonly property bool hasUser: !!controller && controller.user !== undefined && controller.user !== null
-    readonly property bool locked: !!controller && RootPhase.isLocked(!!controller.booting, hasUser, !!controller.appLocked)
+    readonly property bool hasUser: controller.user !== undefined && controller.user !== null
+    readonly property bool locked: RootPhase.isLocked(controller.booting, hasUser, controller.appLocked)
 
     Item {
         id: guarded
@@ -20,12 +21,12 @@ Item {
         Accessible.ignored: gate.locked
     }
 
+    // A fresh lock screen each time the app locks. Loaded from its file: Qt 6.4's Loader
+    // cannot create an inline component of a file with bound components.
     Loader {
         id: overlay
         objectName: "lockOverlayLoader"
         active: gate.locked
-        sourceComponent: Component {
-            BiometricLockOverlay { controller: gate.controller }
-        }
+        Component.onCompleted: setSource("BiometricLockOverlay.qml", { controller: gate.controller })
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Quorvex
@@ -6,7 +7,7 @@ import Quorvex
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
-    property QtObject controller: null
+    required property QuorvexController controller
 
     width: 1180
     height: 780

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Quorvex
@@ -8,12 +9,12 @@ import Quorvex
 Item {
     id: root
     objectName: "quorvexApp"
-    property QtObject controller: null
+    required property QuorvexController controller
 
-    // The screens of the three phases. The sign-in screen and the workspace shell take the
-    // placeholders' places when they land.
+    // The screens of the three phases. The workspace shell takes the placeholder's place
+    // when it lands.
     property Component startupScreen: Component {
-        QuorvexStartupLoader { stage: root.controller ? root.controller.startupStage : undefined }
+        QuorvexStartupLoader { stage: root.controller.startupStage }
     }
     property Component signedOutScreen: Component {
         AuthScreen { controller: root.controller }
@@ -22,11 +23,10 @@ Item {
         WorkspaceFramePlaceholder { controller: root.controller }
     }
 
-    readonly property bool booting: !!(controller && controller.booting)
-    readonly property bool hasUser: !!controller && controller.user !== undefined && controller.user !== null
-    readonly property string phase: RootPhase.phaseOf(booting, hasUser)
-    readonly property string themeMode: (controller && controller.themeMode) || "system"
-    readonly property string localeCode: (controller && controller.appLocale) || "en"
+    readonly property bool hasUser: controller.user !== undefined && controller.user !== null
+    readonly property string phase: RootPhase.phaseOf(controller.booting, hasUser)
+    readonly property string themeMode: controller.themeMode
+    readonly property string localeCode: controller.appLocale
     readonly property alias stack: switcher
 
     Binding {
@@ -43,7 +43,7 @@ Item {
         window: root.Window.window
     }
 
-    function screenFor(phase) {
+    function screenFor(phase: string): Component {
         if (phase === "starting")
             return startupScreen;
         if (phase === "signedOut")

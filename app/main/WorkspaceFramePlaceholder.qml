@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
@@ -5,24 +6,28 @@ import Quorvex
 Rectangle {
     id: frame
     objectName: "workspaceShell"
-    property QtObject controller: null
+    required property QuorvexController controller
     readonly property var palette: QuorvexTheme.palette
-    readonly property var user: controller ? controller.user : undefined
     color: palette.background
+
+    WorkspaceFramePlaceholderState {
+        id: frameState
+        controller: frame.controller
+    }
 
     PbxListCard {
         anchors.centerIn: parent
         width: Math.min(420, frame.width - 48)
         PbxRow {
             objectName: "workspaceUserRow"
-            title: frame.user ? (frame.user.name || "") : ""
-            subtitle: frame.user ? (frame.user.tenantName || "") : ""
+            title: frameState.userName
+            subtitle: frameState.tenantName
             icon: "person"
             TextButton {
                 objectName: "workspaceSignOut"
                 text: "Sign out"
                 foreground: StatusTone.critical
-                onClicked: frame.controller.logout()
+                onClicked: frameState.signOut()
             }
         }
     }

@@ -1,21 +1,20 @@
 #include "main/app_entry.h"
 
-#include "platform/app_links.h"
 #include "config/app_config.h"
-#include "main/controller_calls.h"
+#include "controller/api_service.h"
 #include "main/deep_link_service.h"
-#include "services/webrtc_call_media.h"
+#include "platform/app_links.h"
 #include "platform/desktop_channel_handler.h"
+#include "services/webrtc_call_media.h"
 
 #include <QCoreApplication>
-#include <QCoroQml>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
 
 namespace quorvex {
 
-AppEntry::AppEntry(QObject* controller, AppLinks* links, QObject* parent)
+AppEntry::AppEntry(QuorvexController* controller, AppLinks* links, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
     , m_links(links)
@@ -39,13 +38,12 @@ void AppEntry::applyVersion(const QString& version)
 bool AppEntry::start()
 {
     applyVersion(QCoreApplication::applicationVersion());
-    // Lets QML await the controller's asynchronous operations.
-    QCoro::Qml::registerTypes();
     // The DTLS certificate is made in the background so the first call does not wait for it.
     prepareCallMedia();
 
     // Not awaited: the splash stands while it runs.
-    callController(m_controller, {"initialize"});
+    if (m_controller)
+        m_controller->initializeAsync();
 
     m_deepLinks = new DeepLinkService(m_controller, m_links, this);
     m_deepLinks->start();

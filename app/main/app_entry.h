@@ -15,12 +15,13 @@ namespace quorvex {
 
 class AppLinks;
 class DeepLinkService;
+class QuorvexController;
 
 class AppEntry : public QObject {
     Q_OBJECT
 public:
     // `links` may be null (no application links); neither is owned.
-    AppEntry(QObject* controller, AppLinks* links, QObject* parent = nullptr);
+    AppEntry(QuorvexController* controller, AppLinks* links, QObject* parent = nullptr);
     ~AppEntry() override;
 
     // Sets the versions, starts the controller's initialisation without waiting, starts the
@@ -29,14 +30,14 @@ public:
 
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
     QQuickWindow* window() const;
-    QObject* controller() const { return m_controller; }
+    QuorvexController* controller() const { return m_controller; }
 
     // The application's version into the shared application and SIP user-agent versions;
     // an empty version keeps the build-time values.
     static void applyVersion(const QString& version);
 
 private:
-    QPointer<QObject> m_controller;
+    QPointer<QuorvexController> m_controller;
     QPointer<AppLinks> m_links;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     DeepLinkService* m_deepLinks = nullptr;

@@ -1,13 +1,13 @@
 #include "main/deep_link_service.h"
 
+#include "controller/api_service.h"
 #include "platform/app_links.h"
-#include "main/controller_calls.h"
 
 #include <QDebug>
 
 namespace quorvex {
 
-DeepLinkService::DeepLinkService(QObject* controller, AppLinks* links, QObject* parent)
+DeepLinkService::DeepLinkService(QuorvexController* controller, AppLinks* links, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
     , m_links(links)
@@ -41,7 +41,8 @@ void DeepLinkService::dispose()
 void DeepLinkService::deliver(const QString& link)
 {
     // The controller parses the link and ignores what it does not know.
-    callController(m_controller, {"handleDeepLink"}, link);
+    if (m_controller)
+        m_controller->handleDeepLink(link);
 }
 
 } // namespace quorvex

@@ -9,11 +9,12 @@
 namespace quorvex {
 
 class AppLinks;
+class QuorvexController;
 
 class DeepLinkService : public QObject {
     Q_OBJECT
 public:
-    DeepLinkService(QObject* controller, AppLinks* links, QObject* parent = nullptr);
+    DeepLinkService(QuorvexController* controller, AppLinks* links, QObject* parent = nullptr);
     ~DeepLinkService() override;
 
     void start();
@@ -22,7 +23,7 @@ public:
 private:
     void deliver(const QString& link);
 
-    QPointer<QObject> m_controller;
+    QPointer<QuorvexController> m_controller;
     QPointer<AppLinks> m_links;
     QMetaObject::Connection m_subscription;
 };

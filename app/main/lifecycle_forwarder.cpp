@@ -1,16 +1,13 @@
 #include "main/lifecycle_forwarder.h"
 
-#include "main/controller_calls.h"
-#include "platform/app_lifecycle.h"
-
-#include <QGuiApplication>
+#include "controller/api_service.h"
 
 namespace quorvex {
 
 LifecycleForwarder::LifecycleForwarder(QObject* parent)
     : QObject(parent)
 {
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &LifecycleForwarder::update);
+    connect(&m_observer, &AppLifecycleObserver::stateChanged, this, &LifecycleForwarder::forward);
 }
 
 QString LifecycleForwarder::stateName(Qt::ApplicationState state, QWindow::Visibility visibility, bool windowVisible)
@@ -18,7 +15,7 @@ QString LifecycleForwarder::stateName(Qt::ApplicationState state, QWindow::Visib
     return appLifecycleStateName(appLifecycleStateOf(state, visibility, windowVisible));
 }
 
-void LifecycleForwarder::setController(QObject* controller)
+void LifecycleForwarder::setController(QuorvexController* controller)
 {
     if (controller == m_controller)
         return;
@@ -28,31 +25,19 @@ void LifecycleForwarder::setController(QObject* controller)
 
 void LifecycleForwarder::setWindow(QQuickWindow* window)
 {
-    if (window == m_window)
+    if (window == m_observer.window())
         return;
-    if (m_window)
-        disconnect(m_window, nullptr, this, nullptr);
-    m_window = window;
-    if (m_window) {
-        connect(m_window, &QWindow::visibilityChanged, this, &LifecycleForwarder::update);
-        connect(m_window, &QWindow::visibleChanged, this, &LifecycleForwarder::update);
-    }
-    Q_EMIT windowChanged();
     // The first state is the one the program starts in; nothing to forward yet.
-    m_state = stateName(qGuiApp->applicationState(), m_window ? m_window->visibility() : QWindow::Windowed,
-                        m_window ? m_window->isVisible() : true);
+    m_observer.setWindow(window);
+    Q_EMIT windowChanged();
 }
 
-void LifecycleForwarder::update()
+void LifecycleForwarder::forward(AppLifecycleState state)
 {
-    const QString next = stateName(qGuiApp->applicationState(), m_window ? m_window->visibility() : QWindow::Windowed,
-                                   m_window ? m_window->isVisible() : true);
-    if (next == m_state)
-        return;
-    m_state = next;
     Q_EMIT stateChanged();
     // Not awaited: the controller's operation runs on by itself.
-    callController(m_controller, {"handleAppLifecycleState", "handleLifecycle"}, m_state);
+    if (m_controller)
+        m_controller->handleAppLifecycleStateAsync(state);
 }
 
 } // namespace quorvex

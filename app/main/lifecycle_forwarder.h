@@ -1,8 +1,11 @@
 #pragma once
 
-// Reports the application's lifecycle to the controller as "resumed", "inactive", "hidden"
-// or "paused". A minimised or hidden main window counts as hidden, as on the desktop the
-// application itself rarely stops being merely inactive.
+// Hands each change of the application's lifecycle ("resumed", "inactive", "hidden",
+// "paused") to the controller without waiting (UI thread). A minimised or hidden main
+// window counts as hidden, as on the desktop the application itself rarely stops being
+// merely inactive.
+
+#include "platform/app_lifecycle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,10 +14,12 @@
 
 namespace quorvex {
 
+class QuorvexController;
+
 class LifecycleForwarder : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(quorvex::QuorvexController* controller READ controller WRITE setController NOTIFY controllerChanged REQUIRED)
     Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
 
@@ -23,11 +28,11 @@ public:
 
     static QString stateName(Qt::ApplicationState state, QWindow::Visibility windowVisibility, bool windowVisible);
 
-    QObject* controller() const { return m_controller; }
-    void setController(QObject* controller);
-    QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(m_window.data()); }
+    QuorvexController* controller() const { return m_controller; }
+    void setController(QuorvexController* controller);
+    QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(m_observer.window()); }
     void setWindow(QQuickWindow* window);
-    QString state() const { return m_state; }
+    QString state() const { return appLifecycleStateName(m_observer.state()); }
 
 Q_SIGNALS:
     void controllerChanged();
@@ -35,12 +40,10 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    void update();
+    void forward(AppLifecycleState state);
 
-    QPointer<QObject> m_controller;
-    // As a QWindow: it reports its last visibility changes while it is being destroyed.
-    QPointer<QWindow> m_window;
-    QString m_state;
+    QPointer<QuorvexController> m_controller;
+    AppLifecycleObserver m_observer;
 };
 
 } // namespace quorvex

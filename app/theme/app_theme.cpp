@@ -1,6 +1,6 @@
 #include "theme/app_theme.h"
 
-#include "platform/system_color_scheme.h"
+#include "platform/desktop_appearance.h"
 
 namespace quorvex {
 
@@ -109,11 +109,12 @@ ThemeData QuorvexTheme::_polish(ThemeData t)
     return t;
 }
 
-QuorvexTheme::QuorvexTheme(QObject* parent)
+QuorvexTheme::QuorvexTheme(QObject* parent, DesktopAppearance* appearance)
     : QObject(parent)
-    , m_system(new SystemColorScheme(this))
+    , m_appearance(appearance ? appearance : DesktopAppearance::create())
 {
-    connect(m_system, &SystemColorScheme::changed, this, [this] {
+    m_appearance->setParent(this);
+    connect(m_appearance, &DesktopAppearance::colorSchemeChanged, this, [this] {
         if (m_mode != QLatin1String("light") && m_mode != QLatin1String("dark"))
             Q_EMIT changed();
     });
@@ -138,7 +139,7 @@ void QuorvexTheme::setMode(const QString& mode)
     Q_EMIT changed();
 }
 
-bool QuorvexTheme::systemDark() const { return m_system && m_system->isDark(); }
+bool QuorvexTheme::systemDark() const { return m_appearance && m_appearance->darkColorScheme(); }
 
 PbxPalette QuorvexTheme::of(QObject*) const { return palette(); }
 

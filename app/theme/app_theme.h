@@ -1,7 +1,7 @@
 #pragma once
 
 // The light and dark themes, and the one theme in force for a QML engine. The root hands
-// the controller's theme mode in; "system" follows the desktop's colour-scheme setting.
+// the controller's theme mode in; "system" follows the desktop's appearance.
 
 #include "theme/pbx_palette.h"
 
@@ -15,7 +15,7 @@ class QJSEngine;
 
 namespace quorvex {
 
-class SystemColorScheme;
+class DesktopAppearance;
 
 // One complete theme: the colour scheme and the component styles built on it.
 class ThemeData {
@@ -116,7 +116,8 @@ class QuorvexTheme : public QObject {
     Q_PROPERTY(int changeDuration READ changeDuration CONSTANT)
 
 public:
-    explicit QuorvexTheme(QObject* parent = nullptr);
+    // Follows `appearance` (this platform's when none is given; owned either way).
+    explicit QuorvexTheme(QObject* parent = nullptr, DesktopAppearance* appearance = nullptr);
     static QuorvexTheme* create(QQmlEngine*, QJSEngine*);
 
     static ThemeData lightTheme();
@@ -141,7 +142,7 @@ private:
     static ThemeData _polish(ThemeData base);
 
     QString m_mode = QStringLiteral("system");
-    QPointer<SystemColorScheme> m_system;
+    QPointer<DesktopAppearance> m_appearance;
 };
 
 } // namespace quorvex

@@ -1,42 +1,34 @@
 #include "theme/reduce_motion.h"
 
-#include "platform/portal_settings.h"
+#include "platform/desktop_appearance.h"
 
 namespace quorvex {
 
-ReduceMotion::ReduceMotion(QObject* parent)
+ReduceMotion::ReduceMotion(QObject* parent, DesktopAppearance* appearance)
     : QObject(parent)
+    , m_appearance(appearance ? appearance : DesktopAppearance::create())
 {
-    auto* setting = new PortalSetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), this);
-    connect(setting, &PortalSetting::valueChanged, this, &ReduceMotion::applyPortalValue);
-    setting->start();
+    m_appearance->setParent(this);
+    connect(m_appearance, &DesktopAppearance::reduceMotionChanged, this, [this] {
+        if (!m_pinned)
+            Q_EMIT reducedChanged();
+    });
 }
 
 ReduceMotion* ReduceMotion::create(QQmlEngine*, QJSEngine*) { return new ReduceMotion; }
+
+bool ReduceMotion::reduced() const
+{
+    if (m_pinned)
+        return *m_pinned;
+    return m_appearance && m_appearance->reduceMotion();
+}
 
 void ReduceMotion::setReduced(bool reduced)
 {
     const bool before = this->reduced();
     m_pinned = reduced;
     if (before != reduced)
-        Q_EMIT reducedChanged();
-}
-
-std::optional<bool> ReduceMotion::decode(const QVariant& portalValue)
-{
-    if (portalValue.metaType() != QMetaType::fromType<bool>())
-        return std::nullopt;
-    return !portalValue.toBool();
-}
-
-void ReduceMotion::applyPortalValue(const QVariant& portalValue)
-{
-    const auto value = decode(portalValue);
-    if (!value)
-        return;
-    const bool before = reduced();
-    m_desktop = *value;
-    if (reduced() != before)
         Q_EMIT reducedChanged();
 }
 

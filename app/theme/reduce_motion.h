@@ -1,9 +1,10 @@
 #pragma once
 
-// Whether the desktop asks apps to reduce or switch off animations: GNOME's
-// "enable-animations" through the desktop portal; off when nothing says so.
+// Whether the desktop asks apps to reduce or switch off animations (the desktop
+// appearance's setting); off when nothing says so.
 
 #include <QObject>
+#include <QPointer>
 #include <QtQmlIntegration>
 #include <optional>
 
@@ -11,6 +12,8 @@ class QQmlEngine;
 class QJSEngine;
 
 namespace quorvex {
+
+class DesktopAppearance;
 
 class ReduceMotion : public QObject {
     Q_OBJECT
@@ -21,21 +24,18 @@ class ReduceMotion : public QObject {
     Q_PROPERTY(bool reduced READ reduced WRITE setReduced NOTIFY reducedChanged)
 
 public:
-    explicit ReduceMotion(QObject* parent = nullptr);
+    // Follows `appearance` (this platform's when none is given; owned either way).
+    explicit ReduceMotion(QObject* parent = nullptr, DesktopAppearance* appearance = nullptr);
     static ReduceMotion* create(QQmlEngine*, QJSEngine*);
 
-    bool reduced() const { return m_pinned.value_or(m_desktop); }
+    bool reduced() const;
     void setReduced(bool reduced);
-
-    // "enable-animations" false means reduced.
-    static std::optional<bool> decode(const QVariant& portalValue);
-    void applyPortalValue(const QVariant& portalValue);
 
 Q_SIGNALS:
     void reducedChanged();
 
 private:
-    bool m_desktop = false;
+    QPointer<DesktopAppearance> m_appearance;
     std::optional<bool> m_pinned;
 };
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Quorvex
@@ -11,9 +12,10 @@ Rectangle {
     property var stage: undefined
 
     readonly property bool reduced: ReduceMotion.reduced
-    property real pulse: 0
-    property real intro: 0
-    property real progressClock: 0
+    // The three clocks, 0 to 1, each driven by its animation below.
+    property real pulse
+    property real intro
+    property real progressClock
 
     readonly property real p: SplashMath.progress(progressClock, reduced)
     readonly property int featureIndex: SplashMath.featureIndex(p)
@@ -371,7 +373,7 @@ Rectangle {
                     SequentialAnimation {
                         id: stageSwap
                         NumberAnimation { target: stageLine; property: "opacity"; to: 0; duration: 125 }
-                        ScriptAction { script: stageLine.shown = splash.stageText }
+                        PropertyAction { target: stageLine; property: "shown"; value: splash.stageText }
                         NumberAnimation { target: stageLine; property: "opacity"; to: 1; duration: 125 }
                     }
                 }

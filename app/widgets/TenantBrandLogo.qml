@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
@@ -50,7 +51,8 @@ Item {
                 asynchronous: true
                 cache: true
                 visible: status === Image.Ready
-                sourceSize: Qt.size(inner.width * 2, inner.height * 2)
+                sourceSize.width: inner.width * 2
+                sourceSize.height: inner.height * 2
             }
             BrandMark {
                 objectName: "tenantLogoFallback"

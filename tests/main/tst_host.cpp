@@ -2,13 +2,13 @@
 // then restores and raises the windows; other methods are not implemented. And the program
 // quits when its last window closes (checked in a child process running the real entry).
 
+#include "controller/controller_factory.h"
+#include "controller/controller_fixture.h"
 #include "main/app_entry.h"
 #include "platform/desktop_channel_handler.h"
-#include "support/fake_workspace_controller.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 
-#include <QCoroQml>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickStyle>
@@ -18,10 +18,16 @@
 #include <cstring>
 
 using namespace quorvex;
+using namespace std::chrono_literals;
 
 class TestHost : public QObject {
     Q_OBJECT
+    testing::ControllerFixture f;
+
 private Q_SLOTS:
+    void init() { f.setUp(this); }
+    void cleanup() { f.tearDown(); }
+
     void attentionIsRequested()
     {
         int requests = 0;
@@ -33,15 +39,18 @@ private Q_SLOTS:
 
     void entryShowsTheWindowAndStartsTheController()
     {
-        QCoro::Qml::registerTypes();
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        testing::FakeWorkspaceController controller;
-        AppEntry entry(&controller, nullptr);
+        Timing::set(Delay::SplashMinimum, 200ms);
+        AppEntry entry(f.controller, nullptr);
         QVERIFY(entry.start());
-        QCOMPARE(controller.initializeCalls, 1);
         QVERIFY(entry.window());
         QCOMPARE(entry.window()->title(), QStringLiteral("Quorvex"));
         QVERIFY(testing::findItem(entry.window(), QStringLiteral("startupLoader")));
+        // The controller's start-up runs: it ends by itself and the sign-in screen follows.
+        QVERIFY(f.controller->booting());
+        QTRY_VERIFY(!f.controller->booting());
+        QTRY_VERIFY(testing::findItem(entry.window(), QStringLiteral("authScreen")));
+        entry.window()->hide();
     }
 
     void quitsWhenTheLastWindowCloses()
@@ -59,16 +68,18 @@ private Q_SLOTS:
     }
 };
 
-// The child: the real entry with a controller stand-in; closes its window after the first
-// frame and returns what the event loop returns.
+// The child: the real entry with the program's own controller, against a fake service of
+// its own; closes its window after the first frame and returns what the event loop returns.
 static int runHostChild(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QCoro::Qml::registerTypes();
-    testing::FakeWorkspaceController controller;
-    controller.booting = false;
-    AppEntry entry(&controller, nullptr);
+    testing::FakeService service;
+    if (!service.start())
+        return 4;
+    service.on("GET", QStringLiteral("/api/health"), testing::Reply::json(Json{{"status", "ok"}}));
+    qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
+    AppEntry entry(createWorkspaceController(&app), nullptr);
     if (!entry.start())
         return 3;
     QQuickWindow* window = entry.window();

@@ -1,10 +1,10 @@
 // Application links: which arguments are links, a later start of the program handing its
 // link to the running one over the local socket, and the listener delivering launch and
-// later links to the controller.
+// later links to the real controller.
 
-#include "platform/app_links.h"
+#include "controller/controller_fixture.h"
 #include "main/deep_link_service.h"
-#include "support/fake_workspace_controller.h"
+#include "platform/app_links.h"
 #include "support/test_main.h"
 
 #include <QLocalSocket>
@@ -14,15 +14,20 @@
 #include <QTest>
 
 using namespace quorvex;
-using quorvex::testing::FakeWorkspaceController;
+using quorvex::testing::ControllerFixture;
 
 class TestLinks : public QObject {
     Q_OBJECT
 
     QTemporaryDir runtime;
+    ControllerFixture f;
     QString serverName() const { return runtime.filePath(QStringLiteral("quorvex-links")); }
+    QString pendingDial() const { return f.controller->pendingDial().value_or(QString()); }
 
 private Q_SLOTS:
+    void init() { f.setUp(this); }
+    void cleanup() { f.tearDown(); }
+
     void linksFromArguments_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -98,33 +103,35 @@ private Q_SLOTS:
 
     void listenerDeliversLaunchLinkOnceAndLaterOnes()
     {
-        FakeWorkspaceController controller;
+        // Each dial link the controller takes notifies once and waits for the sign-in.
+        QSignalSpy handled(f.controller, &QuorvexController::changed);
         AppLinks links(serverName());
         links.setLaunchLinks({QStringLiteral("quorvex://dial?number=1001")});
-        DeepLinkService service(&controller, &links);
+        DeepLinkService service(f.controller, &links);
         service.start();
-        QCOMPARE(controller.deepLinks, QStringList{QStringLiteral("quorvex://dial?number=1001")});
+        QCOMPARE(handled.count(), 1);
+        QCOMPARE(pendingDial(), QStringLiteral("1001"));
         QVERIFY(links.takeLaunchLinks().isEmpty());
 
         QVERIFY(AppLinks::handOver(serverName(), {QStringLiteral("tel:+15550000")}));
-        QTRY_COMPARE(controller.deepLinks.size(), 2);
-        QCOMPARE(controller.deepLinks.at(1), QStringLiteral("tel:+15550000"));
+        QTRY_COMPARE(handled.count(), 2);
+        QCOMPARE(pendingDial(), QStringLiteral("+15550000"));
 
         service.dispose();
         QVERIFY(AppLinks::handOver(serverName(), {QStringLiteral("tel:+15559999")}));
         QTest::qWait(100);
-        QCOMPARE(controller.deepLinks.size(), 2);
+        QCOMPARE(handled.count(), 2);
+        QCOMPARE(pendingDial(), QStringLiteral("+15550000"));
     }
 
     void unavailableLinksAreLogged()
     {
-        FakeWorkspaceController controller;
         AppLinks links(runtime.filePath(QStringLiteral("missing-dir/quorvex-links")));
         links.setLaunchLinks({QStringLiteral("tel:1")});
-        DeepLinkService service(&controller, &links);
+        DeepLinkService service(f.controller, &links);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^DeepLinkService: links unavailable \\(.+\\)$")));
         service.start();
-        QCOMPARE(controller.deepLinks, QStringList{QStringLiteral("tel:1")});
+        QCOMPARE(pendingDial(), QStringLiteral("1"));
     }
 };
 

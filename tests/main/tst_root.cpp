@@ -1,35 +1,35 @@
-// The root follows the controller through its phases, cross-fades only when the phase
+// The root follows the real controller through its phases, cross-fades only when the phase
 // changes, forwards lifecycle changes, and its lock gate withholds the workspace, popups
 // included, until the biometric unlock succeeds.
 
 #include "config/timing.h"
-#include "support/fake_workspace_controller.h"
+#include "controller/controller_fixture.h"
 #include "main/lifecycle_forwarder.h"
-#include "support/qml_harness.h"
 #include "main/root_phase.h"
+#include "services/preferences.h"
+#include "support/qml_harness.h"
 #include "support/test_main.h"
 
-#include <QCoroQml>
 #include <QTest>
 
 using namespace quorvex;
+using namespace quorvex::testing;
 using namespace std::chrono_literals;
-using quorvex::testing::FakeWorkspaceController;
 
 class TestRoot : public QObject {
     Q_OBJECT
 
+    ControllerFixture f;
     std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<FakeWorkspaceController> controller;
     std::unique_ptr<QObject> window;
     QQuickWindow* w = nullptr;
 
     bool open(const QByteArray& extra = {})
     {
         window.reset(testing::createQml(*engine,
-            "ApplicationWindow { id: win; width: 800; height: 600; property QtObject controller\n"
+            "ApplicationWindow { id: win; width: 800; height: 600; required property QuorvexController controller\n"
             "QuorvexApp { objectName: \"root\"; anchors.fill: parent; controller: win.controller }\n" + extra + "\n}",
-            {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())}}));
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(f.controller)}}));
         w = qobject_cast<QQuickWindow*>(window.get());
         return w && testing::showAndWait(w);
     }
@@ -45,23 +45,33 @@ class TestRoot : public QObject {
         QQuickItem* title = item("lockTitle");
         return title && title->isVisible();
     }
+    // Start-up to its end, without the splash's minimum.
+    void boot()
+    {
+        Timing::set(Delay::SplashMinimum, 0ms);
+        QCoro::waitFor(f.controller->initializeAsync());
+        QVERIFY(!f.controller->booting());
+    }
+    int unlockPrompts() const
+    {
+        return int(f.auth->reasons.filter(QStringLiteral("Unlock Quorvex")).size());
+    }
+    int logoutRequests() const { return f.service->countOf("POST", QStringLiteral("/api/auth/logout")); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QCoro::Qml::registerTypes();
-        engine = testing::makeQmlEngine();
-    }
+    void initTestCase() { engine = testing::makeQmlEngine(); }
     void init()
     {
-        Timing::reset();
+        f.setUp(this);
         Timing::set(Delay::RootCrossFade, 40ms);
-        controller = std::make_unique<FakeWorkspaceController>();
     }
     void cleanup()
     {
         window.reset();
-        controller.reset();
+        // A prompt still up ends now, while the controller is there to hear it.
+        while (f.auth->answerPrompt(false)) {
+        }
+        f.tearDown();
     }
 
     void phaseRules()
@@ -78,40 +88,45 @@ private Q_SLOTS:
 
     void phasesFollowTheController()
     {
+        // The health check answers late, so the splash shows the stage it waits in.
+        Reply health = Reply::json(Json{{"status", "ok"}});
+        health.delayMs = 300;
+        f.service->on("GET", QStringLiteral("/api/health"), health);
+        Preferences::store().setValue(QStringLiteral("quorvex_remembered_company"), QStringLiteral("Acme Telecom"));
+        Preferences::sync();
         QVERIFY(open());
         QCOMPARE(currentScreen(), QStringLiteral("startupLoader"));
-        controller->startupStage = QStringLiteral("Restoring your session…");
-        Q_EMIT controller->changed();
-        QTRY_COMPARE(item("splashStage")->property("text").toString(), QStringLiteral("Restoring your session…"));
+        f.controller->initializeAsync(); // not awaited, as the entry starts it
+        QTRY_COMPARE(item("splashStage")->property("text").toString(), QStringLiteral("Connecting to Quorvex…"));
 
-        controller->booting = false;
-        Q_EMIT controller->changed();
         QTRY_COMPARE(currentScreen(), QStringLiteral("authScreen"));
         QQuickItem* authScreen = item("authScreen");
-        // A notification that changes no phase keeps the same screen (no new cross-fade).
-        controller->rememberedCompany = QStringLiteral("Acme Telecom");
-        Q_EMIT controller->changed();
+        QCOMPARE(item("brandCompany")->property("text").toString(), QStringLiteral("Acme Telecom"));
+        // A notification that changes no phase keeps the same screen (no new cross-fade),
+        // which reads the controller again.
+        QCoro::waitFor(f.controller->setKeepSignedInAsync(false));
         QTest::qWait(80);
         QCOMPARE(item("authScreen"), authScreen);
-        QCOMPARE(item("brandCompany")->property("text").toString(), QStringLiteral("Acme Telecom"));
+        QCOMPARE(item("brandCompany")->property("text").toString(), QStringLiteral("Quorvex"));
 
-        controller->signIn();
+        f.signIn(makeJwt(3600));
         QTRY_COMPARE(currentScreen(), QStringLiteral("workspaceShell"));
-        QCOMPARE(item("workspaceUserRow")->property("title").toString(), QStringLiteral("Ada Lovelace"));
+        QCOMPARE(item("workspaceUserRow")->property("title").toString(), QStringLiteral("Sam Agent"));
         QTRY_VERIFY(!item("authScreen"));
         testing::clickItem(w, item("workspaceSignOut"));
-        QCOMPARE(controller->logoutCalls, 1);
+        QVERIFY(!f.controller->user());
+        QTRY_COMPARE(logoutRequests(), 1);
         QTRY_COMPARE(currentScreen(), QStringLiteral("authScreen"));
     }
 
     void themeModeAndDirectionFollowTheController()
     {
-        controller->booting = false;
+        boot();
+        f.controller->setThemeMode(QStringLiteral("light"));
         QVERIFY(open("readonly property color page: QuorvexTheme.palette.background"));
         QCOMPARE(window->property("page").value<QColor>().name(), QStringLiteral("#f8fafc"));
-        controller->themeMode = QStringLiteral("dark");
-        controller->appLocale = QStringLiteral("ar");
-        Q_EMIT controller->changed();
+        f.controller->setThemeMode(QStringLiteral("dark"));
+        f.controller->setAppLocale(QStringLiteral("ar"));
         QCOMPARE(window->property("page").value<QColor>().name(), QStringLiteral("#0b1120"));
         QQuickItem* root = item("root");
         QCOMPARE(root->property("localeCode").toString(), QStringLiteral("ar"));
@@ -119,24 +134,34 @@ private Q_SLOTS:
 
     void noLockScreenWhileSignedOutOrStarting()
     {
-        controller->appLocked = true;
+        f.auth->holdPrompts = true;
         QVERIFY(open());
+        // Signed in and locked while start-up still runs: the splash stays unlocked.
+        f.signIn(makeJwt(3600));
+        f.controller->lockAppNow();
+        QVERIFY(f.controller->booting() && f.controller->appLocked());
         QTest::qWait(50);
         QVERIFY(!lockShown());
-        controller->booting = false;
-        Q_EMIT controller->changed();
+        // Signed out, the lock flag stays set: no lock screen over the sign-in screen.
+        QCoro::waitFor(f.controller->logoutAsync());
+        QVERIFY(f.controller->appLocked());
+        boot();
+        QTRY_COMPARE(currentScreen(), QStringLiteral("authScreen"));
         QTest::qWait(50);
         QVERIFY(!lockShown());
-        // Signing in that leaves the lock set brings the lock screen over the workspace.
-        controller->signIn();
+        // A sign-in that leaves the lock set brings the lock screen over the workspace.
+        f.service->on("POST", QStringLiteral("/api/auth/qr-login"), Reply::json(sessionAnswer(makeJwt(3600), QStringLiteral("r2"))));
+        const auto error = QCoro::waitFor(f.controller->loginWithQrAsync(QStringLiteral("quorvex://qr?t=abcdefghijklmnopqrstuvwx&h=127.0.0.1")));
+        QVERIFY2(!error, qPrintable(error.value_or(QString())));
         QTRY_VERIFY(lockShown());
-        QTRY_COMPARE(controller->unlockCalls, 1); // asked at once
+        QTRY_COMPARE(unlockPrompts(), 1); // asked at once
     }
 
     void lockGateBlocksWorkspaceAndSheets()
     {
-        controller->booting = false;
-        controller->signIn();
+        boot();
+        f.signIn(makeJwt(3600));
+        f.auth->holdPrompts = true;
         QVERIFY(open("property int workspacePresses: 0\nproperty int sheetPresses: 0\nproperty int shortcuts: 0\n"
                      "Button { objectName: \"behind\"; parent: win.contentItem; x: 20; y: 20; width: 200; height: 60; text: \"Behind\"; onClicked: win.workspacePresses++ }\n"
                      "Shortcut { sequence: \"Ctrl+K\"; onActivated: win.shortcuts++ }\n"
@@ -155,8 +180,7 @@ private Q_SLOTS:
         QCOMPARE(window->property("sheetPresses").toInt(), 1);
 
         // Locked while the sheet is open.
-        controller->appLocked = true;
-        Q_EMIT controller->changed();
+        f.controller->lockAppNow();
         QTRY_VERIFY(lockShown());
         QTest::qWait(50);
         const QPointF sheetPoint = inSheet->mapToScene(QPointF(inSheet->width() / 2, inSheet->height() / 2));
@@ -169,46 +193,55 @@ private Q_SLOTS:
         QVERIFY(!item("lockGuarded")->isEnabled());
 
         // The prompt was asked at once; a second press while it is up does nothing.
-        QTRY_COMPARE(controller->unlockCalls, 1);
+        QTRY_COMPARE(unlockPrompts(), 1);
         QQuickItem* unlock = item("lockUnlockButton");
         QCOMPARE(unlock->property("text").toString(), QStringLiteral("Verifying…"));
         QVERIFY(!unlock->isEnabled());
         testing::clickItem(w, unlock);
-        QCOMPARE(controller->unlockCalls, 1);
+        QCOMPARE(unlockPrompts(), 1);
 
         // Cancelled: the message, and the button is back.
-        controller->answerUnlock(false);
+        QVERIFY(f.auth->answerPrompt(false));
         QTRY_VERIFY(item("lockMessage")->isVisible());
         QCOMPARE(item("lockMessage")->property("text").toString(),
                  QStringLiteral("Verification cancelled — tap Unlock to try Touch ID again."));
         QCOMPARE(unlock->property("text").toString(), QStringLiteral("Unlock with Touch ID"));
         QVERIFY(unlock->isEnabled());
-        QCOMPARE(item("lockSignedInAs")->property("text").toString(), QStringLiteral("Signed in as ada@acme.test"));
+        QCOMPARE(item("lockSignedInAs")->property("text").toString(), QStringLiteral("Signed in as agent@sample.test"));
 
         // Unlocked: the lock screen goes and the sheet answers again.
         testing::clickItem(w, unlock);
-        QCOMPARE(controller->unlockCalls, 2);
-        controller->answerUnlock(true);
+        QTRY_COMPARE(unlockPrompts(), 2);
+        QVERIFY(f.auth->answerPrompt(true));
         QTRY_VERIFY(!lockShown());
+        QVERIFY(!f.controller->appLocked());
         QTest::qWait(50);
         testing::clickAt(w, sheetPoint);
         QCOMPARE(window->property("sheetPresses").toInt(), 2);
+
+        // Locked again: a fresh lock screen that asks at once.
+        f.controller->lockAppNow();
+        QTRY_VERIFY(lockShown());
+        QTRY_COMPARE(unlockPrompts(), 3);
+        QVERIFY(!item("lockMessage")->isVisible());
     }
 
     void switchAccountSignsOut()
     {
-        controller->booting = false;
-        controller->appLocked = true;
-        controller->signIn();
+        boot();
+        f.signIn(makeJwt(3600));
+        f.auth->holdPrompts = true;
+        f.controller->lockAppNow();
         QVERIFY(open());
         QTRY_VERIFY(lockShown());
-        QTRY_COMPARE(controller->unlockCalls, 1);
-        controller->answerUnlock(false);
+        QTRY_COMPARE(unlockPrompts(), 1);
+        QVERIFY(f.auth->answerPrompt(false));
         QTRY_VERIFY(item("lockSwitchAccount")->isEnabled());
         testing::clickItem(w, item("lockSwitchAccount"));
-        QCOMPARE(controller->logoutCalls, 1);
+        QVERIFY(!f.controller->user());
+        QTRY_COMPARE(logoutRequests(), 1);
         QTRY_VERIFY(!lockShown());
-        QCOMPARE(controller->appLocked, true); // sign-out leaves the flag alone
+        QCOMPARE(f.controller->appLocked(), true); // sign-out leaves the flag alone
     }
 
     void lifecycleStates_data()
@@ -235,12 +268,20 @@ private Q_SLOTS:
 
     void lifecycleChangesReachTheController()
     {
-        controller->booting = false;
+        boot();
+        f.signIn(makeJwt(3600));
         QVERIFY(open());
+        auto* forwarder = window->findChild<LifecycleForwarder*>();
+        QVERIFY(forwarder);
+        // Hidden: the controller notes when the user left.
         w->showMinimized();
-        QTRY_VERIFY(controller->lifecycleStates.contains(QStringLiteral("hidden")));
+        QTRY_COMPARE(forwarder->state(), QStringLiteral("hidden"));
+        QTRY_VERIFY(f.controller->backgroundedAt().has_value());
+        // Back: the controller hears the return and forgets the time.
         w->showNormal();
-        QTRY_VERIFY(controller->lifecycleStates.constLast() != QStringLiteral("hidden"));
+        w->requestActivate();
+        QTRY_COMPARE(forwarder->state(), QStringLiteral("resumed"));
+        QTRY_VERIFY(!f.controller->backgroundedAt().has_value());
     }
 };
 

@@ -4,15 +4,13 @@
 
 #include "platform/freedesktop_notifications.h"
 #include "services/call_alert_service.h"
+#include "support/private_bus.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusMetaType>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorvex;
@@ -76,9 +74,7 @@ public Q_SLOTS:
 class TestFreedesktopNotifications : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_address;
+    testing::PrivateBus m_bus;
     int m_round = 0;
 
     // A fresh client and server connection pair on the private bus.
@@ -89,8 +85,8 @@ class TestFreedesktopNotifications : public QObject {
     Bus connectPair(FakeNotificationServer& fake)
     {
         ++m_round;
-        QDBusConnection server = QDBusConnection::connectToBus(m_address, QStringLiteral("server-%1").arg(m_round));
-        QDBusConnection client = QDBusConnection::connectToBus(m_address, QStringLiteral("client-%1").arg(m_round));
+        QDBusConnection server = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("server-%1").arg(m_round));
+        QDBusConnection client = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("client-%1").arg(m_round));
         server.registerObject(FreedesktopNotifications::kPath, &fake,
                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
         server.registerService(FreedesktopNotifications::kService);
@@ -119,32 +115,9 @@ class TestFreedesktopNotifications : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (!testing::PrivateBus::installed())
             QSKIP("dbus-daemon is not installed");
-        QVERIFY(m_dir.isValid());
-        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>session</type>"
-                     "<listen>unix:dir=" + m_dir.path().toUtf8() + "</listen><auth>EXTERNAL</auth>"
-                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        config.close();
-        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address=1")});
-        QVERIFY(m_daemon.waitForStarted());
-        QTRY_VERIFY(m_daemon.canReadLine());
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished();
-        }
+        QVERIFY(m_bus.start());
     }
 
     void showsReplacesAndCancelsByOurIds()
@@ -257,7 +230,7 @@ private Q_SLOTS:
 
     void withoutABusEverythingFailsSoftly()
     {
-        QDBusConnection none = QDBusConnection::connectToBus(m_dir.filePath(QStringLiteral("no-such-bus")).prepend(QStringLiteral("unix:path=")),
+        QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=") + m_bus.folder() + QStringLiteral("/no-such-bus"),
                                                              QStringLiteral("nobus"));
         QVERIFY(!none.isConnected());
         {

@@ -1,13 +1,14 @@
 // The palette roles and theme styles of both themes, the meaning tones, and the desktop
 // settings the theme follows.
 
+#include "platform/desktop_appearance.h"
+#include "support/qml_harness.h"
+#include "support/test_main.h"
 #include "theme/app_theme.h"
 #include "theme/pbx_palette.h"
-#include "support/qml_harness.h"
 #include "theme/reduce_motion.h"
-#include "platform/system_color_scheme.h"
-#include "support/test_main.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -114,23 +115,6 @@ private Q_SLOTS:
         QCOMPARE(QuorvexTheme::isDarkFor(mode, systemDark), dark);
     }
 
-    void portalColourScheme_data()
-    {
-        QTest::addColumn<QVariant>("value");
-        QTest::addColumn<int>("expected"); // -1 no preference
-        QTest::newRow("prefer dark") << QVariant(uint(1)) << 1;
-        QTest::newRow("prefer light") << QVariant(uint(2)) << 0;
-        QTest::newRow("no preference") << QVariant(uint(0)) << -1;
-        QTest::newRow("not a number") << QVariant(QStringLiteral("dark")) << -1;
-    }
-    void portalColourScheme()
-    {
-        QFETCH(QVariant, value);
-        QFETCH(int, expected);
-        const auto decoded = SystemColorScheme::decode(value);
-        QCOMPARE(decoded.has_value() ? int(*decoded) : -1, expected);
-    }
-
     void systemSettingRecoloursScreens()
     {
         auto engine = testing::makeQmlEngine();
@@ -138,33 +122,36 @@ private Q_SLOTS:
         QVERIFY(probe);
         auto* theme = engine->singletonInstance<QuorvexTheme*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"));
         QVERIFY(theme);
-        auto* system = theme->findChild<SystemColorScheme*>();
-        QVERIFY(system);
+        auto* desktop = theme->findChild<DesktopAppearance*>();
+        QVERIFY(desktop);
         theme->setMode(QStringLiteral("system"));
-        system->applyPortalValue(QVariant(uint(1)));
+        desktop->setColorSchemePreference(true);
         QVERIFY(probe->property("dark").toBool());
         QCOMPARE(probe->property("text").value<QColor>().name(), QStringLiteral("#f8fafc"));
-        system->applyPortalValue(QVariant(uint(2)));
+        desktop->setColorSchemePreference(false);
         QCOMPARE(probe->property("text").value<QColor>().name(), QStringLiteral("#0f172a"));
         // A fixed mode ignores the desktop.
         theme->setMode(QStringLiteral("dark"));
-        system->applyPortalValue(QVariant(uint(2)));
+        desktop->setColorSchemePreference(false);
         QVERIFY(probe->property("dark").toBool());
     }
 
     void reduceMotion()
     {
-        QCOMPARE(ReduceMotion::decode(QVariant(false)), std::optional<bool>(true));
-        QCOMPARE(ReduceMotion::decode(QVariant(true)), std::optional<bool>(false));
-        QVERIFY(!ReduceMotion::decode(QVariant(uint(1))));
-        ReduceMotion motion;
+        auto* desktop = new DesktopAppearance;
+        ReduceMotion motion(nullptr, desktop);
+        QSignalSpy changed(&motion, &ReduceMotion::reducedChanged);
         QVERIFY(!motion.reduced());
-        motion.applyPortalValue(QVariant(false));
+        desktop->setReduceMotionPreference(true);
         QVERIFY(motion.reduced());
+        QCOMPARE(changed.count(), 1);
+        desktop->setReduceMotionPreference(std::nullopt);
+        QVERIFY(!motion.reduced());
         // Pinned: the desktop no longer changes it.
         motion.setReduced(false);
-        motion.applyPortalValue(QVariant(false));
+        desktop->setReduceMotionPreference(true);
         QVERIFY(!motion.reduced());
+        QCOMPARE(changed.count(), 2);
     }
 };
 

@@ -1,21 +1,55 @@
-// Renders the splash, the phases of the root, the lock screen and each part of the widget
-// kit, in the light and the dark theme, to PNG files for a human look (offscreen).
+// Renders the root's phases with the real controller signed in to the sample tenant
+// (hosted in this process), the lock screen and each part of the widget kit, in the light
+// and the dark theme and, for the root, wide and narrow, to PNG files for a human look
+// (offscreen).
 //   quorvex-screenshots <output folder>
 
 #include "config/timing.h"
+#include "controller/api_service.h"
+#include "sample-service/sample_service.h"
+#include "screens/auth/auth_screen_state.h"
+#include "services/preferences.h"
+#include "services/secure_store.h"
+#include "support/fake_call_alerts.h"
+#include "support/fake_local_authentication.h"
+#include "support/fake_sip_user_agent.h"
 #include "support/qml_harness.h"
+#include "support/test_main.h"
 
-#include <QCoroQml>
+#include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
+
+using namespace quorvex;
+using namespace std::chrono_literals;
 
 namespace {
 
-struct Scene {
+const QString kEmail = QStringLiteral("agent@sample.quorvex.test");
+const QString kPassword = QStringLiteral("sample-agent-1");
+
+// The state a root scene is rendered in, reached through the controller's own operations.
+enum class Phase { Splash, SignIn, SignUp, Workspace, Locked };
+
+struct RootScene {
+    const char* name;
+    Phase phase;
+    int settleMs;
+};
+
+struct Size {
+    const char* name;
+    int width;
+    int height;
+};
+
+struct KitScene {
     const char* name;
     int width;
     int height;
@@ -23,32 +57,75 @@ struct Scene {
     QByteArray qml;
 };
 
-const QByteArray kController =
-    "QtObject { id: ctl; property bool booting: false; property var startupStage: undefined; property var user: undefined;"
-    " property bool appLocked: false; property string themeMode: \"light\"; property string appLocale: \"en\";"
-    " property int selectedTab: 0; property string rememberedEmail: \"ada@acme.test\"; property string rememberedCompany: \"Acme Telecom\";"
-    " property string rememberedLogoUrl: \"\"; property string biometricLabel: \"Touch ID\"; property bool biometricHasFace: false;"
-    " function initialize() {} function logout() { user = undefined } function unlockWithBiometrics() { return false }"
-    " function handleAppLifecycleState(s) {} function handleDeepLink(l) {} function setSelectedTab(i) { selectedTab = i } }";
-
-QList<Scene> scenes()
+// A controller of the program's kind on fakes of the device layers: biometrics that are
+// there but cancelled (so the lock screen shows its message), no SIP server, no desktop
+// notifications.
+QuorvexController* makeController()
 {
-    const QByteArray app = "ApplicationWindow { id: win; width: 900; height: 640; property QtObject controller: " + kController
-        + "\n QuorvexApp { anchors.fill: parent; controller: win.controller } \n";
+    auto auth = std::make_shared<testing::FakeLocalAuthentication>();
+    auth->passes = false;
+    ControllerPlatform platform;
+    platform.localAuthentication = auth;
+    platform.notifications = std::make_shared<testing::RecordingNotifications>();
+    platform.alertTonePlayer = [log = std::make_shared<QStringList>()] { return std::make_unique<testing::RecordingTonePlayer>(log); };
+    platform.sipEngine = [](SipEngineCallbacks callbacks, QObject* parent) {
+        return new SipEngine(std::move(callbacks), std::make_unique<testing::FakeSipUserAgent>(), parent);
+    };
+    return new QuorvexController(std::move(platform));
+}
+
+// Nothing of an earlier scene stays: no stored session, no remembered account.
+void forgetEverything()
+{
+    Preferences::store().clear();
+    Preferences::sync();
+    for (const char* key : {"quorvex_user", "quorvex_biometric_creds", "quorvex_sip_profiles"})
+        QCoro::waitFor(SecureStore::remove(QString::fromLatin1(key)));
+}
+
+bool signIn(QuorvexController* controller)
+{
+    const auto error = QCoro::waitFor(controller->loginAsync(kEmail, kPassword, true));
+    if (error)
+        std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(*error));
+    return !error;
+}
+
+// Takes the controller to the scene's phase; the window already shows it.
+bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase)
+{
+    if (phase == Phase::Splash) {
+        controller->initializeAsync(); // runs on for the splash's five seconds; caught mid-way
+        return true;
+    }
+    // The other phases need no five seconds of splash first.
+    Timing::set(Delay::SplashMinimum, 0ms);
+    QCoro::waitFor(controller->initializeAsync());
+    Timing::reset();
+    if (phase == Phase::SignIn || phase == Phase::SignUp) {
+        // Signed in once and out again: the screen remembers the account and its company.
+        if (!signIn(controller))
+            return false;
+        QCoro::waitFor(controller->logoutAsync());
+        if (phase == Phase::SignUp) {
+            QTest::qWait(600); // the sign-in screen has faded in
+            auto* form = window->findChild<AuthScreenState*>();
+            if (!form)
+                return false;
+            form->toggleMode();
+        }
+        return true;
+    }
+    if (!signIn(controller))
+        return false;
+    if (phase == Phase::Locked)
+        controller->lockAppNow();
+    return true;
+}
+
+QList<KitScene> kitScenes()
+{
     return {
-        {"splash", 420, 860, 1800, "Window { width: 420; height: 860; QuorvexStartupLoader { anchors.fill: parent; stage: \"Restoring your session…\" } }"},
-        {"signed-out", 900, 640, 200, app + "}"},
-        {"sign-in", 1200, 860, 200,
-         "Window { id: w; width: 1200; height: 860; property QtObject controller: " + kController
-             + "\n AuthScreen { anchors.fill: parent; controller: w.controller } }"},
-        {"sign-up", 1200, 900, 200,
-         "Window { id: w; width: 1200; height: 900; property QtObject controller: " + kController
-             + "\n AuthScreen { id: a; anchors.fill: parent; controller: w.controller; Component.onCompleted: a.form.toggleMode() } }"},
-        {"sign-up-narrow", 420, 900, 200,
-         "Window { id: w; width: 420; height: 900; property QtObject controller: " + kController
-             + "\n AuthScreen { id: a; anchors.fill: parent; controller: w.controller; Component.onCompleted: a.form.toggleMode() } }"},
-        {"workspace", 900, 640, 200, app + "Component.onCompleted: controller.user = ({ name: \"Ada Lovelace\", email: \"ada@acme.test\", tenantName: \"Acme Telecom\", logoUrl: \"\" }) }"},
-        {"lock-screen", 900, 640, 300, app + "Component.onCompleted: { controller.user = ({ name: \"Ada Lovelace\", email: \"ada@acme.test\", tenantName: \"Acme Telecom\", logoUrl: \"\" }); controller.appLocked = true } }"},
         {"kit-list", 520, 520, 200,
          "ApplicationWindow { width: 520; height: 520; color: QuorvexTheme.palette.background\n"
          " Column { x: 20; y: 20; width: 480; spacing: 16\n"
@@ -85,25 +162,90 @@ QList<Scene> scenes()
     };
 }
 
+bool save(QQuickWindow* window, const QString& file)
+{
+    if (!window->grabWindow().save(file))
+        return false;
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
+    testing::isolateHome(); // the sessions of the scenes stay out of the user's own
     QGuiApplication app(argc, argv);
-    QCoro::Qml::registerTypes();
-    quorvex::Timing::reset(); // real clocks: the splash is caught mid-run
+    app.setOrganizationName(QStringLiteral("QuorvexScreenshots"));
+    app.setApplicationName(QStringLiteral("Quorvex"));
+    Timing::reset(); // real clocks: the splash is caught mid-run
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(out);
+
+    // The sample tenant, served from this process.
+    testing::FakeService service;
+    sample::SampleState tenant;
+    for (const auto& [name, install] : sample::areas())
+        install(service, tenant);
+    if (!service.start()) {
+        std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
+        return 1;
+    }
+    qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
+
+    const QList<RootScene> rootScenes{
+        {"splash", Phase::Splash, 1800},
+        {"sign-in", Phase::SignIn, 700},
+        {"sign-up", Phase::SignUp, 300},
+        {"workspace", Phase::Workspace, 700},
+        {"lock-screen", Phase::Locked, 700},
+    };
+    const QList<Size> sizes{{"wide", 1200, 860}, {"narrow", 420, 860}};
+
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {
-        for (const Scene& scene : scenes()) {
-            auto engine = quorvex::testing::makeQmlEngine();
-            QByteArray qml = scene.qml;
-            // The theme mode of the scene's engine, and for the root the controller's.
-            qml.replace("property string themeMode: \"light\"", QByteArray("property string themeMode: \"") + mode + "\"");
-            std::unique_ptr<QObject> root(quorvex::testing::createQml(*engine, qml));
+        // The root in the program's main window, over the real controller.
+        for (const RootScene& scene : rootScenes) {
+            for (const Size& size : sizes) {
+                forgetEverything();
+                std::unique_ptr<QuorvexController> controller(makeController());
+                controller->setThemeMode(QString::fromLatin1(mode));
+                auto engine = testing::makeQmlEngine();
+                QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
+                std::unique_ptr<QObject> root(component.createWithInitialProperties(
+                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
+                     {QStringLiteral("minimumWidth"), 320},
+                     {QStringLiteral("width"), size.width},
+                     {QStringLiteral("height"), size.height}}));
+                auto* window = qobject_cast<QQuickWindow*>(root.get());
+                if (!window) {
+                    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+                    ++failures;
+                    continue;
+                }
+                testing::showAndWait(window);
+                if (!enter(controller.get(), window, scene.phase)) {
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(scene.settleMs);
+                const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(out, QString::fromLatin1(scene.name),
+                                                                            QString::fromLatin1(size.name), QString::fromLatin1(mode));
+                if (!save(window, file))
+                    ++failures;
+                window->hide();
+                root.reset();
+                // Let what the controller started land before it goes.
+                QTest::qWait(50);
+            }
+        }
+
+        // The kit on its own.
+        for (const KitScene& scene : kitScenes()) {
+            auto engine = testing::makeQmlEngine();
+            std::unique_ptr<QObject> root(testing::createQml(*engine, scene.qml));
             auto* window = qobject_cast<QQuickWindow*>(root.get());
             if (!window) {
                 ++failures;
@@ -111,13 +253,10 @@ int main(int argc, char** argv)
             }
             engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
             window->resize(scene.width, scene.height);
-            quorvex::testing::showAndWait(window);
+            testing::showAndWait(window);
             QTest::qWait(scene.settleMs);
-            const QString file = QStringLiteral("%1/%2-%3.png").arg(out, QString::fromLatin1(scene.name), QString::fromLatin1(mode));
-            if (!window->grabWindow().save(file))
+            if (!save(window, QStringLiteral("%1/%2-%3.png").arg(out, QString::fromLatin1(scene.name), QString::fromLatin1(mode))))
                 ++failures;
-            else
-                std::printf("%s\n", qPrintable(file));
         }
     }
     return failures == 0 ? 0 : 1;

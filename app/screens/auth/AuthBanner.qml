@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
@@ -24,7 +25,7 @@ Rectangle {
         y: 12
         width: banner.width - 24
         spacing: 10
-        AuthIcon {
+        QuorvexIcon {
             name: banner.iconName
             size: 20
             color: banner.tone

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Quorvex
@@ -101,16 +102,17 @@ Item {
                     { icon: "lock", text: "Encrypted with TLS and SRTP" }
                 ]
                 delegate: Row {
+                    id: featureLine
                     required property var modelData
                     spacing: 12
-                    AuthIcon {
-                        name: modelData.icon
+                    QuorvexIcon {
+                        name: featureLine.modelData.icon
                         size: 22
                         color: "#34D399"
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
-                        text: modelData.text
+                        text: featureLine.modelData.text
                         textFormat: Text.PlainText
                         color: Qt.rgba(1, 1, 1, 0.85)
                         font.pixelSize: 16

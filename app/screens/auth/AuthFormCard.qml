@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Basic as B
 import QtQuick.Shapes
 import Quorvex
@@ -8,34 +8,30 @@ import Quorvex
 FocusScope {
     id: card
     objectName: "authFormCard"
-    property var form: null
-    property QtObject controller: null
+    required property AuthScreenState form
+    required property QuorvexController controller
     property real windowWidth: 900
     signal forgotPassword()
 
     readonly property var palette: QuorvexTheme.palette
-    readonly property bool company: !!form && form.creatingCompany
-    readonly property bool busy: !!form && form.busy
-    readonly property bool pending2fa: !company && !!controller && !!controller.pending2fa
+    readonly property bool company: form.creatingCompany
+    readonly property bool busy: form.busy
+    readonly property bool pending2fa: !company && controller.pending2fa
     property alias emailText: email.text
 
     implicitHeight: column.implicitHeight
 
     function submit() {
-        if (!form || form.busy)
+        if (form.busy)
             return;
         card.forceActiveFocus();
-        const errors = form.submit(email.text, password.text, code.text, companyName.text, fullName.text);
-        companyName.errorText = errors.companyName || "";
-        email.errorText = errors.email || "";
-        password.errorText = errors.password || "";
-        code.errorText = errors.code || "";
+        form.submit(email.text, password.text, code.text, companyName.text, fullName.text);
     }
 
     Connections {
         target: card.form
         function onPasswordCleared() { password.text = ""; }
-        function onCodeCleared() { code.text = ""; code.errorText = ""; }
+        function onCodeCleared() { code.text = ""; }
     }
 
     Column {
@@ -69,9 +65,9 @@ FocusScope {
 
         AuthBanner {
             objectName: "noticeBanner"
-            visible: !!card.form && card.form.notice !== ""
+            visible: card.form.notice !== ""
             width: parent.width
-            text: card.form ? card.form.notice : ""
+            text: card.form.notice
             tone: StatusTone.good
             iconName: "check_circle"
         }
@@ -79,9 +75,9 @@ FocusScope {
         AuthBanner {
             id: errorBanner
             objectName: "errorBanner"
-            visible: !!card.form && card.form.error !== ""
+            visible: card.form.error !== ""
             width: parent.width
-            text: card.form ? card.form.error : ""
+            text: card.form.error
             tone: StatusTone.critical
             iconName: "error_outline"
         }
@@ -95,6 +91,7 @@ FocusScope {
             AuthTextField {
                 id: companyName
                 objectName: "companyNameField"
+                errorText: card.form.companyNameError
                 width: parent.width
                 label: "Company name"
                 leadingIcon: "business"
@@ -122,7 +119,7 @@ FocusScope {
                 objectName: "packagePicker"
                 width: parent.width
                 windowWidth: card.windowWidth
-                selected: card.form ? card.form.package : "Team"
+                selected: card.form.package
                 onPicked: (id) => card.form.package = id
             }
             Column {
@@ -143,7 +140,7 @@ FocusScope {
                     textRole: "name"
                     valueRole: "code"
                     leftPadding: 42
-                    currentIndex: card.form ? Math.max(0, indexOfValue(card.form.country)) : 0
+                    currentIndex: Math.max(0, indexOfValue(card.form.country))
                     onActivated: card.form.country = currentValue
                     font.pixelSize: 15
                     Accessible.name: "Country"
@@ -163,7 +160,7 @@ FocusScope {
                         color: QuorvexTheme.current.fieldFill
                         border.width: 1
                         border.color: QuorvexTheme.current.fieldBorder
-                        AuthIcon {
+                        QuorvexIcon {
                             name: "public"
                             size: 20
                             color: card.palette.textSecondary
@@ -179,6 +176,7 @@ FocusScope {
         AuthTextField {
             id: email
             objectName: "emailField"
+            errorText: card.form.emailError
             width: parent.width
             label: "Work email"
             autofillHint: "email"
@@ -189,9 +187,10 @@ FocusScope {
         AuthTextField {
             id: password
             objectName: "passwordField"
+            errorText: card.form.passwordError
             width: parent.width
             label: "Password"
-            secret: !card.form || card.form.obscure
+            secret: card.form.obscure
             autofillHint: card.company ? "newPassword" : "password"
             trailingIcon: secret ? "eye" : "eye_off"
             trailingTip: secret ? "Show password" : "Hide password"
@@ -203,6 +202,7 @@ FocusScope {
         AuthTextField {
             id: code
             objectName: "codeField"
+            errorText: card.form.codeError
             visible: card.pending2fa
             width: parent.width
             label: "Code from your app, or a backup code"
@@ -227,7 +227,7 @@ FocusScope {
                     id: remember
                     objectName: "rememberLogin"
                     enabled: !card.busy
-                    checked: !!card.form && card.form.rememberLogin
+                    checked: card.form.rememberLogin
                     onToggled: card.form.rememberLogin = checked
                     text: "Keep me signed in"
                     font.pixelSize: 14
@@ -291,11 +291,11 @@ FocusScope {
         B.Button {
             id: biometric
             objectName: "biometricButton"
-            visible: !card.company && !!card.controller && !!card.controller.canOfferBiometricSignIn
+            visible: !card.company && card.controller.canOfferBiometricSignIn
             enabled: !card.busy
             width: parent.width
             height: 48
-            readonly property string label: "Sign in with " + (card.form ? card.form.biometricLabel : "")
+            readonly property string label: "Sign in with " + card.form.biometricLabel
             text: label
             Accessible.name: label
             onClicked: card.form.signInWithBiometrics()
@@ -305,7 +305,7 @@ FocusScope {
                     spacing: 8
                     QuorvexIcon {
                         objectName: "biometricIcon"
-                        name: card.form && card.form.biometricHasFace ? "face" : "fingerprint"
+                        name: card.form.biometricHasFace ? "face" : "fingerprint"
                         size: 20
                         color: QuorvexTheme.current.primary
                         anchors.verticalCenter: parent.verticalCenter
@@ -332,7 +332,7 @@ FocusScope {
         OutlinedButton {
             id: scan
             objectName: "scanQrButton"
-            visible: !card.company && !!card.form && card.form.qrScanOffered
+            visible: !card.company && card.form.qrScanOffered
             enabled: !card.busy
             width: parent.width
             text: "Scan QR code to sign in"

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Basic as B
 import Quorvex
 
@@ -8,7 +8,7 @@ import Quorvex
 Item {
     id: screen
     objectName: "authScreen"
-    property QtObject controller: null
+    required property QuorvexController controller
 
     readonly property var palette: QuorvexTheme.palette
     readonly property bool wide: AuthForm.isWideLayout(width)
@@ -26,7 +26,7 @@ Item {
     }
 
     Component.onCompleted: {
-        if (controller && controller.rememberedEmail)
+        if (controller.rememberedEmail !== "")
             formCard.emailText = controller.rememberedEmail;
         authForm.start();
     }
@@ -41,8 +41,8 @@ Item {
             width: parent.width / 2
             height: parent.height
             wide: true
-            logoUrl: (screen.controller && screen.controller.rememberedLogoUrl) || ""
-            company: (screen.controller && screen.controller.rememberedCompany) || ""
+            logoUrl: screen.controller.rememberedLogoUrl
+            company: screen.controller.rememberedCompany
         }
         Rectangle {
             width: parent.width / 2
@@ -87,8 +87,8 @@ Item {
                     width: parent.width
                     height: implicitHeight
                     wide: false
-                    logoUrl: (screen.controller && screen.controller.rememberedLogoUrl) || ""
-                    company: (screen.controller && screen.controller.rememberedCompany) || ""
+                    logoUrl: screen.controller.rememberedLogoUrl
+                    company: screen.controller.rememberedCompany
                 }
                 Rectangle {
                     id: surface
@@ -129,15 +129,15 @@ Item {
     B.ToolButton {
         id: themeButton
         objectName: "themeButton"
-        readonly property bool dark: !!screen.controller && !!screen.controller.isDarkMode
+        readonly property bool dark: screen.controller.isDarkMode
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 12
         width: 44
         height: 44
         Accessible.name: dark ? "Light mode" : "Dark mode"
-        onClicked: if (screen.controller) screen.controller.toggleThemeMode()
-        contentItem: AuthIcon {
+        onClicked: screen.controller.toggleThemeMode()
+        contentItem: QuorvexIcon {
             name: themeButton.dark ? "light_mode" : "dark_mode"
             size: 22
             color: screen.wide ? screen.palette.textSecondary : Qt.rgba(1, 1, 1, 0.70)

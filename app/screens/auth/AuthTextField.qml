@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as B
 import Quorvex
@@ -54,7 +55,7 @@ Column {
             border.color: field.errorText !== "" ? StatusTone.critical
                         : input.activeFocus ? QuorvexTheme.current.fieldFocusBorder : QuorvexTheme.current.fieldBorder
         }
-        AuthIcon {
+        QuorvexIcon {
             visible: field.leadingIcon !== ""
             name: field.leadingIcon
             size: 20
@@ -73,7 +74,7 @@ Column {
             focusPolicy: Qt.NoFocus
             Accessible.name: field.trailingTip
             onClicked: field.trailingClicked()
-            contentItem: AuthIcon {
+            contentItem: QuorvexIcon {
                 name: field.trailingIcon
                 size: 20
                 color: field.palette.textSecondary

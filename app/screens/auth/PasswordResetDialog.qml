@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic as B
@@ -7,7 +8,7 @@ import Quorvex
 B.Dialog {
     id: dialog
     objectName: "resetDialog"
-    property var form: null
+    required property AuthScreenState form
     property real hostWidth: 468
     readonly property var palette: QuorvexTheme.palette
 
@@ -19,7 +20,7 @@ B.Dialog {
     }
 
     modal: true
-    closePolicy: dialog.form && dialog.form.resetSending ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+    closePolicy: dialog.form.resetSending ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, hostWidth - 48)
     padding: 24
@@ -66,7 +67,7 @@ B.Dialog {
                 label: "Work email"
                 autofillHint: "email"
                 input.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                errorText: dialog.form ? dialog.form.resetError : ""
+                errorText: dialog.form.resetError
                 onAccepted: sendButton.clicked()
             }
         }
@@ -82,14 +83,14 @@ B.Dialog {
             TextButton {
                 objectName: "resetCancel"
                 text: "Cancel"
-                enabled: !(dialog.form && dialog.form.resetSending)
+                enabled: !dialog.form.resetSending
                 onClicked: dialog.close()
             }
             FilledButton {
                 id: sendButton
                 objectName: "resetSend"
-                text: dialog.form && dialog.form.resetSending ? "Sending…" : "Send link"
-                enabled: !(dialog.form && dialog.form.resetSending)
+                text: dialog.form.resetSending ? "Sending…" : "Send link"
+                enabled: !dialog.form.resetSending
                 onClicked: dialog.form.sendResetLink(emailField.text)
             }
         }
@@ -100,7 +101,6 @@ B.Dialog {
         function onResetDialogFinished() { dialog.close(); }
     }
     onClosed: {
-        if (dialog.form)
-            dialog.form.resetDialogClosed();
+        dialog.form.resetDialogClosed();
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic as B
@@ -7,7 +8,7 @@ import Quorvex
 B.Dialog {
     id: dialog
     objectName: "qrDialog"
-    property var form: null
+    required property AuthScreenState form
     property bool confirmed: false
     property real hostWidth: 468
     readonly property var palette: QuorvexTheme.palette
@@ -85,7 +86,6 @@ B.Dialog {
     }
 
     onClosed: {
-        if (dialog.form)
-            dialog.form.answerQrConfirmation(dialog.confirmed);
+        dialog.form.answerQrConfirmation(dialog.confirmed);
     }
 }

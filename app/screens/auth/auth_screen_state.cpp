@@ -21,7 +21,7 @@ std::optional<QString> textOf(const QVariant& value)
 } // namespace
 
 AuthScreenState::AuthScreenState(QObject* parent)
-    : QObject(parent)
+    : ScreenState(parent)
     , m_package(AuthForm::defaultPackage())
     , m_country(AuthForm::defaultCountry())
 {
@@ -32,32 +32,17 @@ AuthScreenState::~AuthScreenState()
     QObject::disconnect(m_listener);
 }
 
-void AuthScreenState::setControllerObject(QObject* object)
+void AuthScreenState::controllerReplaced()
 {
-    if (m_controllerObject == object)
-        return;
-    m_controllerObject = object;
-    setController(qobject_cast<QuorvexController*>(object));
-    Q_EMIT controllerChanged();
-}
-
-void AuthScreenState::setController(QuorvexController* controller)
-{
-    if (m_controller == controller)
-        return;
     QObject::disconnect(m_listener);
-    m_controller = controller;
-    if (!m_controllerObject)
-        m_controllerObject = controller;
-    Q_EMIT controllerChanged();
     Q_EMIT changed();
 }
 
 bool AuthScreenState::rememberLogin() const
 {
     // Read from the controller once, the first time it is needed.
-    if (!m_rememberLogin && m_controller)
-        m_rememberLogin = m_controller->keepSignedIn();
+    if (!m_rememberLogin && controller())
+        m_rememberLogin = controller()->keepSignedIn();
     return m_rememberLogin.value_or(true);
 }
 
@@ -95,12 +80,12 @@ void AuthScreenState::setCountry(const QString& code)
 
 bool AuthScreenState::biometricHasFace() const
 {
-    return m_controller && m_controller->biometricAuth().hasFace();
+    return controller() && controller()->biometricAuth().hasFace();
 }
 
 QString AuthScreenState::biometricLabel() const
 {
-    return m_controller ? m_controller->biometricAuth().friendlyLabel() : QString();
+    return controller() ? controller()->biometricAuth().friendlyLabel() : QString();
 }
 
 bool AuthScreenState::qrScanOffered() const { return QrScanGate::scanOffered(); }
@@ -109,10 +94,10 @@ void AuthScreenState::start()
 {
     m_notice.clear();
     m_error.clear();
-    if (m_controller) {
-        m_error = textOf(m_controller->takeSessionNotice()).value_or(QString());
+    if (controller()) {
+        m_error = textOf(controller()->takeSessionNotice()).value_or(QString());
         QObject::disconnect(m_listener);
-        m_listener = connect(m_controller, &QuorvexController::changed, this, &AuthScreenState::checkLinkedQr);
+        m_listener = connect(controller(), &QuorvexController::changed, this, &AuthScreenState::checkLinkedQr);
     }
     Q_EMIT changed();
     // A code that arrived before the screen existed.
@@ -132,32 +117,26 @@ void AuthScreenState::_beginAction()
     Q_EMIT changed();
 }
 
-QVariantMap AuthScreenState::submit(const QString& email, const QString& password, const QString& code,
-                                    const QString& companyName, const QString& fullName)
+void AuthScreenState::submit(const QString& email, const QString& password, const QString& code,
+                             const QString& companyName, const QString& fullName)
 {
-    if (m_busy || !m_controller)
-        return {};
-    QVariantMap errors;
-    const auto check = [&errors](const char* field, const QString& text) {
-        if (!text.isEmpty())
-            errors.insert(QString::fromLatin1(field), text);
-    };
-    if (m_creatingCompany)
-        check("companyName", AuthForm::validateCompanyName(companyName));
-    check("email", AuthForm::validateEmail(email));
-    check("password", AuthForm::validatePassword(password, m_creatingCompany));
-    if (!m_creatingCompany && m_controller->pending2fa())
-        check("code", AuthForm::validateCode(code));
-    if (!errors.isEmpty())
-        return errors;
+    if (m_busy || !controller())
+        return;
+    // Only the fields shown are checked.
+    m_companyNameError = m_creatingCompany ? AuthForm::validateCompanyName(companyName) : QString();
+    m_emailError = AuthForm::validateEmail(email);
+    m_passwordError = AuthForm::validatePassword(password, m_creatingCompany);
+    m_codeError = !m_creatingCompany && controller()->pending2fa() ? AuthForm::validateCode(code) : QString();
+    Q_EMIT changed();
+    if (!m_companyNameError.isEmpty() || !m_emailError.isEmpty() || !m_passwordError.isEmpty() || !m_codeError.isEmpty())
+        return;
     submitAsync(email, password, code, companyName, fullName);
-    return {};
 }
 
 QCoro::Task<void> AuthScreenState::submitAsync(QString email, QString password, QString code, QString companyName,
                                                QString fullName)
 {
-    if (m_busy || !m_controller)
+    if (m_busy || !controller())
         co_return;
     _beginAction();
     if (m_creatingCompany) {
@@ -172,7 +151,7 @@ QCoro::Task<void> AuthScreenState::submitAsync(QString email, QString password, 
 QCoro::Task<void> AuthScreenState::_signIn(QString email, QString password, QString code)
 {
     QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = m_controller;
+    QPointer<QuorvexController> controller = this->controller();
     // The code goes along only while the service waits for one.
     std::optional<QString> totp;
     if (controller->pending2fa())
@@ -191,7 +170,7 @@ QCoro::Task<void> AuthScreenState::_signIn(QString email, QString password, QStr
 QCoro::Task<void> AuthScreenState::_signUp(QString email, QString password, QString companyName, QString fullName)
 {
     QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = m_controller;
+    QPointer<QuorvexController> controller = this->controller();
     const SignupPackage package = AuthForm::packageById(m_package);
     const QString admin = AuthForm::adminName(fullName, companyName);
     const QString country = m_country;
@@ -215,7 +194,7 @@ QCoro::Task<void> AuthScreenState::_signUp(QString email, QString password, QStr
 
 void AuthScreenState::signInWithBiometrics()
 {
-    if (m_busy || !m_controller)
+    if (m_busy || !controller())
         return;
     _biometric();
 }
@@ -223,7 +202,7 @@ void AuthScreenState::signInWithBiometrics()
 QCoro::Task<void> AuthScreenState::_biometric()
 {
     QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = m_controller;
+    QPointer<QuorvexController> controller = this->controller();
     _beginAction();
     const std::optional<QString> answer = co_await controller->loginWithBiometricsAsync();
     if (!self)
@@ -235,9 +214,10 @@ QCoro::Task<void> AuthScreenState::_biometric()
 
 void AuthScreenState::cancelTwoStep()
 {
+    m_codeError.clear();
     Q_EMIT codeCleared();
-    if (m_controller)
-        m_controller->clearPending2fa();
+    if (controller())
+        controller()->clearPending2fa();
     m_error.clear();
     m_notice.clear();
     Q_EMIT changed();
@@ -264,7 +244,7 @@ QString AuthScreenState::openResetDialog(const QString& formEmail)
 
 void AuthScreenState::sendResetLink(const QString& email)
 {
-    if (m_resetSending || !m_controller)
+    if (m_resetSending || !controller())
         return;
     _reset(email, m_resetDialog);
 }
@@ -272,7 +252,7 @@ void AuthScreenState::sendResetLink(const QString& email)
 QCoro::Task<void> AuthScreenState::_reset(QString email, quint64 dialog)
 {
     QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = m_controller;
+    QPointer<QuorvexController> controller = this->controller();
     m_resetSending = true;
     m_resetError.clear();
     Q_EMIT changed();
@@ -303,9 +283,9 @@ void AuthScreenState::resetDialogClosed()
 
 void AuthScreenState::checkLinkedQr()
 {
-    if (!m_controller)
+    if (!controller())
         return;
-    const std::optional<QString> code = textOf(m_controller->takePendingQr());
+    const std::optional<QString> code = textOf(controller()->takePendingQr());
     if (!code)
         return;
     m_qrCode = code;
@@ -316,7 +296,7 @@ void AuthScreenState::answerQrConfirmation(bool signIn)
 {
     // The code is gone either way: a new link is needed to try again.
     std::optional<QString> code = std::exchange(m_qrCode, std::nullopt);
-    if (!signIn || !code || !m_controller)
+    if (!signIn || !code || !controller())
         return;
     _qrSignIn(*code);
 }
@@ -324,7 +304,7 @@ void AuthScreenState::answerQrConfirmation(bool signIn)
 QCoro::Task<void> AuthScreenState::_qrSignIn(QString code)
 {
     QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = m_controller;
+    QPointer<QuorvexController> controller = this->controller();
     m_busy = true;
     m_error.clear();
     Q_EMIT changed();

@@ -4,25 +4,19 @@
 // sign-in, company sign-up, the password-reset dialog and the confirmation of a linked QR
 // sign-in code. The QML screen draws it; the controller does the work.
 
-#include "controller/api_service.h"
+#include "screens/screen_state.h"
 
 #include <QCoroTask>
-#include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <QtQmlIntegration>
 
 #include <optional>
 
 namespace quorvex {
 
-
-class AuthScreenState : public QObject {
+class AuthScreenState : public quorvex::ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    // Any object in QML; only the workspace controller drives the screen.
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
@@ -36,15 +30,15 @@ class AuthScreenState : public QObject {
     Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY changed)
     Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY changed)
     Q_PROPERTY(bool qrScanOffered READ qrScanOffered CONSTANT)
+    // The validators' texts of the last submit, shown under the fields; empty when valid.
+    Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
+    Q_PROPERTY(QString codeError READ codeError NOTIFY changed)
+    Q_PROPERTY(QString companyNameError READ companyNameError NOTIFY changed)
 
 public:
     explicit AuthScreenState(QObject* parent = nullptr);
     ~AuthScreenState() override;
-
-    QuorvexController* controller() const { return m_controller; }
-    void setController(QuorvexController* controller);
-    QObject* controllerObject() const { return m_controllerObject; }
-    void setControllerObject(QObject* object);
 
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }
@@ -63,16 +57,19 @@ public:
     bool biometricHasFace() const;
     QString biometricLabel() const;
     bool qrScanOffered() const;
+    QString emailError() const { return m_emailError; }
+    QString passwordError() const { return m_passwordError; }
+    QString codeError() const { return m_codeError; }
+    QString companyNameError() const { return m_companyNameError; }
 
     // The screen appeared: takes the session notice once, listens for linked QR codes and
     // looks for one that came before the screen, just after the first frame.
     Q_INVOKABLE void start();
 
-    // Validates the shown fields; when all pass, starts sign-in or sign-up. Answers the
-    // texts to show under the fields by name ("email", "password", "code", "companyName");
-    // empty when the request went out or the screen is busy.
-    Q_INVOKABLE QVariantMap submit(const QString& email, const QString& password, const QString& code,
-                                   const QString& companyName, const QString& fullName);
+    // Validates the shown fields and sets their texts; when all pass, starts sign-in or
+    // sign-up. Nothing happens while the screen is busy.
+    Q_INVOKABLE void submit(const QString& email, const QString& password, const QString& code,
+                            const QString& companyName, const QString& fullName);
     Q_INVOKABLE void signInWithBiometrics();
     Q_INVOKABLE void cancelTwoStep();
     Q_INVOKABLE void toggleMode();
@@ -94,14 +91,15 @@ public:
                                   QString fullName);
 
 Q_SIGNALS:
-    void controllerChanged();
-    void changed();
     // Company sign-up ended with a notice: the password field empties.
     void passwordCleared();
-    // The code step was left: the code field empties.
+    // The code step was left: the code field empties (and its text goes).
     void codeCleared();
     void resetDialogFinished();
     void qrConfirmationRequested();
+
+protected:
+    void controllerReplaced() override;
 
 private:
     QCoro::Task<void> _signIn(QString email, QString password, QString code);
@@ -112,8 +110,6 @@ private:
     void _setError(const std::optional<QString>& text);
     void _beginAction();
 
-    QPointer<QuorvexController> m_controller;
-    QPointer<QObject> m_controllerObject;
     QMetaObject::Connection m_listener;
     bool m_busy = false;
     QString m_error;
@@ -127,6 +123,10 @@ private:
     QString m_resetError;
     quint64 m_resetDialog = 0;
     std::optional<QString> m_qrCode;
+    QString m_emailError;
+    QString m_passwordError;
+    QString m_codeError;
+    QString m_companyNameError;
 };
 
 } // namespace quorvex

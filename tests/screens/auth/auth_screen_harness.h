@@ -31,7 +31,7 @@ public:
         }
         QQmlComponent component(engine);
         component.setData("import QtQuick\nimport QtQuick.Window\nimport Quorvex\n"
-                          "Window { id: w; visible: true; property QtObject controller: null\n"
+                          "Window { id: w; visible: true; required property QuorvexController controller\n"
                           "  AuthScreen { objectName: \"screen\"; anchors.fill: parent; controller: w.controller } }",
                           QUrl(QStringLiteral("qrc:/tests/AuthHarness.qml")));
         QObject* object = component.createWithInitialProperties(

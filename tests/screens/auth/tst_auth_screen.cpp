@@ -4,7 +4,6 @@
 
 #include "screens/auth/auth_screen_harness.h"
 #include "config/app_config.h"
-#include "main/controller_calls.h"
 #include "support/test_main.h"
 
 #include <QDesktopServices>
@@ -50,12 +49,8 @@ private:
         QVERIFY(h->type(QStringLiteral("passwordField"), password));
     }
 
-    // Opens a QR sign-in link the way the link listener does; false when the controller
-    // does not take links yet.
-    bool openLink(const QString& link)
-    {
-        return callController(f.controller, {"handleDeepLink"}, link);
-    }
+    // Opens a QR sign-in link the way the link listener does.
+    void openLink(const QString& link) { f.controller->handleDeepLink(link); }
 
     QString validQrLink(const QString& host = QStringLiteral("127.0.0.1"))
     {
@@ -475,7 +470,7 @@ private Q_SLOTS:
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport QtQuick.Window\nimport Quorvex\n"
-                          "Window { id: w; width: 1100; height: 1000; visible: true; property QtObject controller: null\n"
+                          "Window { id: w; width: 1100; height: 1000; visible: true; required property QuorvexController controller\n"
                           "  QuorvexApp { anchors.fill: parent; controller: w.controller } }",
                           QUrl(QStringLiteral("qrc:/tests/RootHarness.qml")));
         std::unique_ptr<QObject> window(component.createWithInitialProperties(
@@ -515,8 +510,7 @@ private Q_SLOTS:
         showScreen();
         if (QTest::currentTestFailed())
             return;
-        if (!openLink(validQrLink()))
-            QSKIP("the controller takes no deep links yet");
+        openLink(validQrLink());
         QTRY_VERIFY(h->dialogOpen(QStringLiteral("qrDialog")));
         QCOMPARE(h->textOf(QStringLiteral("qrDialogTitle")), QStringLiteral("Sign in with this code?"));
         // The code was taken at once: another notification opens nothing new.
@@ -533,15 +527,14 @@ private Q_SLOTS:
             QCOMPARE(f.service->requests().size(), 0);
             QCOMPARE(h->banner(QStringLiteral("errorBanner")), QString());
             // Opening the link again asks again.
-            QVERIFY(openLink(validQrLink()));
+            openLink(validQrLink());
             QTRY_VERIFY(h->dialogOpen(QStringLiteral("qrDialog")));
         }
     }
 
     void qrLinkBeforeTheScreen()
     {
-        if (!openLink(validQrLink()))
-            QSKIP("the controller takes no deep links yet");
+        openLink(validQrLink());
         QVERIFY(f.controller->pendingQr());
         showScreen();
         if (QTest::currentTestFailed())
@@ -569,8 +562,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(h->type(QStringLiteral("emailField"), QStringLiteral("amy@clinic.test")));
-        if (!openLink(link))
-            QSKIP("the controller takes no deep links yet");
+        openLink(link);
         QTRY_VERIFY(h->dialogOpen(QStringLiteral("qrDialog")));
         QVERIFY(h->click(QStringLiteral("qrConfirm")));
         QTRY_COMPARE(h->banner(QStringLiteral("errorBanner")), expected);

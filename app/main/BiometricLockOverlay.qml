@@ -1,43 +1,18 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic as B
 import Quorvex
 
 // The lock screen: a topmost modal layer over the whole window, popups and sheets included.
-// It asks for biometrics as soon as it shows.
+// It asks for biometrics as soon as it shows; its state object does the work.
 Item {
     id: lock
-    property QtObject controller: null
-    property bool verifying: false
-    property string message: ""
-    readonly property bool shown: layer.opened
+    required property QuorvexController controller
 
-    readonly property var user: controller ? controller.user : undefined
-    readonly property bool hasUser: user !== undefined && user !== null
-    readonly property string email: hasUser ? (user.email || "") : ((controller && controller.rememberedEmail) || "")
-    readonly property string biometricLabel: (controller && controller.biometricLabel) || "Biometrics"
-    readonly property bool face: !!(controller && controller.biometricHasFace)
-    readonly property string logoUrl: (hasUser && user.logoUrl) ? user.logoUrl : ((controller && controller.rememberedLogoUrl) || "")
-    readonly property string logoLabel: (hasUser && user.tenantName) ? user.tenantName
-                                        : ((controller && controller.rememberedCompany) || "Quorvex")
-
-    function triggerUnlock() {
-        if (lock.verifying || !lock.shown || !lock.controller)
-            return;
-        lock.verifying = true;
-        lock.message = "";
-        const finish = function (ok) {
-            if (!lock || !lock.shown)
-                return;
-            lock.verifying = false;
-            if (!ok)
-                lock.message = "Verification cancelled — tap Unlock to try " + lock.biometricLabel + " again.";
-        };
-        const answer = lock.controller.unlockWithBiometrics();
-        if (answer && typeof answer.then === "function")
-            answer.then(finish);
-        else
-            finish(!!answer);
+    BiometricLockOverlayState {
+        id: lockState
+        controller: lock.controller
     }
 
     B.Popup {
@@ -55,7 +30,7 @@ Item {
         closePolicy: Popup.NoAutoClose
         padding: 0
         visible: true
-        onOpened: Qt.callLater(lock.triggerUnlock)
+        onOpened: lockState.start()
 
         background: Rectangle { color: "#070D1D" }
 
@@ -77,8 +52,8 @@ Item {
                     objectName: "lockLogo"
                     anchors.horizontalCenter: parent.horizontalCenter
                     size: 84
-                    logoUrl: lock.logoUrl
-                    label: lock.logoLabel
+                    logoUrl: lockState.logoUrl
+                    label: lockState.logoLabel
                 }
                 Text {
                     objectName: "lockTitle"
@@ -94,7 +69,7 @@ Item {
                     objectName: "lockSignedInAs"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: lock.email !== "" ? "Signed in as " + lock.email : "Unlock your protected business phone workspace"
+                    text: lockState.signedInAs
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.72)
                     font.pixelSize: 14
@@ -111,17 +86,17 @@ Item {
                     border.color: Qt.rgba(0x3B / 255, 0x82 / 255, 0xF6 / 255, 0.4)
                     QuorvexIcon {
                         anchors.centerIn: parent
-                        name: lock.face ? "face" : "fingerprint"
+                        name: lockState.face ? "face" : "fingerprint"
                         size: 34
                         color: "#93C5FD"
                     }
                 }
                 Text {
                     objectName: "lockMessage"
-                    visible: lock.message !== ""
+                    visible: lockState.message !== ""
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: lock.message
+                    text: lockState.message
                     textFormat: Text.PlainText
                     color: StatusTone.warning
                     font.pixelSize: 13
@@ -131,13 +106,13 @@ Item {
                     id: unlockButton
                     objectName: "lockUnlockButton"
                     width: parent.width
-                    enabled: !lock.verifying
-                    text: lock.verifying ? "Verifying…" : "Unlock with " + lock.biometricLabel
-                    iconName: lock.verifying ? "" : (lock.face ? "face" : "fingerprint")
-                    onClicked: lock.triggerUnlock()
+                    enabled: !lockState.verifying
+                    text: lockState.unlockText
+                    iconName: lockState.verifying ? "" : (lockState.face ? "face" : "fingerprint")
+                    onClicked: lockState.unlock()
                     B.BusyIndicator {
-                        visible: lock.verifying
-                        running: lock.verifying
+                        visible: lockState.verifying
+                        running: lockState.verifying
                         width: 22
                         height: 22
                         anchors.verticalCenter: parent.verticalCenter
@@ -147,10 +122,10 @@ Item {
                 TextButton {
                     objectName: "lockSwitchAccount"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    enabled: !lock.verifying
+                    enabled: !lockState.verifying
                     text: "Switch account (Sign out)"
                     foreground: "#93C5FD"
-                    onClicked: lock.controller.logout()
+                    onClicked: lockState.signOut()
                 }
             }
         }

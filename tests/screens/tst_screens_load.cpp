@@ -1,0 +1,149 @@
+// Every component of the module comes up with the real types: each QML file is created in
+// a window, its required properties given real values (the real controller against the
+// fake service, a real state object of the type asked for, a sample text), and shows a
+// frame without a single QML warning. A screen that reads a property the controller does not have, or a
+// binding that throws on the first frame, fails here.
+
+#include "controller/controller_fixture.h"
+#include "support/qml_harness.h"
+#include "support/test_main.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace quorvex;
+using namespace quorvex::testing;
+
+namespace {
+
+// The module's QML files, as resource paths.
+QStringList moduleFiles()
+{
+    QStringList files;
+    QDirIterator it(QStringLiteral(":/Quorvex"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QString sourceOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The required properties of the file's root object (type and name), in order.
+QList<QPair<QString, QString>> rootRequiredProperties(const QString& source)
+{
+    static const QRegularExpression line(QStringLiteral(R"(^    required property ([\w.]+) (\w+))"),
+                                         QRegularExpression::MultilineOption);
+    QList<QPair<QString, QString>> out;
+    for (auto m = line.globalMatch(source); m.hasNext();) {
+        const auto match = m.next();
+        out.append({match.captured(1), match.captured(2)});
+    }
+    return out;
+}
+
+} // namespace
+
+class TestScreensLoad : public QObject {
+    Q_OBJECT
+
+    ControllerFixture f;
+    std::unique_ptr<QQmlEngine> engine;
+    QList<QQmlError> warnings;
+
+    // A state object of the type a sheet asks for, made the way its screen makes it.
+    QObject* makeState(const QString& type, QObject* owner)
+    {
+        QQmlComponent component(engine.get());
+        component.setData("import Quorvex\n" + type.toUtf8() + " {}\n", QUrl::fromLocalFile(QStringLiteral("state.qml")));
+        QObject* state = component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject*>(f.controller)}});
+        if (state)
+            state->setParent(owner);
+        return state;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        engine = makeQmlEngine();
+        engine->setOutputWarningsToStandardError(false);
+        connect(engine.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError>& list) { warnings << list; });
+    }
+    void init()
+    {
+        f.setUp(this);
+        warnings.clear();
+    }
+    void cleanup() { f.tearDown(); }
+
+    void comesUpWithoutWarnings_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QStringList files = moduleFiles();
+        QVERIFY(files.size() > 20);
+        for (const QString& file : files) {
+            // A singleton is no component of its own; tst_qml_load uses each.
+            if (sourceOf(file).contains(QLatin1String("pragma Singleton")))
+                continue;
+            QTest::newRow(qPrintable(file.mid(10))) << file;
+        }
+    }
+    void comesUpWithoutWarnings()
+    {
+        QFETCH(QString, file);
+        std::unique_ptr<QQuickWindow> host(new QQuickWindow);
+        host->resize(1100, 800);
+
+        QVariantMap initial;
+        for (const auto& [type, name] : rootRequiredProperties(sourceOf(file))) {
+            if (type == QLatin1String("QuorvexController")) {
+                initial.insert(name, QVariant::fromValue<QObject*>(f.controller));
+            } else if (type.endsWith(QLatin1String("State"))) {
+                QObject* state = makeState(type, host.get());
+                QVERIFY2(state, qPrintable(type));
+                initial.insert(name, QVariant::fromValue(state));
+            } else if (type == QLatin1String("string")) {
+                initial.insert(name, QStringLiteral("Sample text"));
+            } else {
+                QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
+            }
+        }
+
+        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc") + file));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(initial));
+        QVERIFY2(object, qPrintable(component.errorString()));
+
+        // Items stand in the host window; popups open in its overlay; windows show themselves.
+        QQuickWindow* window = qobject_cast<QQuickWindow*>(object.get());
+        if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
+            item->setParentItem(host->contentItem());
+            item->setSize(host->size());
+        } else if (!window) {
+            object->setProperty("parent", QVariant::fromValue(host->contentItem()));
+            QMetaObject::invokeMethod(object.get(), "open");
+        }
+        if (!window)
+            window = host.get();
+        QVERIFY(showAndWait(window));
+        QTest::qWait(50); // what is queued for after the first frame runs too
+        window->hide();
+        object.reset();
+
+        QStringList texts;
+        for (const QQmlError& e : std::as_const(warnings))
+            texts << e.toString();
+        QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QLatin1Char('\n'))));
+    }
+};
+
+QUORVEX_TEST_MAIN(TestScreensLoad)
+#include "tst_screens_load.moc"

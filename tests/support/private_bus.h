@@ -1,0 +1,33 @@
+#pragma once
+
+// A private D-Bus daemon for one test process: a session-type bus listening in a temporary
+// folder, so the platform layers talk to fake desktop services over a real bus without
+// touching the user's session.
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace quorvex::testing {
+
+class PrivateBus {
+public:
+    ~PrivateBus();
+
+    // Whether dbus-daemon is there at all (tests skip otherwise).
+    static bool installed();
+    // Starts the daemon and learns its address; false when it did not come up.
+    bool start();
+    void stop();
+
+    QString address() const { return m_address; }
+    // The bus's folder, for addresses that lead nowhere.
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+} // namespace quorvex::testing
