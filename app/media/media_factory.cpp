@@ -117,6 +117,14 @@ GstElement* TestMediaFactory::createAudioSource(const QString&)
     GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
     // 10 ms buffers at 48 kHz, like a capture device.
     g_object_set(src, "is-live", TRUE, "freq", m_toneHz, "volume", 0.3, "samplesperbuffer", 480, nullptr);
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(src, "src"));
+    gst_pad_add_probe(
+        pad.get(), GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            (*static_cast<std::shared_ptr<AudioProbe>*>(data))->sourceBuffers.fetch_add(1);
+            return GST_PAD_PROBE_OK;
+        },
+        new std::shared_ptr<AudioProbe>(m_probe), [](gpointer p) { delete static_cast<std::shared_ptr<AudioProbe>*>(p); });
     return src;
 }
 

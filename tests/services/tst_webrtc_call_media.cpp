@@ -4,6 +4,7 @@
 #include "media/media_sdp.h"
 #include "media/media_session.h"
 #include "services/webrtc_call_media.h"
+#include "support/media_listening.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -41,13 +42,6 @@ Side makeSide(double tone, double expect, const sip::CallMediaConfig& config = q
     WebRtcCallMediaFactory factory(s.elements, {QStringLiteral("127.0.0.1")});
     s.media = factory.create(config);
     return s;
-}
-
-qint64 toneDuring(const Side& s, int ms)
-{
-    const qint64 before = s.probe().toneBuffers.load();
-    QTest::qWait(ms);
-    return s.probe().toneBuffers.load() - before;
 }
 
 } // namespace
@@ -165,13 +159,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(bStreams.size(), 2, 5000);
         QVERIFY(!a.media->setCameraEnabled(false));  // audio only: no camera
 
-        QTest::qWait(1200);  // one RTCP report each way
-        const auto reports = QCoro::waitFor(a.media->getStats());
+        // The reports fill in as RTCP arrives.
         QStringList types;
-        for (const auto& r : reports)
-            types << r.type;
-        QVERIFY2(types.contains(QStringLiteral("inbound-rtp")), qPrintable(types.join(',')));
-        QVERIFY(types.contains(QStringLiteral("codec")));
+        const auto readTypes = [&] {
+            types.clear();
+            for (const auto& r : QCoro::waitFor(a.media->getStats()))
+                types << r.type;
+            return types.contains(QStringLiteral("inbound-rtp")) && types.contains(QStringLiteral("codec"));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(readTypes(), qPrintable(types.join(',')), 8000);
 
         // The same reports through the reader the quality monitor uses.
         const auto session = a.webrtc()->session();
@@ -214,9 +210,9 @@ private Q_SLOTS:
 
         // Media flows as negotiated: wait for the connection, then listen.
         QTRY_VERIFY_WITH_TIMEOUT(a.webrtc()->session()->state() == MediaSession::State::Connected, 8000);
-        QTest::qWait(400);
-        const qint64 heardByA = toneDuring(a, 600);
-        const qint64 heardByB = toneDuring(b, 600);
+        QVERIFY(testing::speakFor(a.probe(), 40));
+        const qint64 heardByA = testing::tonesHeard(a.probe(), b.probe(), 60);
+        const qint64 heardByB = testing::tonesHeard(b.probe(), a.probe(), 60);
         QCOMPARE(heardByA > 10, aHears);
         QCOMPARE(heardByB > 10, bHears);
         if (!aHears)
