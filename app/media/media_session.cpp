@@ -36,29 +36,17 @@ DescriptionPtr parseDescription(GstWebRTCSDPType type, const QString& text)
     return DescriptionPtr(gst_webrtc_session_description_new(type, msg));
 }
 
-// What both directions allow: sending only when both send, receiving only when both receive.
-MediaDirection narrowed(MediaDirection a, MediaDirection b)
+// The direction of the section of `kind`; a section that is not there carries nothing.
+MediaDirection directionOf(const QString& sdp, const QString& kind)
 {
-    auto sends = [](MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly; };
-    auto receives = [](MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::RecvOnly; };
-    const bool send = sends(a) && sends(b);
-    const bool recv = receives(a) && receives(b);
-    if (send && recv)
-        return MediaDirection::SendRecv;
-    if (send)
-        return MediaDirection::SendOnly;
-    if (recv)
-        return MediaDirection::RecvOnly;
-    return MediaDirection::Inactive;
+    return sdpDirection(sdp, kind).value_or(MediaDirection::Inactive);
 }
 
 // What this side may do, given what it offered and what the far side answered.
 MediaDirection settled(MediaDirection offered, MediaDirection answered)
 {
-    return narrowed(sdp::reversed(answered), offered);
+    return narrowed(reversed(answered), offered);
 }
-
-bool sends(MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly; }
 
 } // namespace
 
@@ -372,10 +360,10 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         co_return QString();
     m_remoteSdp = offerText;
     QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"),
-                                      narrowed(sdp::reversed(sdp::direction(offerText, QStringLiteral("audio"))), wanted));
+                                      narrowed(reversed(directionOf(offerText, QStringLiteral("audio"))), wanted));
     if (m_pipeline->hasVideoSend())
         text = sdp::withDirection(text, QStringLiteral("video"),
-                                  narrowed(sdp::reversed(sdp::direction(offerText, QStringLiteral("video"))), wanted));
+                                  narrowed(reversed(directionOf(offerText, QStringLiteral("video"))), wanted));
     m_localSdp = text;
     afterNegotiation(false);
     co_return text;
@@ -386,14 +374,14 @@ void MediaSession::afterNegotiation(bool localIsOffer)
     const QString audio = QStringLiteral("audio");
     const QString video = QStringLiteral("video");
     if (localIsOffer) {
-        m_direction = settled(sdp::direction(m_localSdp, audio), sdp::direction(m_remoteSdp, audio));
-        m_videoDirection = settled(sdp::direction(m_localSdp, video), sdp::direction(m_remoteSdp, video));
+        m_direction = settled(directionOf(m_localSdp, audio), directionOf(m_remoteSdp, audio));
+        m_videoDirection = settled(directionOf(m_localSdp, video), directionOf(m_remoteSdp, video));
         // The answer settles the codec; we offered what we send first.
         if (const auto codec = sdp::negotiatedCodec(m_remoteSdp); codec && m_codec && codec->name != m_codec->name)
             qCWarning(lcMedia) << "the answer chose" << codec->encoding << "while sending" << m_codec->encoding;
     } else {
-        m_direction = sdp::direction(m_localSdp, audio);
-        m_videoDirection = sdp::direction(m_localSdp, video);
+        m_direction = directionOf(m_localSdp, audio);
+        m_videoDirection = directionOf(m_localSdp, video);
     }
     m_dtmfType = m_codec ? sdp::telephoneEventType(m_remoteSdp, m_codec->clockRate) : -1;
     if (m_dtmfType >= 0)

@@ -44,66 +44,11 @@ SipCallEvent makeEvent(SipCallState state, SipOriginator originator, int statusC
 
 } // namespace
 
-QByteArray directionAttribute(SipMediaDirection d)
+MediaDirection sdpAudioDirection(const QString& sdp)
 {
-    switch (d) {
-    case SipMediaDirection::SendRecv: return "sendrecv";
-    case SipMediaDirection::SendOnly: return "sendonly";
-    case SipMediaDirection::RecvOnly: return "recvonly";
-    case SipMediaDirection::Inactive: return "inactive";
-    }
-    return "sendrecv";
-}
-
-SipMediaDirection reversed(SipMediaDirection d)
-{
-    if (d == SipMediaDirection::SendOnly)
-        return SipMediaDirection::RecvOnly;
-    if (d == SipMediaDirection::RecvOnly)
-        return SipMediaDirection::SendOnly;
-    return d;
-}
-
-SipMediaDirection sdpAudioDirection(const QString& sdp)
-{
-    std::optional<SipMediaDirection> session;
-    std::optional<SipMediaDirection> audio;
-    bool inAudio = false;
-    bool seenMedia = false;
-    bool nullAddress = false;
-    const auto lines = sdp.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1String("m="))) {
-            if (inAudio)
-                break;  // only the first audio section counts
-            seenMedia = true;
-            inAudio = line.startsWith(QLatin1String("m=audio"));
-            continue;
-        }
-        if (seenMedia && !inAudio)
-            continue;
-        std::optional<SipMediaDirection> d;
-        if (line == QLatin1String("a=sendrecv"))
-            d = SipMediaDirection::SendRecv;
-        else if (line == QLatin1String("a=sendonly"))
-            d = SipMediaDirection::SendOnly;
-        else if (line == QLatin1String("a=recvonly"))
-            d = SipMediaDirection::RecvOnly;
-        else if (line == QLatin1String("a=inactive"))
-            d = SipMediaDirection::Inactive;
-        else if (line.startsWith(QLatin1String("c=")) && line.endsWith(QLatin1String(" 0.0.0.0")) && inAudio)
-            nullAddress = true;
-        if (!d)
-            continue;
-        if (inAudio)
-            audio = d;
-        else
-            session = d;
-    }
-    if (nullAddress)
-        return SipMediaDirection::Inactive;
-    return audio.value_or(session.value_or(SipMediaDirection::SendRecv));
+    if (hasNullConnection(sdp, u"audio"))
+        return MediaDirection::Inactive;
+    return sdpDirection(sdp, u"audio").value_or(MediaDirection::SendRecv);
 }
 
 SipCall::SipCall(SipCallHost* host, SipCallEnv env, SipUri target, SipCallOptions options, QObject* parent)
@@ -315,7 +260,7 @@ QCoro::Task<void> SipCall::sendInvite()
         co_return;
     }
     ++m_busy;
-    const QString offer = co_await m_media->createOffer(SipMediaDirection::SendRecv);
+    const QString offer = co_await m_media->createOffer(MediaDirection::SendRecv);
     if (!self)
         co_return;
     --m_busy;
@@ -534,7 +479,7 @@ QCoro::Task<void> SipCall::doAnswer(SipCallOptions options)
         co_return;
     }
     ++m_busy;
-    const QString answer = co_await m_media->createAnswer(m_remoteOffer, SipMediaDirection::SendRecv);
+    const QString answer = co_await m_media->createAnswer(m_remoteOffer, MediaDirection::SendRecv);
     if (!self)
         co_return;
     --m_busy;
@@ -611,9 +556,9 @@ std::optional<QString> SipCall::hangup(int statusCode, const QByteArray& reasonP
     return std::nullopt;
 }
 
-SipMediaDirection SipCall::wantedDirection() const
+MediaDirection SipCall::wantedDirection() const
 {
-    return m_localHold ? SipMediaDirection::SendOnly : SipMediaDirection::SendRecv;
+    return m_localHold ? MediaDirection::SendOnly : MediaDirection::SendRecv;
 }
 
 std::optional<QString> SipCall::hold()
@@ -780,8 +725,8 @@ QCoro::Task<void> SipCall::answerReinvite(QPointer<SipServerTransaction> transac
 
 void SipCall::updateRemoteHold(const QString& remoteSdp)
 {
-    const SipMediaDirection d = sdpAudioDirection(remoteSdp);
-    const bool held = d == SipMediaDirection::SendOnly || d == SipMediaDirection::Inactive;
+    const MediaDirection d = sdpAudioDirection(remoteSdp);
+    const bool held = d == MediaDirection::SendOnly || d == MediaDirection::Inactive;
     if (held == m_remoteHold)
         return;
     m_remoteHold = held;

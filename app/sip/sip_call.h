@@ -124,7 +124,7 @@ private:
     // Failed before it was established, or ended after: reported once.
     void finish(SipCallState state, SipOriginator originator, const QString& cause, int statusCode = 0);
     void maybeDone();
-    SipMediaDirection wantedDirection() const;
+    MediaDirection wantedDirection() const;
 
     SipCallHost* m_host;
     SipCallEnv m_env;

@@ -144,11 +144,11 @@ private Q_SLOTS:
 
         const QString offer = QCoro::waitFor(a.session->createOffer(offered));
         QVERIFY2(!offer.isEmpty(), qPrintable(a.session->lastError()));
-        QCOMPARE(sdp::direction(offer, QStringLiteral("audio")), offered);
+        QCOMPARE(sdpDirection(offer, u"audio"), offered);
         QVERIFY(offer.contains(QLatin1String("telephone-event/")));
         const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
         QVERIFY2(!answer.isEmpty(), qPrintable(b.session->lastError()));
-        QCOMPARE(sdp::direction(answer, QStringLiteral("audio")), answererGets);
+        QCOMPARE(sdpDirection(answer, u"audio"), answererGets);
         QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
         QCOMPARE(a.session->direction(), offered);
         QCOMPARE(b.session->direction(), answererGets);

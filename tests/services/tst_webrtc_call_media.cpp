@@ -13,7 +13,6 @@
 
 using namespace quorvex;
 using namespace quorvex::media;
-using sip::SipMediaDirection;
 
 namespace {
 
@@ -141,11 +140,11 @@ private Q_SLOTS:
         Side b = makeSide(1000, 440);
         QSignalSpy aStreams(a.media.get(), &sip::CallMedia::streamAdded);
         QSignalSpy bStreams(b.media.get(), &sip::CallMedia::streamAdded);
-        const QString offer = QCoro::waitFor(a.media->createOffer(SipMediaDirection::SendRecv));
+        const QString offer = QCoro::waitFor(a.media->createOffer(MediaDirection::SendRecv));
         QVERIFY2(!offer.isEmpty(), qPrintable(a.media->lastError()));
         QCOMPARE(aStreams.size(), 1);
         QCOMPARE(aStreams.at(0), (QVariantList{false, true, false}));
-        const QString answer = QCoro::waitFor(b.media->createAnswer(offer, SipMediaDirection::SendRecv));
+        const QString answer = QCoro::waitFor(b.media->createAnswer(offer, MediaDirection::SendRecv));
         QVERIFY2(!answer.isEmpty(), qPrintable(b.media->lastError()));
         QVERIFY(QCoro::waitFor(a.media->setRemoteAnswer(answer)));
         QCOMPARE(a.media->localDescription(), offer);
@@ -180,29 +179,29 @@ private Q_SLOTS:
     // A call we hold answers the far side's re-offer with what both allow.
     void answerNarrowedByWantedDirection_data()
     {
-        QTest::addColumn<int>("offered");
-        QTest::addColumn<int>("wanted");
+        QTest::addColumn<MediaDirection>("offered");
+        QTest::addColumn<MediaDirection>("wanted");
         QTest::addColumn<QString>("answered");
         QTest::addColumn<bool>("aHears");
         QTest::addColumn<bool>("bHears");
-        using D = SipMediaDirection;
-        QTest::newRow("sendrecv / sendonly") << int(D::SendRecv) << int(D::SendOnly) << "a=sendonly" << true << false;
-        QTest::newRow("sendonly / sendonly") << int(D::SendOnly) << int(D::SendOnly) << "a=inactive" << false << false;
-        QTest::newRow("sendrecv / inactive") << int(D::SendRecv) << int(D::Inactive) << "a=inactive" << false << false;
-        QTest::newRow("sendonly / sendrecv") << int(D::SendOnly) << int(D::SendRecv) << "a=recvonly" << false << true;
+        using D = MediaDirection;
+        QTest::newRow("sendrecv / sendonly") << D::SendRecv << D::SendOnly << "a=sendonly" << true << false;
+        QTest::newRow("sendonly / sendonly") << D::SendOnly << D::SendOnly << "a=inactive" << false << false;
+        QTest::newRow("sendrecv / inactive") << D::SendRecv << D::Inactive << "a=inactive" << false << false;
+        QTest::newRow("sendonly / sendrecv") << D::SendOnly << D::SendRecv << "a=recvonly" << false << true;
     }
     void answerNarrowedByWantedDirection()
     {
-        QFETCH(int, offered);
-        QFETCH(int, wanted);
+        QFETCH(MediaDirection, offered);
+        QFETCH(MediaDirection, wanted);
         QFETCH(QString, answered);
         QFETCH(bool, aHears);
         QFETCH(bool, bHears);
         Side a = makeSide(440, 1000);
         Side b = makeSide(1000, 440);
-        const QString offer = QCoro::waitFor(a.media->createOffer(SipMediaDirection(offered)));
+        const QString offer = QCoro::waitFor(a.media->createOffer(offered));
         QVERIFY(!offer.isEmpty());
-        const QString answer = QCoro::waitFor(b.media->createAnswer(offer, SipMediaDirection(wanted)));
+        const QString answer = QCoro::waitFor(b.media->createAnswer(offer, wanted));
         QVERIFY2(!answer.isEmpty(), qPrintable(b.media->lastError()));
         QVERIFY2(answer.contains(answered), qPrintable(answer));
         QVERIFY(QCoro::waitFor(a.media->setRemoteAnswer(answer)));
