@@ -41,7 +41,8 @@ struct AudioProbe {
 };
 
 // Test sources and counting sinks: no sound card or camera needed. The microphone is
-// a sine of `toneHz`; the sinks count buffers and detect `expectToneHz`. Two fake
+// a sine of `toneHz` that keeps a capture device's pace; the sinks count buffers and
+// detect `expectToneHz`. Two fake
 // outputs and two fake cameras let tests switch devices.
 class TestMediaFactory : public MediaElementFactory {
 public:
