@@ -98,7 +98,7 @@ private:
     void sendNextTone();
     void applySendGates();
 
-    MediaSessionOptions m_options;
+    MediaSessionOptions m_options; // the codec preference and video; the pipeline keeps the device ids
     std::unique_ptr<MediaPipeline> m_pipeline;
     MediaStatsMapper m_stats;
 
