@@ -114,10 +114,28 @@ TestMediaFactory::TestMediaFactory(double toneHz, double expectToneHz)
 
 GstElement* TestMediaFactory::createAudioSource(const QString&)
 {
+    GstElement* bin = gst_bin_new(nullptr);
     GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
     // 10 ms buffers at 48 kHz, like a capture device.
     g_object_set(src, "is-live", TRUE, "freq", m_toneHz, "volume", 0.3, "samplesperbuffer", 480, nullptr);
-    return src;
+    // Like a capture device it keeps its pace while the send path is held (webrtcbin holds
+    // it until DTLS is up), dropping what cannot go out instead of pushing it all at once later.
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    g_object_set(queue, "max-size-buffers", 5, "max-size-bytes", 0, "max-size-time", guint64(0), nullptr);
+    gst_util_set_object_arg(G_OBJECT(queue), "leaky", "downstream");
+    gst_bin_add_many(GST_BIN(bin), src, queue, nullptr);
+    gst_element_link(src, queue);
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(src, "src"));
+    gst_pad_add_probe(
+        pad.get(), GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            (*static_cast<std::shared_ptr<AudioProbe>*>(data))->sourceBuffers.fetch_add(1);
+            return GST_PAD_PROBE_OK;
+        },
+        new std::shared_ptr<AudioProbe>(m_probe), [](gpointer p) { delete static_cast<std::shared_ptr<AudioProbe>*>(p); });
+    PadRef out = PadRef::adopt(gst_element_get_static_pad(queue, "src"));
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", out.get()));
+    return bin;
 }
 
 GstElement* TestMediaFactory::createVideoSource(const QString& deviceId)

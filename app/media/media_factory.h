@@ -30,16 +30,19 @@ public:
     QList<MediaDeviceInfo> devices(MediaDeviceInfo::Kind kind) override;
 };
 
-// What the counting audio sinks of a TestMediaFactory saw (written on streaming threads).
+// What the counting audio sinks of a TestMediaFactory saw, and what its microphone made
+// (written on streaming threads).
 struct AudioProbe {
     std::atomic<qint64> buffers{0};      // decoded buffers that reached the sink
     std::atomic<qint64> toneBuffers{0};  // buffers dominated by the expected tone
     std::atomic<qint64> silentBuffers{0};
     std::atomic<int> lastSinkIndex{-1}; // which output the audio went to last
+    std::atomic<qint64> sourceBuffers{0}; // 10 ms buffers the microphone made: a clock in media time
 };
 
 // Test sources and counting sinks: no sound card or camera needed. The microphone is
-// a sine of `toneHz`; the sinks count buffers and detect `expectToneHz`. Two fake
+// a sine of `toneHz` that keeps a capture device's pace; the sinks count buffers and
+// detect `expectToneHz`. Two fake
 // outputs and two fake cameras let tests switch devices.
 class TestMediaFactory : public MediaElementFactory {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,14 @@
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 
 namespace quorvex::media {
+
+// Runs `f` on the UI thread later: every GStreamer callback hands its work on through
+// here. The application object outlives every session.
+template <typename F>
+void toUiThread(F&& f)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<F>(f), Qt::QueuedConnection);
+}
 
 // Process-wide GStreamer set-up: initialisation, the plugin check, the DTLS
 // certificate made ahead of the first call, and pipeline graph dumps.

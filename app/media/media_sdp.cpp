@@ -6,32 +6,6 @@
 
 namespace quorvex::media {
 
-QString directionName(MediaDirection d)
-{
-    switch (d) {
-    case MediaDirection::SendRecv:
-        return QStringLiteral("sendrecv");
-    case MediaDirection::SendOnly:
-        return QStringLiteral("sendonly");
-    case MediaDirection::RecvOnly:
-        return QStringLiteral("recvonly");
-    case MediaDirection::Inactive:
-        return QStringLiteral("inactive");
-    }
-    return QStringLiteral("sendrecv");
-}
-
-MediaDirection directionFromName(const QString& name)
-{
-    if (name == QLatin1String("sendonly"))
-        return MediaDirection::SendOnly;
-    if (name == QLatin1String("recvonly"))
-        return MediaDirection::RecvOnly;
-    if (name == QLatin1String("inactive"))
-        return MediaDirection::Inactive;
-    return MediaDirection::SendRecv;
-}
-
 void MediaSessionOptions::applyConstraints(const QVariantMap& constraints)
 {
     const QVariant audio = constraints.value(QStringLiteral("audio"));
@@ -186,25 +160,6 @@ bool hasMedia(const QString& text, const QString& kind)
     return first >= 0 && active(lines, first, last);
 }
 
-MediaDirection direction(const QString& text, const QString& kind)
-{
-    static const QStringList names = {QStringLiteral("sendrecv"), QStringLiteral("sendonly"),
-                                      QStringLiteral("recvonly"), QStringLiteral("inactive")};
-    const QStringList lines = splitLines(text);
-    const auto [first, last] = section(lines, kind);
-    if (first < 0)
-        return MediaDirection::Inactive;
-    for (int i = first + 1; i < last; ++i) {
-        if (lines[i].startsWith(QLatin1String("a=")) && names.contains(lines[i].mid(2)))
-            return directionFromName(lines[i].mid(2));
-    }
-    for (int i = 0; i < first; ++i) {
-        if (lines[i].startsWith(QLatin1String("a=")) && names.contains(lines[i].mid(2)))
-            return directionFromName(lines[i].mid(2));
-    }
-    return MediaDirection::SendRecv;
-}
-
 std::optional<CodecSpec> answerCodec(const QString& offer, const QString& preferred)
 {
     const QList<Format> offered = formats(offer, QStringLiteral("audio"));
@@ -297,15 +252,13 @@ QString withTelephoneEvents(const QString& text, const QMap<int, int>& typeByRat
 
 QString withDirection(const QString& text, const QString& kind, MediaDirection d)
 {
-    static const QStringList names = {QStringLiteral("a=sendrecv"), QStringLiteral("a=sendonly"),
-                                      QStringLiteral("a=recvonly"), QStringLiteral("a=inactive")};
     QStringList lines = splitLines(text);
     const auto [first, last] = section(lines, kind);
     if (first < 0 || !active(lines, first, last))
         return text;
     const QString attribute = QStringLiteral("a=") + directionName(d);
     for (int i = first + 1; i < last; ++i) {
-        if (names.contains(lines[i])) {
+        if (lines[i].startsWith(QLatin1String("a=")) && directionFromName(QStringView(lines[i]).mid(2))) {
             lines[i] = attribute;
             return joinLines(lines);
         }
@@ -389,18 +342,6 @@ QString withDefaultCandidates(const QString& text, const QString& previous)
         }
     }
     return joinLines(lines);
-}
-
-MediaDirection reversed(MediaDirection d)
-{
-    switch (d) {
-    case MediaDirection::SendOnly:
-        return MediaDirection::RecvOnly;
-    case MediaDirection::RecvOnly:
-        return MediaDirection::SendOnly;
-    default:
-        return d;
-    }
 }
 
 } // namespace sdp

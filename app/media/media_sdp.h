@@ -40,8 +40,6 @@ QList<CodecSpec> offerOrder(const QString& preferred);
 QList<Format> formats(const QString& sdp, const QString& kind);
 // Whether the SDP has an m-section of `kind` with a non-zero port.
 bool hasMedia(const QString& sdp, const QString& kind);
-// The direction attribute of the first m-section of `kind` (session level, else sendrecv).
-MediaDirection direction(const QString& sdp, const QString& kind);
 
 // The audio codec to send in answer to `offer`: the preferred one when the offer
 // lists it, else the first the offer lists that this stack has. With its payload type
@@ -65,7 +63,5 @@ QString withDirection(const QString& sdp, const QString& kind, MediaDirection d)
 // (webrtcbin's renegotiations carry none) gets those of the same kind in `previous`,
 // the SDP sent before on the same transport.
 QString withDefaultCandidates(const QString& sdp, const QString& previous = {});
-// The direction the other side of `d` has: sendonly <-> recvonly.
-MediaDirection reversed(MediaDirection d);
 
 } // namespace quorvex::media::sdp

@@ -1,25 +1,25 @@
 #pragma once
 
-#include "media/gst_ptr.h"
 #include "media/media_sdp.h"
+#include "media/media_stats.h"
 #include "media/media_stream.h"
 #include "media/media_types.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <memory>
 
 namespace quorvex::media {
 
-// The media of one call over a webrtcbin pipeline: offer/answer with full SDP (no
-// trickle), DTLS-SRTP, bundle and rtcp-mux, microphone and camera tracks, hold
-// directions, RFC 4733 DTMF, statistics and device routing.
+class MediaPipeline;
+
+// The media of one call over a webrtcbin pipeline (MediaPipeline): offer/answer with
+// full SDP (no trickle), DTLS-SRTP, bundle and rtcp-mux, microphone and camera tracks,
+// hold directions, RFC 4733 DTMF, statistics and device routing.
 // Lives on the UI thread; GStreamer's own threads only queue work onto it.
 class MediaSession : public QObject {
     Q_OBJECT
@@ -50,7 +50,7 @@ public:
     MediaDirection direction() const { return m_direction; }
     // The audio codec being sent ("OPUS", "PCMU", ...), "" before negotiation.
     QString codec() const { return m_codec ? m_codec->encoding : QString(); }
-    bool hasVideo() const { return m_videoSending || m_remoteVideo; }
+    bool hasVideo() const;
 
     MediaStream* localStream() const { return m_localStream; }
     MediaStream* remoteStream() const { return m_remoteStream; }
@@ -67,56 +67,40 @@ public:
     QList<MediaDeviceInfo> devices(MediaDeviceInfo::Kind kind) const;
     // Routes the far side's audio to this output (now, or when it starts).
     bool selectAudioOutput(const QString& id);
-    QString audioOutput() const { return m_options.audioOutputId; }
+    QString audioOutput() const;
     // Moves the camera to the next one the platform lists; false without video.
     bool switchCamera();
-    QString camera() const { return m_options.cameraId; }
+    QString camera() const;
 
 Q_SIGNALS:
     void stateChanged(quorvex::media::MediaSession::State state);
     void remoteTrackAdded(quorvex::media::MediaTrack* track);
     void dtmfReceived(QChar tone);
     void errorOccurred(const QString& message);
-    // Internal: ICE gathering finished.
-    void iceGatheringCompleted();
 
 private:
     friend class MediaTrack;
-    struct Chain;
-    struct GstBridge;
 
     bool build();
     bool addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::CodecSpec>& offered,
                       const QMap<int, int>& dtmfTypes, bool forOffer);
     bool addVideoSend(int payloadType);
-    GstElement* makeEncoder(const sdp::CodecSpec& codec);
-    void setPlaying();
     QCoro::Task<bool> waitForGathering();
     QString forWebrtcbin(const QString& text) const;
     QString currentLocalSdp() const;
     void afterNegotiation(bool localIsOffer);
     void setState(State s);
     void fail(const QString& message);
-    void onBusReadable();
-    void onRemotePad(PadRef pad, gulong blockId);
-    void linkRemoteAudio(GstPad* pad, const QString& encoding);
-    void linkRemoteVideo(GstPad* pad);
-    void linkDiscard(GstPad* pad);
-    void swapAudioSink();
+    void onRemoteAudio();
+    void onRemoteVideo();
     void applyTrackState(MediaTrack* track);
     void stopTrack(MediaTrack* track);
     void sendNextTone();
     void applySendGates();
-    void tuneRtcp();
 
-    MediaSessionOptions m_options;
-    std::shared_ptr<MediaElementFactory> m_factory;
-    std::shared_ptr<GstBridge> m_bridge;
-    ElementRef m_pipeline;
-    ElementRef m_webrtc;
-    BusRef m_bus;
-    std::unique_ptr<QSocketNotifier> m_busNotifier;
-    std::unique_ptr<Chain> m_chain;
+    MediaSessionOptions m_options; // the codec preference and video; the pipeline keeps the device ids
+    std::unique_ptr<MediaPipeline> m_pipeline;
+    MediaStatsMapper m_stats;
 
     State m_state = State::New;
     QString m_lastError;
@@ -127,10 +111,6 @@ private:
     std::optional<sdp::CodecSpec> m_codec;
     QMap<int, int> m_offeredDtmfTypes; // clock rate -> payload type we offered
     int m_dtmfType = -1;
-    bool m_negotiatedOnce = false;
-    bool m_videoSending = false;
-    bool m_remoteVideo = false;
-    bool m_playing = false;
     bool m_closed = false;
 
     QPointer<MediaStream> m_localStream;
@@ -143,10 +123,6 @@ private:
     QQueue<QChar> m_tones;
     QTimer m_toneTimer;
     bool m_toneOn = false;
-
-    QElapsedTimer m_statsClock;
-    qint64 m_lastBytesIn = -1;
-    qint64 m_lastBytesOut = -1;
 };
 
 } // namespace quorvex::media

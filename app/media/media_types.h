@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sdp/sdp_direction.h"
+
 #include <QList>
 #include <QMap>
 #include <QMetaType>
@@ -12,12 +14,6 @@
 namespace quorvex::media {
 
 class MediaElementFactory;
-
-// Media direction of a negotiated stream, as SDP writes it.
-enum class MediaDirection { SendRecv, SendOnly, RecvOnly, Inactive };
-
-QString directionName(MediaDirection d); // "sendrecv", "sendonly", ...
-MediaDirection directionFromName(const QString& name);
 
 enum class IceTransportPolicy { All, Relay };
 
@@ -91,5 +87,3 @@ struct MediaDeviceInfo {
 };
 
 } // namespace quorvex::media
-
-Q_DECLARE_METATYPE(quorvex::media::MediaDirection)

@@ -171,9 +171,9 @@ QCoro::Task<void> SipEngine::handleAppResumed()
     co_await reconnect(true);
 }
 
-QCoro::Task<void> SipEngine::updateSoftphoneSettings(SipEngineSettings settings)
+QCoro::Task<void> SipEngine::updateSoftphoneSettings(SoftphoneSettings settings)
 {
-    const SipEngineSettings old = m_settings;
+    const SoftphoneSettings old = m_settings;
     m_settings = settings;
     const bool registrationChanged = old.turnRelayOnly != settings.turnRelayOnly || old.dtmfMode != settings.dtmfMode
         || old.registerExpiresSec != settings.registerExpiresSec;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/softphone_models.h"
 #include "sip/sip_call_media.h"
 #include "sip/sip_ua_service.h"
 
@@ -25,28 +26,15 @@ enum class SipRegStatus { unregistered, connecting, registered, failed };
 // "SipRegStatus." followed by the member's name.
 QString sipRegStatusName(SipRegStatus status);
 
-// The softphone settings the engine reads. Field names follow the softphone settings
-// record so that record can take this one's place.
-struct SipEngineSettings {
-    QString preferredCodec = QStringLiteral("auto");
-    bool echoCancellation = true;
-    bool noiseSuppression = true;
-    bool autoGainControl = true;
-    bool turnRelayOnly = false;
-    QString dtmfMode = QStringLiteral("rfc2833");
-    int registerExpiresSec = 240;
-
-    bool operator==(const SipEngineSettings&) const = default;
-};
-
-// The account and settings of one connect.
+// The account and settings of one connect. Of the settings the engine reads the codec,
+// the audio processing, the relay-only policy, the DTMF mode and the registration expiry.
 struct SipRegistrationConfig {
     QString displayName;
     QString domain;
     QString extension;
     QList<sip::SipIceServer> iceServers;
     QString password;  // never logged
-    SipEngineSettings settings;
+    SoftphoneSettings settings;
     QString wssUrl;
 };
 
@@ -97,7 +85,8 @@ public:
     QCoro::Task<void> reconnect(bool force = false);
     QCoro::Task<void> disconnect();
     QCoro::Task<void> handleAppResumed();
-    QCoro::Task<void> updateSoftphoneSettings(SipEngineSettings settings);
+    // Re-registers when the relay policy, the DTMF mode or the expiry changed (not during a call).
+    QCoro::Task<void> updateSoftphoneSettings(SoftphoneSettings settings);
 
     bool isRegistered() const;
     bool callWaiting() const { return m_callWaiting; }
@@ -105,7 +94,7 @@ public:
 
     SipRegStatus status() const { return m_status; }
     std::optional<QString> domain() const { return m_domain; }
-    const SipEngineSettings& settings() const { return m_settings; }
+    const SoftphoneSettings& settings() const { return m_settings; }
     bool reconnectWanted() const { return m_reconnectWanted; }
     const std::optional<SipRegistrationConfig>& lastConnectParams() const { return m_lastConnectParams; }
     sip::SipUaService* uaHelper() const { return m_uaHelper.get(); }
@@ -193,7 +182,7 @@ private:
     SipEngineCallbacks m_callbacks;
     std::unique_ptr<sip::SipUaService> m_uaHelper;
     bool m_callWaiting = true;
-    SipEngineSettings m_settings;
+    SoftphoneSettings m_settings;
     SipRegStatus m_status = SipRegStatus::unregistered;
     std::optional<QString> m_domain;
     std::optional<QString> m_connectKey;  // holds the password: never logged

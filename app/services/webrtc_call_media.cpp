@@ -11,7 +11,6 @@ namespace quorvex {
 
 void prepareCallMedia() { media::MediaRuntime::prepareCertificate(); }
 
-using media::MediaDirection;
 using media::MediaSession;
 using media::MediaTrack;
 
@@ -26,21 +25,10 @@ WebRtcCallMedia::WebRtcCallMedia(media::MediaSessionOptions options, QObject* pa
 
 WebRtcCallMedia::~WebRtcCallMedia() = default;
 
-MediaDirection WebRtcCallMedia::toMedia(sip::SipMediaDirection d)
-{
-    switch (d) {
-    case sip::SipMediaDirection::SendRecv: return MediaDirection::SendRecv;
-    case sip::SipMediaDirection::SendOnly: return MediaDirection::SendOnly;
-    case sip::SipMediaDirection::RecvOnly: return MediaDirection::RecvOnly;
-    case sip::SipMediaDirection::Inactive: return MediaDirection::Inactive;
-    }
-    return MediaDirection::SendRecv;
-}
-
-QCoro::Task<QString> WebRtcCallMedia::createOffer(sip::SipMediaDirection direction)
+QCoro::Task<QString> WebRtcCallMedia::createOffer(MediaDirection direction)
 {
     QPointer<WebRtcCallMedia> self(this);
-    const QString offer = co_await m_session->createOffer(toMedia(direction));
+    const QString offer = co_await m_session->createOffer(direction);
     if (!self)
         co_return QString();
     if (!offer.isEmpty())
@@ -48,10 +36,10 @@ QCoro::Task<QString> WebRtcCallMedia::createOffer(sip::SipMediaDirection directi
     co_return offer;
 }
 
-QCoro::Task<QString> WebRtcCallMedia::createAnswer(QString offer, sip::SipMediaDirection wanted)
+QCoro::Task<QString> WebRtcCallMedia::createAnswer(QString offer, MediaDirection wanted)
 {
     QPointer<WebRtcCallMedia> self(this);
-    const QString answer = co_await m_session->createAnswer(offer, toMedia(wanted));
+    const QString answer = co_await m_session->createAnswer(offer, wanted);
     if (!self)
         co_return QString();
     if (!answer.isEmpty())

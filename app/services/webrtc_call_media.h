@@ -29,8 +29,8 @@ public:
     explicit WebRtcCallMedia(media::MediaSessionOptions options, QObject* parent = nullptr);
     ~WebRtcCallMedia() override;
 
-    QCoro::Task<QString> createOffer(sip::SipMediaDirection direction) override;
-    QCoro::Task<QString> createAnswer(QString offer, sip::SipMediaDirection wanted) override;
+    QCoro::Task<QString> createOffer(MediaDirection direction) override;
+    QCoro::Task<QString> createAnswer(QString offer, MediaDirection wanted) override;
     QCoro::Task<bool> setRemoteAnswer(QString answer) override;
     void close() override;
 
@@ -47,8 +47,6 @@ public:
 
     // The session itself, for the call screen's video and for tests.
     media::MediaSession* session() const { return m_session; }
-
-    static media::MediaDirection toMedia(sip::SipMediaDirection d);
 
 private:
     void announceLocal();

@@ -2,6 +2,7 @@
 
 #include "config/timing.h"
 #include "sip/sip_digest.h"
+#include "sip/sip_refer.h"
 #include "sip/sip_transaction.h"
 #include "sip/sip_transport.h"
 
@@ -31,15 +32,6 @@ QByteArray contentType(const SipMessage& m)
     return m.header("content-type").value_or(QByteArray()).split(';').first().trimmed().toLower();
 }
 
-// The status code of a "message/sipfrag" body ("SIP/2.0 180 Ringing"); 0 when unreadable.
-int sipfragStatus(const QByteArray& body)
-{
-    const QList<QByteArray> parts = body.split('\n').value(0).trimmed().split(' ');
-    if (parts.size() < 2 || !parts[0].startsWith("SIP/"))
-        return 0;
-    return parts[1].toInt();
-}
-
 SipCallEvent makeEvent(SipCallState state, SipOriginator originator, int statusCode = 0, const QString& cause = {})
 {
     SipCallEvent e;
@@ -52,66 +44,11 @@ SipCallEvent makeEvent(SipCallState state, SipOriginator originator, int statusC
 
 } // namespace
 
-QByteArray directionAttribute(SipMediaDirection d)
+MediaDirection sdpAudioDirection(const QString& sdp)
 {
-    switch (d) {
-    case SipMediaDirection::SendRecv: return "sendrecv";
-    case SipMediaDirection::SendOnly: return "sendonly";
-    case SipMediaDirection::RecvOnly: return "recvonly";
-    case SipMediaDirection::Inactive: return "inactive";
-    }
-    return "sendrecv";
-}
-
-SipMediaDirection reversed(SipMediaDirection d)
-{
-    if (d == SipMediaDirection::SendOnly)
-        return SipMediaDirection::RecvOnly;
-    if (d == SipMediaDirection::RecvOnly)
-        return SipMediaDirection::SendOnly;
-    return d;
-}
-
-SipMediaDirection sdpAudioDirection(const QString& sdp)
-{
-    std::optional<SipMediaDirection> session;
-    std::optional<SipMediaDirection> audio;
-    bool inAudio = false;
-    bool seenMedia = false;
-    bool nullAddress = false;
-    const auto lines = sdp.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1String("m="))) {
-            if (inAudio)
-                break;  // only the first audio section counts
-            seenMedia = true;
-            inAudio = line.startsWith(QLatin1String("m=audio"));
-            continue;
-        }
-        if (seenMedia && !inAudio)
-            continue;
-        std::optional<SipMediaDirection> d;
-        if (line == QLatin1String("a=sendrecv"))
-            d = SipMediaDirection::SendRecv;
-        else if (line == QLatin1String("a=sendonly"))
-            d = SipMediaDirection::SendOnly;
-        else if (line == QLatin1String("a=recvonly"))
-            d = SipMediaDirection::RecvOnly;
-        else if (line == QLatin1String("a=inactive"))
-            d = SipMediaDirection::Inactive;
-        else if (line.startsWith(QLatin1String("c=")) && line.endsWith(QLatin1String(" 0.0.0.0")) && inAudio)
-            nullAddress = true;
-        if (!d)
-            continue;
-        if (inAudio)
-            audio = d;
-        else
-            session = d;
-    }
-    if (nullAddress)
-        return SipMediaDirection::Inactive;
-    return audio.value_or(session.value_or(SipMediaDirection::SendRecv));
+    if (hasNullConnection(sdp, u"audio"))
+        return MediaDirection::Inactive;
+    return sdpDirection(sdp, u"audio").value_or(MediaDirection::SendRecv);
 }
 
 SipCall::SipCall(SipCallHost* host, SipCallEnv env, SipUri target, SipCallOptions options, QObject* parent)
@@ -128,6 +65,7 @@ SipCall::SipCall(SipCallHost* host, SipCallEnv env, SipUri target, SipCallOption
     m_ackTimer.setSingleShot(true);
     m_glareTimer.setSingleShot(true);
     connect(&m_glareTimer, &QTimer::timeout, this, [this] { renegotiate(); });
+    m_refer = makeRefer();
 }
 
 SipCall::SipCall(SipCallHost* host, SipCallEnv env, SipServerTransaction* invite, QObject* parent)
@@ -157,6 +95,25 @@ SipCall::SipCall(SipCallHost* host, SipCallEnv env, SipServerTransaction* invite
     });
     m_glareTimer.setSingleShot(true);
     connect(&m_glareTimer, &QTimer::timeout, this, [this] { renegotiate(); });
+    m_refer = makeRefer();
+}
+
+SipRefer* SipCall::makeRefer()
+{
+    SipRefer::Dialog dialog;
+    dialog.layer = m_env.layer;
+    dialog.localTag = m_localTag;
+    dialog.contact = m_env.contact;
+    dialog.newRequest = [this](const QByteArray& method) -> std::optional<SipMessage> {
+        if (m_ended || !m_dialog)
+            return std::nullopt;
+        return newRequest(method);
+    };
+    auto* refer = new SipRefer(std::move(dialog), this);
+    connect(refer, &SipRefer::progress, this, &SipCall::referProgress);
+    // The far party reached the transfer target: our part of the call is over.
+    connect(refer, &SipRefer::transferred, this, [this] { hangup(); });
+    return refer;
 }
 
 SipCall::~SipCall()
@@ -231,7 +188,7 @@ void SipCall::emitEvent(SipCallEvent event)
         return;
     m_host->callEvent(this, event);
     if (m_referSource)
-        m_referSource->onReferredCallEvent(event);
+        m_referSource->m_refer->followedCallEvent(event);
 }
 
 void SipCall::finish(SipCallState state, SipOriginator originator, const QString& cause, int statusCode)
@@ -249,7 +206,7 @@ void SipCall::finish(SipCallState state, SipOriginator originator, const QString
     if (!m_silent) {
         m_host->callEvent(this, e);
         if (m_referSource)
-            m_referSource->onReferredCallEvent(e);
+            m_referSource->m_refer->followedCallEvent(e);
     }
     maybeDone();
 }
@@ -303,7 +260,7 @@ QCoro::Task<void> SipCall::sendInvite()
         co_return;
     }
     ++m_busy;
-    const QString offer = co_await m_media->createOffer(SipMediaDirection::SendRecv);
+    const QString offer = co_await m_media->createOffer(MediaDirection::SendRecv);
     if (!self)
         co_return;
     --m_busy;
@@ -522,7 +479,7 @@ QCoro::Task<void> SipCall::doAnswer(SipCallOptions options)
         co_return;
     }
     ++m_busy;
-    const QString answer = co_await m_media->createAnswer(m_remoteOffer, SipMediaDirection::SendRecv);
+    const QString answer = co_await m_media->createAnswer(m_remoteOffer, MediaDirection::SendRecv);
     if (!self)
         co_return;
     --m_busy;
@@ -599,9 +556,9 @@ std::optional<QString> SipCall::hangup(int statusCode, const QByteArray& reasonP
     return std::nullopt;
 }
 
-SipMediaDirection SipCall::wantedDirection() const
+MediaDirection SipCall::wantedDirection() const
 {
-    return m_localHold ? SipMediaDirection::SendOnly : SipMediaDirection::SendRecv;
+    return m_localHold ? MediaDirection::SendOnly : MediaDirection::SendRecv;
 }
 
 std::optional<QString> SipCall::hold()
@@ -768,8 +725,8 @@ QCoro::Task<void> SipCall::answerReinvite(QPointer<SipServerTransaction> transac
 
 void SipCall::updateRemoteHold(const QString& remoteSdp)
 {
-    const SipMediaDirection d = sdpAudioDirection(remoteSdp);
-    const bool held = d == SipMediaDirection::SendOnly || d == SipMediaDirection::Inactive;
+    const MediaDirection d = sdpAudioDirection(remoteSdp);
+    const bool held = d == MediaDirection::SendOnly || d == MediaDirection::Inactive;
     if (held == m_remoteHold)
         return;
     m_remoteHold = held;
@@ -826,17 +783,7 @@ std::optional<QString> SipCall::refer(const QString& target)
     const auto uri = SipUri::parse(target.trimmed().toUtf8());
     if (!uri || !uri->isSip())
         return QStringLiteral("Invalid transfer target");
-    SipMessage r = newRequest("REFER");
-    r.addHeader("Refer-To", '<' + uri->toString() + '>');
-    r.addHeader("Referred-By", '<' + m_env.aor.toString() + '>');
-    m_referPending = true;
-    auto* t = m_env.layer->sendRequest(r);
-    connect(t, &SipClientTransaction::responseReceived, this, [this](const SipMessage& response) {
-        if (response.statusCode >= 300) {
-            m_referPending = false;
-            Q_EMIT referProgress(response.statusCode);
-        }
-    });
+    m_refer->refer(*uri, m_env.aor);
     return std::nullopt;
 }
 
@@ -913,75 +860,20 @@ void SipCall::receiveRequest(SipServerTransaction* t)
         return;
     }
     if (method == "REFER") {
-        const auto referTo = SipNameAddr::parse(request.header("refer-to").value_or(QByteArray()));
-        if (!referTo || !referTo->uri.isSip() || !m_established) {
-            t->respond(t->makeResponse(400, "Bad Request", m_localTag));
+        const auto referral = m_refer->receiveRefer(t, m_established);
+        if (!referral)
             return;
-        }
-        auto accepted = t->makeResponse(202, "Accepted", m_localTag);
-        accepted.addHeader("Contact", m_env.contact);
-        t->respond(accepted);
-        m_referFinalSent = false;
-        sendReferNotify(100, "Trying", false);
         emitEvent(makeEvent(SipCallState::Refer, SipOriginator::Remote));
-        SipUri target = referTo->uri;
-        target.headers.clear();
-        m_host->callReferred(this, target, request.header("referred-by").value_or(QByteArray()));
+        m_host->callReferred(this, referral->target, referral->referredBy);
         return;
     }
     if (method == "NOTIFY") {
-        const QByteArray event = request.header("event").value_or(QByteArray()).split(';').first().trimmed().toLower();
-        if (event != "refer") {
-            t->respond(t->makeResponse(489, "Bad Event", m_localTag));
-            return;
-        }
-        t->respond(t->makeResponse(200, "OK", m_localTag));
-        const int status = sipfragStatus(request.body);
-        if (status > 0)
-            Q_EMIT referProgress(status);
-        if (m_referPending && status >= 200) {
-            m_referPending = false;
-            // The far party reached the transfer target: our part of the call is over.
-            if (status < 300)
-                hangup();
-        }
+        m_refer->receiveNotify(t);
         return;
     }
     auto r = t->makeResponse(501, "Not Implemented", m_localTag);
     r.addHeader("Allow", kAllow);
     t->respond(r);
-}
-
-void SipCall::sendReferNotify(int statusCode, const QByteArray& reason, bool final)
-{
-    if (m_ended || !m_dialog || m_referFinalSent)
-        return;
-    m_referFinalSent = final;
-    SipMessage n = newRequest("NOTIFY");
-    n.addHeader("Event", "refer");
-    n.addHeader("Subscription-State", final ? QByteArray("terminated;reason=noresource") : QByteArray("active;expires=60"));
-    n.addHeader("Content-Type", "message/sipfrag;version=2.0");
-    n.body = "SIP/2.0 " + QByteArray::number(statusCode) + ' ' + reason + "\r\n";
-    m_env.layer->sendRequest(n);
-}
-
-void SipCall::onReferredCallEvent(const SipCallEvent& event)
-{
-    switch (event.state) {
-    case SipCallState::Progress:
-        if (event.statusCode > 100)
-            sendReferNotify(event.statusCode, event.cause.toUtf8(), false);
-        break;
-    case SipCallState::Accepted:
-        sendReferNotify(200, "OK", true);
-        break;
-    case SipCallState::Failed:
-        sendReferNotify(event.statusCode >= 300 ? event.statusCode : 503,
-                        event.cause.isEmpty() ? QByteArray("Service Unavailable") : event.cause.toUtf8(), true);
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace quorvex::sip

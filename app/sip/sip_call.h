@@ -20,6 +20,7 @@ class SipClientTransaction;
 class SipServerTransaction;
 class SipTransactionLayer;
 class SipCall;
+class SipRefer;
 
 // What a call needs of the session that runs it.
 struct SipCallEnv {
@@ -48,9 +49,9 @@ public:
     virtual void callDone(SipCall* call) = 0;
 };
 
-// One INVITE session (RFC 3261 sections 13 and 14, RFC 3515 REFER, RFC 6086 INFO)
-// over a reliable transport: offer in the INVITE, answer in the 2xx (or early in a
-// 183), hold and resume by re-INVITE, blind transfer both ways. UI thread.
+// One INVITE session (RFC 3261 sections 13 and 14, RFC 6086 INFO) over a reliable
+// transport: offer in the INVITE, answer in the 2xx (or early in a 183), hold and
+// resume by re-INVITE, blind transfer both ways through its SipRefer. UI thread.
 class SipCall : public SipUaCall {
     Q_OBJECT
 public:
@@ -116,15 +117,14 @@ private:
     QCoro::Task<void> answerReinvite(QPointer<SipServerTransaction> transaction, QString offer);
     void sendBye();
     void sendNextInfo();
-    void sendReferNotify(int statusCode, const QByteArray& reason, bool final);
-    void onReferredCallEvent(const SipCallEvent& event);
+    SipRefer* makeRefer();
     void updateRemoteHold(const QString& remoteSdp);
     void createMedia(const SipCallOptions& options);
     void emitEvent(SipCallEvent event);
     // Failed before it was established, or ended after: reported once.
     void finish(SipCallState state, SipOriginator originator, const QString& cause, int statusCode = 0);
     void maybeDone();
-    SipMediaDirection wantedDirection() const;
+    MediaDirection wantedDirection() const;
 
     SipCallHost* m_host;
     SipCallEnv m_env;
@@ -173,9 +173,8 @@ private:
     QString m_dtmfQueue;
     bool m_dtmfBusy = false;
 
+    SipRefer* m_refer = nullptr;      // a child
     QPointer<SipCall> m_referSource;  // transferee: the call whose REFER we follow
-    bool m_referFinalSent = false;
-    bool m_referPending = false;      // transferor: our REFER is running
 };
 
 } // namespace quorvex::sip

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sdp/sdp_direction.h"
 #include "sip/sip_ua_service.h"
 
 #include <QCoroTask>
@@ -12,15 +13,10 @@
 
 namespace quorvex::sip {
 
-// The audio direction of an SDP offer or answer, as SDP writes it.
-enum class SipMediaDirection { SendRecv, SendOnly, RecvOnly, Inactive };
-
-QByteArray directionAttribute(SipMediaDirection d);  // "sendrecv", ...
-// The direction of the first audio section (the session level when the section has
-// none); sendrecv when neither says. A connection address of 0.0.0.0 counts as inactive.
-SipMediaDirection sdpAudioDirection(const QString& sdp);
-// What the far side receives when we send `d`: sendonly <-> recvonly.
-SipMediaDirection reversed(SipMediaDirection d);
+// The audio direction of a far side's SDP as a SIP peer means it: the first audio
+// section's (the session level when the section has none, else sendrecv), and inactive
+// when its connection address is 0.0.0.0 (the hold of RFC 2543).
+MediaDirection sdpAudioDirection(const QString& sdp);
 
 // What one call's media is built from.
 struct CallMediaConfig {
@@ -56,11 +52,11 @@ public:
     using QObject::QObject;
 
     // Full local SDP; "" on failure (see lastError). Later offers renegotiate.
-    virtual QCoro::Task<QString> createOffer(SipMediaDirection direction) = 0;
+    virtual QCoro::Task<QString> createOffer(MediaDirection direction) = 0;
     // Answers a remote offer (the first or a renegotiation); "" on failure. The
     // answer's direction is `wanted` narrowed by what the offer allows (a sendonly
     // offer gets recvonly at most).
-    virtual QCoro::Task<QString> createAnswer(QString offer, SipMediaDirection wanted) = 0;
+    virtual QCoro::Task<QString> createAnswer(QString offer, MediaDirection wanted) = 0;
     // The answer to our last offer (also an early answer in a 183).
     virtual QCoro::Task<bool> setRemoteAnswer(QString answer) = 0;
     virtual void close() = 0;

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+using namespace quorvex;
 using namespace quorvex::media;
 
 namespace {
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(sdp::withTelephoneEvents(rejected, {{8000, 101}}), rejected);
     }
 
-    void directionIsReadAndRewritten_data()
+    void directionIsRewritten_data()
     {
         QTest::addColumn<QString>("attribute");
         QTest::addColumn<MediaDirection>("direction");
@@ -98,16 +99,16 @@ private Q_SLOTS:
         QTest::newRow("recvonly") << "recvonly" << MediaDirection::RecvOnly;
         QTest::newRow("inactive") << "inactive" << MediaDirection::Inactive;
     }
-    void directionIsReadAndRewritten()
+    void directionIsRewritten()
     {
         QFETCH(QString, attribute);
         QFETCH(MediaDirection, direction);
         const QString text = offer(QStringLiteral("m=audio 9 RTP/AVP 0"), QString(), attribute);
-        QCOMPARE(sdp::direction(text, QStringLiteral("audio")), direction);
+        QCOMPARE(sdpDirection(text, u"audio"), direction);
         const QString rewritten = sdp::withDirection(text, QStringLiteral("audio"), MediaDirection::SendOnly);
-        QCOMPARE(sdp::direction(rewritten, QStringLiteral("audio")), MediaDirection::SendOnly);
+        QCOMPARE(sdpDirection(rewritten, u"audio"), MediaDirection::SendOnly);
         QCOMPARE(rewritten.count(QLatin1String("a=sendonly")), 1);
-        QCOMPARE(sdp::reversed(sdp::reversed(direction)), direction);
+        QCOMPARE(sdp::withDirection(rewritten, QStringLiteral("audio"), direction).count(QLatin1String("a=")), 1);
     }
 
     void bundledSectionCountsAsMedia()
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(!sdp::hasMedia(QStringLiteral("v=0\r\nm=video 0 RTP/AVP 97\r\n"), QStringLiteral("video")));
         QCOMPARE(sdp::formats(text, QStringLiteral("video")).first().encoding, QStringLiteral("VP8"));
         // No direction in a section means sendrecv.
-        QCOMPARE(sdp::direction(text, QStringLiteral("video")), MediaDirection::SendRecv);
+        QCOMPARE(sdpDirection(text, u"video"), MediaDirection::SendRecv);
     }
 };
 

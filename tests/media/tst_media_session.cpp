@@ -3,6 +3,7 @@
 #include "media/media_runtime.h"
 #include "media/media_session.h"
 #include "media/video_renderer.h"
+#include "support/media_listening.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -15,6 +16,8 @@
 using namespace quorvex;
 using namespace quorvex::media;
 using namespace std::chrono_literals;
+using testing::speakFor;
+using testing::tonesHeard;
 
 namespace {
 
@@ -55,14 +58,6 @@ bool negotiate(Peer& a, Peer& b, MediaDirection direction = MediaDirection::Send
     if (answer.isEmpty())
         return false;
     return QCoro::waitFor(a.session->setRemoteAnswer(answer));
-}
-
-// Tone buffers that arrive at `p` within `ms`.
-qint64 toneDuring(const Peer& p, int ms)
-{
-    const qint64 before = p.probe().toneBuffers.load();
-    QTest::qWait(ms);
-    return p.probe().toneBuffers.load() - before;
 }
 
 constexpr double kToneA = 440;
@@ -149,18 +144,19 @@ private Q_SLOTS:
 
         const QString offer = QCoro::waitFor(a.session->createOffer(offered));
         QVERIFY2(!offer.isEmpty(), qPrintable(a.session->lastError()));
-        QCOMPARE(sdp::direction(offer, QStringLiteral("audio")), offered);
+        QCOMPARE(sdpDirection(offer, u"audio"), offered);
         QVERIFY(offer.contains(QLatin1String("telephone-event/")));
         const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
         QVERIFY2(!answer.isEmpty(), qPrintable(b.session->lastError()));
-        QCOMPARE(sdp::direction(answer, QStringLiteral("audio")), answererGets);
+        QCOMPARE(sdpDirection(answer, u"audio"), answererGets);
         QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
         QCOMPARE(a.session->direction(), offered);
         QCOMPARE(b.session->direction(), answererGets);
 
-        QTest::qWait(300); // what was in flight drains
-        QCOMPARE(toneDuring(a, 600) > 5, offererHears);
-        QCOMPARE(toneDuring(b, 600) > 5, answererHears);
+        // What was in flight drains; then each side listens while the other speaks.
+        QVERIFY(speakFor(a.probe(), 30));
+        QCOMPARE(tonesHeard(a.probe(), b.probe(), 60) > 5, offererHears);
+        QCOMPARE(tonesHeard(b.probe(), a.probe(), 60) > 5, answererHears);
 
         // Resume with a new offer.
         QVERIFY(negotiate(a, b, MediaDirection::SendRecv));
@@ -181,11 +177,11 @@ private Q_SLOTS:
         a.session->setMuted(true);
         QVERIFY(a.session->isMuted());
         QVERIFY(!a.session->localStream()->audioTracks().first()->enabled());
-        QTest::qWait(300);
+        QVERIFY(speakFor(a.probe(), 30)); // what was in flight drains
         const qint64 buffers = b.probe().buffers;
-        QCOMPARE(toneDuring(b, 600), 0);
-        QVERIFY(b.probe().buffers > buffers); // silence still flows
-        QVERIFY(toneDuring(a, 400) > 5);      // the other way is untouched
+        QCOMPARE(tonesHeard(b.probe(), a.probe(), 60), 0);
+        QVERIFY(b.probe().buffers > buffers);                // silence still flows
+        QVERIFY(tonesHeard(a.probe(), b.probe(), 40) > 5);   // the other way is untouched
 
         a.session->setMuted(false);
         const qint64 t0 = b.probe().toneBuffers;
@@ -228,16 +224,9 @@ private Q_SLOTS:
         QVERIFY(negotiate(a, b));
         QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 10, 8000);
 
-        MediaStats stats;
-        QElapsedTimer clock;
-        clock.start();
         // RTCP brings the round trip within a couple of report intervals.
-        while (clock.elapsed() < 8000) {
-            stats = QCoro::waitFor(a.session->getStats());
-            if (stats.summary.roundTripMs > 0)
-                break;
-            QTest::qWait(250);
-        }
+        MediaStats stats;
+        QTRY_VERIFY_WITH_TIMEOUT((stats = QCoro::waitFor(a.session->getStats())).summary.roundTripMs > 0, 8000);
         const StatsReport* inbound = nullptr;
         const StatsReport* remoteInbound = nullptr;
         QMap<QString, const StatsReport*> codecs;
@@ -262,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(stats.summary.codec, QStringLiteral("OPUS 48kHz"));
         QVERIFY(stats.summary.packetsReceived > 0);
         QVERIFY(stats.summary.roundTripMs > 0);
-        QTest::qWait(300);
+        QVERIFY(testing::waitForGrowth(a.probe().buffers, 15)); // more arrived since
         const MediaStats later = QCoro::waitFor(a.session->getStats());
         QVERIFY(later.summary.inboundKbps > 1);
         QVERIFY(later.summary.outboundKbps > 1);
@@ -308,9 +297,9 @@ private Q_SLOTS:
         // A disabled camera sends nothing; enabled again, frames return.
         MediaTrack* camera = a.session->localStream()->videoTracks().first();
         camera->setEnabled(false);
-        QTest::qWait(400);
+        QVERIFY(speakFor(a.probe(), 40)); // what was in flight drains
         f0 = remote->frameCount();
-        QTest::qWait(600);
+        QVERIFY(speakFor(a.probe(), 60));
         QVERIFY(remote->frameCount() <= f0 + 1);
         camera->setEnabled(true);
         QTRY_VERIFY_WITH_TIMEOUT(remote->frameCount() > f0 + 5, 5000);

@@ -160,7 +160,7 @@ private Q_SLOTS:
     void mediaConstraintsFollowSettings()
     {
         ua->connected = true;
-        SipEngineSettings s;
+        SoftphoneSettings s;
         s.noiseSuppression = false;
         s.preferredCodec = QStringLiteral("PCMU");
         QCoro::waitFor(engine->updateSoftphoneSettings(s));

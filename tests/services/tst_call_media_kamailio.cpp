@@ -8,6 +8,7 @@
 #include "models/call_quality_sample.h"
 #include "services/sip_engine.h"
 #include "services/webrtc_call_media.h"
+#include "support/media_listening.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -17,6 +18,8 @@
 using namespace quorvex;
 using namespace quorvex::media;
 using namespace std::chrono_literals;
+using testing::speakFor;
+using testing::tonesHeard;
 
 namespace {
 
@@ -61,13 +64,8 @@ struct Phone {
         auto* m = engine->activeCall() ? static_cast<WebRtcCallMedia*>(engine->activeCall()->media()) : nullptr;
         return m ? m->session() : nullptr;
     }
-    // Tone buffers heard within `ms`.
-    qint64 toneDuring(int ms) const
-    {
-        const qint64 before = probe().toneBuffers.load();
-        QTest::qWait(ms);
-        return probe().toneBuffers.load() - before;
-    }
+    // Whether new tone buffers reach this phone (after `since` of them).
+    bool hearsAgain(qint64 since) const { return probe().toneBuffers.load() > since + 5; }
 };
 
 constexpr double kToneA = 440;
@@ -209,9 +207,9 @@ private Q_SLOTS:
 
         // The camera off stops frames at the far side.
         a->engine->setCameraEnabled(false);
-        QTest::qWait(300);
+        QVERIFY(speakFor(a->probe(), 30));  // what was on the way drains
         const qint64 frames = b->session()->remoteStream()->videoTracks().first()->frameCount();
-        QTest::qWait(500);
+        QVERIFY(speakFor(a->probe(), 50));
         QVERIFY(b->session()->remoteStream()->videoTracks().first()->frameCount() <= frames + 1);
         hangUp(a, b, id);
     }
@@ -242,14 +240,15 @@ private Q_SLOTS:
 
         a->engine->setMuted(true);
         QVERIFY(a->saw(QStringLiteral("mute:1")));
-        QTest::qWait(300);  // what was on the way drains
+        QVERIFY(speakFor(a->probe(), 30));  // what was on the way drains
         const qint64 buffers = b->probe().buffers;
-        QCOMPARE(b->toneDuring(600), 0);
-        QVERIFY(b->probe().buffers > buffers + 20);  // silence still flows
-        QVERIFY(a->toneDuring(300) > 5);             // the far side is still heard
+        QCOMPARE(tonesHeard(b->probe(), a->probe(), 60), 0);
+        QVERIFY(b->probe().buffers > buffers + 20);                // silence still flows
+        QVERIFY(tonesHeard(a->probe(), b->probe(), 30) > 5);       // the far side is still heard
 
         a->engine->setMuted(false);
-        QTRY_VERIFY_WITH_TIMEOUT(b->toneDuring(200) > 5, 5000);
+        const qint64 muted = b->probe().toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(b->hearsAgain(muted), 5000);
         hangUp(a, b, id);
     }
 
@@ -269,17 +268,17 @@ private Q_SLOTS:
         // The re-offer still names the transport's address: 0.0.0.0 would read as a hold.
         QVERIFY(a->session()->localDescription().contains(QLatin1String("c=IN IP4 127.0.0.1")));
         QVERIFY(b->session()->localDescription().contains(QLatin1String("c=IN IP4 127.0.0.1")));
-        QTest::qWait(300);
-        QCOMPARE(a->toneDuring(500), 0);  // b may not send to a held call
-        QVERIFY(b->toneDuring(300) > 5);  // music on hold, so to speak
+        QVERIFY(speakFor(b->probe(), 30));                     // what was on the way drains
+        QCOMPARE(tonesHeard(a->probe(), b->probe(), 50), 0);   // b may not send to a held call
+        QVERIFY(tonesHeard(b->probe(), a->probe(), 30) > 5);   // music on hold, so to speak
 
         // b re-offers while a still holds: a's answer narrows to inactive.
         b->engine->setHold(true);
         QTRY_COMPARE_WITH_TIMEOUT(b->session()->direction(), MediaDirection::Inactive, 5000);
         QCOMPARE(a->session()->direction(), MediaDirection::Inactive);
         QVERIFY(a->session()->localDescription().contains(QLatin1String("a=inactive")));
-        QTest::qWait(300);
-        QCOMPARE(b->toneDuring(500), 0);
+        QVERIFY(speakFor(a->probe(), 30));
+        QCOMPARE(tonesHeard(b->probe(), a->probe(), 50), 0);
 
         // a resumes while b holds, then b resumes: both hear each other again.
         a->engine->setHold(false);
@@ -289,7 +288,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(b->session()->direction(), MediaDirection::SendRecv, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(a->session()->direction(), MediaDirection::SendRecv, 5000);
         QVERIFY(!a->engine->activeCall()->isRemoteHold());
-        QTRY_VERIFY_WITH_TIMEOUT(a->toneDuring(200) > 5 && b->toneDuring(200) > 5, 5000);
+        const qint64 aHeld = a->probe().toneBuffers, bHeld = b->probe().toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(a->hearsAgain(aHeld) && b->hearsAgain(bHeld), 5000);
         QVERIFY(a->saw(QStringLiteral("hold:1")) && a->saw(QStringLiteral("hold:0")));
         hangUp(a, b, id);
     }
@@ -325,8 +325,9 @@ private Q_SLOTS:
 
         hangUp(a, b, id);
         QVERIFY(!a->engine->qualityMonitorCallId());
+        // Two sampling periods of the timing table pass without a sample.
         const auto count = a->samples.size();
-        QTest::qWait(700);
+        QTest::qWait(int(2 * Timing::of(Delay::QualitySampling).count()));
         QCOMPARE(a->samples.size(), count);
     }
 };

@@ -378,6 +378,28 @@ private Q_SLOTS:
         QVERIFY(b->entries(QStringLiteral("ended:")).isEmpty());
     }
 
+    // The target cannot be reached: the final sipfrag is a refusal and the transferor stays.
+    void refusedTransferKeepsTheCall()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QList<int> progress;
+        auto* ours = qobject_cast<sip::SipCall*>(a->engine->activeCall());
+        QObject::connect(ours, &sip::SipCall::referProgress, ours, [&](int code) { progress << code; });
+
+        // 1004 has an account but never registers: the proxy answers 404.
+        a->engine->transfer(QStringLiteral("1004"));
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last() >= 300, 5000);
+        QCOMPARE(progress.first(), 100);
+        QCOMPARE(progress.last(), 404);
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+        QCOMPARE(a->callId(), id);
+        QVERIFY(a->engine->activeCall()->isEstablished());
+    }
+
     void consultCallBesideHeldPrimary()
     {
         Phone* a = phone(QStringLiteral("1001"));

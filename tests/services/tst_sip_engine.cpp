@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(reports.last(), qMakePair(SipRegStatus::registered, QStringLiteral("Active Call \u2022 Preserving media")));
         QCOMPARE(ua->starts, 1);
         // Nor does a registration setting change touch it during the call.
-        SipEngineSettings s;
+        SoftphoneSettings s;
         s.registerExpiresSec = 600;
         QCoro::waitFor(engine->updateSoftphoneSettings(s));
         QCOMPARE(ua->starts, 1);
@@ -257,6 +257,7 @@ private Q_SLOTS:
         QTest::newRow("expiry") << 2 << true;
         QTest::newRow("relay only") << 3 << true;
         QTest::newRow("dtmf") << 4 << true;
+        QTest::newRow("auto answer (not the engine's)") << 5 << false;
     }
     void settingsChanges()
     {
@@ -265,13 +266,14 @@ private Q_SLOTS:
         Timing::set(Delay::SipConnectGuard, 0ms);
         QCoro::waitFor(engine->connectAndRegister(account()));
         ua->registerOk();
-        SipEngineSettings s = engine->settings();
+        SoftphoneSettings s = engine->settings();
         switch (change) {
         case 0: s.preferredCodec = QStringLiteral("pcmu"); break;
         case 1: s.echoCancellation = false; break;
         case 2: s.registerExpiresSec = 600; break;
         case 3: s.turnRelayOnly = true; break;
         case 4: s.dtmfMode = QStringLiteral("info"); break;
+        case 5: s.autoAnswerEnabled = true; break;
         }
         QCoro::waitFor(engine->updateSoftphoneSettings(s));
         QCOMPARE(ua->starts, reregisters ? 2 : 1);

@@ -4,6 +4,7 @@
 #include "media/media_sdp.h"
 #include "media/media_session.h"
 #include "services/webrtc_call_media.h"
+#include "support/media_listening.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -12,7 +13,6 @@
 
 using namespace quorvex;
 using namespace quorvex::media;
-using sip::SipMediaDirection;
 
 namespace {
 
@@ -41,13 +41,6 @@ Side makeSide(double tone, double expect, const sip::CallMediaConfig& config = q
     WebRtcCallMediaFactory factory(s.elements, {QStringLiteral("127.0.0.1")});
     s.media = factory.create(config);
     return s;
-}
-
-qint64 toneDuring(const Side& s, int ms)
-{
-    const qint64 before = s.probe().toneBuffers.load();
-    QTest::qWait(ms);
-    return s.probe().toneBuffers.load() - before;
 }
 
 } // namespace
@@ -147,11 +140,11 @@ private Q_SLOTS:
         Side b = makeSide(1000, 440);
         QSignalSpy aStreams(a.media.get(), &sip::CallMedia::streamAdded);
         QSignalSpy bStreams(b.media.get(), &sip::CallMedia::streamAdded);
-        const QString offer = QCoro::waitFor(a.media->createOffer(SipMediaDirection::SendRecv));
+        const QString offer = QCoro::waitFor(a.media->createOffer(MediaDirection::SendRecv));
         QVERIFY2(!offer.isEmpty(), qPrintable(a.media->lastError()));
         QCOMPARE(aStreams.size(), 1);
         QCOMPARE(aStreams.at(0), (QVariantList{false, true, false}));
-        const QString answer = QCoro::waitFor(b.media->createAnswer(offer, SipMediaDirection::SendRecv));
+        const QString answer = QCoro::waitFor(b.media->createAnswer(offer, MediaDirection::SendRecv));
         QVERIFY2(!answer.isEmpty(), qPrintable(b.media->lastError()));
         QVERIFY(QCoro::waitFor(a.media->setRemoteAnswer(answer)));
         QCOMPARE(a.media->localDescription(), offer);
@@ -165,13 +158,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(bStreams.size(), 2, 5000);
         QVERIFY(!a.media->setCameraEnabled(false));  // audio only: no camera
 
-        QTest::qWait(1200);  // one RTCP report each way
-        const auto reports = QCoro::waitFor(a.media->getStats());
+        // The reports fill in as RTCP arrives.
         QStringList types;
-        for (const auto& r : reports)
-            types << r.type;
-        QVERIFY2(types.contains(QStringLiteral("inbound-rtp")), qPrintable(types.join(',')));
-        QVERIFY(types.contains(QStringLiteral("codec")));
+        const auto readTypes = [&] {
+            types.clear();
+            for (const auto& r : QCoro::waitFor(a.media->getStats()))
+                types << r.type;
+            return types.contains(QStringLiteral("inbound-rtp")) && types.contains(QStringLiteral("codec"));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(readTypes(), qPrintable(types.join(',')), 8000);
 
         // The same reports through the reader the quality monitor uses.
         const auto session = a.webrtc()->session();
@@ -184,29 +179,29 @@ private Q_SLOTS:
     // A call we hold answers the far side's re-offer with what both allow.
     void answerNarrowedByWantedDirection_data()
     {
-        QTest::addColumn<int>("offered");
-        QTest::addColumn<int>("wanted");
+        QTest::addColumn<MediaDirection>("offered");
+        QTest::addColumn<MediaDirection>("wanted");
         QTest::addColumn<QString>("answered");
         QTest::addColumn<bool>("aHears");
         QTest::addColumn<bool>("bHears");
-        using D = SipMediaDirection;
-        QTest::newRow("sendrecv / sendonly") << int(D::SendRecv) << int(D::SendOnly) << "a=sendonly" << true << false;
-        QTest::newRow("sendonly / sendonly") << int(D::SendOnly) << int(D::SendOnly) << "a=inactive" << false << false;
-        QTest::newRow("sendrecv / inactive") << int(D::SendRecv) << int(D::Inactive) << "a=inactive" << false << false;
-        QTest::newRow("sendonly / sendrecv") << int(D::SendOnly) << int(D::SendRecv) << "a=recvonly" << false << true;
+        using D = MediaDirection;
+        QTest::newRow("sendrecv / sendonly") << D::SendRecv << D::SendOnly << "a=sendonly" << true << false;
+        QTest::newRow("sendonly / sendonly") << D::SendOnly << D::SendOnly << "a=inactive" << false << false;
+        QTest::newRow("sendrecv / inactive") << D::SendRecv << D::Inactive << "a=inactive" << false << false;
+        QTest::newRow("sendonly / sendrecv") << D::SendOnly << D::SendRecv << "a=recvonly" << false << true;
     }
     void answerNarrowedByWantedDirection()
     {
-        QFETCH(int, offered);
-        QFETCH(int, wanted);
+        QFETCH(MediaDirection, offered);
+        QFETCH(MediaDirection, wanted);
         QFETCH(QString, answered);
         QFETCH(bool, aHears);
         QFETCH(bool, bHears);
         Side a = makeSide(440, 1000);
         Side b = makeSide(1000, 440);
-        const QString offer = QCoro::waitFor(a.media->createOffer(SipMediaDirection(offered)));
+        const QString offer = QCoro::waitFor(a.media->createOffer(offered));
         QVERIFY(!offer.isEmpty());
-        const QString answer = QCoro::waitFor(b.media->createAnswer(offer, SipMediaDirection(wanted)));
+        const QString answer = QCoro::waitFor(b.media->createAnswer(offer, wanted));
         QVERIFY2(!answer.isEmpty(), qPrintable(b.media->lastError()));
         QVERIFY2(answer.contains(answered), qPrintable(answer));
         QVERIFY(QCoro::waitFor(a.media->setRemoteAnswer(answer)));
@@ -214,9 +209,9 @@ private Q_SLOTS:
 
         // Media flows as negotiated: wait for the connection, then listen.
         QTRY_VERIFY_WITH_TIMEOUT(a.webrtc()->session()->state() == MediaSession::State::Connected, 8000);
-        QTest::qWait(400);
-        const qint64 heardByA = toneDuring(a, 600);
-        const qint64 heardByB = toneDuring(b, 600);
+        QVERIFY(testing::speakFor(a.probe(), 40));
+        const qint64 heardByA = testing::tonesHeard(a.probe(), b.probe(), 60);
+        const qint64 heardByB = testing::tonesHeard(b.probe(), a.probe(), 60);
         QCOMPARE(heardByA > 10, aHears);
         QCOMPARE(heardByB > 10, bHears);
         if (!aHears)

@@ -8,20 +8,6 @@ namespace quorvex::testing {
 
 namespace {
 
-bool sends(sip::SipMediaDirection d) { return d == sip::SipMediaDirection::SendRecv || d == sip::SipMediaDirection::SendOnly; }
-bool receives(sip::SipMediaDirection d) { return d == sip::SipMediaDirection::SendRecv || d == sip::SipMediaDirection::RecvOnly; }
-
-sip::SipMediaDirection fromFlags(bool send, bool receive)
-{
-    if (send && receive)
-        return sip::SipMediaDirection::SendRecv;
-    if (send)
-        return sip::SipMediaDirection::SendOnly;
-    if (receive)
-        return sip::SipMediaDirection::RecvOnly;
-    return sip::SipMediaDirection::Inactive;
-}
-
 QString fingerprint()
 {
     QStringList parts;
@@ -40,7 +26,7 @@ FakeCallMedia::FakeCallMedia(sip::CallMediaConfig c)
     audioOutput = config.audioOutputId;
 }
 
-QString FakeCallMedia::makeSdp(sip::SipMediaDirection direction) const
+QString FakeCallMedia::makeSdp(MediaDirection direction) const
 {
     struct Codec { QString name; int pt; QString rtpmap; };
     QList<Codec> codecs = {{QStringLiteral("opus"), 111, QStringLiteral("opus/48000/2")},
@@ -64,11 +50,11 @@ QString FakeCallMedia::makeSdp(sip::SipMediaDirection direction) const
     for (const auto& c : codecs)
         l << QStringLiteral("a=rtpmap:%1 %2").arg(c.pt).arg(c.rtpmap);
     l << QStringLiteral("a=rtpmap:101 telephone-event/48000") << QStringLiteral("a=fmtp:101 0-15")
-      << QStringLiteral("a=") + QString::fromLatin1(sip::directionAttribute(direction))
+      << QStringLiteral("a=") + directionName(direction)
       << QStringLiteral("a=candidate:1 1 UDP 2122260223 127.0.0.1 40000 typ host");
     if (config.video)
         l << QStringLiteral("m=video 9 UDP/TLS/RTP/SAVPF 96") << QStringLiteral("a=mid:1") << QStringLiteral("a=rtpmap:96 VP8/90000")
-          << QStringLiteral("a=") + QString::fromLatin1(sip::directionAttribute(direction));
+          << QStringLiteral("a=") + directionName(direction);
     return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
@@ -84,7 +70,7 @@ void FakeCallMedia::announceStreams(bool remoteSide)
     }
 }
 
-QCoro::Task<QString> FakeCallMedia::createOffer(sip::SipMediaDirection direction)
+QCoro::Task<QString> FakeCallMedia::createOffer(MediaDirection direction)
 {
     if (closed || failNextOffer) {
         failNextOffer = false;
@@ -99,16 +85,16 @@ QCoro::Task<QString> FakeCallMedia::createOffer(sip::SipMediaDirection direction
     co_return sdp;
 }
 
-QCoro::Task<QString> FakeCallMedia::createAnswer(QString offer, sip::SipMediaDirection wanted)
+QCoro::Task<QString> FakeCallMedia::createAnswer(QString offer, MediaDirection wanted)
 {
     if (closed || !offer.contains(QLatin1String("m=audio"))) {
         error = QStringLiteral("no audio in the offer");
         co_return QString();
     }
-    const sip::SipMediaDirection offered = sip::sdpAudioDirection(offer);
+    const MediaDirection offered = sip::sdpAudioDirection(offer);
     remote = offer;
     remoteSdps << offer;
-    local = makeSdp(fromFlags(sends(wanted) && receives(offered), receives(wanted) && sends(offered)));
+    local = makeSdp(narrowed(wanted, reversed(offered)));
     ++m_version;
     answers << local;
     announceStreams(true);

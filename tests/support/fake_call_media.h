@@ -16,8 +16,8 @@ class FakeCallMedia : public sip::CallMedia {
 public:
     explicit FakeCallMedia(sip::CallMediaConfig config);
 
-    QCoro::Task<QString> createOffer(sip::SipMediaDirection direction) override;
-    QCoro::Task<QString> createAnswer(QString offer, sip::SipMediaDirection wanted) override;
+    QCoro::Task<QString> createOffer(MediaDirection direction) override;
+    QCoro::Task<QString> createAnswer(QString offer, MediaDirection wanted) override;
     QCoro::Task<bool> setRemoteAnswer(QString answer) override;
     void close() override { closed = true; }
     QString lastError() const override { return error; }
@@ -31,7 +31,7 @@ public:
     QCoro::Task<QList<sip::CallStatsReport>> getStats() override;
 
     // The SDP for a direction, with the preferred codec first.
-    QString makeSdp(sip::SipMediaDirection direction) const;
+    QString makeSdp(MediaDirection direction) const;
 
     sip::CallMediaConfig config;
     QString local;

@@ -1,0 +1,847 @@
+#include "media/media_pipeline.h"
+
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "media/media_stream.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QUrl>
+#include <QVideoFrameFormat>
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <atomic>
+
+namespace quorvex::media {
+
+// Frames from a video appsink to a track on the UI thread, one frame in flight at a time.
+struct FrameGate {
+    QPointer<MediaTrack> track;
+    std::atomic<bool> pending{false};
+};
+
+namespace {
+
+std::atomic<int> g_pipelineCounter{0};
+
+GstElement* makeElement(const char* factory, const char* name = nullptr)
+{
+    GstElement* e = gst_element_factory_make(factory, name);
+    if (!e)
+        qCWarning(lcMedia) << "missing element" << factory;
+    return e;
+}
+
+GstElement* parseBin(const QByteArray& description)
+{
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
+    if (!bin) {
+        qCWarning(lcMedia) << "cannot build" << description << (error ? error->message : "");
+        g_clear_error(&error);
+    }
+    return bin;
+}
+
+// Puts `e` (which may be null) into `bin`, which owns it from then on.
+GstElement* addTo(GstBin* bin, GstElement* e)
+{
+    if (e)
+        gst_bin_add(bin, e);
+    return e;
+}
+
+GstElement* makeIn(GstBin* bin, const char* factory) { return addTo(bin, makeElement(factory)); }
+
+// Gives `bin` a ghost pad `name` for `element`'s pad of that name.
+void ghost(GstElement* bin, GstElement* element, const char* name)
+{
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(element, name));
+    gst_element_add_pad(bin, gst_ghost_pad_new(name, pad.get()));
+}
+
+CapsPtr rtpCaps(const QString& media, const QString& encoding, int clockRate, int payloadType, int channels)
+{
+    GstCaps* caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, media.toUtf8().constData(),
+                                        "encoding-name", G_TYPE_STRING, encoding.toUtf8().constData(), "clock-rate",
+                                        G_TYPE_INT, clockRate, "payload", G_TYPE_INT, payloadType, nullptr);
+    if (channels > 1) {
+        const QByteArray ch = QByteArray::number(channels);
+        gst_caps_set_simple(caps, "encoding-params", G_TYPE_STRING, ch.constData(), nullptr);
+    }
+    if (media == QLatin1String("video"))
+        gst_caps_set_simple(caps, "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE,
+                            nullptr);
+    return CapsPtr(caps);
+}
+
+GstElement* makeEncoder(const sdp::CodecSpec& codec)
+{
+    QByteArray d;
+    if (codec.name == QLatin1String("opus"))
+        d = "audioconvert ! audioresample ! opusenc frame-size=20 bitrate=32000 inband-fec=true ! rtpopuspay";
+    else if (codec.name == QLatin1String("g722"))
+        d = "audioconvert ! audioresample ! audio/x-raw,rate=16000,channels=1 ! avenc_g722 ! "
+            "rtpg722pay min-ptime=20000000 max-ptime=20000000";
+    else if (codec.name == QLatin1String("pcma"))
+        d = "audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1 ! alawenc ! "
+            "rtppcmapay min-ptime=20000000 max-ptime=20000000";
+    else
+        d = "audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! "
+            "rtppcmupay min-ptime=20000000 max-ptime=20000000";
+    d += " pt=" + QByteArray::number(codec.payloadType) + " name=payloader";
+    return parseBin(d);
+}
+
+QByteArray decoderFor(const QString& encoding)
+{
+    if (encoding == QLatin1String("OPUS"))
+        return "rtpopusdepay ! opusdec plc=true";
+    if (encoding == QLatin1String("PCMU"))
+        return "rtppcmudepay ! mulawdec";
+    if (encoding == QLatin1String("PCMA"))
+        return "rtppcmadepay ! alawdec";
+    if (encoding == QLatin1String("G722"))
+        return "rtpg722depay ! avdec_g722";
+    return {};
+}
+
+GstFlowReturn onVideoSample(GstAppSink* sink, gpointer data)
+{
+    std::shared_ptr<FrameGate> gate = *static_cast<std::shared_ptr<FrameGate>*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    GstVideoInfo info;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer && !gate->pending.exchange(true) && gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) {
+        GstVideoFrame vframe;
+        if (gst_video_frame_map(&vframe, &info, buffer, GST_MAP_READ)) {
+            QVideoFrame frame(QVideoFrameFormat(QSize(info.width, info.height), QVideoFrameFormat::Format_RGBA8888));
+            if (frame.map(QVideoFrame::WriteOnly)) {
+                const int rowBytes = info.width * 4;
+                const auto* src = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&vframe, 0));
+                const int srcStride = GST_VIDEO_FRAME_PLANE_STRIDE(&vframe, 0);
+                for (int y = 0; y < info.height; ++y)
+                    memcpy(frame.bits(0) + y * frame.bytesPerLine(0), src + y * srcStride, rowBytes);
+                frame.unmap();
+            }
+            gst_video_frame_unmap(&vframe);
+            toUiThread([gate, frame] {
+                gate->pending = false;
+                if (gate->track)
+                    gate->track->deliver(frame);
+            });
+        } else {
+            gate->pending = false;
+        }
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+void attachFrameGate(GstElement* appsink, std::shared_ptr<FrameGate> gate)
+{
+    g_object_set(appsink, "sync", FALSE, "async", FALSE, "max-buffers", 2, "drop", TRUE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = onVideoSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new std::shared_ptr<FrameGate>(std::move(gate)),
+                               [](gpointer p) { delete static_cast<std::shared_ptr<FrameGate>*>(p); });
+}
+
+} // namespace
+
+// A signal handler's way back to the pipeline: a weak pointer, followed only on the UI
+// thread. GLib frees it with the handler.
+struct MediaPipeline::Bridge {
+    QPointer<MediaPipeline> pipeline;
+    static void free(gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }
+};
+
+MediaPipeline::MediaPipeline(MediaSessionOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_localFrames(std::make_shared<FrameGate>()),
+      m_remoteFrames(std::make_shared<FrameGate>())
+{
+    m_factory = m_options.factory ? m_options.factory : std::make_shared<DeviceMediaFactory>();
+    m_echoProbeName = QStringLiteral("quorvex-echo-probe-%1").arg(++g_pipelineCounter);
+}
+
+MediaPipeline::~MediaPipeline() { close(); }
+
+void MediaPipeline::fail(const QString& message) { Q_EMIT errorOccurred(message); }
+
+void MediaPipeline::dumpGraph(const QString& name) const
+{
+    if (m_pipeline)
+        MediaRuntime::dumpGraph(GST_BIN(m_pipeline.get()), name);
+}
+
+bool MediaPipeline::build()
+{
+    if (m_pipeline)
+        return true;
+    if (m_closed)
+        return false;
+    if (const QString problem = MediaRuntime::checkRequirements(); !problem.isEmpty()) {
+        fail(problem);
+        return false;
+    }
+    m_pipeline = ElementRef::share(gst_pipeline_new(nullptr));
+    m_webrtc = ElementRef::share(makeElement("webrtcbin", "webrtc"));
+    gst_bin_add(GST_BIN(m_pipeline.get()), m_webrtc.get());
+    g_object_set(m_webrtc.get(), "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", 60,
+                 "ice-transport-policy",
+                 m_options.transportPolicy == IceTransportPolicy::Relay ? GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY
+                                                                        : GST_WEBRTC_ICE_TRANSPORT_POLICY_ALL,
+                 nullptr);
+    configureIce();
+    connectWebrtcSignals();
+    watchBus();
+
+    // The echo canceller reads what is played; its probe must exist before the canceller starts.
+    if (m_options.echoCancellation) {
+        m_chains.echoProbe = makeElement("webrtcechoprobe", m_echoProbeName.toUtf8().constData());
+        if (m_chains.echoProbe)
+            gst_bin_add(GST_BIN(m_pipeline.get()), m_chains.echoProbe);
+    }
+    gst_element_set_state(m_pipeline.get(), GST_STATE_READY);
+    return true;
+}
+
+void MediaPipeline::configureIce()
+{
+    // The first STUN server, every TURN server.
+    bool haveStun = false;
+    for (const auto& server : m_options.iceServers) {
+        const QStringList urls =
+            server.value(QStringLiteral("urls")).split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+        for (const QString& url : urls) {
+            const int colon = url.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                continue;
+            const QString scheme = url.left(colon).toLower();
+            const QString rest = url.mid(colon + 1);
+            if (scheme == QLatin1String("stun") && !haveStun) {
+                haveStun = true;
+                g_object_set(m_webrtc.get(), "stun-server", QStringLiteral("stun://%1").arg(rest).toUtf8().constData(),
+                             nullptr);
+            } else if (scheme == QLatin1String("turn") || scheme == QLatin1String("turns")) {
+                const QString user = QString::fromLatin1(
+                    QUrl::toPercentEncoding(server.value(QStringLiteral("username"))));
+                const QString pass = QString::fromLatin1(
+                    QUrl::toPercentEncoding(server.value(QStringLiteral("credential"))));
+                const QString uri = QStringLiteral("%1://%2:%3@%4").arg(scheme, user, pass, rest);
+                gboolean added = FALSE;
+                g_signal_emit_by_name(m_webrtc.get(), "add-turn-server", uri.toUtf8().constData(), &added);
+                if (!added)
+                    qCWarning(lcMedia) << "TURN server refused:" << scheme + QStringLiteral(":") + rest;
+            }
+        }
+    }
+
+    if (!m_options.localAddresses.isEmpty()) {
+        GObject* agent = nullptr;
+        g_object_get(m_webrtc.get(), "ice-agent", &agent, nullptr);
+        if (agent) {
+            for (const QString& address : m_options.localAddresses) {
+                gboolean ok = FALSE;
+                g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &ok);
+            }
+            g_object_unref(agent);
+        }
+    }
+}
+
+void MediaPipeline::connectWebrtcSignals()
+{
+    auto padAdded = +[](GstElement*, GstPad* pad, gpointer data) {
+        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+            return;
+        // Hold the data back until the UI thread has linked the pad.
+        const gulong block = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM, nullptr, nullptr, nullptr);
+        QPointer<MediaPipeline> pipeline = static_cast<Bridge*>(data)->pipeline;
+        PadRef ref = PadRef::share(pad);
+        toUiThread([pipeline, ref, block] {
+            if (pipeline)
+                pipeline->onRemotePad(ref, block);
+        });
+    };
+    auto notify = +[](GObject* object, GParamSpec* pspec, gpointer data) {
+        int value = 0;
+        g_object_get(object, pspec->name, &value, nullptr);
+        const bool gathering = g_str_equal(pspec->name, "ice-gathering-state");
+        QPointer<MediaPipeline> pipeline = static_cast<Bridge*>(data)->pipeline;
+        toUiThread([pipeline, gathering, value] {
+            if (!pipeline)
+                return;
+            if (!gathering)
+                Q_EMIT pipeline->connectionStateChanged(GstWebRTCPeerConnectionState(value));
+            else if (value == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
+                Q_EMIT pipeline->iceGatheringCompleted();
+        });
+    };
+    const auto connectTo = [this](const char* signal, GCallback handler) {
+        m_handlers << g_signal_connect_data(m_webrtc.get(), signal, handler, new Bridge{this}, &Bridge::free,
+                                            GConnectFlags(0));
+    };
+    connectTo("pad-added", G_CALLBACK(padAdded));
+    connectTo("notify::ice-gathering-state", G_CALLBACK(notify));
+    connectTo("notify::connection-state", G_CALLBACK(notify));
+}
+
+void MediaPipeline::watchBus()
+{
+    // The bus on the UI loop: its poll fd turns readable while messages wait.
+    m_bus = BusRef::adopt(gst_pipeline_get_bus(GST_PIPELINE(m_pipeline.get())));
+    GPollFD pollFd{};
+    gst_bus_get_pollfd(m_bus.get(), &pollFd);
+    m_busNotifier = std::make_unique<QSocketNotifier>(pollFd.fd, QSocketNotifier::Read);
+    connect(m_busNotifier.get(), &QSocketNotifier::activated, this, &MediaPipeline::onBusReadable);
+}
+
+void MediaPipeline::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_busNotifier.reset();
+    if (m_pipeline) {
+        dumpGraph(QStringLiteral("media-session-close"));
+        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    }
+    for (gulong id : std::as_const(m_handlers))
+        g_signal_handler_disconnect(m_webrtc.get(), id);
+    m_handlers.clear();
+    m_chains = Chains{};
+    m_webrtc.reset();
+    m_bus.reset();
+    m_pipeline.reset();
+}
+
+bool MediaPipeline::attachToWebrtc(GstElement* bin, const QString& what, GstRef<GstWebRTCRTPTransceiver>& transceiver)
+{
+    gst_bin_add(GST_BIN(m_pipeline.get()), bin);
+    PadRef sinkPad = PadRef::adopt(gst_element_request_pad_simple(m_webrtc.get(), "sink_%u"));
+    PadRef srcPad = PadRef::adopt(gst_element_get_static_pad(bin, "src"));
+    if (!sinkPad || gst_pad_link(srcPad.get(), sinkPad.get()) != GST_PAD_LINK_OK) {
+        fail(QStringLiteral("cannot attach the %1 path").arg(what));
+        return false;
+    }
+    GstWebRTCRTPTransceiver* t = nullptr;
+    g_object_get(sinkPad.get(), "transceiver", &t, nullptr);
+    transceiver = GstRef<GstWebRTCRTPTransceiver>::adopt(t);
+    return true;
+}
+
+bool MediaPipeline::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::CodecSpec>& offered,
+                                 const QMap<int, int>& dtmfTypes, bool forOffer)
+{
+    ElementRef chain = ElementRef::share(gst_bin_new("audio-send"));
+    auto* bin = GST_BIN(chain.get());
+    GstElement* source = addTo(bin, m_factory->createAudioSource(m_options.microphoneId));
+    GstElement* convert = makeIn(bin, "audioconvert");
+    GstElement* resample = makeIn(bin, "audioresample");
+    GstElement* capsFilter = makeIn(bin, "capsfilter");
+    GstElement* dsp = nullptr;
+    if (m_options.echoCancellation || m_options.noiseSuppression || m_options.autoGainControl) {
+        dsp = makeIn(bin, "webrtcdsp");
+        if (dsp)
+            g_object_set(dsp, "echo-cancel", gboolean(m_options.echoCancellation && m_chains.echoProbe),
+                         "noise-suppression", gboolean(m_options.noiseSuppression), "gain-control",
+                         gboolean(m_options.autoGainControl), "probe", m_echoProbeName.toUtf8().constData(), nullptr);
+    }
+    GstElement* volume = makeIn(bin, "volume");
+    GstElement* valve = makeIn(bin, "valve");
+    GstElement* encoder = addTo(bin, makeEncoder(codec));
+    GstElement* dtmfMux = makeIn(bin, "rtpdtmfmux");
+    GstElement* dtmfSource = makeIn(bin, "rtpdtmfsrc");
+    GstElement* capsSetter = makeIn(bin, "capssetter");
+    if (!source || !convert || !resample || !capsFilter || !volume || !valve || !encoder || !dtmfMux || !dtmfSource
+        || !capsSetter) {
+        fail(QStringLiteral("cannot build the audio path"));
+        return false;
+    }
+    CapsPtr rawCaps(gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=1"));
+    g_object_set(capsFilter, "caps", rawCaps.get(), nullptr);
+    g_object_set(dtmfSource, "pt", guint(dtmfTypes.value(codec.clockRate, sdp::kTelephoneEvent8k)), "clock-rate",
+                 guint(codec.clockRate), nullptr);
+    // webrtcbin must see the audio codec's caps, never telephone-event's.
+    CapsPtr codecCaps =
+        rtpCaps(QStringLiteral("audio"), codec.encoding, codec.clockRate, codec.payloadType, codec.channels);
+    g_object_set(capsSetter, "caps", codecCaps.get(), nullptr);
+
+    bool linked = gst_element_link_many(source, convert, resample, capsFilter, nullptr);
+    if (dsp)
+        linked = linked && gst_element_link_many(capsFilter, dsp, volume, nullptr);
+    else
+        linked = linked && gst_element_link(capsFilter, volume);
+    linked = linked && gst_element_link_many(volume, valve, encoder, nullptr);
+    linked = linked && gst_element_link_pads(encoder, "src", dtmfMux, "sink_%u");
+    linked = linked && gst_element_link_pads(dtmfSource, "src", dtmfMux, "priority_sink_%u");
+    linked = linked && gst_element_link(dtmfMux, capsSetter);
+    if (!linked) {
+        fail(QStringLiteral("cannot link the audio path"));
+        return false;
+    }
+    ghost(chain.get(), capsSetter, "src");
+    GstRef<GstWebRTCRTPTransceiver> transceiver;
+    if (!attachToWebrtc(chain.get(), QStringLiteral("audio"), transceiver))
+        return false;
+
+    // An offer lists every codec plus telephone-event at each clock rate; an answer
+    // names the one codec it sends.
+    CapsPtr preferences(gst_caps_new_empty());
+    if (forOffer) {
+        QList<int> rates;
+        for (const auto& o : offered) {
+            gst_caps_append(preferences.get(),
+                            rtpCaps(QStringLiteral("audio"), o.encoding, o.clockRate, o.payloadType, o.channels).release());
+            if (!rates.contains(o.clockRate))
+                rates.append(o.clockRate);
+        }
+        for (int rate : rates) {
+            if (dtmfTypes.contains(rate))
+                gst_caps_append(preferences.get(), rtpCaps(QStringLiteral("audio"), QStringLiteral("TELEPHONE-EVENT"),
+                                                           rate, dtmfTypes.value(rate), 1)
+                                                       .release());
+        }
+    } else {
+        gst_caps_append(preferences.get(), gst_caps_copy(codecCaps.get()));
+    }
+    if (transceiver)
+        g_object_set(transceiver.get(), "codec-preferences", preferences.get(), "direction",
+                     GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+
+    m_chains.audioSource = source;
+    m_chains.micVolume = volume;
+    m_chains.audioValve = valve;
+    m_chains.dtmfSource = dtmfSource;
+    m_chains.audioTransceiver = transceiver;
+    return true;
+}
+
+bool MediaPipeline::addVideoSend(int payloadType)
+{
+    ElementRef chain = ElementRef::share(gst_bin_new("video-send"));
+    auto* bin = GST_BIN(chain.get());
+    GstElement* source = addTo(bin, m_factory->createVideoSource(m_options.cameraId));
+    GstElement* valve = makeIn(bin, "valve");
+    GstElement* head = addTo(bin, parseBin("videoconvert ! videoscale ! videorate ! tee name=split "
+                                           "split. ! queue max-size-buffers=2 leaky=downstream ! videoconvert ! "
+                                           "vp8enc deadline=1 cpu-used=8 target-bitrate=600000 keyframe-max-dist=60 "
+                                           "error-resilient=partitions ! rtpvp8pay name=vp8pay "
+                                           "split. ! queue max-size-buffers=2 leaky=downstream ! videoconvert ! "
+                                           "video/x-raw,format=RGBA ! appsink name=preview"));
+    if (!source || !valve || !head) {
+        fail(QStringLiteral("cannot build the video path"));
+        return false;
+    }
+    ElementRef pay = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "vp8pay"));
+    g_object_set(pay.get(), "pt", guint(payloadType), nullptr);
+    ElementRef preview = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "preview"));
+    attachFrameGate(preview.get(), m_localFrames);
+    if (!gst_element_link_many(source, valve, head, nullptr)) {
+        fail(QStringLiteral("cannot link the video path"));
+        return false;
+    }
+    ghost(chain.get(), head, "src");
+    GstRef<GstWebRTCRTPTransceiver> transceiver;
+    if (!attachToWebrtc(chain.get(), QStringLiteral("video"), transceiver))
+        return false;
+    CapsPtr caps = rtpCaps(QStringLiteral("video"), QStringLiteral("VP8"), 90000, payloadType, 1);
+    if (transceiver)
+        g_object_set(transceiver.get(), "codec-preferences", caps.get(), "direction",
+                     GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+
+    m_chains.videoSend = chain.get();
+    m_chains.videoSource = source;
+    m_chains.videoValve = valve;
+    m_chains.videoTransceiver = transceiver;
+    m_videoSending = true;
+    if (m_options.cameraId.isEmpty()) {
+        const auto cams = m_factory->devices(MediaDeviceInfo::Kind::VideoInput);
+        if (!cams.isEmpty())
+            m_options.cameraId = cams.first().id;
+    }
+    return true;
+}
+
+void MediaPipeline::play()
+{
+    if (m_playing || !m_pipeline)
+        return;
+    m_playing = true;
+    if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        fail(QStringLiteral("media pipeline failed to start"));
+    dumpGraph(QStringLiteral("media-session-start"));
+}
+
+void MediaPipeline::tuneRtcp()
+{
+    if (!m_webrtc)
+        return;
+    ElementRef rtpbin;
+    GstIterator* it = gst_bin_iterate_elements(GST_BIN(m_webrtc.get()));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* e = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* f = gst_element_get_factory(e);
+        if (f && g_str_equal(GST_OBJECT_NAME(f), "rtpbin"))
+            rtpbin = ElementRef::share(e);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    if (!rtpbin)
+        return;
+    for (guint id = 0; id < 2; ++id) {
+        GObject* session = nullptr;
+        g_signal_emit_by_name(rtpbin.get(), "get-internal-session", id, &session);
+        if (session) {
+            g_object_set(session, "rtcp-min-interval", guint64(1000) * GST_MSECOND, nullptr);
+            g_object_unref(session);
+        }
+    }
+}
+
+void MediaPipeline::onBusReadable()
+{
+    if (!m_bus)
+        return;
+    while (GstMessage* raw = gst_bus_pop(m_bus.get())) {
+        MessagePtr msg(raw);
+        switch (GST_MESSAGE_TYPE(raw)) {
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(raw, &error, &debug);
+            qCDebug(lcMedia) << "pipeline error detail:" << (debug ? debug : "");
+            const QString text = QStringLiteral("%1: %2").arg(QString::fromUtf8(GST_OBJECT_NAME(raw->src)),
+                                                              error ? QString::fromUtf8(error->message) : QString());
+            g_clear_error(&error);
+            g_free(debug);
+            fail(text);
+            break;
+        }
+        case GST_MESSAGE_WARNING: {
+            GError* error = nullptr;
+            gst_message_parse_warning(raw, &error, nullptr);
+            qCDebug(lcMedia) << "pipeline warning:" << (error ? error->message : "");
+            g_clear_error(&error);
+            break;
+        }
+        case GST_MESSAGE_ELEMENT: {
+            const GstStructure* s = gst_message_get_structure(raw);
+            if (s && gst_structure_has_name(s, "dtmf-event")) {
+                int number = -1;
+                gboolean start = TRUE;
+                gst_structure_get_int(s, "number", &number);
+                if (gst_structure_has_field(s, "start"))
+                    gst_structure_get_boolean(s, "start", &start);
+                // rtpdtmfsrc reports its own tones here too; only the depayloader's count.
+                const bool fromDepay = raw->src && GST_IS_ELEMENT(raw->src)
+                    && gst_element_get_factory(GST_ELEMENT(raw->src))
+                    && g_str_equal(GST_OBJECT_NAME(gst_element_get_factory(GST_ELEMENT(raw->src))), "rtpdtmfdepay");
+                if (fromDepay && start && number >= 0)
+                    Q_EMIT toneReceived(number);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (!m_bus)
+            return;
+    }
+}
+
+void MediaPipeline::onRemotePad(const PadRef& pad, gulong blockId)
+{
+    if (m_closed || !m_pipeline)
+        return;
+    CapsPtr caps(gst_pad_get_current_caps(pad.get()));
+    if (!caps)
+        caps.reset(gst_pad_query_caps(pad.get(), nullptr));
+    QString media;
+    QString encoding;
+    if (caps && gst_caps_get_size(caps.get()) > 0) {
+        const GstStructure* s = gst_caps_get_structure(caps.get(), 0);
+        media = QString::fromUtf8(gst_structure_get_string(s, "media"));
+        encoding = QString::fromUtf8(gst_structure_get_string(s, "encoding-name")).toUpper();
+    }
+    qCDebug(lcMedia) << "remote pad" << GST_PAD_NAME(pad.get()) << media << encoding;
+    if (media == QLatin1String("audio") && encoding == QLatin1String("TELEPHONE-EVENT"))
+        linkTones(pad.get());
+    else if (media == QLatin1String("audio"))
+        linkPlayback(pad.get(), encoding);
+    else if (media == QLatin1String("video") && encoding == QLatin1String("VP8"))
+        linkRemoteVideo(pad.get());
+    else
+        linkDiscard(pad.get());
+    gst_pad_remove_probe(pad.get(), blockId);
+    dumpGraph(QStringLiteral("media-session-remote-pad"));
+}
+
+void MediaPipeline::linkDiscard(GstPad* pad)
+{
+    GstElement* sink = makeElement("fakesink");
+    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    gst_bin_add(GST_BIN(m_pipeline.get()), sink);
+    PadRef sinkPad = PadRef::adopt(gst_element_get_static_pad(sink, "sink"));
+    gst_pad_link(pad, sinkPad.get());
+    gst_element_sync_state_with_parent(sink);
+}
+
+void MediaPipeline::linkTones(GstPad* pad)
+{
+    // Tones are reported on the bus; their audio is not played.
+    GstElement* bin = parseBin("rtpdtmfdepay ! fakesink sync=false async=false");
+    gst_bin_add(GST_BIN(m_pipeline.get()), bin);
+    PadRef sinkPad = PadRef::adopt(gst_element_get_static_pad(bin, "sink"));
+    gst_pad_link(pad, sinkPad.get());
+    gst_element_sync_state_with_parent(bin);
+}
+
+void MediaPipeline::linkPlayback(GstPad* pad, const QString& encoding)
+{
+    Chains& c = m_chains;
+    const QByteArray decoder = decoderFor(encoding);
+    if (decoder.isEmpty() || c.remoteAudioLinked) {
+        linkDiscard(pad);
+        return;
+    }
+    // decoder ! convert ! resample ! [echo probe] ! playback (volume ! convert ! resample ! sink)
+    ElementRef decode = ElementRef::share(parseBin(decoder + " ! audioconvert ! audioresample"));
+    ElementRef playback = ElementRef::share(gst_bin_new("playback"));
+    auto* bin = GST_BIN(playback.get());
+    GstElement* volume = makeIn(bin, "volume");
+    GstElement* convert = makeIn(bin, "audioconvert");
+    GstElement* resample = makeIn(bin, "audioresample");
+    GstElement* sink = addTo(bin, m_factory->createAudioSink(m_options.audioOutputId));
+    if (!decode || !volume || !convert || !resample || !sink) {
+        fail(QStringLiteral("cannot build the playback path"));
+        linkDiscard(pad);
+        return;
+    }
+    bool linked = gst_element_link_many(volume, convert, resample, sink, nullptr);
+    ghost(playback.get(), volume, "sink");
+    gst_bin_add_many(GST_BIN(m_pipeline.get()), decode.get(), playback.get(), nullptr);
+    if (c.echoProbe)
+        linked = linked && gst_element_link_many(decode.get(), c.echoProbe, playback.get(), nullptr);
+    else
+        linked = linked && gst_element_link(decode.get(), playback.get());
+    c.playback = playback.get();
+    c.remoteVolume = volume;
+    c.beforeAudioSink = resample;
+    c.audioSink = sink;
+    gst_element_sync_state_with_parent(playback.get());
+    gst_element_sync_state_with_parent(decode.get());
+    PadRef sinkPad = PadRef::adopt(gst_element_get_static_pad(decode.get(), "sink"));
+    if (!linked || gst_pad_link(pad, sinkPad.get()) != GST_PAD_LINK_OK) {
+        fail(QStringLiteral("cannot link the playback path"));
+        return;
+    }
+    c.remoteAudioLinked = true;
+    Q_EMIT remoteAudioLinked();
+}
+
+void MediaPipeline::linkRemoteVideo(GstPad* pad)
+{
+    if (m_remoteVideoLinked) {
+        linkDiscard(pad);
+        return;
+    }
+    GstElement* decode = parseBin("rtpvp8depay ! vp8dec ! videoconvert ! video/x-raw,format=RGBA ! "
+                                  "appsink name=remote-video");
+    if (!decode) {
+        linkDiscard(pad);
+        return;
+    }
+    ElementRef appsink = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(decode), "remote-video"));
+    m_remoteVideoLinked = true;
+    attachFrameGate(appsink.get(), m_remoteFrames);
+    gst_bin_add(GST_BIN(m_pipeline.get()), decode);
+    gst_element_sync_state_with_parent(decode);
+    PadRef sinkPad = PadRef::adopt(gst_element_get_static_pad(decode, "sink"));
+    if (gst_pad_link(pad, sinkPad.get()) != GST_PAD_LINK_OK)
+        fail(QStringLiteral("cannot link the remote video"));
+    Q_EMIT remoteVideoLinked();
+}
+
+void MediaPipeline::setLocalVideoTrack(MediaTrack* track) { m_localFrames->track = track; }
+
+void MediaPipeline::setRemoteVideoTrack(MediaTrack* track) { m_remoteFrames->track = track; }
+
+void MediaPipeline::setMicrophoneMuted(bool muted)
+{
+    if (m_chains.micVolume)
+        g_object_set(m_chains.micVolume, "mute", gboolean(muted), nullptr);
+}
+
+void MediaPipeline::setRemoteAudioMuted(bool muted)
+{
+    if (m_chains.remoteVolume)
+        g_object_set(m_chains.remoteVolume, "mute", gboolean(muted), nullptr);
+}
+
+void MediaPipeline::setSending(bool audio, bool video)
+{
+    if (m_chains.audioValve)
+        g_object_set(m_chains.audioValve, "drop", gboolean(!audio), nullptr);
+    if (m_chains.videoValve)
+        g_object_set(m_chains.videoValve, "drop", gboolean(!video), nullptr);
+}
+
+void MediaPipeline::requestKeyFrame()
+{
+    if (!m_chains.videoValve)
+        return;
+    // A fresh key frame so the far side can show the picture again at once.
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(m_chains.videoValve, "src"));
+    gst_pad_send_event(pad.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+}
+
+namespace {
+
+void stopSource(GstElement* source)
+{
+    if (!source)
+        return;
+    gst_element_set_locked_state(source, TRUE);
+    gst_element_set_state(source, GST_STATE_NULL);
+}
+
+} // namespace
+
+void MediaPipeline::stopMicrophone()
+{
+    setMicrophoneMuted(true);
+    stopSource(m_chains.audioSource);
+}
+
+void MediaPipeline::stopCamera()
+{
+    if (m_chains.videoValve)
+        g_object_set(m_chains.videoValve, "drop", TRUE, nullptr);
+    stopSource(m_chains.videoSource);
+}
+
+void MediaPipeline::setTonePayloadType(int payloadType)
+{
+    if (m_chains.dtmfSource)
+        g_object_set(m_chains.dtmfSource, "pt", guint(payloadType), nullptr);
+}
+
+bool MediaPipeline::startTone(int number)
+{
+    if (!m_chains.dtmfSource)
+        return false;
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(m_chains.dtmfSource, "src"));
+    GstStructure* s = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "number", G_TYPE_INT, number, "volume",
+                                        G_TYPE_INT, 10, "start", G_TYPE_BOOLEAN, TRUE, nullptr);
+    return gst_pad_send_event(pad.get(), gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s));
+}
+
+void MediaPipeline::stopTone()
+{
+    if (!m_chains.dtmfSource)
+        return;
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(m_chains.dtmfSource, "src"));
+    GstStructure* s = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE, nullptr);
+    gst_pad_send_event(pad.get(), gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s));
+}
+
+QList<MediaDeviceInfo> MediaPipeline::devices(MediaDeviceInfo::Kind kind) const { return m_factory->devices(kind); }
+
+bool MediaPipeline::selectAudioOutput(const QString& id)
+{
+    if (!id.isEmpty()) {
+        bool known = false;
+        for (const auto& d : m_factory->devices(MediaDeviceInfo::Kind::AudioOutput))
+            known = known || d.id == id;
+        if (!known)
+            return false;
+    }
+    m_options.audioOutputId = id;
+    if (m_chains.remoteAudioLinked)
+        swapAudioSink();
+    return true;
+}
+
+void MediaPipeline::swapAudioSink()
+{
+    if (!m_chains.beforeAudioSink || !m_chains.audioSink)
+        return;
+    PadRef src = PadRef::adopt(gst_element_get_static_pad(m_chains.beforeAudioSink, "src"));
+    // The pad stays blocked from the first idle moment until the UI thread has traded the sink.
+    auto* token = new QPointer<MediaPipeline>(this);
+    gst_pad_add_probe(
+        src.get(), GST_PAD_PROBE_TYPE_IDLE,
+        [](GstPad* pad, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+            QPointer<MediaPipeline> pipeline = *static_cast<QPointer<MediaPipeline>*>(data);
+            PadRef padRef = PadRef::share(pad);
+            const gulong id = GST_PAD_PROBE_INFO_ID(info);
+            toUiThread([pipeline, padRef, id] {
+                if (!pipeline || !pipeline->m_pipeline)
+                    return;
+                Chains& c = pipeline->m_chains;
+                GstElement* old = c.audioSink;
+                GstElement* fresh = pipeline->m_factory->createAudioSink(pipeline->m_options.audioOutputId);
+                if (!fresh) {
+                    gst_pad_remove_probe(padRef.get(), id);
+                    return;
+                }
+                auto* playback = GST_BIN(c.playback);
+                gst_element_unlink(c.beforeAudioSink, old);
+                gst_element_set_locked_state(old, TRUE);
+                gst_element_set_state(old, GST_STATE_NULL);
+                gst_bin_remove(playback, old);
+                gst_bin_add(playback, fresh);
+                gst_element_link(c.beforeAudioSink, fresh);
+                gst_element_sync_state_with_parent(fresh);
+                c.audioSink = fresh;
+                gst_pad_remove_probe(padRef.get(), id);
+            });
+            return GST_PAD_PROBE_OK;
+        },
+        token, [](gpointer d) { delete static_cast<QPointer<MediaPipeline>*>(d); });
+}
+
+bool MediaPipeline::switchCamera()
+{
+    Chains& c = m_chains;
+    if (!c.videoSource || !m_pipeline)
+        return false;
+    const auto cams = m_factory->devices(MediaDeviceInfo::Kind::VideoInput);
+    if (cams.size() < 2)
+        return false;
+    int at = 0;
+    for (int i = 0; i < cams.size(); ++i) {
+        if (cams[i].id == m_options.cameraId)
+            at = i;
+    }
+    const QString next = cams[(at + 1) % cams.size()].id;
+    GstElement* fresh = m_factory->createVideoSource(next);
+    if (!fresh)
+        return false;
+    // Stopping the old source first keeps its thread from pushing into an unlinked pad.
+    auto* bin = GST_BIN(c.videoSend);
+    GstElement* old = c.videoSource;
+    stopSource(old);
+    gst_element_unlink(old, c.videoValve);
+    gst_bin_remove(bin, old);
+    gst_bin_add(bin, fresh);
+    c.videoSource = fresh;
+    if (!gst_element_link(fresh, c.videoValve)) {
+        fail(QStringLiteral("cannot link the new camera"));
+        return false;
+    }
+    gst_element_sync_state_with_parent(fresh);
+    m_options.cameraId = next;
+    return true;
+}
+
+} // namespace quorvex::media

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "media/gst_ptr.h"
+#include "media/media_sdp.h"
+#include "media/media_types.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QSocketNotifier;
+
+namespace quorvex::media {
+
+class MediaElementFactory;
+class MediaTrack;
+struct FrameGate;
+
+// One call's GStreamer pipeline around webrtcbin. It builds the send chains
+// (microphone, camera) and the receive chains (playback, remote video, received tones)
+// as bins, switches what flows through them, and turns webrtcbin's signals and the bus
+// into Qt signals. Knows nothing of SDP negotiation: the session drives it.
+// UI thread; GStreamer's own threads only queue work onto it.
+class MediaPipeline : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaPipeline(MediaSessionOptions options, QObject* parent = nullptr);
+    ~MediaPipeline() override;
+
+    // Makes the pipeline with webrtcbin (bundle, jitter latency, ICE servers, policy and
+    // host addresses) and leaves it in READY, so that an offer is made before caps reach
+    // webrtcbin. False when elements are missing (errorOccurred says which).
+    bool build();
+    bool isBuilt() const { return bool(m_pipeline); }
+    // webrtcbin, for the session's negotiation; null before build and after close.
+    GstElement* webrtc() const { return m_webrtc.get(); }
+
+    // Microphone ! ... ! encoder ! rtpdtmfmux ! capssetter, on a new transceiver. An
+    // offer's transceiver prefers every `offered` codec and telephone-event at each of
+    // their clock rates (`dtmfTypes`: rate -> payload type); an answer's names `codec`.
+    bool addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::CodecSpec>& offered,
+                      const QMap<int, int>& dtmfTypes, bool forOffer);
+    // Camera ! valve ! tee -> VP8 to webrtcbin and RGBA frames for the preview.
+    bool addVideoSend(int payloadType);
+    bool hasAudioSend() const { return bool(m_chains.audioTransceiver); }
+    bool hasVideoSend() const { return m_videoSending; }
+    bool hasRemoteVideo() const { return m_remoteVideoLinked; }
+    bool hasRemoteAudio() const { return m_chains.remoteAudioLinked; }
+    // From READY to PLAYING, once.
+    void play();
+    // RTCP every second, so round trip and loss are fresh for each quality sample.
+    void tuneRtcp();
+    // Stops everything and releases the devices; the pipeline cannot be built again.
+    void close();
+
+    // Switches on the chains; each does nothing before its chain exists.
+    void setMicrophoneMuted(bool muted);
+    void setRemoteAudioMuted(bool muted);
+    void setSending(bool audio, bool video);
+    void requestKeyFrame();
+    // Releases a device for good; the rest of the call goes on.
+    void stopMicrophone();
+    void stopCamera();
+    // RFC 4733 events into rtpdtmfsrc's src pad (the element itself refuses them).
+    bool canSendTones() const { return m_chains.dtmfSource != nullptr; }
+    void setTonePayloadType(int payloadType);
+    bool startTone(int number);
+    void stopTone();
+
+    QList<MediaDeviceInfo> devices(MediaDeviceInfo::Kind kind) const;
+    QString audioOutput() const { return m_options.audioOutputId; }
+    QString camera() const { return m_options.cameraId; }
+    // Plays the far side's audio on this output (now, or once it starts); false for an unknown id.
+    bool selectAudioOutput(const QString& id);
+    // Moves to the next camera the platform lists; false without one to move to.
+    bool switchCamera();
+    // Where the camera's preview frames and the far side's video frames go.
+    void setLocalVideoTrack(MediaTrack* track);
+    void setRemoteVideoTrack(MediaTrack* track);
+
+    // With QUORVEX_MEDIA_DOT_DIR set, writes the graph as <name>.dot.
+    void dumpGraph(const QString& name) const;
+
+Q_SIGNALS:
+    void iceGatheringCompleted();
+    void connectionStateChanged(GstWebRTCPeerConnectionState state);
+    // A receive chain was linked to a new remote pad; the pad flows once the handlers return.
+    void remoteAudioLinked();
+    void remoteVideoLinked();
+    // An RFC 4733 event from the far side (0-9, 10 '*', 11 '#', 12-15 A-D).
+    void toneReceived(int event);
+    void errorOccurred(const QString& message);
+
+private:
+    struct Bridge;
+    // The elements of the chains that are switched later; the bins own them.
+    struct Chains {
+        GstElement* audioSource = nullptr;
+        GstElement* micVolume = nullptr;
+        GstElement* audioValve = nullptr;
+        GstElement* dtmfSource = nullptr;
+        GstRef<GstWebRTCRTPTransceiver> audioTransceiver;
+        GstElement* videoSend = nullptr; // the camera's bin
+        GstElement* videoSource = nullptr;
+        GstElement* videoValve = nullptr;
+        GstRef<GstWebRTCRTPTransceiver> videoTransceiver;
+        GstElement* echoProbe = nullptr; // in the pipeline from the start: the canceller looks it up
+        GstElement* playback = nullptr;  // volume ! convert ! resample ! sink
+        GstElement* remoteVolume = nullptr;
+        GstElement* beforeAudioSink = nullptr;
+        GstElement* audioSink = nullptr;
+        bool remoteAudioLinked = false;
+    };
+
+    void configureIce();
+    void connectWebrtcSignals();
+    void watchBus();
+    void onBusReadable();
+    void onRemotePad(const PadRef& pad, gulong blockId);
+    void linkPlayback(GstPad* pad, const QString& encoding);
+    void linkTones(GstPad* pad);
+    void linkRemoteVideo(GstPad* pad);
+    void linkDiscard(GstPad* pad);
+    bool attachToWebrtc(GstElement* bin, const QString& what, GstRef<GstWebRTCRTPTransceiver>& transceiver);
+    void swapAudioSink();
+    void fail(const QString& message);
+
+    MediaSessionOptions m_options; // the device ids follow switchCamera and selectAudioOutput
+    std::shared_ptr<MediaElementFactory> m_factory;
+    QString m_echoProbeName;
+    ElementRef m_pipeline;
+    ElementRef m_webrtc;
+    QList<gulong> m_handlers; // on webrtcbin
+    BusRef m_bus;
+    std::unique_ptr<QSocketNotifier> m_busNotifier;
+    Chains m_chains;
+    std::shared_ptr<FrameGate> m_localFrames;
+    std::shared_ptr<FrameGate> m_remoteFrames;
+    bool m_videoSending = false;
+    bool m_remoteVideoLinked = false;
+    bool m_playing = false;
+    bool m_closed = false;
+};
+
+} // namespace quorvex::media

@@ -1,0 +1,62 @@
+#include "media/media_promise.h"
+
+#include "media/media_runtime.h"
+
+namespace quorvex::media {
+
+QString PromiseReply::error() const
+{
+    if (result != GST_PROMISE_RESULT_REPLIED)
+        return QStringLiteral("media engine did not answer");
+    if (reply && gst_structure_has_field(reply.get(), "error")) {
+        GError* error = nullptr;
+        gst_structure_get(reply.get(), "error", G_TYPE_ERROR, &error, nullptr);
+        const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
+        g_clear_error(&error);
+        return text;
+    }
+    return {};
+}
+
+DescriptionPtr PromiseReply::description(const char* field) const
+{
+    GstWebRTCSessionDescription* description = nullptr;
+    if (reply)
+        gst_structure_get(reply.get(), field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
+    return DescriptionPtr(description);
+}
+
+PromiseAwaiter::PromiseAwaiter(QObject* guard, GstElement* webrtc, const char* signal, gpointer arg)
+    : m_webrtc(webrtc), m_signal(signal), m_arg(arg), m_state(std::make_shared<State>())
+{
+    m_state->guard = guard;
+}
+
+void PromiseAwaiter::await_suspend(std::coroutine_handle<> handle)
+{
+    m_state->handle = handle;
+    auto* holder = new std::shared_ptr<State>(m_state);
+    GstPromise* promise = gst_promise_new_with_change_func(&PromiseAwaiter::changed, holder, [](gpointer d) {
+        delete static_cast<std::shared_ptr<State>*>(d);
+    });
+    g_signal_emit_by_name(m_webrtc, m_signal, m_arg, promise);
+    gst_promise_unref(promise);
+}
+
+PromiseReply PromiseAwaiter::await_resume() { return std::move(m_state->reply); }
+
+void PromiseAwaiter::changed(GstPromise* promise, gpointer data)
+{
+    std::shared_ptr<State> state = *static_cast<std::shared_ptr<State>*>(data);
+    state->reply.result = gst_promise_wait(promise);
+    if (state->reply.result == GST_PROMISE_RESULT_REPLIED) {
+        if (const GstStructure* r = gst_promise_get_reply(promise))
+            state->reply.reply.reset(gst_structure_copy(r));
+    }
+    toUiThread([state] {
+        if (state->guard)
+            state->handle.resume();
+    });
+}
+
+} // namespace quorvex::media

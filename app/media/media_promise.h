@@ -1,0 +1,51 @@
+#pragma once
+
+#include "media/gst_ptr.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <coroutine>
+#include <memory>
+
+namespace quorvex::media {
+
+// What a webrtcbin promise answered.
+struct PromiseReply {
+    GstPromiseResult result = GST_PROMISE_RESULT_INTERRUPTED;
+    StructurePtr reply; // a copy of the reply, when there was one
+
+    // The error text, "" when webrtcbin replied without an error.
+    QString error() const;
+    // The session description under `field` ("offer", "answer"); null when absent.
+    DescriptionPtr description(const char* field) const;
+};
+
+// Awaits one webrtcbin action signal that answers through a GstPromise
+// ("create-offer", "set-remote-description", "get-stats" ...). webrtcbin answers on its
+// own thread; the coroutine resumes on the UI thread, and not at all once `guard` is
+// gone. Nothing waits on the promise itself.
+class PromiseAwaiter {
+public:
+    PromiseAwaiter(QObject* guard, GstElement* webrtc, const char* signal, gpointer arg = nullptr);
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle);
+    PromiseReply await_resume();
+
+private:
+    struct State {
+        QPointer<QObject> guard;
+        std::coroutine_handle<> handle;
+        PromiseReply reply;
+    };
+    static void changed(GstPromise* promise, gpointer data);
+
+    GstElement* m_webrtc;
+    const char* m_signal;
+    gpointer m_arg;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace quorvex::media
