@@ -1,5 +1,21 @@
 #pragma once
 
+#include "controller/admin_state.h"
+#include "controller/ai_state.h"
+#include "controller/billing_state.h"
+#include "controller/callops_state.h"
+#include "controller/calls_state.h"
+#include "controller/core_state.h"
+#include "controller/dialling_state.h"
+#include "controller/directory_state.h"
+#include "controller/liveops_state.h"
+#include "controller/lock_state.h"
+#include "controller/network_state.h"
+#include "controller/realtime_state.h"
+#include "controller/security_state.h"
+#include "controller/session_state.h"
+#include "controller/sip_state.h"
+#include "controller/startup_state.h"
 #include "models/auth_models.h"
 #include "models/json.h"
 #include "models/softphone_models.h"
@@ -78,17 +94,74 @@ struct TwoFactorSetupResult {
     std::optional<QString> error;
 };
 
-// The whole workspace state and nearly every REST call (UI thread). One change signal;
-// QML reads the state through properties and calls the operations, the asynchronous ones
-// returning a QmlTask that resolves with the operation's result and never fails.
-// C++ callers use the `...Async` coroutine forms of the same operations.
+// The whole workspace state and nearly every REST call (UI thread). The class is written
+// in one block per area, in this order: core, startup, session, security, lock, sip,
+// calls, callops, network, dialling, realtime, admin, liveops, directory, billing, ai.
+// Each block holds the area's properties, operations, signals, state and private helpers;
+// its code lives in api_service_<area>.cpp and its fields in controller/<area>_state.h.
 class QuorvexController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application entry creates the one controller.")
 
+public:
+    explicit QuorvexController(QObject* parent = nullptr,
+                               std::shared_ptr<LocalAuthentication> localAuthentication = nullptr);
+    explicit QuorvexController(ControllerPlatform platform, QObject* parent = nullptr);
+    ~QuorvexController() override;
+
+Q_SIGNALS:
+    // Any state changed. Listeners that need only one area use its own signal below.
+    void changed();
+
+    // =====================================================================================
+    // core: REST conventions, session tokens, the health check, shared requests
+    // =====================================================================================
+public:
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
     Q_PROPERTY(bool gatewayHealthy READ gatewayHealthy NOTIFY changed)
+
+    QString baseUrl() const { return m_core.baseUrl; }
+    bool gatewayHealthy() const { return m_core.gatewayHealthy; }
+
+    Q_INVOKABLE QCoro::QmlTask checkGatewayHealth();
+    QCoro::Task<bool> checkGatewayHealthAsync();
+    // Resolves with {"body": object, "status": integer}.
+    Q_INVOKABLE QCoro::QmlTask teamRequest(const QString& method, const QString& path, const QVariant& body = QVariant());
+    QCoro::Task<TeamResponse> teamRequestAsync(QString method, QString path, std::optional<Json> body = std::nullopt);
+
+    // Shared helpers, public for the other areas and their tests.
+    HttpHeaders _headers() const;
+    static QString _extractErrorMessage(const HttpResponse& response, const QString& fallback);
+    QCoro::Task<void> _fetchListEndpoint(QString path, std::function<void(const std::vector<Json>&)> callback,
+                                         bool allowEmpty = false);
+    static qint64 _parseInt(const Json& value, qint64 fallback);
+    static double _parseDouble(const Json& value, double fallback);
+    QCoro::Task<void> _persistUser(AuthUser user);
+    static bool _isJwtExpired(const QString& token);
+    QCoro::Task<bool> _refreshSession();
+    QCoro::Task<void> _handleUnauthorized();
+    QCoro::Task<CallControlResult> _postCallControl(QString action, std::optional<Json> extra = std::nullopt);
+
+    quint64 sessionGeneration() const { return m_core.sessionGeneration; }
+    bool healthRetryActive() const { return m_core.healthRetryTimer != nullptr; }
+
+private:
+    CoreState m_core;
+
+    void _notify() { Q_EMIT changed(); }
+    SessionClient* _api();
+    QUrl _url(const QString& path) const;
+    QString _serviceHost() const;
+    quint64 _startSessionGeneration();
+    QCoro::Task<bool> _doRefreshSession(quint64 generation);
+    QCoro::Task<void> _runRefreshFlight(std::shared_ptr<RefreshFlight> flight);
+    void _startHealthRetry();
+    void _stopHealthRetry();
+
+    // =====================================================================================
+    // startup: construction, start-up, the full refresh, navigation, look, notices
+    // =====================================================================================
     Q_PROPERTY(bool booting READ booting NOTIFY changed)
     Q_PROPERTY(QVariant startupStage READ startupStageValue NOTIFY changed)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY changed)
@@ -96,88 +169,26 @@ class QuorvexController : public QObject {
     Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY changed)
     Q_PROPERTY(QString appLocale READ appLocale NOTIFY changed)
     Q_PROPERTY(QVariant lastActionError READ lastActionErrorValue NOTIFY changed)
-    Q_PROPERTY(QVariant user READ userValue NOTIFY changed)
-    Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY changed)
-    Q_PROPERTY(bool keepSignedIn READ keepSignedIn NOTIFY changed)
-    Q_PROPERTY(QString rememberedEmail READ rememberedEmail NOTIFY changed)
-    Q_PROPERTY(QString rememberedLogoUrl READ rememberedLogoUrl NOTIFY changed)
-    Q_PROPERTY(QString rememberedCompany READ rememberedCompany NOTIFY changed)
-    Q_PROPERTY(bool hasSavedBiometricLogin READ hasSavedBiometricLogin NOTIFY changed)
-    Q_PROPERTY(bool canOfferBiometricSignIn READ canOfferBiometricSignIn NOTIFY changed)
-    Q_PROPERTY(bool pending2fa READ pending2fa NOTIFY changed)
-    Q_PROPERTY(QVariant sessionNotice READ sessionNoticeValue NOTIFY changed)
-    Q_PROPERTY(QVariant pendingQr READ pendingQrValue NOTIFY changed)
-    Q_PROPERTY(bool appLocked READ appLocked NOTIFY changed)
-    Q_PROPERTY(QString registeredExtension READ registeredExtension NOTIFY changed)
-    Q_PROPERTY(bool realtimeConnected READ realtimeConnected NOTIFY changed)
-    Q_PROPERTY(int teamUnreadTotal READ teamUnreadTotal NOTIFY changed)
-    Q_PROPERTY(bool twoFactorEnabled READ twoFactorEnabled NOTIFY changed)
-    Q_PROPERTY(QStringList backupCodes READ backupCodes NOTIFY changed)
-    Q_PROPERTY(bool biometricSensitiveActions READ biometricSensitiveActions NOTIFY changed)
-    Q_PROPERTY(bool biometricUnlock READ biometricUnlock NOTIFY changed)
-    Q_PROPERTY(int autoLockMinutes READ autoLockMinutes NOTIFY changed)
-    Q_PROPERTY(QVariant pendingDial READ pendingDialValue NOTIFY changed)
-    Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY changed)
-    Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY changed)
 
 public:
-    enum class ThemeMode { System, Light, Dark };
-
-    explicit QuorvexController(QObject* parent = nullptr,
-                               std::shared_ptr<LocalAuthentication> localAuthentication = nullptr);
-    explicit QuorvexController(ControllerPlatform platform, QObject* parent = nullptr);
-    ~QuorvexController() override;
-
-    // ---- state ----
-    QString baseUrl() const { return m_baseUrl; }
-    bool gatewayHealthy() const { return m_gatewayHealthy; }
-    bool booting() const { return m_booting; }
-    std::optional<QString> startupStage() const { return m_startupStage; }
-    int selectedTab() const { return m_selectedTab; }
-    ThemeMode themeMode() const { return m_themeMode; }
+    bool booting() const { return m_startup.booting; }
+    std::optional<QString> startupStage() const { return m_startup.startupStage; }
+    int selectedTab() const { return m_startup.selectedTab; }
+    ThemeMode themeMode() const { return m_startup.themeMode; }
     QString themeModeName() const;
     bool isDarkMode() const;
-    QString appLocale() const { return m_appLocale; }
-    std::optional<QString> lastActionError() const { return m_lastActionError; }
-    const std::optional<AuthUser>& user() const { return m_user; }
-    bool isAdminUser() const { return m_user && m_user->isAdmin(); }
-    bool keepSignedIn() const { return m_keepSignedIn; }
-    QString rememberedEmail() const { return m_rememberedEmail; }
-    QString rememberedLogoUrl() const { return m_rememberedLogoUrl; }
-    QString rememberedCompany() const { return m_rememberedCompany; }
-    bool hasSavedBiometricLogin() const { return m_hasSavedBiometricLogin; }
-    bool canOfferBiometricSignIn() const;
-    bool pending2fa() const { return m_pending2fa; }
-    std::optional<QString> sessionNotice() const { return m_sessionNotice; }
-    std::optional<QString> pendingQr() const { return m_pendingQr; }
-    bool appLocked() const { return m_appLocked; }
-    QString registeredExtension() const { return m_registeredExtension; }
-    bool realtimeConnected() const { return m_realtimeConnected; }
-    int teamUnreadTotal() const { return m_teamUnreadTotal; }
-    bool twoFactorEnabled() const { return m_twoFactorEnabled; }
-    QStringList backupCodes() const { return m_backupCodes; }
-    bool biometricSensitiveActions() const { return m_biometricSensitiveActions; }
-    bool biometricUnlock() const { return m_biometricUnlock; }
-    int autoLockMinutes() const { return m_autoLockMinutes; }
-    std::optional<QString> pendingDial() const { return m_pendingDial; }
-    std::optional<QDateTime> backgroundedAt() const { return m_backgroundedAt; }
-    bool biometricHasFace() const { return m_biometricAuth.hasFace(); }
-    QString biometricLabel() const { return m_biometricAuth.friendlyLabel(); }
-    const SoftphoneSettings& softphoneSettings() const { return m_softphoneSettings; }
-    const QList<SipAccountProfile>& customSipProfiles() const { return m_customSipProfiles; }
-    std::optional<QString> activeSipProfileId() const { return m_activeSipProfileId; }
+    QString appLocale() const { return m_startup.appLocale; }
+    std::optional<QString> lastActionError() const { return m_startup.lastActionError; }
 
+    // The services the controller builds and owns.
     BiometricAuthService& biometricAuth() { return m_biometricAuth; }
-    QuorvexRealtimeSocket* realtimeSocket() const { return m_realtime; }
+    QuorvexRealtimeSocket* realtimeSocket() const { return m_realtimeSocket; }
     SipEngine* sipEngine() const { return m_sipEngine; }
     CallAlertService* callAlerts() const { return m_callAlerts; }
     VoipPushService* voipPush() const { return m_voipPush; }
-    // Nothing until its first use.
-    NativeCallCoordinator* nativeCalls() const { return m_nativeCalls.get(); }
     AiControlService& aiControl() const { return *m_aiControl; }
     AdvancedOpsService& advancedOps() const { return *m_advancedOps; }
 
-    // ---- start-up, navigation, look, notices ----
     Q_INVOKABLE QCoro::QmlTask initialize();
     QCoro::Task<void> initializeAsync();
     Q_INVOKABLE QCoro::QmlTask refreshAllData();
@@ -189,14 +200,55 @@ public:
     Q_INVOKABLE void setAppLocale(const QString& code);
     Q_INVOKABLE QVariant takeLastActionError();
 
-    // ---- REST core ----
-    Q_INVOKABLE QCoro::QmlTask checkGatewayHealth();
-    QCoro::Task<bool> checkGatewayHealthAsync();
-    // Resolves with {"body": object, "status": integer}.
-    Q_INVOKABLE QCoro::QmlTask teamRequest(const QString& method, const QString& path, const QVariant& body = QVariant());
-    QCoro::Task<TeamResponse> teamRequestAsync(QString method, QString path, std::optional<Json> body = std::nullopt);
+private:
+    // The reads of a full refresh: started at once, then awaited together.
+    using RefreshReads = std::vector<QCoro::Task<void>>;
 
-    // ---- sign-in, sign-out ----
+    StartupState m_startup;
+    BiometricAuthService m_biometricAuth;
+    QuorvexRealtimeSocket* m_realtimeSocket = nullptr;
+    SipEngine* m_sipEngine = nullptr;
+    CallAlertService* m_callAlerts = nullptr;
+    VoipPushService* m_voipPush = nullptr;
+    std::unique_ptr<SoftphoneProfileStore> m_profileStore;
+    std::unique_ptr<AdvancedOpsService> m_advancedOps;
+    std::unique_ptr<AiControlService> m_aiControl;
+    std::function<QDateTime()> m_clock;
+
+    QCoro::Task<void> _initializeSteps();
+    void _setStage(const QString& text);
+    void _initVoipPush();
+    QVariant startupStageValue() const;
+    QVariant lastActionErrorValue() const;
+
+    // =====================================================================================
+    // session: sign-in, sign-out, company sign-up, password reset, session restore
+    // =====================================================================================
+    Q_PROPERTY(QVariant user READ userValue NOTIFY changed)
+    Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY changed)
+    Q_PROPERTY(bool keepSignedIn READ keepSignedIn NOTIFY changed)
+    Q_PROPERTY(QString rememberedEmail READ rememberedEmail NOTIFY changed)
+    Q_PROPERTY(QString rememberedLogoUrl READ rememberedLogoUrl NOTIFY changed)
+    Q_PROPERTY(QString rememberedCompany READ rememberedCompany NOTIFY changed)
+    Q_PROPERTY(bool hasSavedBiometricLogin READ hasSavedBiometricLogin NOTIFY changed)
+    Q_PROPERTY(bool canOfferBiometricSignIn READ canOfferBiometricSignIn NOTIFY changed)
+    Q_PROPERTY(bool pending2fa READ pending2fa NOTIFY changed)
+    Q_PROPERTY(QVariant sessionNotice READ sessionNoticeValue NOTIFY changed)
+    Q_PROPERTY(QVariant pendingQr READ pendingQrValue NOTIFY changed)
+
+public:
+    const std::optional<AuthUser>& user() const { return m_session.user; }
+    bool isAdminUser() const { return m_session.user && m_session.user->isAdmin(); }
+    bool keepSignedIn() const { return m_session.keepSignedIn; }
+    QString rememberedEmail() const { return m_session.rememberedEmail; }
+    QString rememberedLogoUrl() const { return m_session.rememberedLogoUrl; }
+    QString rememberedCompany() const { return m_session.rememberedCompany; }
+    bool hasSavedBiometricLogin() const { return m_session.hasSavedBiometricLogin; }
+    bool canOfferBiometricSignIn() const;
+    bool pending2fa() const { return m_session.pending2fa; }
+    std::optional<QString> sessionNotice() const { return m_session.sessionNotice; }
+    std::optional<QString> pendingQr() const { return m_session.pendingQr; }
+
     Q_INVOKABLE QCoro::QmlTask login(const QString& email, const QString& password, bool keepSignedIn,
                                      const QVariant& totpCode = QVariant());
     QCoro::Task<std::optional<QString>> loginAsync(QString email, QString password, bool keepSignedIn,
@@ -222,7 +274,30 @@ public:
     Q_INVOKABLE QCoro::QmlTask setKeepSignedIn(bool on);
     QCoro::Task<void> setKeepSignedInAsync(bool on);
 
-    // ---- account security ----
+private:
+    SessionState m_session;
+
+    QCoro::Task<void> _restoreSession();
+    void _establishSession(const AuthUser& user);
+    // Every area's session fields back to their signed-out values, in a new session generation.
+    void _clearSessionState();
+    void _forgetPending2faCredentials();
+    QCoro::Task<std::optional<QString>> _loginRequest(QString email, QString password, bool keepSignedIn,
+                                                      QString totpCode);
+    QVariant userValue() const;
+    QVariant sessionNoticeValue() const;
+    QVariant pendingQrValue() const;
+
+    // =====================================================================================
+    // security: two-step sign-in, signed-in devices, password, account deletion
+    // =====================================================================================
+    Q_PROPERTY(bool twoFactorEnabled READ twoFactorEnabled NOTIFY changed)
+    Q_PROPERTY(QStringList backupCodes READ backupCodes NOTIFY changed)
+
+public:
+    bool twoFactorEnabled() const { return m_security.twoFactorEnabled; }
+    QStringList backupCodes() const { return m_security.backupCodes; }
+
     Q_INVOKABLE QCoro::QmlTask fetch2faStatus();
     QCoro::Task<bool> fetch2faStatusAsync();
     // Resolves with {"data": TotpSetupData or undefined, "error": text or undefined}.
@@ -247,7 +322,32 @@ public:
     Q_INVOKABLE QCoro::QmlTask verifySensitiveAction(const QString& reason);
     QCoro::Task<bool> verifySensitiveActionAsync(QString reason);
 
-    // ---- app lock, lifecycle, deep links ----
+private:
+    SecurityState m_security;
+
+    void _startTwoFactorStatusRead(); // the two-step status read after a password sign-in
+
+    // =====================================================================================
+    // lock: the biometric app lock, the lifecycle, deep links, the web application
+    // =====================================================================================
+    Q_PROPERTY(bool appLocked READ appLocked NOTIFY changed)
+    Q_PROPERTY(bool biometricSensitiveActions READ biometricSensitiveActions NOTIFY changed)
+    Q_PROPERTY(bool biometricUnlock READ biometricUnlock NOTIFY changed)
+    Q_PROPERTY(int autoLockMinutes READ autoLockMinutes NOTIFY changed)
+    Q_PROPERTY(QVariant pendingDial READ pendingDialValue NOTIFY changed)
+    Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY changed)
+    Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY changed)
+
+public:
+    bool appLocked() const { return m_lock.appLocked; }
+    bool biometricSensitiveActions() const { return m_lock.biometricSensitiveActions; }
+    bool biometricUnlock() const { return m_lock.biometricUnlock; }
+    int autoLockMinutes() const { return m_lock.autoLockMinutes; }
+    std::optional<QString> pendingDial() const { return m_lock.pendingDial; }
+    std::optional<QDateTime> backgroundedAt() const { return m_lock.backgroundedAt; }
+    bool biometricHasFace() const { return m_biometricAuth.hasFace(); }
+    QString biometricLabel() const { return m_biometricAuth.friendlyLabel(); }
+
     Q_INVOKABLE QCoro::QmlTask setBiometricUnlock(bool on);
     QCoro::Task<std::optional<QString>> setBiometricUnlockAsync(bool on);
     Q_INVOKABLE void setBiometricSensitiveActions(bool on);
@@ -264,152 +364,144 @@ public:
     Q_INVOKABLE bool launchWebRtcPortal();
     Q_INVOKABLE QVariant takePendingDial();
 
-    // ---- realtime ----
+private:
+    LockState m_lock;
+
+    QDateTime _now() const;
+    QVariant pendingDialValue() const;
+
+    // =====================================================================================
+    // sip: SIP registration, accounts, softphone settings, push device
+    // =====================================================================================
+    Q_PROPERTY(QString registeredExtension READ registeredExtension NOTIFY changed)
+
+public:
+    QString registeredExtension() const { return m_sip.registeredExtension; }
+    const SoftphoneSettings& softphoneSettings() const { return m_sip.softphoneSettings; }
+    const QList<SipAccountProfile>& customSipProfiles() const { return m_sip.customSipProfiles; }
+    std::optional<QString> activeSipProfileId() const { return m_sip.activeSipProfileId; }
+
+private:
+    SipState m_sip;
+
+    void _bindSipCallbacks(SipEngineCallbacks& callbacks);
+    QCoro::Task<void> _loadSoftphoneProfiles(); // softphone settings, custom SIP profiles, active profile id
+    void _disconnectSip();           // hangs up the SIP call and disconnects the engine
+    void _startPendingSipWake();     // a SIP wake that came while signed out: clear it, register
+    void _clearPendingSipWake();     // sign-out drops a waiting SIP wake
+    void _wakeSip();                 // a VoIP push announced a call
+    void _registerMobilePushDevice(); // new push tokens
+    void _sendPushHeartbeat();       // the push heartbeat of a return to the foreground
+    void _handleSipRegistrationChanged(SipRegStatus status, std::optional<QString> message);
+
+    // =====================================================================================
+    // calls: the ringing call, the call in progress, timers, the native call screen
+    // =====================================================================================
+public:
+    // Nothing until its first use.
+    NativeCallCoordinator* nativeCalls() const { return m_nativeCalls.get(); }
+
+private:
+    CallsState m_calls;
+    std::unique_ptr<NativeCallCoordinator> m_nativeCalls;
+
+    void _bindCallCallbacks(SipEngineCallbacks& callbacks);
+    NativeCallCoordinator* _nativeCallsCoordinator(); // created at its first use
+    bool _callInProgress() const;    // an active call or a ringing incoming call
+    void _cancelCallTimers();        // stops the call ticker and the auto-answer timer
+    void _stopRinging();             // stops ringing and withdraws the incoming-call notification
+    void _resetNativeCalls();        // the call-screen coordinator forgets its calls
+    void _answerFromNativeScreen();  // the native call screen answered
+    void _endCallFromPhoneScreen(const QString& sipCallId); // the native call screen ended the call
+
+    // =====================================================================================
+    // callops: hold, mute, transfer, consult, recording and the other in-call operations
+    // =====================================================================================
+private:
+    CallOpsState m_callOps;
+
+    void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
+
+    // =====================================================================================
+    // network: network monitor, call-quality telemetry, network warning
+    // =====================================================================================
+private:
+    NetworkState m_network;
+
+    void _startNetworkSwitchMonitor(); // at start-up
+
+    // =====================================================================================
+    // dialling: placing calls, CRM caller lookup, power dialer
+    // =====================================================================================
+private:
+    DiallingState m_dialling;
+
+    // =====================================================================================
+    // realtime: the realtime socket, event routing, staff-chat feed, message threads
+    // =====================================================================================
+    Q_PROPERTY(bool realtimeConnected READ realtimeConnected NOTIFY changed)
+    Q_PROPERTY(int teamUnreadTotal READ teamUnreadTotal NOTIFY changed)
+
+public:
+    bool realtimeConnected() const { return m_realtime.realtimeConnected; }
+    int teamUnreadTotal() const { return m_realtime.teamUnreadTotal; }
+
     Q_INVOKABLE QCoro::QmlTask fetchTeamUnread();
     QCoro::Task<void> fetchTeamUnreadAsync();
-
-    // ---- shared helpers (public for the other areas of the controller and their tests) ----
-    HttpHeaders _headers() const;
-    static QString _extractErrorMessage(const HttpResponse& response, const QString& fallback);
-    QCoro::Task<void> _fetchListEndpoint(QString path, std::function<void(const std::vector<Json>&)> callback,
-                                         bool allowEmpty = false);
-    static qint64 _parseInt(const Json& value, qint64 fallback);
-    static double _parseDouble(const Json& value, double fallback);
-    QCoro::Task<void> _persistUser(AuthUser user);
-    static bool _isJwtExpired(const QString& token);
-    QCoro::Task<bool> _refreshSession();
-    QCoro::Task<void> _handleUnauthorized();
-    QCoro::Task<CallControlResult> _postCallControl(QString action, std::optional<Json> extra = std::nullopt);
     void _connectRealtimeSocket();
 
-    // The session generation: every sign-in, restore and sign-out starts a new one, and an
-    // answer that arrives for an older one changes nothing.
-    quint64 sessionGeneration() const { return m_sessionGeneration; }
-    bool healthRetryActive() const { return m_healthRetryTimer != nullptr; }
-
 Q_SIGNALS:
-    void changed();
     // The staff-chat event feed: {"event": name, "data": map}, delivered after the publishing call returns.
     void teamEvent(const QVariantMap& event);
 
 private:
-    struct RefreshFlight;
+    RealtimeState m_realtime;
 
-    SessionClient* _api();
-    QUrl _url(const QString& path) const;
-    QString _serviceHost() const;
-    void _notify() { Q_EMIT changed(); }
-    void _setStage(const QString& text);
-    quint64 _startSessionGeneration();
-    QCoro::Task<bool> _doRefreshSession(quint64 generation);
-    QCoro::Task<void> _runRefreshFlight(std::shared_ptr<RefreshFlight> flight);
-    QCoro::Task<void> _initializeSteps();
-    QCoro::Task<void> _restoreSession();
-    void _establishSession(const AuthUser& user);
-    void _clearSessionState();
-    void _forgetPending2faCredentials();
-    QCoro::Task<std::optional<QString>> _loginRequest(QString email, QString password, bool keepSignedIn,
-                                                      QString totpCode);
     void _handleRealtimeConnectionChanged(bool connected);
     void _handleRealtimeWsEvent(const QString& event, const Json& data);
     void _publishTeamEvent(const Json& event);
-    void _startHealthRetry();
-    void _stopHealthRetry();
+    void _startRealtimeRefreshReads(RefreshReads& reads);
 
-    // Hook points of services that join the controller later. Each is a no-op until then.
-    void _cancelCallTimers();        // stops the call ticker and the auto-answer timer
-    void _stopRinging();             // call alerts: stop ringing and withdraw the incoming-call notification
-    void _resetNativeCalls();        // call-screen coordinator reset; drops the pending SIP wake
-    void _disconnectSip();           // hangs up the SIP call and disconnects the engine
-    void _prepareCallAlerts();       // call alerts: prepare notifications (start-up)
-    void _initVoipPush();            // VoIP-push bridge with the coordinator's callbacks (start-up)
-    void _startNetworkSwitchMonitor(); // network change monitor (start-up)
-    QCoro::Task<void> _loadSoftphoneProfiles(); // softphone settings, custom SIP profiles, active profile id
-    void _startPendingSipWake();     // a SIP wake that came while signed out: clear it, register
-    void _startRefreshSideTasks();   // favourites and notification permission of a full refresh
-    void _startTwoFactorStatusRead(); // the two-step status read after a password sign-in
-    std::vector<QCoro::Task<void>> _startRefreshReads(bool isAdmin); // the reads of a full refresh
-    bool _callInProgress() const;    // an active call or a ringing incoming call
-    void _sendPushHeartbeat();       // the push heartbeat of a return to the foreground
+    // =====================================================================================
+    // admin: PBX administration lists and writes
+    // =====================================================================================
+private:
+    AdminState m_admin;
+
+    void _startAdminRefreshReads(RefreshReads& reads);
+
+    // =====================================================================================
+    // liveops: live operations and reports
+    // =====================================================================================
+private:
+    LiveOpsState m_liveOps;
+
+    void _startLiveOpsRefreshReads(RefreshReads& reads);
     void _startLiveOpsRead();        // the live-operations read of a return to the foreground
-    void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
-    void _wakeSip();                 // a VoIP push announced a call
-    void _handleSipRegistrationChanged(SipRegStatus status, std::optional<QString> message);
-    void _registerMobilePushDevice(); // new push tokens
-    void _answerFromNativeScreen();  // the native call screen answered
-    void _endCallFromPhoneScreen(const QString& sipCallId); // the native call screen ended the call
-    NativeCallCoordinator* _nativeCallsCoordinator(); // created at its first use
-    QDateTime _now() const;
 
-    // REST core
-    QString m_baseUrl;
-    SessionClient* m_api = nullptr;
-    std::shared_ptr<RefreshFlight> m_refreshFlight;
-    bool m_gatewayHealthy = true;
-    QTimer* m_healthRetryTimer = nullptr;
-    quint64 m_sessionGeneration = 0;
+    // =====================================================================================
+    // directory: directory, favourites, busy-lamp status, own call features
+    // =====================================================================================
+private:
+    DirectoryState m_directory;
 
-    // start-up, navigation, look, notices, services
-    bool m_booting = true;
-    std::optional<QString> m_startupStage;
-    int m_selectedTab = 0;
-    ThemeMode m_themeMode = ThemeMode::System;
-    QString m_appLocale = QStringLiteral("en");
-    std::optional<QString> m_lastActionError;
-    BiometricAuthService m_biometricAuth;
-    QuorvexRealtimeSocket* m_realtime = nullptr;
-    SipEngine* m_sipEngine = nullptr;
-    CallAlertService* m_callAlerts = nullptr;
-    VoipPushService* m_voipPush = nullptr;
-    std::unique_ptr<NativeCallCoordinator> m_nativeCalls;
-    std::unique_ptr<SoftphoneProfileStore> m_profileStore;
-    std::unique_ptr<AdvancedOpsService> m_advancedOps;
-    std::unique_ptr<AiControlService> m_aiControl;
-    std::function<QDateTime()> m_clock;
+    void _loadFavourites();          // part of a full refresh, not awaited
 
-    // session and sign-in
-    std::optional<AuthUser> m_user;
-    bool m_keepSignedIn = true;
-    QString m_rememberedEmail;
-    QString m_rememberedLogoUrl;
-    QString m_rememberedCompany;
-    bool m_hasSavedBiometricLogin = false;
-    bool m_pending2fa = false;
-    std::optional<QString> m_sessionNotice;
-    std::optional<QString> m_pendingQr;
-    // The saved credentials of a biometric sign-in that the service answered with a code
-    // request; held in memory only, for the code round.
-    std::optional<std::pair<QString, QString>> m_pending2faCredentials;
+    // =====================================================================================
+    // billing: billing, rates, voicemail, CRM, recordings
+    // =====================================================================================
+private:
+    BillingState m_billing;
 
-    // two-step sign-in
-    bool m_twoFactorEnabled = false;
-    QStringList m_backupCodes;
+    void _startBillingRefreshReads(RefreshReads& reads, bool isAdmin);
 
-    // app lock
-    bool m_biometricUnlock = false;
-    bool m_biometricSensitiveActions = false;
-    int m_autoLockMinutes = 5;
-    std::optional<QString> m_pendingDial;
-    bool m_appLocked = false;
-    std::optional<QDateTime> m_backgroundedAt;
+    // =====================================================================================
+    // ai: AI, advanced operations, vendor AI, group-meeting pass-throughs
+    // =====================================================================================
+private:
+    AiState m_ai;
 
-    // SIP registration, accounts, softphone settings
-    QString m_registeredExtension;
-    QList<SipAccountProfile> m_customSipProfiles;
-    std::optional<QString> m_activeSipProfileId;
-    SoftphoneSettings m_softphoneSettings;
-
-    // realtime
-    bool m_realtimeConnected = false;
-    int m_teamUnreadTotal = 0;
-
-    // QML views of the optional values
-    QVariant startupStageValue() const;
-    QVariant lastActionErrorValue() const;
-    QVariant userValue() const;
-    QVariant sessionNoticeValue() const;
-    QVariant pendingQrValue() const;
-    QVariant pendingDialValue() const;
+    void _startAiRefreshReads(RefreshReads& reads);
 };
 
 } // namespace quorvex

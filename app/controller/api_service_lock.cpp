@@ -34,9 +34,9 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlockAsync(b
         if (!passed)
             co_return label + QStringLiteral(" verification was cancelled.");
     }
-    m_biometricUnlock = on;
+    m_lock.biometricUnlock = on;
     if (!on)
-        m_appLocked = false;
+        m_lock.appLocked = false;
     _notify();
     Preferences::store().setValue(QStringLiteral("quorvex_biometric_unlock"), on);
     Preferences::sync();
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlockAsync(b
 
 void QuorvexController::setBiometricSensitiveActions(bool on)
 {
-    m_biometricSensitiveActions = on;
+    m_lock.biometricSensitiveActions = on;
     _notify();
     Preferences::store().setValue(QStringLiteral("quorvex_biometric_sensitive"), on);
     Preferences::sync();
@@ -53,17 +53,17 @@ void QuorvexController::setBiometricSensitiveActions(bool on)
 
 void QuorvexController::setAutoLockMinutes(int minutes)
 {
-    m_autoLockMinutes = std::clamp(minutes, 0, 60);
+    m_lock.autoLockMinutes = std::clamp(minutes, 0, 60);
     _notify();
-    Preferences::store().setValue(QStringLiteral("quorvex_auto_lock_minutes"), m_autoLockMinutes);
+    Preferences::store().setValue(QStringLiteral("quorvex_auto_lock_minutes"), m_lock.autoLockMinutes);
     Preferences::sync();
 }
 
 void QuorvexController::lockAppNow()
 {
-    if (!m_user)
+    if (!m_session.user)
         return;
-    m_appLocked = true;
+    m_lock.appLocked = true;
     _notify();
 }
 
@@ -75,8 +75,8 @@ QCoro::Task<bool> QuorvexController::unlockWithBiometricsAsync()
     if (!self)
         co_return false;
     if (passed) {
-        m_appLocked = false;
-        m_backgroundedAt.reset();
+        m_lock.appLocked = false;
+        m_lock.backgroundedAt.reset();
         _notify();
     }
     co_return passed;
@@ -84,14 +84,14 @@ QCoro::Task<bool> QuorvexController::unlockWithBiometricsAsync()
 
 QCoro::Task<void> QuorvexController::handleAppLifecycleStateAsync(AppLifecycleState state)
 {
-    if (!m_user)
+    if (!m_session.user)
         co_return;
     switch (state) {
     case AppLifecycleState::paused:
     case AppLifecycleState::hidden:
         // A later pause or hide before the return keeps the first time.
-        if (!m_backgroundedAt)
-            m_backgroundedAt = _now();
+        if (!m_lock.backgroundedAt)
+            m_lock.backgroundedAt = _now();
         co_return;
     case AppLifecycleState::inactive:
     case AppLifecycleState::detached:
@@ -100,18 +100,18 @@ QCoro::Task<void> QuorvexController::handleAppLifecycleStateAsync(AppLifecycleSt
         break;
     }
 
-    const std::optional<QDateTime> away = std::exchange(m_backgroundedAt, std::nullopt);
-    if (m_biometricUnlock && m_biometricAuth.available() && m_autoLockMinutes > 0 && away) {
+    const std::optional<QDateTime> away = std::exchange(m_lock.backgroundedAt, std::nullopt);
+    if (m_lock.biometricUnlock && m_biometricAuth.available() && m_lock.autoLockMinutes > 0 && away) {
         const qint64 minutes = away->secsTo(_now()) / 60;
-        if (minutes >= m_autoLockMinutes && !_callInProgress()) {
-            m_appLocked = true;
+        if (minutes >= m_lock.autoLockMinutes && !_callInProgress()) {
+            m_lock.appLocked = true;
             _notify();
         }
     }
 
     QPointer<QuorvexController> self(this);
     co_await m_sipEngine->handleAppResumed();
-    if (!self || !m_user)
+    if (!self || !m_session.user)
         co_return;
     _connectRealtimeSocket();
     _sendPushHeartbeat();
@@ -123,25 +123,25 @@ void QuorvexController::handleDeepLink(const QString& uri) { handleDeepLink(pars
 void QuorvexController::handleDeepLink(const DeepLinkAction& link)
 {
     if (const auto* dial = std::get_if<DialLink>(&link)) {
-        m_pendingDial = dial->number;
-        if (m_user)
-            m_selectedTab = 1; // Calls
+        m_lock.pendingDial = dial->number;
+        if (m_session.user)
+            m_startup.selectedTab = 1; // Calls
         _notify();
     } else if (const auto* qr = std::get_if<QrSignInLink>(&link)) {
-        if (m_user)
-            m_lastActionError = QStringLiteral("Sign out first to use a sign-in code.");
+        if (m_session.user)
+            m_startup.lastActionError = QStringLiteral("Sign out first to use a sign-in code.");
         else
-            m_pendingQr = qr->uri;
+            m_session.pendingQr = qr->uri;
         _notify();
     }
 }
 
 QVariant QuorvexController::takePendingDial()
 {
-    if (!m_user)
+    if (!m_session.user)
         return QVariant();
     const QVariant value = pendingDialValue();
-    m_pendingDial.reset();
+    m_lock.pendingDial.reset();
     return value;
 }
 
@@ -149,7 +149,7 @@ bool QuorvexController::launchWebRtcPortal() { return QDesktopServices::openUrl(
 
 QVariant QuorvexController::pendingDialValue() const
 {
-    return m_pendingDial ? QVariant(*m_pendingDial) : QVariant();
+    return m_lock.pendingDial ? QVariant(*m_lock.pendingDial) : QVariant();
 }
 
 } // namespace quorvex

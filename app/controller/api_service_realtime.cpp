@@ -1,4 +1,5 @@
-// The realtime socket's URL and connection changes, and the staff-chat unread count.
+// The realtime socket's URL and connection changes, event routing, the staff-chat feed
+// and unread count, and the message threads.
 
 #include "controller/api_service.h"
 
@@ -8,9 +9,9 @@ namespace quorvex {
 
 void QuorvexController::_connectRealtimeSocket()
 {
-    if (!m_user || m_user->token.isEmpty())
+    if (!m_session.user || m_session.user->token.isEmpty())
         return;
-    const QUrl base(m_baseUrl);
+    const QUrl base(m_core.baseUrl);
     if (!base.isValid() || base.host().isEmpty())
         return;
     const bool plain = base.scheme() == QLatin1String("http");
@@ -23,13 +24,13 @@ void QuorvexController::_connectRealtimeSocket()
     if (base.port() != -1 && base.port() != defaultPort)
         portPart = QLatin1Char(':') + QString::number(base.port());
     const QString url = scheme + QStringLiteral("://") + host + portPart + QStringLiteral("/ws?token=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(m_user->token));
-    m_realtime->connect(url);
+        + QString::fromLatin1(QUrl::toPercentEncoding(m_session.user->token));
+    m_realtimeSocket->connect(url);
 }
 
 void QuorvexController::_handleRealtimeConnectionChanged(bool connected)
 {
-    m_realtimeConnected = connected;
+    m_realtime.realtimeConnected = connected;
     if (connected) {
         fetchTeamUnreadAsync();
         _publishTeamEvent(Json{{"event", "team:reconnected"}, {"data", Json::object()}});
@@ -54,9 +55,9 @@ void QuorvexController::_publishTeamEvent(const Json& event)
 QCoro::Task<void> QuorvexController::fetchTeamUnreadAsync()
 {
     QPointer<QuorvexController> self(this);
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     const TeamResponse response = co_await teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
-    if (!self || generation != m_sessionGeneration || response.status != 200)
+    if (!self || generation != m_core.sessionGeneration || response.status != 200)
         co_return;
     const Json* total = json::get(response.body, "unread_total");
     QString text = QStringLiteral("0");
@@ -66,10 +67,24 @@ QCoro::Task<void> QuorvexController::fetchTeamUnreadAsync()
     int count = text.toInt(&ok, 10);
     if (!ok)
         count = 0;
-    if (count != m_teamUnreadTotal) {
-        m_teamUnreadTotal = count;
+    if (count != m_realtime.teamUnreadTotal) {
+        m_realtime.teamUnreadTotal = count;
         _notify();
     }
+}
+
+void QuorvexController::_startRealtimeRefreshReads(RefreshReads& reads)
+{
+    // The message threads join with the realtime area, before the unread count.
+    reads.push_back(fetchTeamUnreadAsync());
+}
+
+// Fills in with the realtime area: events reach the call, directory, live-operations and
+// staff-chat state and the team event feed.
+void QuorvexController::_handleRealtimeWsEvent(const QString& event, const Json& data)
+{
+    Q_UNUSED(event);
+    Q_UNUSED(data);
 }
 
 } // namespace quorvex

@@ -31,22 +31,22 @@ void QuorvexController::_startTwoFactorStatusRead() { fetch2faStatusAsync(); }
 
 QCoro::Task<bool> QuorvexController::fetch2faStatusAsync()
 {
-    if (!m_user)
-        co_return m_twoFactorEnabled;
+    if (!m_session.user)
+        co_return m_security.twoFactorEnabled;
     QPointer<QuorvexController> self(this);
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     const auto response = co_await _api()->get(_url(QStringLiteral("/api/auth/2fa/status")), _headers(),
                                                Timing::scaled(5s));
     if (!self)
         co_return false;
-    if (generation != m_sessionGeneration || !response.ok() || response.status != 200)
-        co_return m_twoFactorEnabled;
+    if (generation != m_core.sessionGeneration || !response.ok() || response.status != 200)
+        co_return m_security.twoFactorEnabled;
     const auto answer = json::parseObject(response.body);
     if (!answer)
-        co_return m_twoFactorEnabled;
-    m_twoFactorEnabled = _isTrue(json::get(*answer, "enabled"));
+        co_return m_security.twoFactorEnabled;
+    m_security.twoFactorEnabled = _isTrue(json::get(*answer, "enabled"));
     _notify();
-    co_return m_twoFactorEnabled;
+    co_return m_security.twoFactorEnabled;
 }
 
 QCoro::Task<TwoFactorSetupResult> QuorvexController::setup2faAsync()
@@ -90,10 +90,10 @@ QCoro::Task<std::optional<QString>> QuorvexController::verify2faAsync(QString co
             co_return json::textForm(*error);
         co_return QStringLiteral("Invalid 6-digit code.");
     }
-    m_twoFactorEnabled = true;
-    m_backupCodes.clear();
+    m_security.twoFactorEnabled = true;
+    m_security.backupCodes.clear();
     for (const auto& item : json::arrayAt(*answer, "backup_codes"))
-        m_backupCodes.append(json::textForm(item));
+        m_security.backupCodes.append(json::textForm(item));
     _notify();
     co_return std::nullopt;
 }
@@ -119,14 +119,14 @@ QCoro::Task<std::optional<QString>> QuorvexController::disable2faAsync(QString c
             co_return json::textForm(*error);
         co_return QStringLiteral("Could not disable 2FA.");
     }
-    m_twoFactorEnabled = false;
+    m_security.twoFactorEnabled = false;
     _notify();
     co_return std::nullopt;
 }
 
 void QuorvexController::clearPending2fa()
 {
-    m_pending2fa = false;
+    m_session.pending2fa = false;
     _forgetPending2faCredentials();
     _notify();
 }
@@ -135,8 +135,8 @@ QCoro::Task<QList<ActiveDeviceSession>> QuorvexController::fetchActiveSessionsAs
 {
     QList<ActiveDeviceSession> sessions;
     HttpHeaders headers = _headers();
-    if (m_user && !m_user->refreshToken.isEmpty())
-        headers.append(qMakePair(QByteArray("X-Refresh-Token"), m_user->refreshToken.toUtf8()));
+    if (m_session.user && !m_session.user->refreshToken.isEmpty())
+        headers.append(qMakePair(QByteArray("X-Refresh-Token"), m_session.user->refreshToken.toUtf8()));
     const auto response = co_await _api()->get(_url(QStringLiteral("/api/auth/sessions")), headers,
                                                Timing::scaled(6s));
     if (!response.ok() || response.status != 200)
@@ -172,8 +172,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::revokeDeviceSessionAsync(
 QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessionsAsync()
 {
     QPointer<QuorvexController> self(this);
-    const quint64 generation = m_sessionGeneration;
-    const QString refresh = m_user ? m_user->refreshToken : QString();
+    const quint64 generation = m_core.sessionGeneration;
+    const QString refresh = m_session.user ? m_session.user->refreshToken : QString();
     HttpHeaders headers = _headers();
     headers.append(qMakePair(QByteArray("X-Quorvex-Client"), QByteArray("mobile")));
     Json body = Json::object();
@@ -195,9 +195,9 @@ QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessionsAsync()
         co_return QStringLiteral("Could not sign out other devices.");
     }
     const QString token = _textAt(*answer, "token");
-    if (!token.isEmpty() && m_user && generation == m_sessionGeneration) {
-        const AuthUser renewed = m_user->copyWithTokens(token);
-        m_user = renewed;
+    if (!token.isEmpty() && m_session.user && generation == m_core.sessionGeneration) {
+        const AuthUser renewed = m_session.user->copyWithTokens(token);
+        m_session.user = renewed;
         _notify();
         co_await _persistUser(renewed);
         if (!self)
@@ -222,7 +222,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePasswordAsync(QStri
     if (next.size() < 10 || !letter || !digit)
         co_return QStringLiteral("Password must be at least 10 characters with letters and numbers.");
     QPointer<QuorvexController> self(this);
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     Json body = Json::object();
     body["current_password"] = json::str(current);
     body["new_password"] = json::str(next);
@@ -239,12 +239,12 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePasswordAsync(QStri
             co_return json::textForm(*error);
         co_return QStringLiteral("Could not update password.");
     }
-    if (generation != m_sessionGeneration || !m_user)
+    if (generation != m_core.sessionGeneration || !m_session.user)
         co_return std::nullopt;
     const QString token = _textAt(*answer, "token");
     if (!token.isEmpty()) {
-        const AuthUser renewed = m_user->copyWithTokens(token);
-        m_user = renewed;
+        const AuthUser renewed = m_session.user->copyWithTokens(token);
+        m_session.user = renewed;
         co_await _persistUser(renewed);
         if (!self)
             co_return std::nullopt;
@@ -253,9 +253,9 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePasswordAsync(QStri
     const auto saved = co_await SecureStore::read(QStringLiteral("quorvex_biometric_creds"));
     if (!self)
         co_return std::nullopt;
-    if (saved && !saved->isEmpty() && m_user) {
+    if (saved && !saved->isEmpty() && m_session.user) {
         Json creds = Json::object();
-        creds["email"] = json::str(m_user->email);
+        creds["email"] = json::str(m_session.user->email);
         creds["password"] = json::str(next);
         co_await SecureStore::write(QStringLiteral("quorvex_biometric_creds"), QString::fromUtf8(json::dump(creds)));
         if (!self)
@@ -267,7 +267,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePasswordAsync(QStri
 
 QCoro::Task<std::optional<QString>> QuorvexController::deleteAccountAsync(QString password)
 {
-    if (!m_user)
+    if (!m_session.user)
         co_return QStringLiteral("You are not signed in.");
     if (password.isEmpty())
         co_return QStringLiteral("Enter your password to confirm.");
@@ -304,17 +304,17 @@ QCoro::Task<std::optional<QString>> QuorvexController::deleteAccountAsync(QStrin
     prefs.remove(QStringLiteral("quorvex_remembered_logo_url"));
     prefs.remove(QStringLiteral("quorvex_remembered_company"));
     Preferences::sync();
-    m_rememberedEmail.clear();
-    m_rememberedLogoUrl.clear();
-    m_rememberedCompany.clear();
-    m_hasSavedBiometricLogin = false;
+    m_session.rememberedEmail.clear();
+    m_session.rememberedLogoUrl.clear();
+    m_session.rememberedCompany.clear();
+    m_session.hasSavedBiometricLogin = false;
     _notify();
     co_return std::nullopt;
 }
 
 QCoro::Task<bool> QuorvexController::verifySensitiveActionAsync(QString reason)
 {
-    if (!m_biometricSensitiveActions || !m_biometricAuth.available())
+    if (!m_lock.biometricSensitiveActions || !m_biometricAuth.available())
         co_return true;
     const bool passed = co_await m_biometricAuth.authenticate(reason);
     co_return passed;

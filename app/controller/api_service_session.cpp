@@ -41,19 +41,19 @@ std::optional<AuthUser> sessionUserFrom(const Json& answer)
 
 bool QuorvexController::canOfferBiometricSignIn() const
 {
-    return m_hasSavedBiometricLogin && m_biometricAuth.available();
+    return m_session.hasSavedBiometricLogin && m_biometricAuth.available();
 }
 
 void QuorvexController::_establishSession(const AuthUser& user)
 {
     _startSessionGeneration();
-    m_user = user;
-    m_gatewayHealthy = true;
-    m_registeredExtension = user.extensionNumber;
-    m_selectedTab = 0;
+    m_session.user = user;
+    m_core.gatewayHealthy = true;
+    m_sip.registeredExtension = user.extensionNumber;
+    m_startup.selectedTab = 0;
 }
 
-void QuorvexController::_forgetPending2faCredentials() { m_pending2faCredentials.reset(); }
+void QuorvexController::_forgetPending2faCredentials() { m_session.pending2faCredentials.reset(); }
 
 QCoro::Task<std::optional<QString>> QuorvexController::loginAsync(QString email, QString password, bool keepSignedIn,
                                                                   std::optional<QString> totpCode)
@@ -61,10 +61,10 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginAsync(QString email,
     email = email.trimmed().toLower();
     // The password is sent exactly as typed: an edge space is part of it.
     const QString code = rest::digitsOnly(totpCode.value_or(QString()));
-    if (m_pending2fa && m_pending2faCredentials && password.isEmpty() && !code.isEmpty()) {
+    if (m_session.pending2fa && m_session.pending2faCredentials && password.isEmpty() && !code.isEmpty()) {
         // The code round of a biometric sign-in: the saved credentials were never on screen.
-        email = m_pending2faCredentials->first;
-        password = m_pending2faCredentials->second;
+        email = m_session.pending2faCredentials->first;
+        password = m_session.pending2faCredentials->second;
     }
     if (email.isEmpty() || password.trimmed().isEmpty())
         co_return QStringLiteral("Please enter both email and password.");
@@ -76,7 +76,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
                                                                      bool keepSignedIn, QString totpCode)
 {
     QPointer<QuorvexController> self(this);
-    m_keepSignedIn = keepSignedIn;
+    m_session.keepSignedIn = keepSignedIn;
 
     Json body = Json::object();
     body["email"] = json::str(email);
@@ -91,9 +91,9 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
 
     const auto answer = json::parseObject(response.body);
     if (!response.ok() || (response.status == 200 && !answer)) {
-        m_gatewayHealthy = false;
+        m_core.gatewayHealthy = false;
         _notify();
-        co_return QStringLiteral("Unable to reach ") + m_baseUrl + QStringLiteral(". Check gateway URL or network.");
+        co_return QStringLiteral("Unable to reach ") + m_core.baseUrl + QStringLiteral(". Check gateway URL or network.");
     }
     if (response.status == 401) {
         const QString error = answer ? _textAt(*answer, "error") : QString();
@@ -106,11 +106,11 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         if (!error.isEmpty())
             co_return error;
         co_return QStringLiteral("Authentication error (") + QString::number(response.status) + QStringLiteral(") from ")
-            + m_baseUrl + QStringLiteral(".");
+            + m_core.baseUrl + QStringLiteral(".");
     }
 
     if (_isTrue(json::get(*answer, "requires_2fa"))) {
-        m_pending2fa = true;
+        m_session.pending2fa = true;
         _notify();
         co_return std::nullopt;
     }
@@ -118,21 +118,21 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
     if (!signedIn)
         co_return kNoSession;
 
-    m_pending2fa = false;
+    m_session.pending2fa = false;
     _forgetPending2faCredentials();
     _establishSession(*signedIn);
-    m_appLocked = false;
-    const quint64 generation = m_sessionGeneration;
+    m_lock.appLocked = false;
+    const quint64 generation = m_core.sessionGeneration;
 
     QSettings& prefs = Preferences::store();
-    prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), m_keepSignedIn);
-    if (m_keepSignedIn) {
-        m_rememberedEmail = email;
-        m_rememberedLogoUrl = signedIn->logoUrl;
-        m_rememberedCompany = signedIn->tenantName;
-        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_rememberedEmail);
-        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_rememberedLogoUrl);
-        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_rememberedCompany);
+    prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), m_session.keepSignedIn);
+    if (m_session.keepSignedIn) {
+        m_session.rememberedEmail = email;
+        m_session.rememberedLogoUrl = signedIn->logoUrl;
+        m_session.rememberedCompany = signedIn->tenantName;
+        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_session.rememberedEmail);
+        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_session.rememberedLogoUrl);
+        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_session.rememberedCompany);
         Preferences::sync();
         co_await _persistUser(*signedIn);
         if (!self)
@@ -143,11 +143,11 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         co_await SecureStore::write(kBiometricCredsKey, QString::fromUtf8(json::dump(creds)));
         if (!self)
             co_return std::nullopt;
-        m_hasSavedBiometricLogin = true;
+        m_session.hasSavedBiometricLogin = true;
     } else {
-        m_rememberedEmail.clear();
-        m_rememberedLogoUrl.clear();
-        m_rememberedCompany.clear();
+        m_session.rememberedEmail.clear();
+        m_session.rememberedLogoUrl.clear();
+        m_session.rememberedCompany.clear();
         prefs.remove(QStringLiteral("quorvex_remembered_email"));
         prefs.remove(QStringLiteral("quorvex_remembered_logo_url"));
         prefs.remove(QStringLiteral("quorvex_remembered_company"));
@@ -158,10 +158,10 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         co_await SecureStore::remove(kBiometricCredsKey);
         if (!self)
             co_return std::nullopt;
-        m_hasSavedBiometricLogin = false;
+        m_session.hasSavedBiometricLogin = false;
     }
 
-    if (generation == m_sessionGeneration) {
+    if (generation == m_core.sessionGeneration) {
         refreshAllDataAsync();
         _startTwoFactorStatusRead();
     }
@@ -201,11 +201,11 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithQrAsync(QString 
         co_return kNoSession;
 
     _establishSession(*signedIn);
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     co_await _persistUser(*signedIn);
     if (!self)
         co_return std::nullopt;
-    if (generation == m_sessionGeneration)
+    if (generation == m_core.sessionGeneration)
         refreshAllDataAsync();
     _notify();
     co_return std::nullopt;
@@ -214,7 +214,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithQrAsync(QString 
 QVariant QuorvexController::takePendingQr()
 {
     const QVariant value = pendingQrValue();
-    m_pendingQr.reset();
+    m_session.pendingQr.reset();
     return value;
 }
 
@@ -225,7 +225,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometricsAsync(
     if (!self)
         co_return std::nullopt;
     if (!saved || saved->isEmpty()) {
-        m_hasSavedBiometricLogin = false;
+        m_session.hasSavedBiometricLogin = false;
         _notify();
         co_return QStringLiteral("No saved login found — sign in once with \"Keep me signed in\" checked.");
     }
@@ -247,8 +247,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometricsAsync(
     const auto result = co_await loginAsync(email, password, true);
     if (!self)
         co_return result;
-    if (!result && m_pending2fa)
-        m_pending2faCredentials = std::make_pair(email.trimmed().toLower(), password);
+    if (!result && m_session.pending2fa)
+        m_session.pending2faCredentials = std::make_pair(email.trimmed().toLower(), password);
     co_return result;
 }
 
@@ -277,7 +277,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
         co_return result;
     const auto answer = json::parseObject(response.body);
     if (!response.ok() || !answer) {
-        result.error = QStringLiteral("Unable to reach ") + m_baseUrl + QStringLiteral(" for signup.");
+        result.error = QStringLiteral("Unable to reach ") + m_core.baseUrl + QStringLiteral(" for signup.");
         co_return result;
     }
     if (response.status < 200 || response.status > 299) {
@@ -309,11 +309,11 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
         refreshToken = _textAt(*userObject, "refresh_token");
     const AuthUser signedIn = AuthUser::fromJson(*userObject, true, token, refreshToken);
     _establishSession(signedIn);
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     co_await _persistUser(signedIn);
     if (!self)
         co_return result;
-    if (generation == m_sessionGeneration)
+    if (generation == m_core.sessionGeneration)
         refreshAllDataAsync();
     _notify();
     if (message)
@@ -350,31 +350,32 @@ QCoro::Task<void> QuorvexController::logoutAsync(std::optional<QString> reason)
     _cancelCallTimers();
     _stopRinging();
 
-    if (m_user) {
+    if (m_session.user) {
         // Taken now, while they still carry the access token; neither answer is awaited.
         const HttpHeaders headers = _headers();
         Json body = Json::object();
-        if (!m_user->refreshToken.isEmpty())
-            body["refresh_token"] = json::str(m_user->refreshToken);
+        if (!m_session.user->refreshToken.isEmpty())
+            body["refresh_token"] = json::str(m_session.user->refreshToken);
         _api()->del(_url(QStringLiteral("/api/mobile/push-token")), headers);
         _api()->post(_url(QStringLiteral("/api/auth/logout")), headers, json::dump(body));
     }
 
     _resetNativeCalls();
+    _clearPendingSipWake();
     _disconnectSip();
-    m_realtime->disconnect();
+    m_realtimeSocket->disconnect();
 
     _clearSessionState();
-    m_sessionNotice = reason;
+    m_session.sessionNotice = reason;
     _notify();
 
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     co_await SecureStore::remove(kUserKey);
     // A sign-in that came meanwhile keeps what it stored.
-    if (!self || generation != m_sessionGeneration)
+    if (!self || generation != m_core.sessionGeneration)
         co_return;
     co_await SecureStore::remove(QStringLiteral("quorvex_sip_profiles"));
-    if (!self || generation != m_sessionGeneration)
+    if (!self || generation != m_core.sessionGeneration)
         co_return;
     Preferences::store().remove(QStringLiteral("quorvex_active_sip_profile_id"));
     Preferences::sync();
@@ -383,41 +384,48 @@ QCoro::Task<void> QuorvexController::logoutAsync(std::optional<QString> reason)
 void QuorvexController::_clearSessionState()
 {
     _startSessionGeneration();
-    _forgetPending2faCredentials();
-    m_user.reset();
-    m_registeredExtension.clear();
-    m_selectedTab = 0;
-    m_pendingDial.reset();
-    m_realtimeConnected = false;
-    m_teamUnreadTotal = 0;
-    m_customSipProfiles.clear();
-    m_activeSipProfileId.reset();
-    // The other areas' session fields (calls, lists, billing ...) are reset here as they join.
+    // Each area's state says what of it ends with the session.
+    m_core.endSession();
+    m_startup.endSession();
+    m_session.endSession();
+    m_security.endSession();
+    m_lock.endSession();
+    m_sip.endSession();
+    m_calls.endSession();
+    m_callOps.endSession();
+    m_network.endSession();
+    m_dialling.endSession();
+    m_realtime.endSession();
+    m_admin.endSession();
+    m_liveOps.endSession();
+    m_directory.endSession();
+    m_billing.endSession();
+    m_ai.endSession();
 }
 
 QVariant QuorvexController::takeSessionNotice()
 {
     const QVariant value = sessionNoticeValue();
-    m_sessionNotice.reset();
+    m_session.sessionNotice.reset();
     return value;
 }
 
 QCoro::Task<void> QuorvexController::setKeepSignedInAsync(bool on)
 {
     QPointer<QuorvexController> self(this);
-    m_keepSignedIn = on;
+    m_session.keepSignedIn = on;
     _notify();
 
     QSettings& prefs = Preferences::store();
     prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), on);
-    if (on && m_user) {
-        const AuthUser current = *m_user;
-        m_rememberedEmail = current.email;
-        m_rememberedLogoUrl = current.logoUrl;
-        m_rememberedCompany = current.tenantName;
-        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_rememberedEmail);
-        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_rememberedLogoUrl);
-        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_rememberedCompany);
+    if (on && m_session.user) {
+        const AuthUser current = *m_session.user;
+        m_session.rememberedEmail = current.email;
+        m_session.rememberedLogoUrl = current.logoUrl;
+        m_session.rememberedCompany = current.tenantName;
+        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_session.rememberedEmail);
+        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_session.rememberedLogoUrl);
+        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_session.rememberedCompany);
         Preferences::sync();
         co_await _persistUser(current);
         if (!self)
@@ -433,10 +441,10 @@ QCoro::Task<void> QuorvexController::setKeepSignedInAsync(bool on)
         co_await SecureStore::remove(kBiometricCredsKey);
         if (!self)
             co_return;
-        m_rememberedEmail.clear();
-        m_rememberedLogoUrl.clear();
-        m_rememberedCompany.clear();
-        m_hasSavedBiometricLogin = false;
+        m_session.rememberedEmail.clear();
+        m_session.rememberedLogoUrl.clear();
+        m_session.rememberedCompany.clear();
+        m_session.hasSavedBiometricLogin = false;
     } else {
         Preferences::sync();
     }
@@ -449,7 +457,7 @@ QCoro::Task<void> QuorvexController::_restoreSession()
     _setStage(QStringLiteral("Restoring your session…"));
 
     std::optional<QString> stored;
-    if (m_keepSignedIn) {
+    if (m_session.keepSignedIn) {
         stored = co_await SecureStore::read(kUserKey);
         if (!self)
             co_return;
@@ -468,28 +476,28 @@ QCoro::Task<void> QuorvexController::_restoreSession()
     if (!usable && restored.isLiveServer && !restored.refreshToken.isEmpty()) {
         _setStage(QStringLiteral("Renewing secure session…"));
         _startSessionGeneration();
-        m_user = restored;
+        m_session.user = restored;
         usable = co_await _refreshSession();
         if (!self)
             co_return;
     } else if (usable) {
         _startSessionGeneration();
-        m_user = restored;
+        m_session.user = restored;
     }
 
-    if (usable && m_user) {
-        m_registeredExtension = m_user->extensionNumber;
-        if (m_biometricUnlock && m_biometricAuth.available())
-            m_appLocked = true;
+    if (usable && m_session.user) {
+        m_sip.registeredExtension = m_session.user->extensionNumber;
+        if (m_lock.biometricUnlock && m_biometricAuth.available())
+            m_lock.appLocked = true;
         _startPendingSipWake();
         refreshAllDataAsync();
         _notify();
         co_return;
     }
 
-    if (m_user)
+    if (m_session.user)
         _startSessionGeneration();
-    m_user.reset();
+    m_session.user.reset();
     _notify();
     co_await SecureStore::remove(kUserKey);
     if (!self)
@@ -497,5 +505,16 @@ QCoro::Task<void> QuorvexController::_restoreSession()
     _setStage(QStringLiteral("Connecting to Quorvex…"));
     co_await checkGatewayHealthAsync();
 }
+
+// ---- QML views ----
+
+QVariant QuorvexController::userValue() const { return m_session.user ? QVariant::fromValue(*m_session.user) : QVariant(); }
+
+QVariant QuorvexController::sessionNoticeValue() const
+{
+    return m_session.sessionNotice ? QVariant(*m_session.sessionNotice) : QVariant();
+}
+
+QVariant QuorvexController::pendingQrValue() const { return m_session.pendingQr ? QVariant(*m_session.pendingQr) : QVariant(); }
 
 } // namespace quorvex

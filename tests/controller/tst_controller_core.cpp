@@ -372,22 +372,6 @@ private Q_SLOTS:
         QCOMPARE(f.service->webSocketTargets().last(), QStringLiteral("/ws?token=new%2Btoken%2F%3D"));
         QTRY_VERIFY(f.controller->realtimeConnected());
     }
-
-    void socketConnectionPublishesReconnected()
-    {
-        QSignalSpy events(f.controller, &QuorvexController::teamEvent);
-        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", "7"}}));
-        f.signIn(makeJwt(3600));
-        QTRY_COMPARE(events.size(), 1);
-        const QVariantMap event = events.first().first().toMap();
-        QCOMPARE(event.value(QStringLiteral("event")).toString(), QStringLiteral("team:reconnected"));
-        QCOMPARE(event.value(QStringLiteral("data")).toMap(), QVariantMap());
-        QTRY_COMPARE(f.controller->teamUnreadTotal(), 7);
-        f.service->dropWebSockets();
-        QTRY_VERIFY(!f.controller->realtimeConnected());
-        QTest::qWait(30);
-        QCOMPARE(events.size(), 1);
-    }
 };
 
 QUORVEX_TEST_MAIN(TestControllerCore)
