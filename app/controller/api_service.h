@@ -94,7 +94,9 @@ struct TwoFactorSetupResult {
     std::optional<QString> error;
 };
 
-// The whole workspace state and nearly every REST call (UI thread). The class is written
+// The whole workspace state and nearly every REST call (UI thread). Each operation is one
+// coroutine (C++ callers and the screens' state objects await it); plain setters are
+// invokable from QML. The class is written
 // in one block per area, in this order: core, startup, session, security, lock, sip,
 // calls, callops, network, dialling, realtime, admin, liveops, directory, billing, ai.
 // Each block holds the area's properties, operations, signals, state and private helpers;
@@ -124,11 +126,8 @@ public:
     QString baseUrl() const { return m_core.baseUrl; }
     bool gatewayHealthy() const { return m_core.gatewayHealthy; }
 
-    Q_INVOKABLE QCoro::QmlTask checkGatewayHealth();
-    QCoro::Task<bool> checkGatewayHealthAsync();
-    // Resolves with {"body": object, "status": integer}.
-    Q_INVOKABLE QCoro::QmlTask teamRequest(const QString& method, const QString& path, const QVariant& body = QVariant());
-    QCoro::Task<TeamResponse> teamRequestAsync(QString method, QString path, std::optional<Json> body = std::nullopt);
+    QCoro::Task<bool> checkGatewayHealth();
+    QCoro::Task<TeamResponse> teamRequest(QString method, QString path, std::optional<Json> body = std::nullopt);
 
     // Shared helpers, public for the other areas and their tests.
     HttpHeaders _headers() const;
@@ -189,10 +188,8 @@ public:
     AiControlService& aiControl() const { return *m_aiControl; }
     AdvancedOpsService& advancedOps() const { return *m_advancedOps; }
 
-    Q_INVOKABLE QCoro::QmlTask initialize();
-    QCoro::Task<void> initializeAsync();
-    Q_INVOKABLE QCoro::QmlTask refreshAllData();
-    QCoro::Task<void> refreshAllDataAsync();
+    QCoro::Task<void> initialize();
+    QCoro::Task<void> refreshAllData();
     Q_INVOKABLE void setSelectedTab(int index);
     Q_INVOKABLE void setThemeMode(const QString& mode);
     void setThemeMode(ThemeMode mode);
@@ -249,30 +246,22 @@ public:
     std::optional<QString> sessionNotice() const { return m_session.sessionNotice; }
     std::optional<QString> pendingQr() const { return m_session.pendingQr; }
 
-    Q_INVOKABLE QCoro::QmlTask login(const QString& email, const QString& password, bool keepSignedIn,
-                                     const QVariant& totpCode = QVariant());
-    QCoro::Task<std::optional<QString>> loginAsync(QString email, QString password, bool keepSignedIn,
-                                                   std::optional<QString> totpCode = std::nullopt);
-    Q_INVOKABLE QCoro::QmlTask loginWithQr(const QString& text);
-    QCoro::Task<std::optional<QString>> loginWithQrAsync(QString text);
+    QCoro::Task<std::optional<QString>> login(QString email, QString password, bool keepSignedIn,
+                                              std::optional<QString> totpCode = std::nullopt);
+    QCoro::Task<std::optional<QString>> loginWithQr(QString text);
     Q_INVOKABLE QVariant takePendingQr();
-    Q_INVOKABLE QCoro::QmlTask loginWithBiometrics();
-    QCoro::Task<std::optional<QString>> loginWithBiometricsAsync();
-    // Resolves with {"error": text or undefined, "message": text or undefined, "signedIn": flag}.
-    Q_INVOKABLE QCoro::QmlTask registerCompanyWithPlan(const QString& adminName, const QString& companyName,
-                                                       const QString& targetCountry, const QString& adminEmail,
-                                                       int extensions, const QString& password,
-                                                       const QString& planPackage);
-    QCoro::Task<SignUpResult> registerCompanyWithPlanAsync(QString adminName, QString companyName,
-                                                           QString targetCountry, QString adminEmail, int extensions,
-                                                           QString password, QString planPackage);
-    Q_INVOKABLE QCoro::QmlTask requestPasswordReset(const QString& email);
-    QCoro::Task<std::optional<QString>> requestPasswordResetAsync(QString email);
-    Q_INVOKABLE QCoro::QmlTask logout(const QVariant& reason = QVariant());
-    QCoro::Task<void> logoutAsync(std::optional<QString> reason = std::nullopt);
+    QCoro::Task<std::optional<QString>> loginWithBiometrics();
+    QCoro::Task<SignUpResult> registerCompanyWithPlan(QString adminName, QString companyName, QString targetCountry,
+                                                      QString adminEmail, int extensions, QString password,
+                                                      QString planPackage);
+    QCoro::Task<std::optional<QString>> requestPasswordReset(QString email);
+    QCoro::Task<void> logout(std::optional<QString> reason = std::nullopt);
     Q_INVOKABLE QVariant takeSessionNotice();
-    Q_INVOKABLE QCoro::QmlTask setKeepSignedIn(bool on);
-    QCoro::Task<void> setKeepSignedInAsync(bool on);
+    QCoro::Task<void> setKeepSignedIn(bool on);
+
+    // Only while QML itself starts the sign-out (the workspace placeholder, the lock overlay):
+    // `logout` without a reason, not awaited.
+    Q_INVOKABLE void logoutForQml();
 
 private:
     SessionState m_session;
@@ -298,29 +287,17 @@ public:
     bool twoFactorEnabled() const { return m_security.twoFactorEnabled; }
     QStringList backupCodes() const { return m_security.backupCodes; }
 
-    Q_INVOKABLE QCoro::QmlTask fetch2faStatus();
-    QCoro::Task<bool> fetch2faStatusAsync();
-    // Resolves with {"data": TotpSetupData or undefined, "error": text or undefined}.
-    Q_INVOKABLE QCoro::QmlTask setup2fa();
-    QCoro::Task<TwoFactorSetupResult> setup2faAsync();
-    Q_INVOKABLE QCoro::QmlTask verify2fa(const QString& code);
-    QCoro::Task<std::optional<QString>> verify2faAsync(QString code);
-    Q_INVOKABLE QCoro::QmlTask disable2fa(const QString& code);
-    QCoro::Task<std::optional<QString>> disable2faAsync(QString code);
+    QCoro::Task<bool> fetch2faStatus();
+    QCoro::Task<TwoFactorSetupResult> setup2fa();
+    QCoro::Task<std::optional<QString>> verify2fa(QString code);
+    QCoro::Task<std::optional<QString>> disable2fa(QString code);
     Q_INVOKABLE void clearPending2fa();
-    // Resolves with a list of ActiveDeviceSession.
-    Q_INVOKABLE QCoro::QmlTask fetchActiveSessions();
-    QCoro::Task<QList<ActiveDeviceSession>> fetchActiveSessionsAsync();
-    Q_INVOKABLE QCoro::QmlTask revokeDeviceSession(const QString& id);
-    QCoro::Task<std::optional<QString>> revokeDeviceSessionAsync(QString id);
-    Q_INVOKABLE QCoro::QmlTask revokeOtherDeviceSessions();
-    QCoro::Task<QString> revokeOtherDeviceSessionsAsync();
-    Q_INVOKABLE QCoro::QmlTask changePassword(const QString& current, const QString& next);
-    QCoro::Task<std::optional<QString>> changePasswordAsync(QString current, QString next);
-    Q_INVOKABLE QCoro::QmlTask deleteAccount(const QString& password);
-    QCoro::Task<std::optional<QString>> deleteAccountAsync(QString password);
-    Q_INVOKABLE QCoro::QmlTask verifySensitiveAction(const QString& reason);
-    QCoro::Task<bool> verifySensitiveActionAsync(QString reason);
+    QCoro::Task<QList<ActiveDeviceSession>> fetchActiveSessions();
+    QCoro::Task<std::optional<QString>> revokeDeviceSession(QString id);
+    QCoro::Task<QString> revokeOtherDeviceSessions();
+    QCoro::Task<std::optional<QString>> changePassword(QString current, QString next);
+    QCoro::Task<std::optional<QString>> deleteAccount(QString password);
+    QCoro::Task<bool> verifySensitiveAction(QString reason);
 
 private:
     SecurityState m_security;
@@ -348,21 +325,24 @@ public:
     bool biometricHasFace() const { return m_biometricAuth.hasFace(); }
     QString biometricLabel() const { return m_biometricAuth.friendlyLabel(); }
 
-    Q_INVOKABLE QCoro::QmlTask setBiometricUnlock(bool on);
-    QCoro::Task<std::optional<QString>> setBiometricUnlockAsync(bool on);
+    QCoro::Task<std::optional<QString>> setBiometricUnlock(bool on);
     Q_INVOKABLE void setBiometricSensitiveActions(bool on);
     Q_INVOKABLE void setAutoLockMinutes(int minutes);
     Q_INVOKABLE void lockAppNow();
-    Q_INVOKABLE QCoro::QmlTask unlockWithBiometrics();
-    QCoro::Task<bool> unlockWithBiometricsAsync();
-    // "resumed", "inactive", "hidden", "paused" or "detached"; any other text is ignored.
-    Q_INVOKABLE QCoro::QmlTask handleLifecycle(const QString& state);
-    QCoro::Task<void> handleAppLifecycleStateAsync(AppLifecycleState state);
+    QCoro::Task<bool> unlockWithBiometrics();
+    QCoro::Task<void> handleAppLifecycleState(AppLifecycleState state);
+    // The state by its name ("resumed", "inactive", "hidden", "paused" or "detached"), not
+    // awaited; any other text is ignored.
+    Q_INVOKABLE void handleAppLifecycleState(const QString& state);
     // Link text as delivered; parsed here, and what is not understood is ignored.
     Q_INVOKABLE void handleDeepLink(const QString& uri);
     void handleDeepLink(const DeepLinkAction& link);
     Q_INVOKABLE bool launchWebRtcPortal();
     Q_INVOKABLE QVariant takePendingDial();
+
+    // Only while the lock overlay awaits the unlock in QML: `unlockWithBiometrics`,
+    // resolving with its flag.
+    Q_INVOKABLE QCoro::QmlTask unlockWithBiometricsForQml();
 
 private:
     LockState m_lock;
@@ -446,13 +426,12 @@ public:
     bool realtimeConnected() const { return m_realtime.realtimeConnected; }
     int teamUnreadTotal() const { return m_realtime.teamUnreadTotal; }
 
-    Q_INVOKABLE QCoro::QmlTask fetchTeamUnread();
-    QCoro::Task<void> fetchTeamUnreadAsync();
+    QCoro::Task<void> fetchTeamUnread();
     void _connectRealtimeSocket();
 
 Q_SIGNALS:
     // The staff-chat event feed: {"event": name, "data": map}, delivered after the publishing call returns.
-    void teamEvent(const QVariantMap& event);
+    void teamEvents(const QVariantMap& event);
 
 private:
     RealtimeState m_realtime;

@@ -228,10 +228,10 @@ QCoro::Task<void> QuorvexController::_handleUnauthorized()
         co_return;
     // Only the session that met the 401 is ended; a newer one is left alone.
     if (m_session.user && generation == m_core.sessionGeneration)
-        co_await logoutAsync(QStringLiteral("Your session expired. Please sign in again."));
+        co_await logout(QStringLiteral("Your session expired. Please sign in again."));
 }
 
-QCoro::Task<bool> QuorvexController::checkGatewayHealthAsync()
+QCoro::Task<bool> QuorvexController::checkGatewayHealth()
 {
     QPointer<QuorvexController> self(this);
     const HttpHeaders headers{{"Accept", "application/json"}};
@@ -252,7 +252,7 @@ void QuorvexController::_startHealthRetry()
     if (m_core.healthRetryTimer)
         return;
     m_core.healthRetryTimer = new QTimer(this);
-    connect(m_core.healthRetryTimer, &QTimer::timeout, this, [this] { checkGatewayHealthAsync(); });
+    connect(m_core.healthRetryTimer, &QTimer::timeout, this, [this] { checkGatewayHealth(); });
     m_core.healthRetryTimer->start(Timing::of(Delay::GatewayRecheck));
 }
 
@@ -265,7 +265,7 @@ void QuorvexController::_stopHealthRetry()
     m_core.healthRetryTimer = nullptr;
 }
 
-QCoro::Task<TeamResponse> QuorvexController::teamRequestAsync(QString method, QString path,
+QCoro::Task<TeamResponse> QuorvexController::teamRequest(QString method, QString path,
                                                               std::optional<Json> body)
 {
     TeamResponse result;

@@ -15,7 +15,7 @@ namespace quorvex {
 
 QDateTime QuorvexController::_now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
-QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlockAsync(bool on)
+QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool on)
 {
     QPointer<QuorvexController> self(this);
     if (on) {
@@ -67,7 +67,7 @@ void QuorvexController::lockAppNow()
     _notify();
 }
 
-QCoro::Task<bool> QuorvexController::unlockWithBiometricsAsync()
+QCoro::Task<bool> QuorvexController::unlockWithBiometrics()
 {
     QPointer<QuorvexController> self(this);
     const bool passed = co_await m_biometricAuth.authenticate(QStringLiteral("Unlock Quorvex with ")
@@ -82,7 +82,7 @@ QCoro::Task<bool> QuorvexController::unlockWithBiometricsAsync()
     co_return passed;
 }
 
-QCoro::Task<void> QuorvexController::handleAppLifecycleStateAsync(AppLifecycleState state)
+QCoro::Task<void> QuorvexController::handleAppLifecycleState(AppLifecycleState state)
 {
     if (!m_session.user)
         co_return;
@@ -117,6 +117,25 @@ QCoro::Task<void> QuorvexController::handleAppLifecycleStateAsync(AppLifecycleSt
     _sendPushHeartbeat();
     _startLiveOpsRead();
 }
+
+void QuorvexController::handleAppLifecycleState(const QString& state)
+{
+    // An unknown state is one the controller does not react to, like inactive.
+    const auto parsed = appLifecycleStateFromName(state);
+    handleAppLifecycleState(parsed.value_or(AppLifecycleState::inactive)); // not awaited
+}
+
+namespace {
+
+QCoro::Task<QVariant> flagForQml(QCoro::Task<bool> task)
+{
+    const bool result = co_await task;
+    co_return QVariant(result);
+}
+
+} // namespace
+
+QCoro::QmlTask QuorvexController::unlockWithBiometricsForQml() { return flagForQml(unlockWithBiometrics()); }
 
 void QuorvexController::handleDeepLink(const QString& uri) { handleDeepLink(parseDeepLink(uri)); }
 

@@ -32,7 +32,7 @@ void QuorvexController::_handleRealtimeConnectionChanged(bool connected)
 {
     m_realtime.realtimeConnected = connected;
     if (connected) {
-        fetchTeamUnreadAsync();
+        fetchTeamUnread();
         _publishTeamEvent(Json{{"event", "team:reconnected"}, {"data", Json::object()}});
     }
     _notify();
@@ -47,16 +47,16 @@ void QuorvexController::_publishTeamEvent(const Json& event)
         this,
         [self, map] {
             if (self)
-                Q_EMIT self->teamEvent(map);
+                Q_EMIT self->teamEvents(map);
         },
         Qt::QueuedConnection);
 }
 
-QCoro::Task<void> QuorvexController::fetchTeamUnreadAsync()
+QCoro::Task<void> QuorvexController::fetchTeamUnread()
 {
     QPointer<QuorvexController> self(this);
     const quint64 generation = m_core.sessionGeneration;
-    const TeamResponse response = co_await teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
+    const TeamResponse response = co_await teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
     if (!self || generation != m_core.sessionGeneration || response.status != 200)
         co_return;
     const Json* total = json::get(response.body, "unread_total");
@@ -76,7 +76,7 @@ QCoro::Task<void> QuorvexController::fetchTeamUnreadAsync()
 void QuorvexController::_startRealtimeRefreshReads(RefreshReads& reads)
 {
     // The message threads join with the realtime area, before the unread count.
-    reads.push_back(fetchTeamUnreadAsync());
+    reads.push_back(fetchTeamUnread());
 }
 
 // Fills in with the realtime area: events reach the call, directory, live-operations and

@@ -27,9 +27,9 @@ bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 } // namespace
 
-void QuorvexController::_startTwoFactorStatusRead() { fetch2faStatusAsync(); }
+void QuorvexController::_startTwoFactorStatusRead() { fetch2faStatus(); }
 
-QCoro::Task<bool> QuorvexController::fetch2faStatusAsync()
+QCoro::Task<bool> QuorvexController::fetch2faStatus()
 {
     if (!m_session.user)
         co_return m_security.twoFactorEnabled;
@@ -49,7 +49,7 @@ QCoro::Task<bool> QuorvexController::fetch2faStatusAsync()
     co_return m_security.twoFactorEnabled;
 }
 
-QCoro::Task<TwoFactorSetupResult> QuorvexController::setup2faAsync()
+QCoro::Task<TwoFactorSetupResult> QuorvexController::setup2fa()
 {
     TwoFactorSetupResult result;
     const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/2fa/setup")), _headers(), QByteArray(),
@@ -68,7 +68,7 @@ QCoro::Task<TwoFactorSetupResult> QuorvexController::setup2faAsync()
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::verify2faAsync(QString code)
+QCoro::Task<std::optional<QString>> QuorvexController::verify2fa(QString code)
 {
     const QString digits = rest::digitsOnly(code);
     if (digits.size() != 6)
@@ -98,7 +98,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::verify2faAsync(QString co
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::disable2faAsync(QString code)
+QCoro::Task<std::optional<QString>> QuorvexController::disable2fa(QString code)
 {
     const QString digits = rest::digitsOnly(code);
     if (digits.size() != 6)
@@ -131,7 +131,7 @@ void QuorvexController::clearPending2fa()
     _notify();
 }
 
-QCoro::Task<QList<ActiveDeviceSession>> QuorvexController::fetchActiveSessionsAsync()
+QCoro::Task<QList<ActiveDeviceSession>> QuorvexController::fetchActiveSessions()
 {
     QList<ActiveDeviceSession> sessions;
     HttpHeaders headers = _headers();
@@ -153,7 +153,7 @@ QCoro::Task<QList<ActiveDeviceSession>> QuorvexController::fetchActiveSessionsAs
     co_return sessions;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::revokeDeviceSessionAsync(QString id)
+QCoro::Task<std::optional<QString>> QuorvexController::revokeDeviceSession(QString id)
 {
     // One path segment, whatever the id holds.
     const QString path = QStringLiteral("/api/auth/sessions/") + rest::pathSegment(id);
@@ -169,7 +169,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::revokeDeviceSessionAsync(
     co_return QStringLiteral("Could not revoke device.");
 }
 
-QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessionsAsync()
+QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessions()
 {
     QPointer<QuorvexController> self(this);
     const quint64 generation = m_core.sessionGeneration;
@@ -209,7 +209,7 @@ QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessionsAsync()
     co_return QStringLiteral("Signed out all other devices.");
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::changePasswordAsync(QString current, QString next)
+QCoro::Task<std::optional<QString>> QuorvexController::changePassword(QString current, QString next)
 {
     bool letter = false;
     bool digit = false;
@@ -265,7 +265,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePasswordAsync(QStri
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::deleteAccountAsync(QString password)
+QCoro::Task<std::optional<QString>> QuorvexController::deleteAccount(QString password)
 {
     if (!m_session.user)
         co_return QStringLiteral("You are not signed in.");
@@ -292,7 +292,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::deleteAccountAsync(QStrin
         if (message)
             notice = json::textForm(*message);
     }
-    co_await logoutAsync(notice);
+    co_await logout(notice);
     if (!self)
         co_return std::nullopt;
     // A deleted account leaves neither its password nor its remembered texts behind.
@@ -312,7 +312,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::deleteAccountAsync(QStrin
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> QuorvexController::verifySensitiveActionAsync(QString reason)
+QCoro::Task<bool> QuorvexController::verifySensitiveAction(QString reason)
 {
     if (!m_lock.biometricSensitiveActions || !m_biometricAuth.available())
         co_return true;

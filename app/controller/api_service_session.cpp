@@ -55,7 +55,7 @@ void QuorvexController::_establishSession(const AuthUser& user)
 
 void QuorvexController::_forgetPending2faCredentials() { m_session.pending2faCredentials.reset(); }
 
-QCoro::Task<std::optional<QString>> QuorvexController::loginAsync(QString email, QString password, bool keepSignedIn,
+QCoro::Task<std::optional<QString>> QuorvexController::login(QString email, QString password, bool keepSignedIn,
                                                                   std::optional<QString> totpCode)
 {
     email = email.trimmed().toLower();
@@ -162,14 +162,14 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
     }
 
     if (generation == m_core.sessionGeneration) {
-        refreshAllDataAsync();
+        refreshAllData();
         _startTwoFactorStatusRead();
     }
     _notify();
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::loginWithQrAsync(QString text)
+QCoro::Task<std::optional<QString>> QuorvexController::loginWithQr(QString text)
 {
     const QUrl uri(text.trimmed(), QUrl::StrictMode);
     const QUrlQuery query(uri);
@@ -206,7 +206,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithQrAsync(QString 
     if (!self)
         co_return std::nullopt;
     if (generation == m_core.sessionGeneration)
-        refreshAllDataAsync();
+        refreshAllData();
     _notify();
     co_return std::nullopt;
 }
@@ -218,7 +218,7 @@ QVariant QuorvexController::takePendingQr()
     return value;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometricsAsync()
+QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometrics()
 {
     QPointer<QuorvexController> self(this);
     const auto saved = co_await SecureStore::read(kBiometricCredsKey);
@@ -244,7 +244,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometricsAsync(
     if (email.isEmpty() || password.isEmpty())
         co_return QStringLiteral("Saved credentials incomplete. Please sign in with email and password.");
 
-    const auto result = co_await loginAsync(email, password, true);
+    const auto result = co_await login(email, password, true);
     if (!self)
         co_return result;
     if (!result && m_session.pending2fa)
@@ -252,7 +252,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometricsAsync(
     co_return result;
 }
 
-QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QString adminName, QString companyName,
+QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlan(QString adminName, QString companyName,
                                                                           QString targetCountry, QString adminEmail,
                                                                           int extensions, QString password,
                                                                           QString planPackage)
@@ -314,7 +314,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
     if (!self)
         co_return result;
     if (generation == m_core.sessionGeneration)
-        refreshAllDataAsync();
+        refreshAllData();
     _notify();
     if (message)
         result.message = json::textForm(*message);
@@ -324,7 +324,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordResetAsync(QString email)
+QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordReset(QString email)
 {
     email = email.trimmed().toLower();
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
@@ -344,7 +344,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordResetAsync
     co_return std::nullopt;
 }
 
-QCoro::Task<void> QuorvexController::logoutAsync(std::optional<QString> reason)
+QCoro::Task<void> QuorvexController::logout(std::optional<QString> reason)
 {
     QPointer<QuorvexController> self(this);
     _cancelCallTimers();
@@ -381,6 +381,8 @@ QCoro::Task<void> QuorvexController::logoutAsync(std::optional<QString> reason)
     Preferences::sync();
 }
 
+void QuorvexController::logoutForQml() { logout(); }
+
 void QuorvexController::_clearSessionState()
 {
     _startSessionGeneration();
@@ -410,7 +412,7 @@ QVariant QuorvexController::takeSessionNotice()
     return value;
 }
 
-QCoro::Task<void> QuorvexController::setKeepSignedInAsync(bool on)
+QCoro::Task<void> QuorvexController::setKeepSignedIn(bool on)
 {
     QPointer<QuorvexController> self(this);
     m_session.keepSignedIn = on;
@@ -464,7 +466,7 @@ QCoro::Task<void> QuorvexController::_restoreSession()
     }
     if (!stored || stored->isEmpty()) {
         _setStage(QStringLiteral("Connecting to Quorvex…"));
-        co_await checkGatewayHealthAsync();
+        co_await checkGatewayHealth();
         co_return;
     }
     const auto decoded = json::parseObject(stored->toUtf8());
@@ -490,7 +492,7 @@ QCoro::Task<void> QuorvexController::_restoreSession()
         if (m_lock.biometricUnlock && m_biometricAuth.available())
             m_lock.appLocked = true;
         _startPendingSipWake();
-        refreshAllDataAsync();
+        refreshAllData();
         _notify();
         co_return;
     }
@@ -503,7 +505,7 @@ QCoro::Task<void> QuorvexController::_restoreSession()
     if (!self)
         co_return;
     _setStage(QStringLiteral("Connecting to Quorvex…"));
-    co_await checkGatewayHealthAsync();
+    co_await checkGatewayHealth();
 }
 
 // ---- QML views ----

@@ -104,7 +104,7 @@ QuorvexController::~QuorvexController()
     m_sipEngine = nullptr;
 }
 
-QCoro::Task<void> QuorvexController::initializeAsync()
+QCoro::Task<void> QuorvexController::initialize()
 {
     QPointer<QuorvexController> self(this);
     // Start-up never ends earlier than this, however quickly the steps finish.
@@ -178,7 +178,7 @@ void QuorvexController::_setStage(const QString& text)
     _notify();
 }
 
-QCoro::Task<void> QuorvexController::refreshAllDataAsync()
+QCoro::Task<void> QuorvexController::refreshAllData()
 {
     _connectRealtimeSocket();
     _loadFavourites();
@@ -187,7 +187,7 @@ QCoro::Task<void> QuorvexController::refreshAllDataAsync()
     const bool isAdmin = isAdminUser();
     // Each area starts its own reads; all of them run at once.
     RefreshReads reads;
-    reads.push_back(_discard(checkGatewayHealthAsync()));
+    reads.push_back(_discard(checkGatewayHealth()));
     _startLiveOpsRefreshReads(reads);
     _startBillingRefreshReads(reads, isAdmin);
     _startAdminRefreshReads(reads);

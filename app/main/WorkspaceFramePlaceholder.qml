@@ -22,7 +22,7 @@ Rectangle {
                 objectName: "workspaceSignOut"
                 text: "Sign out"
                 foreground: StatusTone.critical
-                onClicked: frame.controller.logout()
+                onClicked: frame.controller.logoutForQml()
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/app_links.h"
 #include "config/app_config.h"
+#include "controller/api_service.h"
 #include "main/controller_calls.h"
 #include "main/deep_link_service.h"
 #include "services/webrtc_call_media.h"
@@ -44,8 +45,11 @@ bool AppEntry::start()
     // The DTLS certificate is made in the background so the first call does not wait for it.
     prepareCallMedia();
 
-    // Not awaited: the splash stands while it runs.
-    callController(m_controller, {"initialize"});
+    // Not awaited: the splash stands while it runs. The root tests' stand-in is reached by name.
+    if (auto* workspace = qobject_cast<QuorvexController*>(m_controller.data()))
+        workspace->initialize();
+    else
+        callController(m_controller, {"initialize"});
 
     m_deepLinks = new DeepLinkService(m_controller, m_links, this);
     m_deepLinks->start();

@@ -33,7 +33,7 @@ Item {
             if (!ok)
                 lock.message = "Verification cancelled — tap Unlock to try " + lock.biometricLabel + " again.";
         };
-        const answer = lock.controller.unlockWithBiometrics();
+        const answer = lock.controller.unlockWithBiometricsForQml();
         if (answer && typeof answer.then === "function")
             answer.then(finish);
         else
@@ -150,7 +150,7 @@ Item {
                     enabled: !lock.verifying
                     text: "Switch account (Sign out)"
                     foreground: "#93C5FD"
-                    onClicked: lock.controller.logout()
+                    onClicked: lock.controller.logoutForQml()
                 }
             }
         }

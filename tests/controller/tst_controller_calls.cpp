@@ -40,7 +40,7 @@ private Q_SLOTS:
 
     void startUpPreparesCallAlertsAndPushBridge()
     {
-        QCoro::waitFor(f.controller->initializeAsync());
+        QCoro::waitFor(f.controller->initialize());
         QVERIFY(f.controller->callAlerts()->initialized());
         QCOMPARE(f.notifications->initializeCalls, 1);
         QVERIFY(f.controller->voipPush()->initialized());
@@ -57,14 +57,14 @@ private Q_SLOTS:
         QVERIFY(f.notifications->visible.contains(CallAlertService::kIncomingCallNotificationId));
         QCOMPARE(f.tones->last(), QStringLiteral("play:sounds/quorvex_ring.wav"));
 
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QCOMPARE(f.tones->last(), QStringLiteral("stop"));
         QTRY_VERIFY(!f.notifications->visible.contains(CallAlertService::kIncomingCallNotificationId));
     }
 
     void pushWakeReachesCoordinatorAndSignOutResetsIt()
     {
-        QCoro::waitFor(f.controller->initializeAsync());
+        QCoro::waitFor(f.controller->initialize());
         f.signIn(makeJwt(3600));
         const MethodResult answer = QCoro::waitFor(MethodChannel(VoipPushService::kChannel, host.get())
                                                        .invokeMethod(QStringLiteral("onIncomingVoipWake"),
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(f.controller->nativeCalls());
         QCOMPARE(f.controller->nativeCalls()->nativeUuid(), std::optional<QString>(QStringLiteral("w1")));
 
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QVERIFY(!f.controller->nativeCalls()->nativeUuid());
     }
 };

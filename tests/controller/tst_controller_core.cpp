@@ -135,7 +135,7 @@ private Q_SLOTS:
         bool called = false;
         auto read = f.controller->_fetchListEndpoint(QStringLiteral("/api/things"),
                                                      [&called](const std::vector<Json>&) { called = true; });
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         f.signIn(makeJwt(3600, "usr_other"));
         QCoro::waitFor(read);
         QVERIFY(!called);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         f.signIn(makeJwt(3600));
         f.service->on("*", QStringLiteral("/api/team/rooms"), Reply::text(status, answer, "application/json"));
-        const TeamResponse r = QCoro::waitFor(f.controller->teamRequestAsync(method, QStringLiteral("/api/team/rooms")));
+        const TeamResponse r = QCoro::waitFor(f.controller->teamRequest(method, QStringLiteral("/api/team/rooms")));
         QCOMPARE(r.status, status);
         QCOMPARE(json::dump(r.body), body);
         const auto seen = f.service->requestsTo(sentMethod, QStringLiteral("/api/team/rooms"));
@@ -178,14 +178,14 @@ private Q_SLOTS:
 
     void teamRequestSignedOutAndOffline()
     {
-        TeamResponse r = QCoro::waitFor(f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
+        TeamResponse r = QCoro::waitFor(f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
         QCOMPARE(r.status, 0);
         QCOMPARE(_asStr(json::get(r.body, "error")), QStringLiteral("Staff chat needs a connection to your company server."));
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/team/x")), 0);
 
         f.signIn(makeJwt(3600));
         f.service->on("GET", QStringLiteral("/api/team/x"), Reply::silence());
-        r = QCoro::waitFor(f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
+        r = QCoro::waitFor(f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
         QCOMPARE(r.status, 0);
         QCOMPARE(_asStr(json::get(r.body, "error")), QStringLiteral("Could not reach the server. Check your connection."));
     }
@@ -226,7 +226,7 @@ private Q_SLOTS:
         Timing::set(Delay::GatewayRecheck, 40ms);
         f.service->on("GET", QStringLiteral("/api/health"), Reply::text(302, "", "text/plain"));
         QSignalSpy spy(f.controller, &QuorvexController::changed);
-        QVERIFY(QCoro::waitFor(f.controller->checkGatewayHealthAsync()));
+        QVERIFY(QCoro::waitFor(f.controller->checkGatewayHealth()));
         QCOMPARE(spy.size(), 1); // notifies even without a change
         const auto first = f.service->requestsTo("GET", QStringLiteral("/api/health"));
         QCOMPARE(first.last().header("Accept"), QByteArray("application/json"));
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(!first.last().hasHeader("Content-Type"));
 
         f.service->on("GET", QStringLiteral("/api/health"), Reply::text(500, "down"));
-        QVERIFY(!QCoro::waitFor(f.controller->checkGatewayHealthAsync()));
+        QVERIFY(!QCoro::waitFor(f.controller->checkGatewayHealth()));
         QVERIFY(!f.controller->gatewayHealthy());
         QVERIFY(f.controller->healthRetryActive());
         // The re-check runs by itself while unhealthy, and a second failure starts no second timer.
@@ -300,9 +300,9 @@ private Q_SLOTS:
         renewal.delayMs = 200;
         f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
 
-        auto a = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
-        auto b = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/b"));
-        auto c = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/c"));
+        auto a = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
+        auto b = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/b"));
+        auto c = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/c"));
         QCOMPARE(QCoro::waitFor(a).status, 401);
         QCOMPARE(QCoro::waitFor(b).status, 401);
         QCOMPARE(QCoro::waitFor(c).status, 401);
@@ -332,7 +332,7 @@ private Q_SLOTS:
         f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
         auto pending = f.controller->_refreshSession();
         QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QVERIFY(!QCoro::waitFor(pending));
         QVERIFY(!f.controller->user());
         QVERIFY(!storedValue(QStringLiteral("quorvex_user")));
@@ -345,11 +345,11 @@ private Q_SLOTS:
         renewal.delayMs = 150;
         f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
         f.service->on("GET", QStringLiteral("/api/team/a"), Reply::json(401, Json::object()));
-        auto hit = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
+        auto hit = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
         QCoro::waitFor(hit);
         QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
         // The user signs out and another signs in while the old renewal is still out.
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         const QString newToken = makeJwt(3600, "usr_admin");
         f.signIn(newToken, QStringLiteral("refresh-new"), true, sampleUser(QStringLiteral("admin@sample.test")));
         QTest::qWait(300);

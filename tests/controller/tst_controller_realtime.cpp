@@ -19,7 +19,7 @@ private Q_SLOTS:
 
     void socketConnectionPublishesReconnected()
     {
-        QSignalSpy events(f.controller, &QuorvexController::teamEvent);
+        QSignalSpy events(f.controller, &QuorvexController::teamEvents);
         f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", "7"}}));
         f.signIn(makeJwt(3600));
         QTRY_COMPARE(events.size(), 1);

@@ -34,7 +34,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.controller->sipEngine()->connectAndRegister(account()));
         QVERIFY(f.controller->sipEngine()->reconnectWanted());
 
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QCOMPARE(f.sipUa->stops, 1);
         QVERIFY(!f.sipUa->running);
         QVERIFY(!f.controller->sipEngine()->reconnectWanted());
@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCoro::waitFor(store.saveSettings(settings));
         QCoro::waitFor(store.saveProfiles({profile}, QStringLiteral("acct-2")));
 
-        QCoro::waitFor(f.controller->initializeAsync());
+        QCoro::waitFor(f.controller->initialize());
         QCOMPARE(f.controller->softphoneSettings(), settings);
         QCOMPARE(f.controller->customSipProfiles().size(), 1);
         const SipAccountProfile loaded = f.controller->customSipProfiles().first();
@@ -69,7 +69,7 @@ private Q_SLOTS:
 
         // A session ends with the custom accounts forgotten.
         f.signIn(makeJwt(3600));
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QVERIFY(f.controller->customSipProfiles().isEmpty());
         QVERIFY(!f.controller->activeSipProfileId());
         QCOMPARE(f.controller->softphoneSettings(), settings);

@@ -21,7 +21,7 @@ void FakeWorkspaceController::signIn(const QString& name, const QString& email)
 
 void FakeWorkspaceController::handleDeepLink(const QString& link) { deepLinks << link; }
 
-QCoro::QmlTask FakeWorkspaceController::unlockWithBiometrics()
+QCoro::QmlTask FakeWorkspaceController::unlockWithBiometricsForQml()
 {
     ++unlockCalls;
     return waitForUnlock();
@@ -37,7 +37,7 @@ QCoro::Task<bool> FakeWorkspaceController::waitForUnlock()
     co_return ok;
 }
 
-void FakeWorkspaceController::logout()
+void FakeWorkspaceController::logoutForQml()
 {
     ++logoutCalls;
     user = QVariant();

@@ -53,14 +53,14 @@ public:
     // Field changes as the real controller makes them: value, then one notification.
     void set(const char* field, const QVariant& value);
     void signIn(const QString& name = QStringLiteral("Ada Lovelace"), const QString& email = QStringLiteral("ada@acme.test"));
-    // Ends the biometric prompt that `unlockWithBiometrics` started.
+    // Ends the biometric prompt that `unlockWithBiometricsForQml` started.
     void answerUnlock(bool ok) { Q_EMIT unlockAnswered(ok); }
 
     Q_INVOKABLE void initialize() { ++initializeCalls; }
     Q_INVOKABLE void handleAppLifecycleState(const QString& state) { lifecycleStates << state; }
     Q_INVOKABLE void handleDeepLink(const QString& link);
-    Q_INVOKABLE QCoro::QmlTask unlockWithBiometrics();
-    Q_INVOKABLE void logout();
+    Q_INVOKABLE QCoro::QmlTask unlockWithBiometricsForQml();
+    Q_INVOKABLE void logoutForQml();
     Q_INVOKABLE void setSelectedTab(int tab);
 
 Q_SIGNALS:

@@ -28,7 +28,7 @@ const QByteArray kController =
     " property bool appLocked: false; property string themeMode: \"light\"; property string appLocale: \"en\";"
     " property int selectedTab: 0; property string rememberedEmail: \"ada@acme.test\"; property string rememberedCompany: \"Acme Telecom\";"
     " property string rememberedLogoUrl: \"\"; property string biometricLabel: \"Touch ID\"; property bool biometricHasFace: false;"
-    " function initialize() {} function logout() { user = undefined } function unlockWithBiometrics() { return false }"
+    " function initialize() {} function logoutForQml() { user = undefined } function unlockWithBiometricsForQml() { return false }"
     " function handleAppLifecycleState(s) {} function handleDeepLink(l) {} function setSelectedTab(i) { selectedTab = i } }";
 
 QList<Scene> scenes()
