@@ -39,6 +39,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -113,15 +114,29 @@ public:
     ~QuorvexController() override;
 
 Q_SIGNALS:
-    // Any state changed. Listeners that need only one area use its own signal below.
+    // Any state changed. Each area's properties notify through the area's own signal
+    // (`sessionChanged` ...), so a binding re-evaluates only when its area changes.
     void changed();
+
+private:
+    // The areas, in the header's order. `_notify` emits each named area's signal, then
+    // `changed()` once. The calls area's fields notify through `call` (CallState), so for
+    // it `_notify` adds only `changed()`.
+    enum class Area {
+        Core, Startup, Session, Security, Lock, Sip, Calls, CallOps, Network, Dialling, Realtime,
+        Admin, LiveOps, Directory, Billing, Ai
+    };
+    void _notify(Area area) { _notify({area}); }
+    void _notify(std::initializer_list<Area> areas);
+    // After start-up and sign-out, which touch every area.
+    void _notifyEveryArea();
 
     // =====================================================================================
     // core: REST conventions, session tokens, the health check, shared requests
     // =====================================================================================
 public:
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
-    Q_PROPERTY(bool gatewayHealthy READ gatewayHealthy NOTIFY changed)
+    Q_PROPERTY(bool gatewayHealthy READ gatewayHealthy NOTIFY coreChanged)
 
     QString baseUrl() const { return m_core.baseUrl; }
     bool gatewayHealthy() const { return m_core.gatewayHealthy; }
@@ -145,10 +160,12 @@ public:
     quint64 sessionGeneration() const { return m_core.sessionGeneration; }
     bool healthRetryActive() const { return m_core.healthRetryTimer != nullptr; }
 
+Q_SIGNALS:
+    void coreChanged();
+
 private:
     CoreState m_core;
 
-    void _notify() { Q_EMIT changed(); }
     SessionClient* _api();
     QUrl _url(const QString& path) const;
     QString _serviceHost() const;
@@ -161,13 +178,13 @@ private:
     // =====================================================================================
     // startup: construction, start-up, the full refresh, navigation, look, notices
     // =====================================================================================
-    Q_PROPERTY(bool booting READ booting NOTIFY changed)
-    Q_PROPERTY(QVariant startupStage READ startupStageValue NOTIFY changed)
-    Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY changed)
-    Q_PROPERTY(QString themeMode READ themeModeName NOTIFY changed)
-    Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY changed)
-    Q_PROPERTY(QString appLocale READ appLocale NOTIFY changed)
-    Q_PROPERTY(QVariant lastActionError READ lastActionErrorValue NOTIFY changed)
+    Q_PROPERTY(bool booting READ booting NOTIFY startupChanged)
+    Q_PROPERTY(QVariant startupStage READ startupStageValue NOTIFY startupChanged)
+    Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY startupChanged)
+    Q_PROPERTY(QString themeMode READ themeModeName NOTIFY startupChanged)
+    Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY startupChanged)
+    Q_PROPERTY(QString appLocale READ appLocale NOTIFY startupChanged)
+    Q_PROPERTY(QVariant lastActionError READ lastActionErrorValue NOTIFY startupChanged)
 
 public:
     bool booting() const { return m_startup.booting; }
@@ -197,6 +214,9 @@ public:
     Q_INVOKABLE void setAppLocale(const QString& code);
     Q_INVOKABLE QVariant takeLastActionError();
 
+Q_SIGNALS:
+    void startupChanged();
+
 private:
     // The reads of a full refresh: started at once, then awaited together.
     using RefreshReads = std::vector<QCoro::Task<void>>;
@@ -221,17 +241,17 @@ private:
     // =====================================================================================
     // session: sign-in, sign-out, company sign-up, password reset, session restore
     // =====================================================================================
-    Q_PROPERTY(QVariant user READ userValue NOTIFY changed)
-    Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY changed)
-    Q_PROPERTY(bool keepSignedIn READ keepSignedIn NOTIFY changed)
-    Q_PROPERTY(QString rememberedEmail READ rememberedEmail NOTIFY changed)
-    Q_PROPERTY(QString rememberedLogoUrl READ rememberedLogoUrl NOTIFY changed)
-    Q_PROPERTY(QString rememberedCompany READ rememberedCompany NOTIFY changed)
-    Q_PROPERTY(bool hasSavedBiometricLogin READ hasSavedBiometricLogin NOTIFY changed)
-    Q_PROPERTY(bool canOfferBiometricSignIn READ canOfferBiometricSignIn NOTIFY changed)
-    Q_PROPERTY(bool pending2fa READ pending2fa NOTIFY changed)
-    Q_PROPERTY(QVariant sessionNotice READ sessionNoticeValue NOTIFY changed)
-    Q_PROPERTY(QVariant pendingQr READ pendingQrValue NOTIFY changed)
+    Q_PROPERTY(QVariant user READ userValue NOTIFY sessionChanged)
+    Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY sessionChanged)
+    Q_PROPERTY(bool keepSignedIn READ keepSignedIn NOTIFY sessionChanged)
+    Q_PROPERTY(QString rememberedEmail READ rememberedEmail NOTIFY sessionChanged)
+    Q_PROPERTY(QString rememberedLogoUrl READ rememberedLogoUrl NOTIFY sessionChanged)
+    Q_PROPERTY(QString rememberedCompany READ rememberedCompany NOTIFY sessionChanged)
+    Q_PROPERTY(bool hasSavedBiometricLogin READ hasSavedBiometricLogin NOTIFY sessionChanged)
+    Q_PROPERTY(bool canOfferBiometricSignIn READ canOfferBiometricSignIn NOTIFY sessionChanged)
+    Q_PROPERTY(bool pending2fa READ pending2fa NOTIFY sessionChanged)
+    Q_PROPERTY(QVariant sessionNotice READ sessionNoticeValue NOTIFY sessionChanged)
+    Q_PROPERTY(QVariant pendingQr READ pendingQrValue NOTIFY sessionChanged)
 
 public:
     const std::optional<AuthUser>& user() const { return m_session.user; }
@@ -263,6 +283,9 @@ public:
     // `logout` without a reason, not awaited.
     Q_INVOKABLE void logoutForQml();
 
+Q_SIGNALS:
+    void sessionChanged();
+
 private:
     SessionState m_session;
 
@@ -280,8 +303,8 @@ private:
     // =====================================================================================
     // security: two-step sign-in, signed-in devices, password, account deletion
     // =====================================================================================
-    Q_PROPERTY(bool twoFactorEnabled READ twoFactorEnabled NOTIFY changed)
-    Q_PROPERTY(QStringList backupCodes READ backupCodes NOTIFY changed)
+    Q_PROPERTY(bool twoFactorEnabled READ twoFactorEnabled NOTIFY securityChanged)
+    Q_PROPERTY(QStringList backupCodes READ backupCodes NOTIFY securityChanged)
 
 public:
     bool twoFactorEnabled() const { return m_security.twoFactorEnabled; }
@@ -299,6 +322,9 @@ public:
     QCoro::Task<std::optional<QString>> deleteAccount(QString password);
     QCoro::Task<bool> verifySensitiveAction(QString reason);
 
+Q_SIGNALS:
+    void securityChanged();
+
 private:
     SecurityState m_security;
 
@@ -307,13 +333,13 @@ private:
     // =====================================================================================
     // lock: the biometric app lock, the lifecycle, deep links, the web application
     // =====================================================================================
-    Q_PROPERTY(bool appLocked READ appLocked NOTIFY changed)
-    Q_PROPERTY(bool biometricSensitiveActions READ biometricSensitiveActions NOTIFY changed)
-    Q_PROPERTY(bool biometricUnlock READ biometricUnlock NOTIFY changed)
-    Q_PROPERTY(int autoLockMinutes READ autoLockMinutes NOTIFY changed)
-    Q_PROPERTY(QVariant pendingDial READ pendingDialValue NOTIFY changed)
-    Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY changed)
-    Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY changed)
+    Q_PROPERTY(bool appLocked READ appLocked NOTIFY lockChanged)
+    Q_PROPERTY(bool biometricSensitiveActions READ biometricSensitiveActions NOTIFY lockChanged)
+    Q_PROPERTY(bool biometricUnlock READ biometricUnlock NOTIFY lockChanged)
+    Q_PROPERTY(int autoLockMinutes READ autoLockMinutes NOTIFY lockChanged)
+    Q_PROPERTY(QVariant pendingDial READ pendingDialValue NOTIFY lockChanged)
+    Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY lockChanged)
+    Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY lockChanged)
 
 public:
     bool appLocked() const { return m_lock.appLocked; }
@@ -344,6 +370,9 @@ public:
     // resolving with its flag.
     Q_INVOKABLE QCoro::QmlTask unlockWithBiometricsForQml();
 
+Q_SIGNALS:
+    void lockChanged();
+
 private:
     LockState m_lock;
 
@@ -353,13 +382,16 @@ private:
     // =====================================================================================
     // sip: SIP registration, accounts, softphone settings, push device
     // =====================================================================================
-    Q_PROPERTY(QString registeredExtension READ registeredExtension NOTIFY changed)
+    Q_PROPERTY(QString registeredExtension READ registeredExtension NOTIFY sipChanged)
 
 public:
     QString registeredExtension() const { return m_sip.registeredExtension; }
     const SoftphoneSettings& softphoneSettings() const { return m_sip.softphoneSettings; }
     const QList<SipAccountProfile>& customSipProfiles() const { return m_sip.customSipProfiles; }
     std::optional<QString> activeSipProfileId() const { return m_sip.activeSipProfileId; }
+
+Q_SIGNALS:
+    void sipChanged();
 
 private:
     SipState m_sip;
@@ -377,12 +409,15 @@ private:
     // =====================================================================================
     // calls: the ringing call, the call in progress, timers, the native call screen
     // =====================================================================================
+    Q_PROPERTY(CallState* call READ call CONSTANT)
+
 public:
+    CallState* call() const { return m_call; }
     // Nothing until its first use.
     NativeCallCoordinator* nativeCalls() const { return m_nativeCalls.get(); }
 
 private:
-    CallsState m_calls;
+    CallState* m_call = new CallState(this);
     std::unique_ptr<NativeCallCoordinator> m_nativeCalls;
 
     void _bindCallCallbacks(SipEngineCallbacks& callbacks);
@@ -397,6 +432,9 @@ private:
     // =====================================================================================
     // callops: hold, mute, transfer, consult, recording and the other in-call operations
     // =====================================================================================
+Q_SIGNALS:
+    void callOpsChanged();
+
 private:
     CallOpsState m_callOps;
 
@@ -405,6 +443,9 @@ private:
     // =====================================================================================
     // network: network monitor, call-quality telemetry, network warning
     // =====================================================================================
+Q_SIGNALS:
+    void networkChanged();
+
 private:
     NetworkState m_network;
 
@@ -413,14 +454,17 @@ private:
     // =====================================================================================
     // dialling: placing calls, CRM caller lookup, power dialer
     // =====================================================================================
+Q_SIGNALS:
+    void diallingChanged();
+
 private:
     DiallingState m_dialling;
 
     // =====================================================================================
     // realtime: the realtime socket, event routing, staff-chat feed, message threads
     // =====================================================================================
-    Q_PROPERTY(bool realtimeConnected READ realtimeConnected NOTIFY changed)
-    Q_PROPERTY(int teamUnreadTotal READ teamUnreadTotal NOTIFY changed)
+    Q_PROPERTY(bool realtimeConnected READ realtimeConnected NOTIFY realtimeChanged)
+    Q_PROPERTY(int teamUnreadTotal READ teamUnreadTotal NOTIFY realtimeChanged)
 
 public:
     bool realtimeConnected() const { return m_realtime.realtimeConnected; }
@@ -430,6 +474,7 @@ public:
     void _connectRealtimeSocket();
 
 Q_SIGNALS:
+    void realtimeChanged();
     // The staff-chat event feed: {"event": name, "data": map}, delivered after the publishing call returns.
     void teamEvents(const QVariantMap& event);
 
@@ -444,6 +489,9 @@ private:
     // =====================================================================================
     // admin: PBX administration lists and writes
     // =====================================================================================
+Q_SIGNALS:
+    void adminChanged();
+
 private:
     AdminState m_admin;
 
@@ -452,6 +500,9 @@ private:
     // =====================================================================================
     // liveops: live operations and reports
     // =====================================================================================
+Q_SIGNALS:
+    void liveOpsChanged();
+
 private:
     LiveOpsState m_liveOps;
 
@@ -461,6 +512,9 @@ private:
     // =====================================================================================
     // directory: directory, favourites, busy-lamp status, own call features
     // =====================================================================================
+Q_SIGNALS:
+    void directoryChanged();
+
 private:
     DirectoryState m_directory;
 
@@ -469,6 +523,9 @@ private:
     // =====================================================================================
     // billing: billing, rates, voicemail, CRM, recordings
     // =====================================================================================
+Q_SIGNALS:
+    void billingChanged();
+
 private:
     BillingState m_billing;
 
@@ -477,6 +534,9 @@ private:
     // =====================================================================================
     // ai: AI, advanced operations, vendor AI, group-meeting pass-throughs
     // =====================================================================================
+Q_SIGNALS:
+    void aiChanged();
+
 private:
     AiState m_ai;
 

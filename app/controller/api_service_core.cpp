@@ -43,6 +43,38 @@ struct RefreshFlight {
     }
 };
 
+void QuorvexController::_notify(std::initializer_list<Area> areas)
+{
+    for (const Area area : areas) {
+        switch (area) {
+        case Area::Core: Q_EMIT coreChanged(); break;
+        case Area::Startup: Q_EMIT startupChanged(); break;
+        case Area::Session: Q_EMIT sessionChanged(); break;
+        case Area::Security: Q_EMIT securityChanged(); break;
+        case Area::Lock: Q_EMIT lockChanged(); break;
+        case Area::Sip: Q_EMIT sipChanged(); break;
+        case Area::Calls: break; // through `call`
+        case Area::CallOps: Q_EMIT callOpsChanged(); break;
+        case Area::Network: Q_EMIT networkChanged(); break;
+        case Area::Dialling: Q_EMIT diallingChanged(); break;
+        case Area::Realtime: Q_EMIT realtimeChanged(); break;
+        case Area::Admin: Q_EMIT adminChanged(); break;
+        case Area::LiveOps: Q_EMIT liveOpsChanged(); break;
+        case Area::Directory: Q_EMIT directoryChanged(); break;
+        case Area::Billing: Q_EMIT billingChanged(); break;
+        case Area::Ai: Q_EMIT aiChanged(); break;
+        }
+    }
+    Q_EMIT changed();
+}
+
+void QuorvexController::_notifyEveryArea()
+{
+    _notify({Area::Core, Area::Startup, Area::Session, Area::Security, Area::Lock, Area::Sip, Area::Calls,
+             Area::CallOps, Area::Network, Area::Dialling, Area::Realtime, Area::Admin, Area::LiveOps,
+             Area::Directory, Area::Billing, Area::Ai});
+}
+
 SessionClient* QuorvexController::_api()
 {
     if (!m_core.api) {
@@ -212,7 +244,7 @@ QCoro::Task<bool> QuorvexController::_doRefreshSession(quint64 generation)
     // The socket's own reconnects reuse the old URL, which fails once that token expires.
     if (m_realtimeSocket->url())
         _connectRealtimeSocket();
-    _notify();
+    _notify(Area::Session);
     co_await _persistUser(renewed);
     co_return true;
 }
@@ -243,7 +275,7 @@ QCoro::Task<bool> QuorvexController::checkGatewayHealth()
         _stopHealthRetry();
     else
         _startHealthRetry();
-    _notify();
+    _notify(Area::Core);
     co_return m_core.gatewayHealthy;
 }
 

@@ -23,7 +23,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool o
         if (!self)
             co_return std::nullopt;
         if (!available) {
-            _notify(); // the availability may have changed what the settings show
+            _notify({Area::Lock, Area::Session}); // the availability may have changed what the screens show
             co_return QStringLiteral("No Face ID, Touch ID, or Fingerprint sensor is configured on this device.");
         }
         const QString label = m_biometricAuth.friendlyLabel();
@@ -37,7 +37,11 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool o
     m_lock.biometricUnlock = on;
     if (!on)
         m_lock.appLocked = false;
-    _notify();
+    // Turning it on refreshed the availability, which the sign-in offer reads too.
+    if (on)
+        _notify({Area::Lock, Area::Session});
+    else
+        _notify(Area::Lock);
     Preferences::store().setValue(QStringLiteral("quorvex_biometric_unlock"), on);
     Preferences::sync();
     co_return std::nullopt;
@@ -46,7 +50,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool o
 void QuorvexController::setBiometricSensitiveActions(bool on)
 {
     m_lock.biometricSensitiveActions = on;
-    _notify();
+    _notify(Area::Lock);
     Preferences::store().setValue(QStringLiteral("quorvex_biometric_sensitive"), on);
     Preferences::sync();
 }
@@ -54,7 +58,7 @@ void QuorvexController::setBiometricSensitiveActions(bool on)
 void QuorvexController::setAutoLockMinutes(int minutes)
 {
     m_lock.autoLockMinutes = std::clamp(minutes, 0, 60);
-    _notify();
+    _notify(Area::Lock);
     Preferences::store().setValue(QStringLiteral("quorvex_auto_lock_minutes"), m_lock.autoLockMinutes);
     Preferences::sync();
 }
@@ -64,7 +68,7 @@ void QuorvexController::lockAppNow()
     if (!m_session.user)
         return;
     m_lock.appLocked = true;
-    _notify();
+    _notify(Area::Lock);
 }
 
 QCoro::Task<bool> QuorvexController::unlockWithBiometrics()
@@ -77,7 +81,7 @@ QCoro::Task<bool> QuorvexController::unlockWithBiometrics()
     if (passed) {
         m_lock.appLocked = false;
         m_lock.backgroundedAt.reset();
-        _notify();
+        _notify(Area::Lock);
     }
     co_return passed;
 }
@@ -105,7 +109,7 @@ QCoro::Task<void> QuorvexController::handleAppLifecycleState(AppLifecycleState s
         const qint64 minutes = away->secsTo(_now()) / 60;
         if (minutes >= m_lock.autoLockMinutes && !_callInProgress()) {
             m_lock.appLocked = true;
-            _notify();
+            _notify(Area::Lock);
         }
     }
 
@@ -145,13 +149,13 @@ void QuorvexController::handleDeepLink(const DeepLinkAction& link)
         m_lock.pendingDial = dial->number;
         if (m_session.user)
             m_startup.selectedTab = 1; // Calls
-        _notify();
+        _notify({Area::Lock, Area::Startup});
     } else if (const auto* qr = std::get_if<QrSignInLink>(&link)) {
         if (m_session.user)
             m_startup.lastActionError = QStringLiteral("Sign out first to use a sign-in code.");
         else
             m_session.pendingQr = qr->uri;
-        _notify();
+        _notify({Area::Session, Area::Startup});
     }
 }
 

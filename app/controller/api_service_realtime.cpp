@@ -35,7 +35,7 @@ void QuorvexController::_handleRealtimeConnectionChanged(bool connected)
         fetchTeamUnread();
         _publishTeamEvent(Json{{"event", "team:reconnected"}, {"data", Json::object()}});
     }
-    _notify();
+    _notify(Area::Realtime);
 }
 
 void QuorvexController::_publishTeamEvent(const Json& event)
@@ -69,7 +69,7 @@ QCoro::Task<void> QuorvexController::fetchTeamUnread()
         count = 0;
     if (count != m_realtime.teamUnreadTotal) {
         m_realtime.teamUnreadTotal = count;
-        _notify();
+        _notify(Area::Realtime);
     }
 }
 

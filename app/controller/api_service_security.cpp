@@ -45,7 +45,7 @@ QCoro::Task<bool> QuorvexController::fetch2faStatus()
     if (!answer)
         co_return m_security.twoFactorEnabled;
     m_security.twoFactorEnabled = _isTrue(json::get(*answer, "enabled"));
-    _notify();
+    _notify(Area::Security);
     co_return m_security.twoFactorEnabled;
 }
 
@@ -94,7 +94,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::verify2fa(QString code)
     m_security.backupCodes.clear();
     for (const auto& item : json::arrayAt(*answer, "backup_codes"))
         m_security.backupCodes.append(json::textForm(item));
-    _notify();
+    _notify(Area::Security);
     co_return std::nullopt;
 }
 
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::disable2fa(QString code)
         co_return QStringLiteral("Could not disable 2FA.");
     }
     m_security.twoFactorEnabled = false;
-    _notify();
+    _notify(Area::Security);
     co_return std::nullopt;
 }
 
@@ -128,7 +128,7 @@ void QuorvexController::clearPending2fa()
 {
     m_session.pending2fa = false;
     _forgetPending2faCredentials();
-    _notify();
+    _notify(Area::Session);
 }
 
 QCoro::Task<QList<ActiveDeviceSession>> QuorvexController::fetchActiveSessions()
@@ -198,7 +198,7 @@ QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessions()
     if (!token.isEmpty() && m_session.user && generation == m_core.sessionGeneration) {
         const AuthUser renewed = m_session.user->copyWithTokens(token);
         m_session.user = renewed;
-        _notify();
+        _notify(Area::Session);
         co_await _persistUser(renewed);
         if (!self)
             co_return QString();
@@ -261,7 +261,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePassword(QString cu
         if (!self)
             co_return std::nullopt;
     }
-    _notify();
+    _notify(Area::Session);
     co_return std::nullopt;
 }
 
@@ -308,7 +308,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::deleteAccount(QString pas
     m_session.rememberedLogoUrl.clear();
     m_session.rememberedCompany.clear();
     m_session.hasSavedBiometricLogin = false;
-    _notify();
+    _notify(Area::Session);
     co_return std::nullopt;
 }
 

@@ -44,6 +44,7 @@ bool QuorvexController::canOfferBiometricSignIn() const
     return m_session.hasSavedBiometricLogin && m_biometricAuth.available();
 }
 
+// The caller notifies: this touches the session, core, sip and startup areas.
 void QuorvexController::_establishSession(const AuthUser& user)
 {
     _startSessionGeneration();
@@ -92,7 +93,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
     const auto answer = json::parseObject(response.body);
     if (!response.ok() || (response.status == 200 && !answer)) {
         m_core.gatewayHealthy = false;
-        _notify();
+        _notify(Area::Core);
         co_return QStringLiteral("Unable to reach ") + m_core.baseUrl + QStringLiteral(". Check gateway URL or network.");
     }
     if (response.status == 401) {
@@ -111,7 +112,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
 
     if (_isTrue(json::get(*answer, "requires_2fa"))) {
         m_session.pending2fa = true;
-        _notify();
+        _notify(Area::Session);
         co_return std::nullopt;
     }
     const auto signedIn = sessionUserFrom(*answer);
@@ -165,7 +166,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         refreshAllData();
         _startTwoFactorStatusRead();
     }
-    _notify();
+    _notify({Area::Session, Area::Core, Area::Sip, Area::Startup, Area::Lock});
     co_return std::nullopt;
 }
 
@@ -207,7 +208,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithQr(QString text)
         co_return std::nullopt;
     if (generation == m_core.sessionGeneration)
         refreshAllData();
-    _notify();
+    _notify({Area::Session, Area::Core, Area::Sip, Area::Startup});
     co_return std::nullopt;
 }
 
@@ -226,7 +227,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometrics()
         co_return std::nullopt;
     if (!saved || saved->isEmpty()) {
         m_session.hasSavedBiometricLogin = false;
-        _notify();
+        _notify(Area::Session);
         co_return QStringLiteral("No saved login found — sign in once with \"Keep me signed in\" checked.");
     }
     const QString label = m_biometricAuth.friendlyLabel();
@@ -315,7 +316,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlan(QString adm
         co_return result;
     if (generation == m_core.sessionGeneration)
         refreshAllData();
-    _notify();
+    _notify({Area::Session, Area::Core, Area::Sip, Area::Startup});
     if (message)
         result.message = json::textForm(*message);
     else
@@ -367,7 +368,7 @@ QCoro::Task<void> QuorvexController::logout(std::optional<QString> reason)
 
     _clearSessionState();
     m_session.sessionNotice = reason;
-    _notify();
+    _notifyEveryArea(); // every area's session fields were reset
 
     const quint64 generation = m_core.sessionGeneration;
     co_await SecureStore::remove(kUserKey);
@@ -393,7 +394,7 @@ void QuorvexController::_clearSessionState()
     m_security.endSession();
     m_lock.endSession();
     m_sip.endSession();
-    m_calls.endSession();
+    m_call->endSession();
     m_callOps.endSession();
     m_network.endSession();
     m_dialling.endSession();
@@ -416,7 +417,7 @@ QCoro::Task<void> QuorvexController::setKeepSignedIn(bool on)
 {
     QPointer<QuorvexController> self(this);
     m_session.keepSignedIn = on;
-    _notify();
+    _notify(Area::Session);
 
     QSettings& prefs = Preferences::store();
     prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), on);
@@ -450,7 +451,7 @@ QCoro::Task<void> QuorvexController::setKeepSignedIn(bool on)
     } else {
         Preferences::sync();
     }
-    _notify();
+    _notify(Area::Session);
 }
 
 QCoro::Task<void> QuorvexController::_restoreSession()
@@ -493,14 +494,14 @@ QCoro::Task<void> QuorvexController::_restoreSession()
             m_lock.appLocked = true;
         _startPendingSipWake();
         refreshAllData();
-        _notify();
+        _notify({Area::Session, Area::Sip, Area::Lock});
         co_return;
     }
 
     if (m_session.user)
         _startSessionGeneration();
     m_session.user.reset();
-    _notify();
+    _notify(Area::Session);
     co_await SecureStore::remove(kUserKey);
     if (!self)
         co_return;

@@ -120,7 +120,7 @@ QCoro::Task<void> QuorvexController::initialize()
         co_return;
     m_startup.booting = false;
     m_startup.startupStage.reset();
-    _notify();
+    _notifyEveryArea(); // start-up filled in every area's stored settings
 }
 
 QCoro::Task<void> QuorvexController::_initializeSteps()
@@ -175,7 +175,7 @@ QCoro::Task<void> QuorvexController::_initializeSteps()
 void QuorvexController::_setStage(const QString& text)
 {
     m_startup.startupStage = text;
-    _notify();
+    _notify(Area::Startup);
 }
 
 QCoro::Task<void> QuorvexController::refreshAllData()
@@ -201,7 +201,7 @@ QCoro::Task<void> QuorvexController::refreshAllData()
 void QuorvexController::setSelectedTab(int index)
 {
     m_startup.selectedTab = index;
-    _notify();
+    _notify(Area::Startup);
 }
 
 QString QuorvexController::themeModeName() const
@@ -231,7 +231,7 @@ bool QuorvexController::isDarkMode() const
 void QuorvexController::setThemeMode(ThemeMode mode)
 {
     m_startup.themeMode = mode;
-    _notify();
+    _notify(Area::Startup);
     QSettings& prefs = Preferences::store();
     prefs.setValue(QStringLiteral("quorvex_theme_mode"), themeModeName());
     prefs.remove(QStringLiteral("quorvex_dark_mode"));
@@ -253,7 +253,7 @@ void QuorvexController::toggleThemeMode() { setThemeMode(isDarkMode() ? ThemeMod
 void QuorvexController::setAppLocale(const QString& code)
 {
     m_startup.appLocale = (code == QLatin1String("ur") || code == QLatin1String("ar")) ? code : QStringLiteral("en");
-    _notify();
+    _notify(Area::Startup);
     Preferences::store().setValue(QStringLiteral("quorvex_app_locale"), m_startup.appLocale);
     Preferences::sync();
 }

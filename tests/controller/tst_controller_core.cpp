@@ -11,6 +11,43 @@ using namespace quorvex;
 using namespace quorvex::testing;
 using namespace std::chrono_literals;
 
+
+// Counts every area signal of the controller and `changed()`.
+class AreaSignals {
+public:
+    explicit AreaSignals(QObject* controller)
+    {
+        for (const char* name : kNames)
+            m_spies.emplace_back(std::make_unique<QSignalSpy>(controller, QByteArray("2") + name + "()"));
+    }
+    // The areas that notified, by signal name, in the header's order.
+    QStringList fired() const
+    {
+        QStringList out;
+        for (std::size_t i = 0; i < std::size(kNames); ++i)
+            if (!m_spies[i]->isEmpty())
+                out << QString::fromLatin1(kNames[i]);
+        return out;
+    }
+    int changedCount() const { return int(m_changed->size()); }
+    void clear()
+    {
+        for (auto& spy : m_spies)
+            spy->clear();
+        m_changed->clear();
+    }
+    void watchChanged(QObject* controller) { m_changed = std::make_unique<QSignalSpy>(controller, SIGNAL(changed())); }
+
+    static constexpr const char* kNames[] = {"coreChanged", "startupChanged", "sessionChanged", "securityChanged",
+                                             "lockChanged", "sipChanged", "callOpsChanged", "networkChanged",
+                                             "diallingChanged", "realtimeChanged", "adminChanged", "liveOpsChanged",
+                                             "directoryChanged", "billingChanged", "aiChanged"};
+
+private:
+    std::vector<std::unique_ptr<QSignalSpy>> m_spies;
+    std::unique_ptr<QSignalSpy> m_changed;
+};
+
 class TestControllerCore : public QObject {
     Q_OBJECT
 private:
@@ -219,6 +256,80 @@ private Q_SLOTS:
         const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/mobile/calls/control"));
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].body, QByteArray("{\"action\":\"park\",\"extension_number\":\"9\",\"slot\":\"701\"}"));
+    }
+
+    // A binding re-evaluates only when its area changes: every notifying property uses its
+    // area's signal, never the catch-all.
+    void propertiesNotifyThroughTheirArea()
+    {
+        const QMetaObject* meta = &QuorvexController::staticMetaObject;
+        const QStringList areas = [] {
+            QStringList out;
+            for (const char* name : AreaSignals::kNames)
+                out << QString::fromLatin1(name);
+            return out;
+        }();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.isConstant())
+                continue;
+            QVERIFY2(property.hasNotifySignal(), property.name());
+            const QString signal = QString::fromLatin1(property.notifySignal().name());
+            QVERIFY2(areas.contains(signal), qPrintable(QString::fromLatin1(property.name()) + " notifies " + signal));
+        }
+    }
+
+    void notificationsByArea_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("areas");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("health check") << "health" << QStringList{"coreChanged"} << 1;
+        QTest::newRow("theme") << "theme" << QStringList{"startupChanged"} << 1;
+        QTest::newRow("auto-lock minutes") << "autoLock" << QStringList{"lockChanged"} << 1;
+        QTest::newRow("leave the code step") << "clearPending2fa" << QStringList{"sessionChanged"} << 1;
+        QTest::newRow("dial link") << "dialLink" << QStringList{"startupChanged", "lockChanged"} << 1;
+        // The socket reports its own disconnect first, then sign-out notifies every area at once.
+        QTest::newRow("sign-out touches every area")
+            << "logout" << QStringList(std::begin(AreaSignals::kNames), std::end(AreaSignals::kNames)) << 2;
+    }
+    void notificationsByArea()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, areas);
+        QFETCH(int, changes);
+        f.signIn(makeJwt(3600));
+        // What sign-in started has settled.
+        QCoro::waitFor(f.controller->refreshAllData());
+        QTRY_VERIFY(f.controller->realtimeConnected());
+        QCoreApplication::processEvents();
+        AreaSignals spies(f.controller);
+        spies.watchChanged(f.controller);
+        if (action == QLatin1String("health"))
+            QCoro::waitFor(f.controller->checkGatewayHealth());
+        else if (action == QLatin1String("theme"))
+            f.controller->setThemeMode(QStringLiteral("dark"));
+        else if (action == QLatin1String("autoLock"))
+            f.controller->setAutoLockMinutes(15);
+        else if (action == QLatin1String("clearPending2fa"))
+            f.controller->clearPending2fa();
+        else if (action == QLatin1String("dialLink"))
+            f.controller->handleDeepLink(QStringLiteral("tel:1002"));
+        else if (action == QLatin1String("logout"))
+            f.controller->logout(); // the rest of it is not waited for
+        QCOMPARE(spies.fired(), areas);
+        QCOMPARE(spies.changedCount(), changes); // one per notification, however many areas
+    }
+
+    void signInNotifiesTheAreasItChanged()
+    {
+        AreaSignals spies(f.controller);
+        f.signIn(makeJwt(3600));
+        const QStringList fired = spies.fired();
+        for (const char* area : {"coreChanged", "startupChanged", "sessionChanged", "lockChanged", "sipChanged"})
+            QVERIFY2(fired.contains(QString::fromLatin1(area)), area);
+        for (const char* area : {"adminChanged", "billingChanged", "aiChanged"})
+            QVERIFY2(!fired.contains(QString::fromLatin1(area)), area);
     }
 
     void healthCheck()
