@@ -25,6 +25,7 @@
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
 #include "services/http_types.h"
+#include "services/rest_reply.h"
 #include "services/sip_engine.h"
 
 #include <QCoroQmlTask>
@@ -167,10 +168,18 @@ private:
     CoreState m_core;
 
     SessionClient* _api();
+    // Requests of the current session: the session client, `_headers` (or the given
+    // headers) and a guard that drops an answer arriving after the session has ended.
+    RestSession _session();
+    RestSession _session(HttpHeaders headers);
+    static rest::Operation _op(const char* name, std::chrono::milliseconds timeout)
+    {
+        return {"QuorvexController", name, timeout};
+    }
     QUrl _url(const QString& path) const;
     QString _serviceHost() const;
     quint64 _startSessionGeneration();
-    QCoro::Task<bool> _doRefreshSession(quint64 generation);
+    QCoro::Task<bool> _doRefreshSession();
     QCoro::Task<void> _runRefreshFlight(std::shared_ptr<RefreshFlight> flight);
     void _startHealthRetry();
     void _stopHealthRetry();

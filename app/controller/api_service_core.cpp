@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 
 // One token renewal, shared by everyone who asks while it runs.
 struct RefreshFlight {
-    quint64 generation = 0;
     bool done = false;
     bool result = false;
     std::vector<std::coroutine_handle<>> waiters;
@@ -100,6 +99,13 @@ quint64 QuorvexController::_startSessionGeneration()
     return ++m_core.sessionGeneration;
 }
 
+RestSession QuorvexController::_session() { return _session(_headers()); }
+
+RestSession QuorvexController::_session(HttpHeaders headers)
+{
+    return RestSession{_api(), std::move(headers), SessionGuard(this, &m_core.sessionGeneration)};
+}
+
 HttpHeaders QuorvexController::_headers() const
 {
     HttpHeaders headers{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
@@ -110,27 +116,16 @@ HttpHeaders QuorvexController::_headers() const
 
 QString QuorvexController::_extractErrorMessage(const HttpResponse& response, const QString& fallback)
 {
-    const auto decoded = json::parse(response.body);
-    if (!decoded || !decoded->is_object())
-        return fallback;
-    const Json* error = json::get(*decoded, "error");
-    if (!error || error->is_null())
-        return fallback;
-    return json::textForm(*error);
+    return rest::errorText(response.body, fallback);
 }
 
 QCoro::Task<void> QuorvexController::_fetchListEndpoint(QString path,
                                                         std::function<void(const std::vector<Json>&)> callback,
                                                         bool allowEmpty)
 {
-    QPointer<QuorvexController> self(this);
-    const quint64 generation = m_core.sessionGeneration;
-    const auto response = co_await _api()->get(_url(path), _headers(), Timing::scaled(6s));
-    if (!self || generation != m_core.sessionGeneration)
-        co_return;
-    if (!response.ok() || response.status != 200)
-        co_return;
-    const auto decoded = json::parse(response.body);
+    const rest::Operation operation = _op("_fetchListEndpoint", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(path), operation);
+    const std::optional<Json> decoded = rest::readJson(reply, operation);
     if (!decoded)
         co_return;
     const Json* list = nullptr;
@@ -192,7 +187,6 @@ QCoro::Task<bool> QuorvexController::_refreshSession()
     std::shared_ptr<RefreshFlight> flight = m_core.refreshFlight;
     if (!flight) {
         flight = std::make_shared<RefreshFlight>();
-        flight->generation = m_core.sessionGeneration;
         m_core.refreshFlight = flight;
         _runRefreshFlight(flight);
     }
@@ -204,32 +198,27 @@ QCoro::Task<bool> QuorvexController::_refreshSession()
 QCoro::Task<void> QuorvexController::_runRefreshFlight(std::shared_ptr<RefreshFlight> flight)
 {
     QPointer<QuorvexController> self(this);
-    const bool ok = co_await _doRefreshSession(flight->generation);
+    const bool ok = co_await _doRefreshSession();
     if (self && m_core.refreshFlight == flight)
         m_core.refreshFlight.reset();
     flight->finish(ok);
 }
 
-QCoro::Task<bool> QuorvexController::_doRefreshSession(quint64 generation)
+QCoro::Task<bool> QuorvexController::_doRefreshSession()
 {
     if (!m_session.user || m_session.user->refreshToken.isEmpty())
         co_return false;
     const AuthUser held = *m_session.user;
-    QPointer<QuorvexController> self(this);
 
     Json body = Json::object();
     body["refresh_token"] = json::str(held.refreshToken);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/refresh")), headers,
-                                                json::dump(body), Timing::scaled(8s));
-    if (!self)
-        co_return false;
-    // The session this renewal belonged to has ended: store nothing, sign nobody back in.
-    if (generation != m_core.sessionGeneration)
-        co_return false;
-    if (!response.ok() || response.status != 200)
-        co_return false;
-    const auto answer = json::parseObject(response.body);
+    const rest::Operation operation = _op("_doRefreshSession", 8s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/refresh")),
+                                                  operation, json::dump(body));
+    // Dropped when the session this renewal belonged to has ended: store nothing, sign
+    // nobody back in.
+    const std::optional<Json> answer = rest::readObject(reply, operation);
     if (!answer)
         co_return false;
     const QString token = _textAt(*answer, "token");
@@ -265,12 +254,17 @@ QCoro::Task<void> QuorvexController::_handleUnauthorized()
 
 QCoro::Task<bool> QuorvexController::checkGatewayHealth()
 {
-    QPointer<QuorvexController> self(this);
-    const HttpHeaders headers{{"Accept", "application/json"}};
-    const auto response = co_await _api()->get(_url(QStringLiteral("/api/health")), headers, Timing::scaled(6s));
-    if (!self)
+    // The service's health is no session's: its answer counts while the controller lives.
+    RestSession session{_api(), HttpHeaders{{"Accept", "application/json"}}, SessionGuard(this)};
+    const rest::Operation operation = _op("checkGatewayHealth", 6s);
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", _url(QStringLiteral("/api/health")),
+                                                  operation);
+    if (reply.dropped)
         co_return false;
+    const HttpResponse& response = reply.response;
     m_core.gatewayHealthy = response.ok() && response.status >= 200 && response.status <= 399;
+    if (!m_core.gatewayHealthy)
+        rest::logFailure(operation, response);
     if (m_core.gatewayHealthy)
         _stopHealthRetry();
     else
@@ -305,20 +299,21 @@ QCoro::Task<TeamResponse> QuorvexController::teamRequest(QString method, QString
         result.body = Json{{"error", "Staff chat needs a connection to your company server."}};
         co_return result;
     }
-    HttpRequest request;
-    request.url = _url(path);
-    request.headers = _headers();
+    QByteArray verb = "GET";
+    QByteArray payload;
     if (method == QLatin1String("POST") || method == QLatin1String("PATCH")) {
-        request.method = method.toLatin1();
-        request.body = body ? json::dump(*body) : QByteArray("{}");
+        verb = method.toLatin1();
+        payload = body ? json::dump(*body) : QByteArray("{}");
     } else if (method == QLatin1String("DELETE")) {
-        request.method = "DELETE";
-    } else {
-        request.method = "GET";
+        verb = "DELETE";
     }
-    QPointer<QuorvexController> self(this);
-    const auto response = co_await _api()->send(std::move(request), Timing::scaled(12s));
+    const rest::Operation operation = _op("teamRequest", 12s);
+    const rest::Reply reply = co_await rest::send(_session(), verb, _url(path), operation, payload);
+    if (reply.dropped)
+        co_return result;
+    const HttpResponse& response = reply.response;
     if (!response.ok()) {
+        rest::logFailure(operation, response);
         result.body = Json{{"error", "Could not reach the server. Check your connection."}};
         co_return result;
     }
@@ -337,16 +332,23 @@ QCoro::Task<CallControlResult> QuorvexController::_postCallControl(QString actio
     if (extra && extra->is_object())
         for (auto it = extra->begin(); it != extra->end(); ++it)
             body[it.key()] = it.value();
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/mobile/calls/control")), _headers(),
-                                                json::dump(body), Timing::scaled(7s));
+    const rest::Operation operation = _op("_postCallControl", 7s);
+    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/mobile/calls/control")),
+                                                  operation, json::dump(body));
+    rest::WriteRule rule;
+    rule.unreachable = QStringLiteral("Switch call-control unreachable");
+    rule.body = rest::WriteRule::Body::Object;
+    const rest::WriteOutcome outcome = rest::write(reply, operation, rule);
     CallControlResult result;
-    const auto answer = json::parseObject(response.body);
-    if (!response.ok() || !answer) {
-        result.message = QStringLiteral("Switch call-control unreachable");
+    if (outcome.dropped)
+        co_return result;
+    if (!outcome.body) {
+        result.message = rule.unreachable;
         co_return result;
     }
-    result.ok = response.status >= 200 && response.status <= 299 && _isTrue(json::get(*answer, "ok"));
-    const Json* text = json::pick(*answer, {"message", "error"});
+    const Json& answer = *outcome.body;
+    result.ok = !outcome.error && _isTrue(json::get(answer, "ok"));
+    const Json* text = json::pick(answer, {"message", "error"});
     if (text)
         result.message = json::textForm(*text);
     else if (result.ok)

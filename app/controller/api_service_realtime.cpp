@@ -54,10 +54,9 @@ void QuorvexController::_publishTeamEvent(const Json& event)
 
 QCoro::Task<void> QuorvexController::fetchTeamUnread()
 {
-    QPointer<QuorvexController> self(this);
-    const quint64 generation = m_core.sessionGeneration;
+    // An answer of an ended session comes back empty, with status 0.
     const TeamResponse response = co_await teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
-    if (!self || generation != m_core.sessionGeneration || response.status != 200)
+    if (response.status != 200)
         co_return;
     const Json* total = json::get(response.body, "unread_total");
     QString text = QStringLiteral("0");

@@ -3,7 +3,6 @@
 #include "controller/api_service.h"
 #include "services/rest_path.h"
 
-#include "config/timing.h"
 #include "services/preferences.h"
 #include "services/realtime_socket_io.h"
 #include "services/secure_store.h"
@@ -85,12 +84,16 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
     if (!totpCode.isEmpty())
         body["totp_code"] = json::str(totpCode);
     const HttpHeaders headers{{"Content-Type", "application/json"}, {"X-Quorvex-Client", "mobile"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/login")), headers, json::dump(body),
-                                                Timing::scaled(6s));
-    if (!self)
+    const rest::Operation operation = _op("login", 6s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/login")),
+                                                  operation, json::dump(body));
+    if (reply.dropped)
         co_return std::nullopt;
 
+    const HttpResponse& response = reply.response;
     const auto answer = json::parseObject(response.body);
+    if (!rest::readSucceeded(response))
+        rest::logFailure(operation, response);
     if (!response.ok() || (response.status == 200 && !answer)) {
         m_core.gatewayHealthy = false;
         _notify(Area::Core);
@@ -186,18 +189,19 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithQr(QString text)
     Json body = Json::object();
     body["token"] = json::str(oneTimeToken);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/qr-login")), headers,
-                                                json::dump(body), Timing::scaled(10s));
-    if (!self)
-        co_return std::nullopt;
-    if (!response.ok())
+    const rest::Operation operation = _op("loginWithQr", 10s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/qr-login")),
+                                                  operation, json::dump(body));
+    rest::WriteRule rule;
+    rule.refused = QStringLiteral("This code has expired. Create a new one.");
+    rule.unreachable = kOffline;
+    rule.only200 = true;
+    const rest::WriteOutcome outcome = rest::write(reply, operation, rule);
+    if (!outcome.done())
+        co_return outcome.error;
+    if (!outcome.body)
         co_return kOffline;
-    if (response.status != 200)
-        co_return _extractErrorMessage(response, QStringLiteral("This code has expired. Create a new one."));
-    const auto answer = json::parseObject(response.body);
-    if (!answer)
-        co_return kOffline;
-    const auto signedIn = sessionUserFrom(*answer);
+    const auto signedIn = sessionUserFrom(*outcome.body);
     if (!signedIn)
         co_return kNoSession;
 
@@ -272,27 +276,24 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlan(QString adm
     body["series_start"] = 1001;
     body["series_end"] = 1000 + std::clamp(extensions, 1, 100);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/tenants/register-with-series")), headers,
-                                                json::dump(body), Timing::scaled(12s));
-    if (!self)
-        co_return result;
-    const auto answer = json::parseObject(response.body);
-    if (!response.ok() || !answer) {
-        result.error = QStringLiteral("Unable to reach ") + m_core.baseUrl + QStringLiteral(" for signup.");
-        co_return result;
-    }
-    if (response.status < 200 || response.status > 299) {
-        const Json* error = json::pick(*answer, {"error"});
-        if (error)
-            result.error = json::textForm(*error);
-        else
-            result.error = QStringLiteral("Signup failed (") + QString::number(response.status) + QStringLiteral(").");
+    const rest::Operation operation = _op("registerCompanyWithPlan", 12s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST",
+                                                  _url(QStringLiteral("/api/tenants/register-with-series")), operation,
+                                                  json::dump(body));
+    rest::WriteRule rule;
+    rule.refused = QStringLiteral("Signup failed (%1).").arg(reply.response.status);
+    rule.unreachable = QStringLiteral("Unable to reach ") + m_core.baseUrl + QStringLiteral(" for signup.");
+    rule.body = rest::WriteRule::Body::Object;
+    const rest::WriteOutcome outcome = rest::write(reply, operation, rule);
+    if (!outcome.done()) {
+        result.error = outcome.error;
         co_return result;
     }
-    const Json* message = json::pick(*answer, {"message"});
-    const QString token = _textAt(*answer, "token");
-    const Json* userObject = json::get(*answer, "user");
-    if (_isTrue(json::get(*answer, "verification_required")) || token.isEmpty() || !userObject
+    const Json& answer = *outcome.body;
+    const Json* message = json::pick(answer, {"message"});
+    const QString token = _textAt(answer, "token");
+    const Json* userObject = json::get(answer, "user");
+    if (_isTrue(json::get(answer, "verification_required")) || token.isEmpty() || !userObject
         || !userObject->is_object()) {
         if (message)
             result.message = json::textForm(*message);
@@ -302,7 +303,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlan(QString adm
     }
 
     // The refresh token may come at the top level or inside the user object.
-    const Json* refresh = json::pick(*answer, {"refresh_token"});
+    const Json* refresh = json::pick(answer, {"refresh_token"});
     QString refreshToken;
     if (refresh)
         refreshToken = json::textForm(*refresh);
@@ -334,8 +335,14 @@ QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordReset(QStr
     Json body = Json::object();
     body["email"] = json::str(email);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/forgot")), headers, json::dump(body),
-                                                Timing::scaled(10s));
+    const rest::Operation operation = _op("requestPasswordReset", 10s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/forgot")),
+                                                  operation, json::dump(body));
+    if (reply.dropped)
+        co_return std::nullopt;
+    const HttpResponse& response = reply.response;
+    if (!rest::writeSucceeded(response))
+        rest::logFailure(operation, response);
     if (!response.ok())
         co_return kOffline;
     if (response.status == 429)

@@ -53,6 +53,42 @@ class TestControllerCore : public QObject {
 private:
     ControllerFixture f;
 
+
+    // Runs one operation of the session-guard table; its text result, if any, lands in `result`.
+    static QCoro::Task<void> runOperation(QuorvexController* controller, QString operation,
+                                          std::optional<QString>* result)
+    {
+        if (operation == QLatin1String("fetch2faStatus")) {
+            const bool enabled = co_await controller->fetch2faStatus();
+            *result = enabled ? QStringLiteral("on") : QStringLiteral("off");
+        } else if (operation == QLatin1String("verify2fa")) {
+            const std::optional<QString> error = co_await controller->verify2fa(QStringLiteral("123456"));
+            *result = error;
+        } else if (operation == QLatin1String("disable2fa")) {
+            const std::optional<QString> error = co_await controller->disable2fa(QStringLiteral("123456"));
+            *result = error;
+        } else if (operation == QLatin1String("changePassword")) {
+            const std::optional<QString> error =
+                co_await controller->changePassword(QStringLiteral("old-pass-123"), QStringLiteral("new-pass-456"));
+            *result = error;
+        } else if (operation == QLatin1String("revokeOtherDeviceSessions")) {
+            const QString text = co_await controller->revokeOtherDeviceSessions();
+            *result = text;
+        } else if (operation == QLatin1String("fetchTeamUnread")) {
+            co_await controller->fetchTeamUnread();
+        }
+    }
+
+    // Signs in and waits until what sign-in started has landed.
+    void signInAndSettle(const QString& token)
+    {
+        f.signIn(token);
+        QCoro::waitFor(f.controller->refreshAllData());
+        QTRY_VERIFY(f.controller->realtimeConnected());
+        QTRY_VERIFY(f.controller->twoFactorEnabled());
+        QCoreApplication::processEvents();
+    }
+
 private Q_SLOTS:
     void init() { f.setUp(this); }
     void cleanup() { f.tearDown(); }
@@ -330,6 +366,60 @@ private Q_SLOTS:
             QVERIFY2(fired.contains(QString::fromLatin1(area)), area);
         for (const char* area : {"adminChanged", "billingChanged", "aiChanged"})
             QVERIFY2(!fired.contains(QString::fromLatin1(area)), area);
+    }
+
+    // An answer that lands after its session ended changes nothing in the session that
+    // followed, for reads and writes alike.
+    void answerOfAnEarlierSessionChangesNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("heldAnswer");
+        QTest::addColumn<QByteArray>("currentAnswer"); // what the next session's own requests get
+        QTest::newRow("two-step status") << "fetch2faStatus" << QByteArray("GET") << "/api/auth/2fa/status"
+                                         << QByteArray(R"({"enabled":false})") << QByteArray(R"({"enabled":true})");
+        QTest::newRow("two-step confirmation") << "verify2fa" << QByteArray("POST") << "/api/auth/2fa/verify"
+                                               << QByteArray(R"({"backup_codes":["11111111"]})") << QByteArray("{}");
+        QTest::newRow("two-step off") << "disable2fa" << QByteArray("POST") << "/api/auth/2fa/disable"
+                                      << QByteArray("{}") << QByteArray("{}");
+        QTest::newRow("password change") << "changePassword" << QByteArray("POST") << "/api/auth/change-password"
+                                         << QByteArray(R"({"token":"token-of-the-old-session"})") << QByteArray("{}");
+        QTest::newRow("other devices signed out")
+            << "revokeOtherDeviceSessions" << QByteArray("POST") << "/api/auth/sessions/revoke-others"
+            << QByteArray(R"({"token":"token-of-the-old-session"})") << QByteArray("{}");
+        QTest::newRow("staff-chat unread") << "fetchTeamUnread" << QByteArray("GET") << "/api/team/unread"
+                                           << QByteArray(R"({"unread_total":9})") << QByteArray(R"({"unread_total":0})");
+    }
+    void answerOfAnEarlierSessionChangesNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, heldAnswer);
+        QFETCH(QByteArray, currentAnswer);
+        f.service->on("GET", QStringLiteral("/api/auth/2fa/status"), Reply::json(Json{{"enabled", true}}));
+        signInAndSettle(makeJwt(3600, "usr_first"));
+
+        f.service->on(method, path, Reply::held(Reply::text(200, heldAnswer, "application/json")));
+        std::optional<QString> result;
+        auto running = runOperation(f.controller, operation, &result);
+        QTRY_COMPARE(f.service->heldCount(), 1);
+
+        QCoro::waitFor(f.controller->logout());
+        f.service->on(method, path, Reply::text(200, currentAnswer, "application/json"));
+        const QString secondToken = makeJwt(3600, "usr_second");
+        signInAndSettle(secondToken);
+        QCOMPARE(f.controller->teamUnreadTotal(), 0);
+
+        f.service->releaseHeld();
+        QCoro::waitFor(running);
+        QCOMPARE(f.controller->user()->token, secondToken);
+        QVERIFY(f.controller->twoFactorEnabled());
+        QVERIFY(f.controller->backupCodes().isEmpty());
+        QCOMPARE(f.controller->teamUnreadTotal(), 0);
+        if (operation != QLatin1String("fetch2faStatus") && operation != QLatin1String("revokeOtherDeviceSessions"))
+            QVERIFY2(!result, qPrintable(result.value_or(QString()))); // the neutral result
     }
 
     void healthCheck()
