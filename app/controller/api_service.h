@@ -98,11 +98,11 @@ struct TwoFactorSetupResult {
 
 // The whole workspace state and nearly every REST call (UI thread). Each operation is one
 // coroutine (C++ callers and the screens' state objects await it); plain setters are
-// invokable from QML. The class is written
-// in one block per area, in this order: core, startup, session, security, lock, sip,
-// calls, callops, network, dialling, realtime, admin, liveops, directory, billing, ai.
-// Each block holds the area's properties, operations, signals, state and private helpers;
-// its code lives in api_service_<area>.cpp and its fields in controller/<area>_state.h.
+// invokable from QML. The class is written in one block per area, in this order: core,
+// startup, session, security, lock, sip, calls, callops, network, dialling, realtime,
+// admin, liveops, directory, billing, ai. Each block holds the area's properties,
+// operations, signal, state and private helpers; its code lives in api_service_<area>.cpp
+// and its fields in controller/<area>_state.h.
 class QuorvexController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -135,10 +135,10 @@ private:
     // =====================================================================================
     // core: REST conventions, session tokens, the health check, shared requests
     // =====================================================================================
-public:
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
     Q_PROPERTY(bool gatewayHealthy READ gatewayHealthy NOTIFY coreChanged)
 
+public:
     QString baseUrl() const { return m_core.baseUrl; }
     bool gatewayHealthy() const { return m_core.gatewayHealthy; }
 

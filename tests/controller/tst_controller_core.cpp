@@ -82,10 +82,11 @@ private:
     // Signs in and waits until what sign-in started has landed.
     void signInAndSettle(const QString& token)
     {
+        const int unreadReads = f.service->countOf("GET", QStringLiteral("/api/team/unread"));
         f.signIn(token);
-        QCoro::waitFor(f.controller->refreshAllData());
+        // The unread reads of the sign-in's refresh and of the socket's connection are in.
+        QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/team/unread")) >= unreadReads + 2);
         QTRY_VERIFY(f.controller->realtimeConnected());
-        QTRY_VERIFY(f.controller->twoFactorEnabled());
         QCoreApplication::processEvents();
     }
 
@@ -334,11 +335,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QStringList, areas);
         QFETCH(int, changes);
-        f.signIn(makeJwt(3600));
-        // What sign-in started has settled.
-        QCoro::waitFor(f.controller->refreshAllData());
-        QTRY_VERIFY(f.controller->realtimeConnected());
-        QCoreApplication::processEvents();
+        signInAndSettle(makeJwt(3600));
         AreaSignals spies(f.controller);
         spies.watchChanged(f.controller);
         if (action == QLatin1String("health"))
@@ -400,6 +397,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, currentAnswer);
         f.service->on("GET", QStringLiteral("/api/auth/2fa/status"), Reply::json(Json{{"enabled", true}}));
         signInAndSettle(makeJwt(3600, "usr_first"));
+        QTRY_VERIFY(f.controller->twoFactorEnabled()); // the sign-in's own status read
 
         f.service->on(method, path, Reply::held(Reply::text(200, heldAnswer, "application/json")));
         std::optional<QString> result;
@@ -410,6 +408,7 @@ private Q_SLOTS:
         f.service->on(method, path, Reply::text(200, currentAnswer, "application/json"));
         const QString secondToken = makeJwt(3600, "usr_second");
         signInAndSettle(secondToken);
+        QTRY_VERIFY(f.controller->twoFactorEnabled());
         QCOMPARE(f.controller->teamUnreadTotal(), 0);
 
         f.service->releaseHeld();
