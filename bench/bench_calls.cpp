@@ -7,6 +7,7 @@
 // Needs kamailio (as the call tests do). QUORVEX_BENCH_CALL_SECONDS sets the CPU window
 // (default 30).
 
+#include "bench/bench_support.h"
 #include "config/timing.h"
 #include "support/kamailio_harness.h"
 #include "media/media_factory.h"
@@ -29,6 +30,7 @@
 #include <ctime>
 
 using namespace quorvex;
+using bench::waitUntil;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -111,22 +113,6 @@ private:
     std::atomic<bool> m_armed{false};
     std::atomic<qint64> m_heardAt{0};
 };
-
-// Runs the event loop until `done` or `ms` pass; it sleeps between events (a 5 ms
-// wake-up checks the condition), so waiting costs no CPU of its own.
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    QTimer wake;
-    wake.start(5);
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // Just the event loop for `ms`.
 void runFor(int ms)

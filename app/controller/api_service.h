@@ -1,5 +1,21 @@
 #pragma once
 
+#include "controller/admin_state.h"
+#include "controller/ai_state.h"
+#include "controller/billing_state.h"
+#include "controller/callops_state.h"
+#include "controller/calls_state.h"
+#include "controller/core_state.h"
+#include "controller/dialling_state.h"
+#include "controller/directory_state.h"
+#include "controller/liveops_state.h"
+#include "controller/lock_state.h"
+#include "controller/network_state.h"
+#include "controller/realtime_state.h"
+#include "controller/security_state.h"
+#include "controller/session_state.h"
+#include "controller/sip_state.h"
+#include "controller/startup_state.h"
 #include "models/auth_models.h"
 #include "models/json.h"
 #include "models/softphone_models.h"
@@ -9,9 +25,9 @@
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
 #include "services/http_types.h"
+#include "services/rest_reply.h"
 #include "services/sip_engine.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
@@ -23,6 +39,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,197 +95,56 @@ struct TwoFactorSetupResult {
     std::optional<QString> error;
 };
 
-// The whole workspace state and nearly every REST call (UI thread). One change signal;
-// QML reads the state through properties and calls the operations, the asynchronous ones
-// returning a QmlTask that resolves with the operation's result and never fails.
-// C++ callers use the `...Async` coroutine forms of the same operations.
+// The whole workspace state and nearly every REST call (UI thread). Each operation is one
+// coroutine (C++ callers and the screens' state objects await it); plain setters are
+// invokable from QML. The class is written in one block per area, in this order: core,
+// startup, session, security, lock, sip, calls, callops, network, dialling, realtime,
+// admin, liveops, directory, billing, ai. Each block holds the area's properties,
+// operations, signal, state and private helpers; its code lives in api_service_<area>.cpp
+// and its fields in controller/<area>_state.h.
 class QuorvexController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application entry creates the one controller.")
 
-    Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
-    Q_PROPERTY(bool gatewayHealthy READ gatewayHealthy NOTIFY changed)
-    Q_PROPERTY(bool booting READ booting NOTIFY changed)
-    Q_PROPERTY(QVariant startupStage READ startupStageValue NOTIFY changed)
-    Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY changed)
-    Q_PROPERTY(QString themeMode READ themeModeName NOTIFY changed)
-    Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY changed)
-    Q_PROPERTY(QString appLocale READ appLocale NOTIFY changed)
-    Q_PROPERTY(QVariant lastActionError READ lastActionErrorValue NOTIFY changed)
-    Q_PROPERTY(QVariant user READ userValue NOTIFY changed)
-    Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY changed)
-    Q_PROPERTY(bool keepSignedIn READ keepSignedIn NOTIFY changed)
-    Q_PROPERTY(QString rememberedEmail READ rememberedEmail NOTIFY changed)
-    Q_PROPERTY(QString rememberedLogoUrl READ rememberedLogoUrl NOTIFY changed)
-    Q_PROPERTY(QString rememberedCompany READ rememberedCompany NOTIFY changed)
-    Q_PROPERTY(bool hasSavedBiometricLogin READ hasSavedBiometricLogin NOTIFY changed)
-    Q_PROPERTY(bool canOfferBiometricSignIn READ canOfferBiometricSignIn NOTIFY changed)
-    Q_PROPERTY(bool pending2fa READ pending2fa NOTIFY changed)
-    Q_PROPERTY(QVariant sessionNotice READ sessionNoticeValue NOTIFY changed)
-    Q_PROPERTY(QVariant pendingQr READ pendingQrValue NOTIFY changed)
-    Q_PROPERTY(bool appLocked READ appLocked NOTIFY changed)
-    Q_PROPERTY(QString registeredExtension READ registeredExtension NOTIFY changed)
-    Q_PROPERTY(bool realtimeConnected READ realtimeConnected NOTIFY changed)
-    Q_PROPERTY(int teamUnreadTotal READ teamUnreadTotal NOTIFY changed)
-    Q_PROPERTY(bool twoFactorEnabled READ twoFactorEnabled NOTIFY changed)
-    Q_PROPERTY(QStringList backupCodes READ backupCodes NOTIFY changed)
-    Q_PROPERTY(bool biometricSensitiveActions READ biometricSensitiveActions NOTIFY changed)
-    Q_PROPERTY(bool biometricUnlock READ biometricUnlock NOTIFY changed)
-    Q_PROPERTY(int autoLockMinutes READ autoLockMinutes NOTIFY changed)
-    Q_PROPERTY(QVariant pendingDial READ pendingDialValue NOTIFY changed)
-    Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY changed)
-    Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY changed)
-
 public:
-    enum class ThemeMode { System, Light, Dark };
-
     explicit QuorvexController(QObject* parent = nullptr,
                                std::shared_ptr<LocalAuthentication> localAuthentication = nullptr);
     explicit QuorvexController(ControllerPlatform platform, QObject* parent = nullptr);
     ~QuorvexController() override;
 
-    // ---- state ----
-    QString baseUrl() const { return m_baseUrl; }
-    bool gatewayHealthy() const { return m_gatewayHealthy; }
-    bool booting() const { return m_booting; }
-    std::optional<QString> startupStage() const { return m_startupStage; }
-    int selectedTab() const { return m_selectedTab; }
-    ThemeMode themeMode() const { return m_themeMode; }
-    QString themeModeName() const;
-    bool isDarkMode() const;
-    QString appLocale() const { return m_appLocale; }
-    std::optional<QString> lastActionError() const { return m_lastActionError; }
-    const std::optional<AuthUser>& user() const { return m_user; }
-    bool isAdminUser() const { return m_user && m_user->isAdmin(); }
-    bool keepSignedIn() const { return m_keepSignedIn; }
-    QString rememberedEmail() const { return m_rememberedEmail; }
-    QString rememberedLogoUrl() const { return m_rememberedLogoUrl; }
-    QString rememberedCompany() const { return m_rememberedCompany; }
-    bool hasSavedBiometricLogin() const { return m_hasSavedBiometricLogin; }
-    bool canOfferBiometricSignIn() const;
-    bool pending2fa() const { return m_pending2fa; }
-    std::optional<QString> sessionNotice() const { return m_sessionNotice; }
-    std::optional<QString> pendingQr() const { return m_pendingQr; }
-    bool appLocked() const { return m_appLocked; }
-    QString registeredExtension() const { return m_registeredExtension; }
-    bool realtimeConnected() const { return m_realtimeConnected; }
-    int teamUnreadTotal() const { return m_teamUnreadTotal; }
-    bool twoFactorEnabled() const { return m_twoFactorEnabled; }
-    QStringList backupCodes() const { return m_backupCodes; }
-    bool biometricSensitiveActions() const { return m_biometricSensitiveActions; }
-    bool biometricUnlock() const { return m_biometricUnlock; }
-    int autoLockMinutes() const { return m_autoLockMinutes; }
-    std::optional<QString> pendingDial() const { return m_pendingDial; }
-    std::optional<QDateTime> backgroundedAt() const { return m_backgroundedAt; }
-    bool biometricHasFace() const { return m_biometricAuth.hasFace(); }
-    QString biometricLabel() const { return m_biometricAuth.friendlyLabel(); }
-    const SoftphoneSettings& softphoneSettings() const { return m_softphoneSettings; }
-    const QList<SipAccountProfile>& customSipProfiles() const { return m_customSipProfiles; }
-    std::optional<QString> activeSipProfileId() const { return m_activeSipProfileId; }
+Q_SIGNALS:
+    // Any state changed. Each area's properties notify through the area's own signal
+    // (`sessionChanged` ...), so a binding re-evaluates only when its area changes.
+    void changed();
 
-    BiometricAuthService& biometricAuth() { return m_biometricAuth; }
-    QuorvexRealtimeSocket* realtimeSocket() const { return m_realtime; }
-    SipEngine* sipEngine() const { return m_sipEngine; }
-    CallAlertService* callAlerts() const { return m_callAlerts; }
-    VoipPushService* voipPush() const { return m_voipPush; }
-    // Nothing until its first use.
-    NativeCallCoordinator* nativeCalls() const { return m_nativeCalls.get(); }
-    AiControlService& aiControl() const { return *m_aiControl; }
-    AdvancedOpsService& advancedOps() const { return *m_advancedOps; }
+private:
+    // The areas, in the header's order. `_notify` emits each named area's signal, then
+    // `changed()` once. The calls area's fields notify through `call` (CallState), so for
+    // it `_notify` adds only `changed()`.
+    enum class Area {
+        Core, Startup, Session, Security, Lock, Sip, Calls, CallOps, Network, Dialling, Realtime,
+        Admin, LiveOps, Directory, Billing, Ai
+    };
+    void _notify(Area area) { _notify({area}); }
+    void _notify(std::initializer_list<Area> areas);
+    // After start-up and sign-out, which touch every area.
+    void _notifyEveryArea();
 
-    // ---- start-up, navigation, look, notices ----
-    Q_INVOKABLE QCoro::QmlTask initialize();
-    QCoro::Task<void> initializeAsync();
-    Q_INVOKABLE QCoro::QmlTask refreshAllData();
-    QCoro::Task<void> refreshAllDataAsync();
-    Q_INVOKABLE void setSelectedTab(int index);
-    Q_INVOKABLE void setThemeMode(const QString& mode);
-    void setThemeMode(ThemeMode mode);
-    Q_INVOKABLE void toggleThemeMode();
-    Q_INVOKABLE void setAppLocale(const QString& code);
-    Q_INVOKABLE QVariant takeLastActionError();
+    // =====================================================================================
+    // core: REST conventions, session tokens, the health check, shared requests
+    // =====================================================================================
+    Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
+    Q_PROPERTY(bool gatewayHealthy READ gatewayHealthy NOTIFY coreChanged)
 
-    // ---- REST core ----
-    Q_INVOKABLE QCoro::QmlTask checkGatewayHealth();
-    QCoro::Task<bool> checkGatewayHealthAsync();
-    // Resolves with {"body": object, "status": integer}.
-    Q_INVOKABLE QCoro::QmlTask teamRequest(const QString& method, const QString& path, const QVariant& body = QVariant());
-    QCoro::Task<TeamResponse> teamRequestAsync(QString method, QString path, std::optional<Json> body = std::nullopt);
+public:
+    QString baseUrl() const { return m_core.baseUrl; }
+    bool gatewayHealthy() const { return m_core.gatewayHealthy; }
 
-    // ---- sign-in, sign-out ----
-    Q_INVOKABLE QCoro::QmlTask login(const QString& email, const QString& password, bool keepSignedIn,
-                                     const QVariant& totpCode = QVariant());
-    QCoro::Task<std::optional<QString>> loginAsync(QString email, QString password, bool keepSignedIn,
-                                                   std::optional<QString> totpCode = std::nullopt);
-    Q_INVOKABLE QCoro::QmlTask loginWithQr(const QString& text);
-    QCoro::Task<std::optional<QString>> loginWithQrAsync(QString text);
-    Q_INVOKABLE QVariant takePendingQr();
-    Q_INVOKABLE QCoro::QmlTask loginWithBiometrics();
-    QCoro::Task<std::optional<QString>> loginWithBiometricsAsync();
-    // Resolves with {"error": text or undefined, "message": text or undefined, "signedIn": flag}.
-    Q_INVOKABLE QCoro::QmlTask registerCompanyWithPlan(const QString& adminName, const QString& companyName,
-                                                       const QString& targetCountry, const QString& adminEmail,
-                                                       int extensions, const QString& password,
-                                                       const QString& planPackage);
-    QCoro::Task<SignUpResult> registerCompanyWithPlanAsync(QString adminName, QString companyName,
-                                                           QString targetCountry, QString adminEmail, int extensions,
-                                                           QString password, QString planPackage);
-    Q_INVOKABLE QCoro::QmlTask requestPasswordReset(const QString& email);
-    QCoro::Task<std::optional<QString>> requestPasswordResetAsync(QString email);
-    Q_INVOKABLE QCoro::QmlTask logout(const QVariant& reason = QVariant());
-    QCoro::Task<void> logoutAsync(std::optional<QString> reason = std::nullopt);
-    Q_INVOKABLE QVariant takeSessionNotice();
-    Q_INVOKABLE QCoro::QmlTask setKeepSignedIn(bool on);
-    QCoro::Task<void> setKeepSignedInAsync(bool on);
+    QCoro::Task<bool> checkGatewayHealth();
+    QCoro::Task<TeamResponse> teamRequest(QString method, QString path, std::optional<Json> body = std::nullopt);
 
-    // ---- account security ----
-    Q_INVOKABLE QCoro::QmlTask fetch2faStatus();
-    QCoro::Task<bool> fetch2faStatusAsync();
-    // Resolves with {"data": TotpSetupData or undefined, "error": text or undefined}.
-    Q_INVOKABLE QCoro::QmlTask setup2fa();
-    QCoro::Task<TwoFactorSetupResult> setup2faAsync();
-    Q_INVOKABLE QCoro::QmlTask verify2fa(const QString& code);
-    QCoro::Task<std::optional<QString>> verify2faAsync(QString code);
-    Q_INVOKABLE QCoro::QmlTask disable2fa(const QString& code);
-    QCoro::Task<std::optional<QString>> disable2faAsync(QString code);
-    Q_INVOKABLE void clearPending2fa();
-    // Resolves with a list of ActiveDeviceSession.
-    Q_INVOKABLE QCoro::QmlTask fetchActiveSessions();
-    QCoro::Task<QList<ActiveDeviceSession>> fetchActiveSessionsAsync();
-    Q_INVOKABLE QCoro::QmlTask revokeDeviceSession(const QString& id);
-    QCoro::Task<std::optional<QString>> revokeDeviceSessionAsync(QString id);
-    Q_INVOKABLE QCoro::QmlTask revokeOtherDeviceSessions();
-    QCoro::Task<QString> revokeOtherDeviceSessionsAsync();
-    Q_INVOKABLE QCoro::QmlTask changePassword(const QString& current, const QString& next);
-    QCoro::Task<std::optional<QString>> changePasswordAsync(QString current, QString next);
-    Q_INVOKABLE QCoro::QmlTask deleteAccount(const QString& password);
-    QCoro::Task<std::optional<QString>> deleteAccountAsync(QString password);
-    Q_INVOKABLE QCoro::QmlTask verifySensitiveAction(const QString& reason);
-    QCoro::Task<bool> verifySensitiveActionAsync(QString reason);
-
-    // ---- app lock, lifecycle, deep links ----
-    Q_INVOKABLE QCoro::QmlTask setBiometricUnlock(bool on);
-    QCoro::Task<std::optional<QString>> setBiometricUnlockAsync(bool on);
-    Q_INVOKABLE void setBiometricSensitiveActions(bool on);
-    Q_INVOKABLE void setAutoLockMinutes(int minutes);
-    Q_INVOKABLE void lockAppNow();
-    Q_INVOKABLE QCoro::QmlTask unlockWithBiometrics();
-    QCoro::Task<bool> unlockWithBiometricsAsync();
-    // "resumed", "inactive", "hidden", "paused" or "detached"; any other text is ignored.
-    Q_INVOKABLE QCoro::QmlTask handleLifecycle(const QString& state);
-    QCoro::Task<void> handleAppLifecycleStateAsync(AppLifecycleState state);
-    // Link text as delivered; parsed here, and what is not understood is ignored.
-    Q_INVOKABLE void handleDeepLink(const QString& uri);
-    void handleDeepLink(const DeepLinkAction& link);
-    Q_INVOKABLE bool launchWebRtcPortal();
-    Q_INVOKABLE QVariant takePendingDial();
-
-    // ---- realtime ----
-    Q_INVOKABLE QCoro::QmlTask fetchTeamUnread();
-    QCoro::Task<void> fetchTeamUnreadAsync();
-
-    // ---- shared helpers (public for the other areas of the controller and their tests) ----
+    // Shared helpers, public for the other areas and their tests.
     HttpHeaders _headers() const;
     static QString _extractErrorMessage(const HttpResponse& response, const QString& fallback);
     QCoro::Task<void> _fetchListEndpoint(QString path, std::function<void(const std::vector<Json>&)> callback,
@@ -280,136 +156,391 @@ public:
     QCoro::Task<bool> _refreshSession();
     QCoro::Task<void> _handleUnauthorized();
     QCoro::Task<CallControlResult> _postCallControl(QString action, std::optional<Json> extra = std::nullopt);
-    void _connectRealtimeSocket();
 
-    // The session generation: every sign-in, restore and sign-out starts a new one, and an
-    // answer that arrives for an older one changes nothing.
-    quint64 sessionGeneration() const { return m_sessionGeneration; }
-    bool healthRetryActive() const { return m_healthRetryTimer != nullptr; }
+    quint64 sessionGeneration() const { return m_core.sessionGeneration; }
+    bool healthRetryActive() const { return m_core.healthRetryTimer != nullptr; }
 
 Q_SIGNALS:
-    void changed();
-    // The staff-chat event feed: {"event": name, "data": map}, delivered after the publishing call returns.
-    void teamEvent(const QVariantMap& event);
+    void coreChanged();
 
 private:
-    struct RefreshFlight;
+    CoreState m_core;
 
     SessionClient* _api();
+    // Requests of the current session: the session client, `_headers` (or the given
+    // headers) and a guard that drops an answer arriving after the session has ended.
+    RestSession _session();
+    RestSession _session(HttpHeaders headers);
+    static rest::Operation _op(const char* name, std::chrono::milliseconds timeout)
+    {
+        return {"QuorvexController", name, timeout};
+    }
     QUrl _url(const QString& path) const;
     QString _serviceHost() const;
-    void _notify() { Q_EMIT changed(); }
-    void _setStage(const QString& text);
     quint64 _startSessionGeneration();
-    QCoro::Task<bool> _doRefreshSession(quint64 generation);
+    QCoro::Task<bool> _doRefreshSession();
     QCoro::Task<void> _runRefreshFlight(std::shared_ptr<RefreshFlight> flight);
-    QCoro::Task<void> _initializeSteps();
-    QCoro::Task<void> _restoreSession();
-    void _establishSession(const AuthUser& user);
-    void _clearSessionState();
-    void _forgetPending2faCredentials();
-    QCoro::Task<std::optional<QString>> _loginRequest(QString email, QString password, bool keepSignedIn,
-                                                      QString totpCode);
-    void _handleRealtimeConnectionChanged(bool connected);
-    void _handleRealtimeWsEvent(const QString& event, const Json& data);
-    void _publishTeamEvent(const Json& event);
     void _startHealthRetry();
     void _stopHealthRetry();
 
-    // Hook points of services that join the controller later. Each is a no-op until then.
-    void _cancelCallTimers();        // stops the call ticker and the auto-answer timer
-    void _stopRinging();             // call alerts: stop ringing and withdraw the incoming-call notification
-    void _resetNativeCalls();        // call-screen coordinator reset; drops the pending SIP wake
-    void _disconnectSip();           // hangs up the SIP call and disconnects the engine
-    void _prepareCallAlerts();       // call alerts: prepare notifications (start-up)
-    void _initVoipPush();            // VoIP-push bridge with the coordinator's callbacks (start-up)
-    void _startNetworkSwitchMonitor(); // network change monitor (start-up)
-    QCoro::Task<void> _loadSoftphoneProfiles(); // softphone settings, custom SIP profiles, active profile id
-    void _startPendingSipWake();     // a SIP wake that came while signed out: clear it, register
-    void _startRefreshSideTasks();   // favourites and notification permission of a full refresh
-    void _startTwoFactorStatusRead(); // the two-step status read after a password sign-in
-    std::vector<QCoro::Task<void>> _startRefreshReads(bool isAdmin); // the reads of a full refresh
-    bool _callInProgress() const;    // an active call or a ringing incoming call
-    void _sendPushHeartbeat();       // the push heartbeat of a return to the foreground
-    void _startLiveOpsRead();        // the live-operations read of a return to the foreground
-    void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
-    void _wakeSip();                 // a VoIP push announced a call
-    void _handleSipRegistrationChanged(SipRegStatus status, std::optional<QString> message);
-    void _registerMobilePushDevice(); // new push tokens
-    void _answerFromNativeScreen();  // the native call screen answered
-    void _endCallFromPhoneScreen(const QString& sipCallId); // the native call screen ended the call
-    NativeCallCoordinator* _nativeCallsCoordinator(); // created at its first use
-    QDateTime _now() const;
+    // =====================================================================================
+    // startup: construction, start-up, the full refresh, navigation, look, notices
+    // =====================================================================================
+    Q_PROPERTY(bool booting READ booting NOTIFY startupChanged)
+    Q_PROPERTY(QVariant startupStage READ startupStageValue NOTIFY startupChanged)
+    Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY startupChanged)
+    Q_PROPERTY(QString themeMode READ themeModeName NOTIFY startupChanged)
+    Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY startupChanged)
+    Q_PROPERTY(QString appLocale READ appLocale NOTIFY startupChanged)
+    Q_PROPERTY(QVariant lastActionError READ lastActionErrorValue NOTIFY startupChanged)
 
-    // REST core
-    QString m_baseUrl;
-    SessionClient* m_api = nullptr;
-    std::shared_ptr<RefreshFlight> m_refreshFlight;
-    bool m_gatewayHealthy = true;
-    QTimer* m_healthRetryTimer = nullptr;
-    quint64 m_sessionGeneration = 0;
+public:
+    bool booting() const { return m_startup.booting; }
+    std::optional<QString> startupStage() const { return m_startup.startupStage; }
+    int selectedTab() const { return m_startup.selectedTab; }
+    ThemeMode themeMode() const { return m_startup.themeMode; }
+    QString themeModeName() const;
+    bool isDarkMode() const;
+    QString appLocale() const { return m_startup.appLocale; }
+    std::optional<QString> lastActionError() const { return m_startup.lastActionError; }
 
-    // start-up, navigation, look, notices, services
-    bool m_booting = true;
-    std::optional<QString> m_startupStage;
-    int m_selectedTab = 0;
-    ThemeMode m_themeMode = ThemeMode::System;
-    QString m_appLocale = QStringLiteral("en");
-    std::optional<QString> m_lastActionError;
+    // The services the controller builds and owns.
+    BiometricAuthService& biometricAuth() { return m_biometricAuth; }
+    QuorvexRealtimeSocket* realtimeSocket() const { return m_realtimeSocket; }
+    SipEngine* sipEngine() const { return m_sipEngine; }
+    CallAlertService* callAlerts() const { return m_callAlerts; }
+    VoipPushService* voipPush() const { return m_voipPush; }
+    AiControlService& aiControl() const { return *m_aiControl; }
+    AdvancedOpsService& advancedOps() const { return *m_advancedOps; }
+
+    QCoro::Task<void> initialize();
+    QCoro::Task<void> refreshAllData();
+    Q_INVOKABLE void setSelectedTab(int index);
+    Q_INVOKABLE void setThemeMode(const QString& mode);
+    void setThemeMode(ThemeMode mode);
+    Q_INVOKABLE void toggleThemeMode();
+    Q_INVOKABLE void setAppLocale(const QString& code);
+    Q_INVOKABLE QVariant takeLastActionError();
+
+Q_SIGNALS:
+    void startupChanged();
+
+private:
+    // The reads of a full refresh: started at once, then awaited together.
+    using RefreshReads = std::vector<QCoro::Task<void>>;
+
+    StartupState m_startup;
     BiometricAuthService m_biometricAuth;
-    QuorvexRealtimeSocket* m_realtime = nullptr;
+    QuorvexRealtimeSocket* m_realtimeSocket = nullptr;
     SipEngine* m_sipEngine = nullptr;
     CallAlertService* m_callAlerts = nullptr;
     VoipPushService* m_voipPush = nullptr;
-    std::unique_ptr<NativeCallCoordinator> m_nativeCalls;
     std::unique_ptr<SoftphoneProfileStore> m_profileStore;
     std::unique_ptr<AdvancedOpsService> m_advancedOps;
     std::unique_ptr<AiControlService> m_aiControl;
     std::function<QDateTime()> m_clock;
 
-    // session and sign-in
-    std::optional<AuthUser> m_user;
-    bool m_keepSignedIn = true;
-    QString m_rememberedEmail;
-    QString m_rememberedLogoUrl;
-    QString m_rememberedCompany;
-    bool m_hasSavedBiometricLogin = false;
-    bool m_pending2fa = false;
-    std::optional<QString> m_sessionNotice;
-    std::optional<QString> m_pendingQr;
-    // The saved credentials of a biometric sign-in that the service answered with a code
-    // request; held in memory only, for the code round.
-    std::optional<std::pair<QString, QString>> m_pending2faCredentials;
-
-    // two-step sign-in
-    bool m_twoFactorEnabled = false;
-    QStringList m_backupCodes;
-
-    // app lock
-    bool m_biometricUnlock = false;
-    bool m_biometricSensitiveActions = false;
-    int m_autoLockMinutes = 5;
-    std::optional<QString> m_pendingDial;
-    bool m_appLocked = false;
-    std::optional<QDateTime> m_backgroundedAt;
-
-    // SIP registration, accounts, softphone settings
-    QString m_registeredExtension;
-    QList<SipAccountProfile> m_customSipProfiles;
-    std::optional<QString> m_activeSipProfileId;
-    SoftphoneSettings m_softphoneSettings;
-
-    // realtime
-    bool m_realtimeConnected = false;
-    int m_teamUnreadTotal = 0;
-
-    // QML views of the optional values
+    QCoro::Task<void> _initializeSteps();
+    void _setStage(const QString& text);
+    void _initVoipPush();
     QVariant startupStageValue() const;
     QVariant lastActionErrorValue() const;
+
+    // =====================================================================================
+    // session: sign-in, sign-out, company sign-up, password reset, session restore
+    // =====================================================================================
+    Q_PROPERTY(QVariant user READ userValue NOTIFY sessionChanged)
+    Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY sessionChanged)
+    Q_PROPERTY(bool keepSignedIn READ keepSignedIn NOTIFY sessionChanged)
+    Q_PROPERTY(QString rememberedEmail READ rememberedEmail NOTIFY sessionChanged)
+    Q_PROPERTY(QString rememberedLogoUrl READ rememberedLogoUrl NOTIFY sessionChanged)
+    Q_PROPERTY(QString rememberedCompany READ rememberedCompany NOTIFY sessionChanged)
+    Q_PROPERTY(bool hasSavedBiometricLogin READ hasSavedBiometricLogin NOTIFY sessionChanged)
+    Q_PROPERTY(bool canOfferBiometricSignIn READ canOfferBiometricSignIn NOTIFY sessionChanged)
+    Q_PROPERTY(bool pending2fa READ pending2fa NOTIFY sessionChanged)
+    Q_PROPERTY(QVariant sessionNotice READ sessionNoticeValue NOTIFY sessionChanged)
+    Q_PROPERTY(QVariant pendingQr READ pendingQrValue NOTIFY sessionChanged)
+
+public:
+    const std::optional<AuthUser>& user() const { return m_session.user; }
+    bool isAdminUser() const { return m_session.user && m_session.user->isAdmin(); }
+    bool keepSignedIn() const { return m_session.keepSignedIn; }
+    QString rememberedEmail() const { return m_session.rememberedEmail; }
+    QString rememberedLogoUrl() const { return m_session.rememberedLogoUrl; }
+    QString rememberedCompany() const { return m_session.rememberedCompany; }
+    bool hasSavedBiometricLogin() const { return m_session.hasSavedBiometricLogin; }
+    bool canOfferBiometricSignIn() const;
+    bool pending2fa() const { return m_session.pending2fa; }
+    std::optional<QString> sessionNotice() const { return m_session.sessionNotice; }
+    std::optional<QString> pendingQr() const { return m_session.pendingQr; }
+
+    QCoro::Task<std::optional<QString>> login(QString email, QString password, bool keepSignedIn,
+                                              std::optional<QString> totpCode = std::nullopt);
+    QCoro::Task<std::optional<QString>> loginWithQr(QString text);
+    Q_INVOKABLE QVariant takePendingQr();
+    QCoro::Task<std::optional<QString>> loginWithBiometrics();
+    QCoro::Task<SignUpResult> registerCompanyWithPlan(QString adminName, QString companyName, QString targetCountry,
+                                                      QString adminEmail, int extensions, QString password,
+                                                      QString planPackage);
+    QCoro::Task<std::optional<QString>> requestPasswordReset(QString email);
+    QCoro::Task<void> logout(std::optional<QString> reason = std::nullopt);
+    Q_INVOKABLE QVariant takeSessionNotice();
+    QCoro::Task<void> setKeepSignedIn(bool on);
+
+Q_SIGNALS:
+    void sessionChanged();
+
+private:
+    SessionState m_session;
+
+    QCoro::Task<void> _restoreSession();
+    void _establishSession(const AuthUser& user);
+    // Every area's session fields back to their signed-out values, in a new session generation.
+    void _clearSessionState();
+    void _forgetPending2faCredentials();
+    QCoro::Task<std::optional<QString>> _loginRequest(QString email, QString password, bool keepSignedIn,
+                                                      QString totpCode);
     QVariant userValue() const;
     QVariant sessionNoticeValue() const;
     QVariant pendingQrValue() const;
+
+    // =====================================================================================
+    // security: two-step sign-in, signed-in devices, password, account deletion
+    // =====================================================================================
+    Q_PROPERTY(bool twoFactorEnabled READ twoFactorEnabled NOTIFY securityChanged)
+    Q_PROPERTY(QStringList backupCodes READ backupCodes NOTIFY securityChanged)
+
+public:
+    bool twoFactorEnabled() const { return m_security.twoFactorEnabled; }
+    QStringList backupCodes() const { return m_security.backupCodes; }
+
+    QCoro::Task<bool> fetch2faStatus();
+    QCoro::Task<TwoFactorSetupResult> setup2fa();
+    QCoro::Task<std::optional<QString>> verify2fa(QString code);
+    QCoro::Task<std::optional<QString>> disable2fa(QString code);
+    Q_INVOKABLE void clearPending2fa();
+    QCoro::Task<QList<ActiveDeviceSession>> fetchActiveSessions();
+    QCoro::Task<std::optional<QString>> revokeDeviceSession(QString id);
+    QCoro::Task<QString> revokeOtherDeviceSessions();
+    QCoro::Task<std::optional<QString>> changePassword(QString current, QString next);
+    QCoro::Task<std::optional<QString>> deleteAccount(QString password);
+    QCoro::Task<bool> verifySensitiveAction(QString reason);
+
+Q_SIGNALS:
+    void securityChanged();
+
+private:
+    SecurityState m_security;
+
+    void _startTwoFactorStatusRead(); // the two-step status read after a password sign-in
+
+    // =====================================================================================
+    // lock: the biometric app lock, the lifecycle, deep links, the web application
+    // =====================================================================================
+    Q_PROPERTY(bool appLocked READ appLocked NOTIFY lockChanged)
+    Q_PROPERTY(bool biometricSensitiveActions READ biometricSensitiveActions NOTIFY lockChanged)
+    Q_PROPERTY(bool biometricUnlock READ biometricUnlock NOTIFY lockChanged)
+    Q_PROPERTY(int autoLockMinutes READ autoLockMinutes NOTIFY lockChanged)
+    Q_PROPERTY(QVariant pendingDial READ pendingDialValue NOTIFY lockChanged)
+    Q_PROPERTY(bool biometricHasFace READ biometricHasFace NOTIFY lockChanged)
+    Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY lockChanged)
+
+public:
+    bool appLocked() const { return m_lock.appLocked; }
+    bool biometricSensitiveActions() const { return m_lock.biometricSensitiveActions; }
+    bool biometricUnlock() const { return m_lock.biometricUnlock; }
+    int autoLockMinutes() const { return m_lock.autoLockMinutes; }
+    std::optional<QString> pendingDial() const { return m_lock.pendingDial; }
+    std::optional<QDateTime> backgroundedAt() const { return m_lock.backgroundedAt; }
+    bool biometricHasFace() const { return m_biometricAuth.hasFace(); }
+    QString biometricLabel() const { return m_biometricAuth.friendlyLabel(); }
+
+    QCoro::Task<std::optional<QString>> setBiometricUnlock(bool on);
+    Q_INVOKABLE void setBiometricSensitiveActions(bool on);
+    Q_INVOKABLE void setAutoLockMinutes(int minutes);
+    Q_INVOKABLE void lockAppNow();
+    QCoro::Task<bool> unlockWithBiometrics();
+    QCoro::Task<void> handleAppLifecycleState(AppLifecycleState state);
+    // The state by its name ("resumed", "inactive", "hidden", "paused" or "detached"), not
+    // awaited; any other text is ignored.
+    Q_INVOKABLE void handleAppLifecycleState(const QString& state);
+    // Link text as delivered; parsed here, and what is not understood is ignored.
+    Q_INVOKABLE void handleDeepLink(const QString& uri);
+    void handleDeepLink(const DeepLinkAction& link);
+    Q_INVOKABLE bool launchWebRtcPortal();
+    Q_INVOKABLE QVariant takePendingDial();
+
+Q_SIGNALS:
+    void lockChanged();
+
+private:
+    LockState m_lock;
+
+    QDateTime _now() const;
     QVariant pendingDialValue() const;
+
+    // =====================================================================================
+    // sip: SIP registration, accounts, softphone settings, push device
+    // =====================================================================================
+    Q_PROPERTY(QString registeredExtension READ registeredExtension NOTIFY sipChanged)
+
+public:
+    QString registeredExtension() const { return m_sip.registeredExtension; }
+    const SoftphoneSettings& softphoneSettings() const { return m_sip.softphoneSettings; }
+    const QList<SipAccountProfile>& customSipProfiles() const { return m_sip.customSipProfiles; }
+    std::optional<QString> activeSipProfileId() const { return m_sip.activeSipProfileId; }
+
+Q_SIGNALS:
+    void sipChanged();
+
+private:
+    SipState m_sip;
+
+    void _bindSipCallbacks(SipEngineCallbacks& callbacks);
+    QCoro::Task<void> _loadSoftphoneProfiles(); // softphone settings, custom SIP profiles, active profile id
+    void _disconnectSip();           // hangs up the SIP call and disconnects the engine
+    void _startPendingSipWake();     // a SIP wake that came while signed out: clear it, register
+    void _clearPendingSipWake();     // sign-out drops a waiting SIP wake
+    void _wakeSip();                 // a VoIP push announced a call
+    void _registerMobilePushDevice(); // new push tokens
+    void _sendPushHeartbeat();       // the push heartbeat of a return to the foreground
+    void _handleSipRegistrationChanged(SipRegStatus status, std::optional<QString> message);
+
+    // =====================================================================================
+    // calls: the ringing call, the call in progress, timers, the native call screen
+    // =====================================================================================
+    Q_PROPERTY(CallState* call READ call CONSTANT)
+
+public:
+    CallState* call() const { return m_call; }
+    // Nothing until its first use.
+    NativeCallCoordinator* nativeCalls() const { return m_nativeCalls.get(); }
+
+private:
+    CallState* m_call = new CallState(this);
+    std::unique_ptr<NativeCallCoordinator> m_nativeCalls;
+
+    void _bindCallCallbacks(SipEngineCallbacks& callbacks);
+    NativeCallCoordinator* _nativeCallsCoordinator(); // created at its first use
+    bool _callInProgress() const;    // an active call or a ringing incoming call
+    void _cancelCallTimers();        // stops the call ticker and the auto-answer timer
+    void _stopRinging();             // stops ringing and withdraws the incoming-call notification
+    void _resetNativeCalls();        // the call-screen coordinator forgets its calls
+    void _answerFromNativeScreen();  // the native call screen answered
+    void _endCallFromPhoneScreen(const QString& sipCallId); // the native call screen ended the call
+
+    // =====================================================================================
+    // callops: hold, mute, transfer, consult, recording and the other in-call operations
+    // =====================================================================================
+Q_SIGNALS:
+    void callOpsChanged();
+
+private:
+    CallOpsState m_callOps;
+
+    void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
+
+    // =====================================================================================
+    // network: network monitor, call-quality telemetry, network warning
+    // =====================================================================================
+Q_SIGNALS:
+    void networkChanged();
+
+private:
+    NetworkState m_network;
+
+    void _startNetworkSwitchMonitor(); // at start-up
+
+    // =====================================================================================
+    // dialling: placing calls, CRM caller lookup, power dialer
+    // =====================================================================================
+Q_SIGNALS:
+    void diallingChanged();
+
+private:
+    DiallingState m_dialling;
+
+    // =====================================================================================
+    // realtime: the realtime socket, event routing, staff-chat feed, message threads
+    // =====================================================================================
+    Q_PROPERTY(bool realtimeConnected READ realtimeConnected NOTIFY realtimeChanged)
+    Q_PROPERTY(int teamUnreadTotal READ teamUnreadTotal NOTIFY realtimeChanged)
+
+public:
+    bool realtimeConnected() const { return m_realtime.realtimeConnected; }
+    int teamUnreadTotal() const { return m_realtime.teamUnreadTotal; }
+
+    QCoro::Task<void> fetchTeamUnread();
+    void _connectRealtimeSocket();
+
+Q_SIGNALS:
+    void realtimeChanged();
+    // The staff-chat event feed: {"event": name, "data": map}, delivered after the publishing call returns.
+    void teamEvents(const QVariantMap& event);
+
+private:
+    RealtimeState m_realtime;
+
+    void _handleRealtimeConnectionChanged(bool connected);
+    void _handleRealtimeWsEvent(const QString& event, const Json& data);
+    void _publishTeamEvent(const Json& event);
+    void _startRealtimeRefreshReads(RefreshReads& reads);
+
+    // =====================================================================================
+    // admin: PBX administration lists and writes
+    // =====================================================================================
+Q_SIGNALS:
+    void adminChanged();
+
+private:
+    AdminState m_admin;
+
+    void _startAdminRefreshReads(RefreshReads& reads);
+
+    // =====================================================================================
+    // liveops: live operations and reports
+    // =====================================================================================
+Q_SIGNALS:
+    void liveOpsChanged();
+
+private:
+    LiveOpsState m_liveOps;
+
+    void _startLiveOpsRefreshReads(RefreshReads& reads);
+    void _startLiveOpsRead();        // the live-operations read of a return to the foreground
+
+    // =====================================================================================
+    // directory: directory, favourites, busy-lamp status, own call features
+    // =====================================================================================
+Q_SIGNALS:
+    void directoryChanged();
+
+private:
+    DirectoryState m_directory;
+
+    void _loadFavourites();          // part of a full refresh, not awaited
+
+    // =====================================================================================
+    // billing: billing, rates, voicemail, CRM, recordings
+    // =====================================================================================
+Q_SIGNALS:
+    void billingChanged();
+
+private:
+    BillingState m_billing;
+
+    void _startBillingRefreshReads(RefreshReads& reads, bool isAdmin);
+
+    // =====================================================================================
+    // ai: AI, advanced operations, vendor AI, group-meeting pass-throughs
+    // =====================================================================================
+Q_SIGNALS:
+    void aiChanged();
+
+private:
+    AiState m_ai;
+
+    void _startAiRefreshReads(RefreshReads& reads);
 };
 
 } // namespace quorvex

@@ -2,19 +2,11 @@
 
 #include "controller/api_service.h"
 
-#include "config/app_config.h"
 #include "config/timing.h"
-#include "services/advanced_ops_service.h"
-#include "services/ai_control_service.h"
-#include "services/call_alert_service.h"
-#include "services/native_call_coordinator.h"
 #include "services/realtime_socket_io.h"
 #include "services/rest_path.h"
 #include "services/secure_store.h"
 #include "services/session_client.h"
-#include "services/sip_engine.h"
-#include "services/softphone_profile_store.h"
-#include "services/voip_push_service.h"
 
 #include <QLoggingCategory>
 
@@ -27,8 +19,7 @@ namespace quorvex {
 using namespace std::chrono_literals;
 
 // One token renewal, shared by everyone who asks while it runs.
-struct QuorvexController::RefreshFlight {
-    quint64 generation = 0;
+struct RefreshFlight {
     bool done = false;
     bool result = false;
     std::vector<std::coroutine_handle<>> waiters;
@@ -51,133 +42,90 @@ struct QuorvexController::RefreshFlight {
     }
 };
 
-namespace {
-
-// The text form of `key` in `obj`; empty when absent or null.
-} // namespace
-
-namespace {
-
-ControllerPlatform platformWith(std::shared_ptr<LocalAuthentication> localAuthentication)
+void QuorvexController::_notify(std::initializer_list<Area> areas)
 {
-    ControllerPlatform platform;
-    platform.localAuthentication = std::move(localAuthentication);
-    return platform;
+    for (const Area area : areas) {
+        switch (area) {
+        case Area::Core: Q_EMIT coreChanged(); break;
+        case Area::Startup: Q_EMIT startupChanged(); break;
+        case Area::Session: Q_EMIT sessionChanged(); break;
+        case Area::Security: Q_EMIT securityChanged(); break;
+        case Area::Lock: Q_EMIT lockChanged(); break;
+        case Area::Sip: Q_EMIT sipChanged(); break;
+        case Area::Calls: break; // through `call`
+        case Area::CallOps: Q_EMIT callOpsChanged(); break;
+        case Area::Network: Q_EMIT networkChanged(); break;
+        case Area::Dialling: Q_EMIT diallingChanged(); break;
+        case Area::Realtime: Q_EMIT realtimeChanged(); break;
+        case Area::Admin: Q_EMIT adminChanged(); break;
+        case Area::LiveOps: Q_EMIT liveOpsChanged(); break;
+        case Area::Directory: Q_EMIT directoryChanged(); break;
+        case Area::Billing: Q_EMIT billingChanged(); break;
+        case Area::Ai: Q_EMIT aiChanged(); break;
+        }
+    }
+    Q_EMIT changed();
 }
 
-} // namespace
-
-QuorvexController::QuorvexController(QObject* parent, std::shared_ptr<LocalAuthentication> localAuthentication)
-    : QuorvexController(platformWith(std::move(localAuthentication)), parent)
+void QuorvexController::_notifyEveryArea()
 {
-}
-
-QuorvexController::QuorvexController(ControllerPlatform platform, QObject* parent)
-    : QObject(parent)
-    , m_baseUrl(AppConfig::serviceUrl().toString())
-    , m_biometricAuth(platform.localAuthentication ? std::move(platform.localAuthentication)
-                                                   : LocalAuthentication::platformDefault())
-    , m_clock(std::move(platform.clock))
-{
-    // Services in their order. The session client and the call-screen coordinator wait
-    // for their first use.
-    QPointer<QuorvexController> self(this);
-    m_profileStore = std::make_unique<SoftphoneProfileStore>();
-    m_advancedOps = std::make_unique<AdvancedOpsService>(QUrl(m_baseUrl));
-    m_aiControl = std::make_unique<AiControlService>(QUrl(m_baseUrl));
-    m_voipPush = new VoipPushService(platform.messenger, this);
-    m_callAlerts = new CallAlertService(
-        platform.notifications ? std::move(platform.notifications) : LocalNotifications::platformDefault(),
-        platform.alertTonePlayer ? std::move(platform.alertTonePlayer) : CallAlertService::PlayerFactory(&AlertTonePlayer::create),
-        platform.messenger, this);
-
-    SipEngineCallbacks sip;
-    // The call callbacks join with the call state; registration reports go to their handler.
-    sip.onRegistrationChanged = [self](SipRegStatus status, std::optional<QString> message) {
-        if (self)
-            self->_handleSipRegistrationChanged(status, std::move(message));
-    };
-    if (platform.sipEngine)
-        m_sipEngine = platform.sipEngine(std::move(sip), this);
-    else
-        m_sipEngine = new SipEngine(std::move(sip), {}, this);
-
-    m_realtime = new QuorvexRealtimeSocket(
-        [self](const QString& event, const Json& data) {
-            if (self)
-                self->_handleRealtimeWsEvent(event, data);
-        },
-        [self](bool connected) {
-            if (self)
-                self->_handleRealtimeConnectionChanged(connected);
-        },
-        this);
-    m_booting = true;
-}
-
-QuorvexController::~QuorvexController()
-{
-    // The engine goes first, while everything its callbacks might reach still stands.
-    delete m_sipEngine;
-    m_sipEngine = nullptr;
+    _notify({Area::Core, Area::Startup, Area::Session, Area::Security, Area::Lock, Area::Sip, Area::Calls,
+             Area::CallOps, Area::Network, Area::Dialling, Area::Realtime, Area::Admin, Area::LiveOps,
+             Area::Directory, Area::Billing, Area::Ai});
 }
 
 SessionClient* QuorvexController::_api()
 {
-    if (!m_api) {
+    if (!m_core.api) {
         QPointer<QuorvexController> self(this);
-        m_api = new SessionClient(
+        m_core.api = new SessionClient(
             [self](const QUrl&) {
                 if (self)
                     self->_handleUnauthorized();
             },
             this);
     }
-    return m_api;
+    return m_core.api;
 }
 
-QUrl QuorvexController::_url(const QString& path) const { return rest::url(QUrl(m_baseUrl), path); }
+QUrl QuorvexController::_url(const QString& path) const { return rest::url(QUrl(m_core.baseUrl), path); }
 
-QString QuorvexController::_serviceHost() const { return QUrl(m_baseUrl).host(); }
+QString QuorvexController::_serviceHost() const { return QUrl(m_core.baseUrl).host(); }
 
 quint64 QuorvexController::_startSessionGeneration()
 {
     // A renewal of the old session must not be shared with the new one.
-    m_refreshFlight.reset();
-    return ++m_sessionGeneration;
+    m_core.refreshFlight.reset();
+    return ++m_core.sessionGeneration;
+}
+
+RestSession QuorvexController::_session() { return _session(_headers()); }
+
+RestSession QuorvexController::_session(HttpHeaders headers)
+{
+    return RestSession{_api(), std::move(headers), SessionGuard(this, &m_core.sessionGeneration)};
 }
 
 HttpHeaders QuorvexController::_headers() const
 {
     HttpHeaders headers{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-    if (m_user && !m_user->token.isEmpty())
-        headers.append({"Authorization", "Bearer " + m_user->token.toUtf8()});
+    if (m_session.user && !m_session.user->token.isEmpty())
+        headers.append({"Authorization", "Bearer " + m_session.user->token.toUtf8()});
     return headers;
 }
 
 QString QuorvexController::_extractErrorMessage(const HttpResponse& response, const QString& fallback)
 {
-    const auto decoded = json::parse(response.body);
-    if (!decoded || !decoded->is_object())
-        return fallback;
-    const Json* error = json::get(*decoded, "error");
-    if (!error || error->is_null())
-        return fallback;
-    return json::textForm(*error);
+    return rest::errorText(response.body, fallback);
 }
 
 QCoro::Task<void> QuorvexController::_fetchListEndpoint(QString path,
                                                         std::function<void(const std::vector<Json>&)> callback,
                                                         bool allowEmpty)
 {
-    QPointer<QuorvexController> self(this);
-    const quint64 generation = m_sessionGeneration;
-    const auto response = co_await _api()->get(_url(path), _headers(), Timing::scaled(6s));
-    if (!self || generation != m_sessionGeneration)
-        co_return;
-    if (!response.ok() || response.status != 200)
-        co_return;
-    const auto decoded = json::parse(response.body);
+    const rest::Operation operation = _op("_fetchListEndpoint", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(path), operation);
+    const std::optional<Json> decoded = rest::readJson(reply, operation);
     if (!decoded)
         co_return;
     const Json* list = nullptr;
@@ -236,11 +184,10 @@ bool QuorvexController::_isJwtExpired(const QString& token)
 
 QCoro::Task<bool> QuorvexController::_refreshSession()
 {
-    std::shared_ptr<RefreshFlight> flight = m_refreshFlight;
+    std::shared_ptr<RefreshFlight> flight = m_core.refreshFlight;
     if (!flight) {
         flight = std::make_shared<RefreshFlight>();
-        flight->generation = m_sessionGeneration;
-        m_refreshFlight = flight;
+        m_core.refreshFlight = flight;
         _runRefreshFlight(flight);
     }
     RefreshFlight::Awaiter awaiter{flight};
@@ -251,32 +198,27 @@ QCoro::Task<bool> QuorvexController::_refreshSession()
 QCoro::Task<void> QuorvexController::_runRefreshFlight(std::shared_ptr<RefreshFlight> flight)
 {
     QPointer<QuorvexController> self(this);
-    const bool ok = co_await _doRefreshSession(flight->generation);
-    if (self && m_refreshFlight == flight)
-        m_refreshFlight.reset();
+    const bool ok = co_await _doRefreshSession();
+    if (self && m_core.refreshFlight == flight)
+        m_core.refreshFlight.reset();
     flight->finish(ok);
 }
 
-QCoro::Task<bool> QuorvexController::_doRefreshSession(quint64 generation)
+QCoro::Task<bool> QuorvexController::_doRefreshSession()
 {
-    if (!m_user || m_user->refreshToken.isEmpty())
+    if (!m_session.user || m_session.user->refreshToken.isEmpty())
         co_return false;
-    const AuthUser held = *m_user;
-    QPointer<QuorvexController> self(this);
+    const AuthUser held = *m_session.user;
 
     Json body = Json::object();
     body["refresh_token"] = json::str(held.refreshToken);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/refresh")), headers,
-                                                json::dump(body), Timing::scaled(8s));
-    if (!self)
-        co_return false;
-    // The session this renewal belonged to has ended: store nothing, sign nobody back in.
-    if (generation != m_sessionGeneration)
-        co_return false;
-    if (!response.ok() || response.status != 200)
-        co_return false;
-    const auto answer = json::parseObject(response.body);
+    const rest::Operation operation = _op("_doRefreshSession", 8s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/refresh")),
+                                                  operation, json::dump(body));
+    // Dropped when the session this renewal belonged to has ended: store nothing, sign
+    // nobody back in.
+    const std::optional<Json> answer = rest::readObject(reply, operation);
     if (!answer)
         co_return false;
     const QString token = _textAt(*answer, "token");
@@ -287,85 +229,91 @@ QCoro::Task<bool> QuorvexController::_doRefreshSession(quint64 generation)
     if (newRefresh && !newRefresh->is_null())
         refreshToken = json::textForm(*newRefresh);
     const AuthUser renewed = held.copyWithTokens(token, refreshToken);
-    m_user = renewed;
+    m_session.user = renewed;
     // The socket's own reconnects reuse the old URL, which fails once that token expires.
-    if (m_realtime->url())
+    if (m_realtimeSocket->url())
         _connectRealtimeSocket();
-    _notify();
+    _notify(Area::Session);
     co_await _persistUser(renewed);
     co_return true;
 }
 
 QCoro::Task<void> QuorvexController::_handleUnauthorized()
 {
-    if (!m_user)
+    if (!m_session.user)
         co_return;
     QPointer<QuorvexController> self(this);
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     const bool renewed = co_await _refreshSession();
     if (!self || renewed)
         co_return;
     // Only the session that met the 401 is ended; a newer one is left alone.
-    if (m_user && generation == m_sessionGeneration)
-        co_await logoutAsync(QStringLiteral("Your session expired. Please sign in again."));
+    if (m_session.user && generation == m_core.sessionGeneration)
+        co_await logout(QStringLiteral("Your session expired. Please sign in again."));
 }
 
-QCoro::Task<bool> QuorvexController::checkGatewayHealthAsync()
+QCoro::Task<bool> QuorvexController::checkGatewayHealth()
 {
-    QPointer<QuorvexController> self(this);
-    const HttpHeaders headers{{"Accept", "application/json"}};
-    const auto response = co_await _api()->get(_url(QStringLiteral("/api/health")), headers, Timing::scaled(6s));
-    if (!self)
+    // The service's health is no session's: its answer counts while the controller lives.
+    RestSession session{_api(), HttpHeaders{{"Accept", "application/json"}}, SessionGuard(this)};
+    const rest::Operation operation = _op("checkGatewayHealth", 6s);
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", _url(QStringLiteral("/api/health")),
+                                                  operation);
+    if (reply.dropped)
         co_return false;
-    m_gatewayHealthy = response.ok() && response.status >= 200 && response.status <= 399;
-    if (m_gatewayHealthy)
+    const HttpResponse& response = reply.response;
+    m_core.gatewayHealthy = response.ok() && response.status >= 200 && response.status <= 399;
+    if (!m_core.gatewayHealthy)
+        rest::logFailure(operation, response);
+    if (m_core.gatewayHealthy)
         _stopHealthRetry();
     else
         _startHealthRetry();
-    _notify();
-    co_return m_gatewayHealthy;
+    _notify(Area::Core);
+    co_return m_core.gatewayHealthy;
 }
 
 void QuorvexController::_startHealthRetry()
 {
-    if (m_healthRetryTimer)
+    if (m_core.healthRetryTimer)
         return;
-    m_healthRetryTimer = new QTimer(this);
-    connect(m_healthRetryTimer, &QTimer::timeout, this, [this] { checkGatewayHealthAsync(); });
-    m_healthRetryTimer->start(Timing::of(Delay::GatewayRecheck));
+    m_core.healthRetryTimer = new QTimer(this);
+    connect(m_core.healthRetryTimer, &QTimer::timeout, this, [this] { checkGatewayHealth(); });
+    m_core.healthRetryTimer->start(Timing::of(Delay::GatewayRecheck));
 }
 
 void QuorvexController::_stopHealthRetry()
 {
-    if (!m_healthRetryTimer)
+    if (!m_core.healthRetryTimer)
         return;
-    m_healthRetryTimer->stop();
-    m_healthRetryTimer->deleteLater();
-    m_healthRetryTimer = nullptr;
+    m_core.healthRetryTimer->stop();
+    m_core.healthRetryTimer->deleteLater();
+    m_core.healthRetryTimer = nullptr;
 }
 
-QCoro::Task<TeamResponse> QuorvexController::teamRequestAsync(QString method, QString path,
+QCoro::Task<TeamResponse> QuorvexController::teamRequest(QString method, QString path,
                                                               std::optional<Json> body)
 {
     TeamResponse result;
-    if (!m_user) {
+    if (!m_session.user) {
         result.body = Json{{"error", "Staff chat needs a connection to your company server."}};
         co_return result;
     }
-    HttpRequest request;
-    request.url = _url(path);
-    request.headers = _headers();
+    QByteArray verb = "GET";
+    QByteArray payload;
     if (method == QLatin1String("POST") || method == QLatin1String("PATCH")) {
-        request.method = method.toLatin1();
-        request.body = body ? json::dump(*body) : QByteArray("{}");
+        verb = method.toLatin1();
+        payload = body ? json::dump(*body) : QByteArray("{}");
     } else if (method == QLatin1String("DELETE")) {
-        request.method = "DELETE";
-    } else {
-        request.method = "GET";
+        verb = "DELETE";
     }
-    QPointer<QuorvexController> self(this);
-    const auto response = co_await _api()->send(std::move(request), Timing::scaled(12s));
+    const rest::Operation operation = _op("teamRequest", 12s);
+    const rest::Reply reply = co_await rest::send(_session(), verb, _url(path), operation, payload);
+    if (reply.dropped)
+        co_return result;
+    const HttpResponse& response = reply.response;
     if (!response.ok()) {
+        rest::logFailure(operation, response);
         result.body = Json{{"error", "Could not reach the server. Check your connection."}};
         co_return result;
     }
@@ -380,20 +328,27 @@ QCoro::Task<CallControlResult> QuorvexController::_postCallControl(QString actio
 {
     Json body = Json::object();
     body["action"] = json::str(action);
-    body["extension_number"] = json::str(m_registeredExtension);
+    body["extension_number"] = json::str(m_sip.registeredExtension);
     if (extra && extra->is_object())
         for (auto it = extra->begin(); it != extra->end(); ++it)
             body[it.key()] = it.value();
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/mobile/calls/control")), _headers(),
-                                                json::dump(body), Timing::scaled(7s));
+    const rest::Operation operation = _op("_postCallControl", 7s);
+    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/mobile/calls/control")),
+                                                  operation, json::dump(body));
+    rest::WriteRule rule;
+    rule.unreachable = QStringLiteral("Switch call-control unreachable");
+    rule.body = rest::WriteRule::Body::Object;
+    const rest::WriteOutcome outcome = rest::write(reply, operation, rule);
     CallControlResult result;
-    const auto answer = json::parseObject(response.body);
-    if (!response.ok() || !answer) {
-        result.message = QStringLiteral("Switch call-control unreachable");
+    if (outcome.dropped)
+        co_return result;
+    if (!outcome.body) {
+        result.message = rule.unreachable;
         co_return result;
     }
-    result.ok = response.status >= 200 && response.status <= 299 && _isTrue(json::get(*answer, "ok"));
-    const Json* text = json::pick(*answer, {"message", "error"});
+    const Json& answer = *outcome.body;
+    result.ok = !outcome.error && _isTrue(json::get(answer, "ok"));
+    const Json* text = json::pick(answer, {"message", "error"});
     if (text)
         result.message = json::textForm(*text);
     else if (result.ok)
@@ -402,26 +357,5 @@ QCoro::Task<CallControlResult> QuorvexController::_postCallControl(QString actio
         result.message = QStringLiteral("Action ") + action + QStringLiteral(" failed");
     co_return result;
 }
-
-// ---- QML views ----
-
-QVariant QuorvexController::startupStageValue() const
-{
-    return m_startupStage ? QVariant(*m_startupStage) : QVariant();
-}
-
-QVariant QuorvexController::lastActionErrorValue() const
-{
-    return m_lastActionError ? QVariant(*m_lastActionError) : QVariant();
-}
-
-QVariant QuorvexController::userValue() const { return m_user ? QVariant::fromValue(*m_user) : QVariant(); }
-
-QVariant QuorvexController::sessionNoticeValue() const
-{
-    return m_sessionNotice ? QVariant(*m_sessionNotice) : QVariant();
-}
-
-QVariant QuorvexController::pendingQrValue() const { return m_pendingQr ? QVariant(*m_pendingQr) : QVariant(); }
 
 } // namespace quorvex

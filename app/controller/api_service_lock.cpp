@@ -15,7 +15,7 @@ namespace quorvex {
 
 QDateTime QuorvexController::_now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
-QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlockAsync(bool on)
+QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool on)
 {
     QPointer<QuorvexController> self(this);
     if (on) {
@@ -23,7 +23,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlockAsync(b
         if (!self)
             co_return std::nullopt;
         if (!available) {
-            _notify(); // the availability may have changed what the settings show
+            _notify({Area::Lock, Area::Session}); // the availability may have changed what the screens show
             co_return QStringLiteral("No Face ID, Touch ID, or Fingerprint sensor is configured on this device.");
         }
         const QString label = m_biometricAuth.friendlyLabel();
@@ -34,10 +34,14 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlockAsync(b
         if (!passed)
             co_return label + QStringLiteral(" verification was cancelled.");
     }
-    m_biometricUnlock = on;
+    m_lock.biometricUnlock = on;
     if (!on)
-        m_appLocked = false;
-    _notify();
+        m_lock.appLocked = false;
+    // Turning it on refreshed the availability, which the sign-in offer reads too.
+    if (on)
+        _notify({Area::Lock, Area::Session});
+    else
+        _notify(Area::Lock);
     Preferences::store().setValue(QStringLiteral("quorvex_biometric_unlock"), on);
     Preferences::sync();
     co_return std::nullopt;
@@ -45,29 +49,29 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlockAsync(b
 
 void QuorvexController::setBiometricSensitiveActions(bool on)
 {
-    m_biometricSensitiveActions = on;
-    _notify();
+    m_lock.biometricSensitiveActions = on;
+    _notify(Area::Lock);
     Preferences::store().setValue(QStringLiteral("quorvex_biometric_sensitive"), on);
     Preferences::sync();
 }
 
 void QuorvexController::setAutoLockMinutes(int minutes)
 {
-    m_autoLockMinutes = std::clamp(minutes, 0, 60);
-    _notify();
-    Preferences::store().setValue(QStringLiteral("quorvex_auto_lock_minutes"), m_autoLockMinutes);
+    m_lock.autoLockMinutes = std::clamp(minutes, 0, 60);
+    _notify(Area::Lock);
+    Preferences::store().setValue(QStringLiteral("quorvex_auto_lock_minutes"), m_lock.autoLockMinutes);
     Preferences::sync();
 }
 
 void QuorvexController::lockAppNow()
 {
-    if (!m_user)
+    if (!m_session.user)
         return;
-    m_appLocked = true;
-    _notify();
+    m_lock.appLocked = true;
+    _notify(Area::Lock);
 }
 
-QCoro::Task<bool> QuorvexController::unlockWithBiometricsAsync()
+QCoro::Task<bool> QuorvexController::unlockWithBiometrics()
 {
     QPointer<QuorvexController> self(this);
     const bool passed = co_await m_biometricAuth.authenticate(QStringLiteral("Unlock Quorvex with ")
@@ -75,23 +79,23 @@ QCoro::Task<bool> QuorvexController::unlockWithBiometricsAsync()
     if (!self)
         co_return false;
     if (passed) {
-        m_appLocked = false;
-        m_backgroundedAt.reset();
-        _notify();
+        m_lock.appLocked = false;
+        m_lock.backgroundedAt.reset();
+        _notify(Area::Lock);
     }
     co_return passed;
 }
 
-QCoro::Task<void> QuorvexController::handleAppLifecycleStateAsync(AppLifecycleState state)
+QCoro::Task<void> QuorvexController::handleAppLifecycleState(AppLifecycleState state)
 {
-    if (!m_user)
+    if (!m_session.user)
         co_return;
     switch (state) {
     case AppLifecycleState::paused:
     case AppLifecycleState::hidden:
         // A later pause or hide before the return keeps the first time.
-        if (!m_backgroundedAt)
-            m_backgroundedAt = _now();
+        if (!m_lock.backgroundedAt)
+            m_lock.backgroundedAt = _now();
         co_return;
     case AppLifecycleState::inactive:
     case AppLifecycleState::detached:
@@ -100,22 +104,29 @@ QCoro::Task<void> QuorvexController::handleAppLifecycleStateAsync(AppLifecycleSt
         break;
     }
 
-    const std::optional<QDateTime> away = std::exchange(m_backgroundedAt, std::nullopt);
-    if (m_biometricUnlock && m_biometricAuth.available() && m_autoLockMinutes > 0 && away) {
+    const std::optional<QDateTime> away = std::exchange(m_lock.backgroundedAt, std::nullopt);
+    if (m_lock.biometricUnlock && m_biometricAuth.available() && m_lock.autoLockMinutes > 0 && away) {
         const qint64 minutes = away->secsTo(_now()) / 60;
-        if (minutes >= m_autoLockMinutes && !_callInProgress()) {
-            m_appLocked = true;
-            _notify();
+        if (minutes >= m_lock.autoLockMinutes && !_callInProgress()) {
+            m_lock.appLocked = true;
+            _notify(Area::Lock);
         }
     }
 
     QPointer<QuorvexController> self(this);
     co_await m_sipEngine->handleAppResumed();
-    if (!self || !m_user)
+    if (!self || !m_session.user)
         co_return;
     _connectRealtimeSocket();
     _sendPushHeartbeat();
     _startLiveOpsRead();
+}
+
+void QuorvexController::handleAppLifecycleState(const QString& state)
+{
+    // An unknown state is one the controller does not react to, like inactive.
+    const auto parsed = appLifecycleStateFromName(state);
+    handleAppLifecycleState(parsed.value_or(AppLifecycleState::inactive)); // not awaited
 }
 
 void QuorvexController::handleDeepLink(const QString& uri) { handleDeepLink(parseDeepLink(uri)); }
@@ -123,25 +134,25 @@ void QuorvexController::handleDeepLink(const QString& uri) { handleDeepLink(pars
 void QuorvexController::handleDeepLink(const DeepLinkAction& link)
 {
     if (const auto* dial = std::get_if<DialLink>(&link)) {
-        m_pendingDial = dial->number;
-        if (m_user)
-            m_selectedTab = 1; // Calls
-        _notify();
+        m_lock.pendingDial = dial->number;
+        if (m_session.user)
+            m_startup.selectedTab = 1; // Calls
+        _notify({Area::Lock, Area::Startup});
     } else if (const auto* qr = std::get_if<QrSignInLink>(&link)) {
-        if (m_user)
-            m_lastActionError = QStringLiteral("Sign out first to use a sign-in code.");
+        if (m_session.user)
+            m_startup.lastActionError = QStringLiteral("Sign out first to use a sign-in code.");
         else
-            m_pendingQr = qr->uri;
-        _notify();
+            m_session.pendingQr = qr->uri;
+        _notify({Area::Session, Area::Startup});
     }
 }
 
 QVariant QuorvexController::takePendingDial()
 {
-    if (!m_user)
+    if (!m_session.user)
         return QVariant();
     const QVariant value = pendingDialValue();
-    m_pendingDial.reset();
+    m_lock.pendingDial.reset();
     return value;
 }
 
@@ -149,7 +160,7 @@ bool QuorvexController::launchWebRtcPortal() { return QDesktopServices::openUrl(
 
 QVariant QuorvexController::pendingDialValue() const
 {
-    return m_pendingDial ? QVariant(*m_pendingDial) : QVariant();
+    return m_lock.pendingDial ? QVariant(*m_lock.pendingDial) : QVariant();
 }
 
 } // namespace quorvex

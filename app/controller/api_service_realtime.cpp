@@ -1,4 +1,5 @@
-// The realtime socket's URL and connection changes, and the staff-chat unread count.
+// The realtime socket's URL and connection changes, event routing, the staff-chat feed
+// and unread count, and the message threads.
 
 #include "controller/api_service.h"
 
@@ -8,9 +9,9 @@ namespace quorvex {
 
 void QuorvexController::_connectRealtimeSocket()
 {
-    if (!m_user || m_user->token.isEmpty())
+    if (!m_session.user || m_session.user->token.isEmpty())
         return;
-    const QUrl base(m_baseUrl);
+    const QUrl base(m_core.baseUrl);
     if (!base.isValid() || base.host().isEmpty())
         return;
     const bool plain = base.scheme() == QLatin1String("http");
@@ -23,18 +24,18 @@ void QuorvexController::_connectRealtimeSocket()
     if (base.port() != -1 && base.port() != defaultPort)
         portPart = QLatin1Char(':') + QString::number(base.port());
     const QString url = scheme + QStringLiteral("://") + host + portPart + QStringLiteral("/ws?token=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(m_user->token));
-    m_realtime->connect(url);
+        + QString::fromLatin1(QUrl::toPercentEncoding(m_session.user->token));
+    m_realtimeSocket->connect(url);
 }
 
 void QuorvexController::_handleRealtimeConnectionChanged(bool connected)
 {
-    m_realtimeConnected = connected;
+    m_realtime.realtimeConnected = connected;
     if (connected) {
-        fetchTeamUnreadAsync();
+        fetchTeamUnread();
         _publishTeamEvent(Json{{"event", "team:reconnected"}, {"data", Json::object()}});
     }
-    _notify();
+    _notify(Area::Realtime);
 }
 
 void QuorvexController::_publishTeamEvent(const Json& event)
@@ -46,17 +47,16 @@ void QuorvexController::_publishTeamEvent(const Json& event)
         this,
         [self, map] {
             if (self)
-                Q_EMIT self->teamEvent(map);
+                Q_EMIT self->teamEvents(map);
         },
         Qt::QueuedConnection);
 }
 
-QCoro::Task<void> QuorvexController::fetchTeamUnreadAsync()
+QCoro::Task<void> QuorvexController::fetchTeamUnread()
 {
-    QPointer<QuorvexController> self(this);
-    const quint64 generation = m_sessionGeneration;
-    const TeamResponse response = co_await teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
-    if (!self || generation != m_sessionGeneration || response.status != 200)
+    // An answer of an ended session comes back empty, with status 0.
+    const TeamResponse response = co_await teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
+    if (response.status != 200)
         co_return;
     const Json* total = json::get(response.body, "unread_total");
     QString text = QStringLiteral("0");
@@ -66,10 +66,24 @@ QCoro::Task<void> QuorvexController::fetchTeamUnreadAsync()
     int count = text.toInt(&ok, 10);
     if (!ok)
         count = 0;
-    if (count != m_teamUnreadTotal) {
-        m_teamUnreadTotal = count;
-        _notify();
+    if (count != m_realtime.teamUnreadTotal) {
+        m_realtime.teamUnreadTotal = count;
+        _notify(Area::Realtime);
     }
+}
+
+void QuorvexController::_startRealtimeRefreshReads(RefreshReads& reads)
+{
+    // The message threads join with the realtime area, before the unread count.
+    reads.push_back(fetchTeamUnread());
+}
+
+// Fills in with the realtime area: events reach the call, directory, live-operations and
+// staff-chat state and the team event feed.
+void QuorvexController::_handleRealtimeWsEvent(const QString& event, const Json& data)
+{
+    Q_UNUSED(event);
+    Q_UNUSED(data);
 }
 
 } // namespace quorvex

@@ -3,7 +3,6 @@
 #include "controller/api_service.h"
 #include "services/rest_path.h"
 
-#include "config/timing.h"
 #include "services/preferences.h"
 #include "services/realtime_socket_io.h"
 #include "services/secure_store.h"
@@ -41,30 +40,31 @@ std::optional<AuthUser> sessionUserFrom(const Json& answer)
 
 bool QuorvexController::canOfferBiometricSignIn() const
 {
-    return m_hasSavedBiometricLogin && m_biometricAuth.available();
+    return m_session.hasSavedBiometricLogin && m_biometricAuth.available();
 }
 
+// The caller notifies: this touches the session, core, sip and startup areas.
 void QuorvexController::_establishSession(const AuthUser& user)
 {
     _startSessionGeneration();
-    m_user = user;
-    m_gatewayHealthy = true;
-    m_registeredExtension = user.extensionNumber;
-    m_selectedTab = 0;
+    m_session.user = user;
+    m_core.gatewayHealthy = true;
+    m_sip.registeredExtension = user.extensionNumber;
+    m_startup.selectedTab = 0;
 }
 
-void QuorvexController::_forgetPending2faCredentials() { m_pending2faCredentials.reset(); }
+void QuorvexController::_forgetPending2faCredentials() { m_session.pending2faCredentials.reset(); }
 
-QCoro::Task<std::optional<QString>> QuorvexController::loginAsync(QString email, QString password, bool keepSignedIn,
+QCoro::Task<std::optional<QString>> QuorvexController::login(QString email, QString password, bool keepSignedIn,
                                                                   std::optional<QString> totpCode)
 {
     email = email.trimmed().toLower();
     // The password is sent exactly as typed: an edge space is part of it.
     const QString code = rest::digitsOnly(totpCode.value_or(QString()));
-    if (m_pending2fa && m_pending2faCredentials && password.isEmpty() && !code.isEmpty()) {
+    if (m_session.pending2fa && m_session.pending2faCredentials && password.isEmpty() && !code.isEmpty()) {
         // The code round of a biometric sign-in: the saved credentials were never on screen.
-        email = m_pending2faCredentials->first;
-        password = m_pending2faCredentials->second;
+        email = m_session.pending2faCredentials->first;
+        password = m_session.pending2faCredentials->second;
     }
     if (email.isEmpty() || password.trimmed().isEmpty())
         co_return QStringLiteral("Please enter both email and password.");
@@ -76,7 +76,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
                                                                      bool keepSignedIn, QString totpCode)
 {
     QPointer<QuorvexController> self(this);
-    m_keepSignedIn = keepSignedIn;
+    m_session.keepSignedIn = keepSignedIn;
 
     Json body = Json::object();
     body["email"] = json::str(email);
@@ -84,16 +84,20 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
     if (!totpCode.isEmpty())
         body["totp_code"] = json::str(totpCode);
     const HttpHeaders headers{{"Content-Type", "application/json"}, {"X-Quorvex-Client", "mobile"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/login")), headers, json::dump(body),
-                                                Timing::scaled(6s));
-    if (!self)
+    const rest::Operation operation = _op("login", 6s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/login")),
+                                                  operation, json::dump(body));
+    if (reply.dropped)
         co_return std::nullopt;
 
+    const HttpResponse& response = reply.response;
     const auto answer = json::parseObject(response.body);
+    if (!rest::readSucceeded(response))
+        rest::logFailure(operation, response);
     if (!response.ok() || (response.status == 200 && !answer)) {
-        m_gatewayHealthy = false;
-        _notify();
-        co_return QStringLiteral("Unable to reach ") + m_baseUrl + QStringLiteral(". Check gateway URL or network.");
+        m_core.gatewayHealthy = false;
+        _notify(Area::Core);
+        co_return QStringLiteral("Unable to reach ") + m_core.baseUrl + QStringLiteral(". Check gateway URL or network.");
     }
     if (response.status == 401) {
         const QString error = answer ? _textAt(*answer, "error") : QString();
@@ -106,33 +110,33 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         if (!error.isEmpty())
             co_return error;
         co_return QStringLiteral("Authentication error (") + QString::number(response.status) + QStringLiteral(") from ")
-            + m_baseUrl + QStringLiteral(".");
+            + m_core.baseUrl + QStringLiteral(".");
     }
 
     if (_isTrue(json::get(*answer, "requires_2fa"))) {
-        m_pending2fa = true;
-        _notify();
+        m_session.pending2fa = true;
+        _notify(Area::Session);
         co_return std::nullopt;
     }
     const auto signedIn = sessionUserFrom(*answer);
     if (!signedIn)
         co_return kNoSession;
 
-    m_pending2fa = false;
+    m_session.pending2fa = false;
     _forgetPending2faCredentials();
     _establishSession(*signedIn);
-    m_appLocked = false;
-    const quint64 generation = m_sessionGeneration;
+    m_lock.appLocked = false;
+    const quint64 generation = m_core.sessionGeneration;
 
     QSettings& prefs = Preferences::store();
-    prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), m_keepSignedIn);
-    if (m_keepSignedIn) {
-        m_rememberedEmail = email;
-        m_rememberedLogoUrl = signedIn->logoUrl;
-        m_rememberedCompany = signedIn->tenantName;
-        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_rememberedEmail);
-        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_rememberedLogoUrl);
-        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_rememberedCompany);
+    prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), m_session.keepSignedIn);
+    if (m_session.keepSignedIn) {
+        m_session.rememberedEmail = email;
+        m_session.rememberedLogoUrl = signedIn->logoUrl;
+        m_session.rememberedCompany = signedIn->tenantName;
+        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_session.rememberedEmail);
+        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_session.rememberedLogoUrl);
+        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_session.rememberedCompany);
         Preferences::sync();
         co_await _persistUser(*signedIn);
         if (!self)
@@ -143,11 +147,11 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         co_await SecureStore::write(kBiometricCredsKey, QString::fromUtf8(json::dump(creds)));
         if (!self)
             co_return std::nullopt;
-        m_hasSavedBiometricLogin = true;
+        m_session.hasSavedBiometricLogin = true;
     } else {
-        m_rememberedEmail.clear();
-        m_rememberedLogoUrl.clear();
-        m_rememberedCompany.clear();
+        m_session.rememberedEmail.clear();
+        m_session.rememberedLogoUrl.clear();
+        m_session.rememberedCompany.clear();
         prefs.remove(QStringLiteral("quorvex_remembered_email"));
         prefs.remove(QStringLiteral("quorvex_remembered_logo_url"));
         prefs.remove(QStringLiteral("quorvex_remembered_company"));
@@ -158,18 +162,18 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         co_await SecureStore::remove(kBiometricCredsKey);
         if (!self)
             co_return std::nullopt;
-        m_hasSavedBiometricLogin = false;
+        m_session.hasSavedBiometricLogin = false;
     }
 
-    if (generation == m_sessionGeneration) {
-        refreshAllDataAsync();
+    if (generation == m_core.sessionGeneration) {
+        refreshAllData();
         _startTwoFactorStatusRead();
     }
-    _notify();
+    _notify({Area::Session, Area::Core, Area::Sip, Area::Startup, Area::Lock});
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::loginWithQrAsync(QString text)
+QCoro::Task<std::optional<QString>> QuorvexController::loginWithQr(QString text)
 {
     const QUrl uri(text.trimmed(), QUrl::StrictMode);
     const QUrlQuery query(uri);
@@ -185,48 +189,49 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithQrAsync(QString 
     Json body = Json::object();
     body["token"] = json::str(oneTimeToken);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/qr-login")), headers,
-                                                json::dump(body), Timing::scaled(10s));
-    if (!self)
-        co_return std::nullopt;
-    if (!response.ok())
+    const rest::Operation operation = _op("loginWithQr", 10s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/qr-login")),
+                                                  operation, json::dump(body));
+    rest::WriteRule rule;
+    rule.refused = QStringLiteral("This code has expired. Create a new one.");
+    rule.unreachable = kOffline;
+    rule.only200 = true;
+    const rest::WriteOutcome outcome = rest::write(reply, operation, rule);
+    if (!outcome.done())
+        co_return outcome.error;
+    if (!outcome.body)
         co_return kOffline;
-    if (response.status != 200)
-        co_return _extractErrorMessage(response, QStringLiteral("This code has expired. Create a new one."));
-    const auto answer = json::parseObject(response.body);
-    if (!answer)
-        co_return kOffline;
-    const auto signedIn = sessionUserFrom(*answer);
+    const auto signedIn = sessionUserFrom(*outcome.body);
     if (!signedIn)
         co_return kNoSession;
 
     _establishSession(*signedIn);
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     co_await _persistUser(*signedIn);
     if (!self)
         co_return std::nullopt;
-    if (generation == m_sessionGeneration)
-        refreshAllDataAsync();
-    _notify();
+    if (generation == m_core.sessionGeneration)
+        refreshAllData();
+    _notify({Area::Session, Area::Core, Area::Sip, Area::Startup});
     co_return std::nullopt;
 }
 
 QVariant QuorvexController::takePendingQr()
 {
     const QVariant value = pendingQrValue();
-    m_pendingQr.reset();
+    m_session.pendingQr.reset();
     return value;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometricsAsync()
+QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometrics()
 {
     QPointer<QuorvexController> self(this);
     const auto saved = co_await SecureStore::read(kBiometricCredsKey);
     if (!self)
         co_return std::nullopt;
     if (!saved || saved->isEmpty()) {
-        m_hasSavedBiometricLogin = false;
-        _notify();
+        m_session.hasSavedBiometricLogin = false;
+        _notify(Area::Session);
         co_return QStringLiteral("No saved login found — sign in once with \"Keep me signed in\" checked.");
     }
     const QString label = m_biometricAuth.friendlyLabel();
@@ -244,15 +249,15 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometricsAsync(
     if (email.isEmpty() || password.isEmpty())
         co_return QStringLiteral("Saved credentials incomplete. Please sign in with email and password.");
 
-    const auto result = co_await loginAsync(email, password, true);
+    const auto result = co_await login(email, password, true);
     if (!self)
         co_return result;
-    if (!result && m_pending2fa)
-        m_pending2faCredentials = std::make_pair(email.trimmed().toLower(), password);
+    if (!result && m_session.pending2fa)
+        m_session.pending2faCredentials = std::make_pair(email.trimmed().toLower(), password);
     co_return result;
 }
 
-QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QString adminName, QString companyName,
+QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlan(QString adminName, QString companyName,
                                                                           QString targetCountry, QString adminEmail,
                                                                           int extensions, QString password,
                                                                           QString planPackage)
@@ -271,27 +276,24 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
     body["series_start"] = 1001;
     body["series_end"] = 1000 + std::clamp(extensions, 1, 100);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/tenants/register-with-series")), headers,
-                                                json::dump(body), Timing::scaled(12s));
-    if (!self)
-        co_return result;
-    const auto answer = json::parseObject(response.body);
-    if (!response.ok() || !answer) {
-        result.error = QStringLiteral("Unable to reach ") + m_baseUrl + QStringLiteral(" for signup.");
-        co_return result;
-    }
-    if (response.status < 200 || response.status > 299) {
-        const Json* error = json::pick(*answer, {"error"});
-        if (error)
-            result.error = json::textForm(*error);
-        else
-            result.error = QStringLiteral("Signup failed (") + QString::number(response.status) + QStringLiteral(").");
+    const rest::Operation operation = _op("registerCompanyWithPlan", 12s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST",
+                                                  _url(QStringLiteral("/api/tenants/register-with-series")), operation,
+                                                  json::dump(body));
+    rest::WriteRule rule;
+    rule.refused = QStringLiteral("Signup failed (%1).").arg(reply.response.status);
+    rule.unreachable = QStringLiteral("Unable to reach ") + m_core.baseUrl + QStringLiteral(" for signup.");
+    rule.body = rest::WriteRule::Body::Object;
+    const rest::WriteOutcome outcome = rest::write(reply, operation, rule);
+    if (!outcome.done()) {
+        result.error = outcome.error;
         co_return result;
     }
-    const Json* message = json::pick(*answer, {"message"});
-    const QString token = _textAt(*answer, "token");
-    const Json* userObject = json::get(*answer, "user");
-    if (_isTrue(json::get(*answer, "verification_required")) || token.isEmpty() || !userObject
+    const Json& answer = *outcome.body;
+    const Json* message = json::pick(answer, {"message"});
+    const QString token = _textAt(answer, "token");
+    const Json* userObject = json::get(answer, "user");
+    if (_isTrue(json::get(answer, "verification_required")) || token.isEmpty() || !userObject
         || !userObject->is_object()) {
         if (message)
             result.message = json::textForm(*message);
@@ -301,7 +303,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
     }
 
     // The refresh token may come at the top level or inside the user object.
-    const Json* refresh = json::pick(*answer, {"refresh_token"});
+    const Json* refresh = json::pick(answer, {"refresh_token"});
     QString refreshToken;
     if (refresh)
         refreshToken = json::textForm(*refresh);
@@ -309,13 +311,13 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
         refreshToken = _textAt(*userObject, "refresh_token");
     const AuthUser signedIn = AuthUser::fromJson(*userObject, true, token, refreshToken);
     _establishSession(signedIn);
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     co_await _persistUser(signedIn);
     if (!self)
         co_return result;
-    if (generation == m_sessionGeneration)
-        refreshAllDataAsync();
-    _notify();
+    if (generation == m_core.sessionGeneration)
+        refreshAllData();
+    _notify({Area::Session, Area::Core, Area::Sip, Area::Startup});
     if (message)
         result.message = json::textForm(*message);
     else
@@ -324,7 +326,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlanAsync(QStrin
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordResetAsync(QString email)
+QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordReset(QString email)
 {
     email = email.trimmed().toLower();
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
@@ -333,8 +335,14 @@ QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordResetAsync
     Json body = Json::object();
     body["email"] = json::str(email);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const auto response = co_await _api()->post(_url(QStringLiteral("/api/auth/forgot")), headers, json::dump(body),
-                                                Timing::scaled(10s));
+    const rest::Operation operation = _op("requestPasswordReset", 10s);
+    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/forgot")),
+                                                  operation, json::dump(body));
+    if (reply.dropped)
+        co_return std::nullopt;
+    const HttpResponse& response = reply.response;
+    if (!rest::writeSucceeded(response))
+        rest::logFailure(operation, response);
     if (!response.ok())
         co_return kOffline;
     if (response.status == 429)
@@ -344,80 +352,89 @@ QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordResetAsync
     co_return std::nullopt;
 }
 
-QCoro::Task<void> QuorvexController::logoutAsync(std::optional<QString> reason)
+QCoro::Task<void> QuorvexController::logout(std::optional<QString> reason)
 {
     QPointer<QuorvexController> self(this);
     _cancelCallTimers();
     _stopRinging();
 
-    if (m_user) {
+    if (m_session.user) {
         // Taken now, while they still carry the access token; neither answer is awaited.
         const HttpHeaders headers = _headers();
         Json body = Json::object();
-        if (!m_user->refreshToken.isEmpty())
-            body["refresh_token"] = json::str(m_user->refreshToken);
+        if (!m_session.user->refreshToken.isEmpty())
+            body["refresh_token"] = json::str(m_session.user->refreshToken);
         _api()->del(_url(QStringLiteral("/api/mobile/push-token")), headers);
         _api()->post(_url(QStringLiteral("/api/auth/logout")), headers, json::dump(body));
     }
 
     _resetNativeCalls();
+    _clearPendingSipWake();
     _disconnectSip();
-    m_realtime->disconnect();
+    m_realtimeSocket->disconnect();
 
     _clearSessionState();
-    m_sessionNotice = reason;
-    _notify();
+    m_session.sessionNotice = reason;
+    _notifyEveryArea(); // every area's session fields were reset
 
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_core.sessionGeneration;
     co_await SecureStore::remove(kUserKey);
     // A sign-in that came meanwhile keeps what it stored.
-    if (!self || generation != m_sessionGeneration)
+    if (!self || generation != m_core.sessionGeneration)
         co_return;
     co_await SecureStore::remove(QStringLiteral("quorvex_sip_profiles"));
-    if (!self || generation != m_sessionGeneration)
+    if (!self || generation != m_core.sessionGeneration)
         co_return;
     Preferences::store().remove(QStringLiteral("quorvex_active_sip_profile_id"));
     Preferences::sync();
 }
 
+
 void QuorvexController::_clearSessionState()
 {
     _startSessionGeneration();
-    _forgetPending2faCredentials();
-    m_user.reset();
-    m_registeredExtension.clear();
-    m_selectedTab = 0;
-    m_pendingDial.reset();
-    m_realtimeConnected = false;
-    m_teamUnreadTotal = 0;
-    m_customSipProfiles.clear();
-    m_activeSipProfileId.reset();
-    // The other areas' session fields (calls, lists, billing ...) are reset here as they join.
+    // Each area's state says what of it ends with the session.
+    m_core.endSession();
+    m_startup.endSession();
+    m_session.endSession();
+    m_security.endSession();
+    m_lock.endSession();
+    m_sip.endSession();
+    m_call->endSession();
+    m_callOps.endSession();
+    m_network.endSession();
+    m_dialling.endSession();
+    m_realtime.endSession();
+    m_admin.endSession();
+    m_liveOps.endSession();
+    m_directory.endSession();
+    m_billing.endSession();
+    m_ai.endSession();
 }
 
 QVariant QuorvexController::takeSessionNotice()
 {
     const QVariant value = sessionNoticeValue();
-    m_sessionNotice.reset();
+    m_session.sessionNotice.reset();
     return value;
 }
 
-QCoro::Task<void> QuorvexController::setKeepSignedInAsync(bool on)
+QCoro::Task<void> QuorvexController::setKeepSignedIn(bool on)
 {
     QPointer<QuorvexController> self(this);
-    m_keepSignedIn = on;
-    _notify();
+    m_session.keepSignedIn = on;
+    _notify(Area::Session);
 
     QSettings& prefs = Preferences::store();
     prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), on);
-    if (on && m_user) {
-        const AuthUser current = *m_user;
-        m_rememberedEmail = current.email;
-        m_rememberedLogoUrl = current.logoUrl;
-        m_rememberedCompany = current.tenantName;
-        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_rememberedEmail);
-        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_rememberedLogoUrl);
-        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_rememberedCompany);
+    if (on && m_session.user) {
+        const AuthUser current = *m_session.user;
+        m_session.rememberedEmail = current.email;
+        m_session.rememberedLogoUrl = current.logoUrl;
+        m_session.rememberedCompany = current.tenantName;
+        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_session.rememberedEmail);
+        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_session.rememberedLogoUrl);
+        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_session.rememberedCompany);
         Preferences::sync();
         co_await _persistUser(current);
         if (!self)
@@ -433,14 +450,14 @@ QCoro::Task<void> QuorvexController::setKeepSignedInAsync(bool on)
         co_await SecureStore::remove(kBiometricCredsKey);
         if (!self)
             co_return;
-        m_rememberedEmail.clear();
-        m_rememberedLogoUrl.clear();
-        m_rememberedCompany.clear();
-        m_hasSavedBiometricLogin = false;
+        m_session.rememberedEmail.clear();
+        m_session.rememberedLogoUrl.clear();
+        m_session.rememberedCompany.clear();
+        m_session.hasSavedBiometricLogin = false;
     } else {
         Preferences::sync();
     }
-    _notify();
+    _notify(Area::Session);
 }
 
 QCoro::Task<void> QuorvexController::_restoreSession()
@@ -449,14 +466,14 @@ QCoro::Task<void> QuorvexController::_restoreSession()
     _setStage(QStringLiteral("Restoring your session…"));
 
     std::optional<QString> stored;
-    if (m_keepSignedIn) {
+    if (m_session.keepSignedIn) {
         stored = co_await SecureStore::read(kUserKey);
         if (!self)
             co_return;
     }
     if (!stored || stored->isEmpty()) {
         _setStage(QStringLiteral("Connecting to Quorvex…"));
-        co_await checkGatewayHealthAsync();
+        co_await checkGatewayHealth();
         co_return;
     }
     const auto decoded = json::parseObject(stored->toUtf8());
@@ -468,34 +485,45 @@ QCoro::Task<void> QuorvexController::_restoreSession()
     if (!usable && restored.isLiveServer && !restored.refreshToken.isEmpty()) {
         _setStage(QStringLiteral("Renewing secure session…"));
         _startSessionGeneration();
-        m_user = restored;
+        m_session.user = restored;
         usable = co_await _refreshSession();
         if (!self)
             co_return;
     } else if (usable) {
         _startSessionGeneration();
-        m_user = restored;
+        m_session.user = restored;
     }
 
-    if (usable && m_user) {
-        m_registeredExtension = m_user->extensionNumber;
-        if (m_biometricUnlock && m_biometricAuth.available())
-            m_appLocked = true;
+    if (usable && m_session.user) {
+        m_sip.registeredExtension = m_session.user->extensionNumber;
+        if (m_lock.biometricUnlock && m_biometricAuth.available())
+            m_lock.appLocked = true;
         _startPendingSipWake();
-        refreshAllDataAsync();
-        _notify();
+        refreshAllData();
+        _notify({Area::Session, Area::Sip, Area::Lock});
         co_return;
     }
 
-    if (m_user)
+    if (m_session.user)
         _startSessionGeneration();
-    m_user.reset();
-    _notify();
+    m_session.user.reset();
+    _notify(Area::Session);
     co_await SecureStore::remove(kUserKey);
     if (!self)
         co_return;
     _setStage(QStringLiteral("Connecting to Quorvex…"));
-    co_await checkGatewayHealthAsync();
+    co_await checkGatewayHealth();
 }
+
+// ---- QML views ----
+
+QVariant QuorvexController::userValue() const { return m_session.user ? QVariant::fromValue(*m_session.user) : QVariant(); }
+
+QVariant QuorvexController::sessionNoticeValue() const
+{
+    return m_session.sessionNotice ? QVariant(*m_session.sessionNotice) : QVariant();
+}
+
+QVariant QuorvexController::pendingQrValue() const { return m_session.pendingQr ? QVariant(*m_session.pendingQr) : QVariant(); }
 
 } // namespace quorvex

@@ -1,10 +1,20 @@
-// Start-up, the full data refresh, navigation, look and the one-shot notices.
+// Construction, start-up, the full data refresh, navigation, look and the one-shot notices.
 
 #include "controller/api_service.h"
 
+#include "config/app_config.h"
 #include "config/timing.h"
+#include "services/advanced_ops_service.h"
+#include "services/ai_control_service.h"
+#include "services/call_alert_service.h"
+#include "services/call_permissions.h"
+#include "services/native_call_coordinator.h"
 #include "services/preferences.h"
+#include "services/realtime_socket_io.h"
 #include "services/secure_store.h"
+#include "services/sip_engine.h"
+#include "services/softphone_profile_store.h"
+#include "services/voip_push_service.h"
 
 #include <QCoroTimer>
 #include <QGuiApplication>
@@ -31,13 +41,76 @@ QCoro::Task<void> _preciseDelay(std::chrono::milliseconds delay)
 
 } // namespace
 
-QCoro::Task<void> QuorvexController::initializeAsync()
+namespace {
+
+ControllerPlatform platformWith(std::shared_ptr<LocalAuthentication> localAuthentication)
+{
+    ControllerPlatform platform;
+    platform.localAuthentication = std::move(localAuthentication);
+    return platform;
+}
+
+} // namespace
+
+QuorvexController::QuorvexController(QObject* parent, std::shared_ptr<LocalAuthentication> localAuthentication)
+    : QuorvexController(platformWith(std::move(localAuthentication)), parent)
+{
+}
+
+QuorvexController::QuorvexController(ControllerPlatform platform, QObject* parent)
+    : QObject(parent)
+    , m_biometricAuth(platform.localAuthentication ? std::move(platform.localAuthentication)
+                                                   : LocalAuthentication::platformDefault())
+    , m_clock(std::move(platform.clock))
+{
+    m_core.baseUrl = AppConfig::serviceUrl().toString();
+    // Services in their order. The session client and the call-screen coordinator wait
+    // for their first use.
+    QPointer<QuorvexController> self(this);
+    m_profileStore = std::make_unique<SoftphoneProfileStore>();
+    m_advancedOps = std::make_unique<AdvancedOpsService>(QUrl(m_core.baseUrl));
+    m_aiControl = std::make_unique<AiControlService>(QUrl(m_core.baseUrl));
+    m_voipPush = new VoipPushService(platform.messenger, this);
+    m_callAlerts = new CallAlertService(
+        platform.notifications ? std::move(platform.notifications) : LocalNotifications::platformDefault(),
+        platform.alertTonePlayer ? std::move(platform.alertTonePlayer) : CallAlertService::PlayerFactory(&AlertTonePlayer::create),
+        platform.messenger, this);
+
+    SipEngineCallbacks sip;
+    _bindCallCallbacks(sip);
+    _bindSipCallbacks(sip);
+    if (platform.sipEngine)
+        m_sipEngine = platform.sipEngine(std::move(sip), this);
+    else
+        m_sipEngine = new SipEngine(std::move(sip), {}, this);
+
+    m_realtimeSocket = new QuorvexRealtimeSocket(
+        [self](const QString& event, const Json& data) {
+            if (self)
+                self->_handleRealtimeWsEvent(event, data);
+        },
+        [self](bool connected) {
+            if (self)
+                self->_handleRealtimeConnectionChanged(connected);
+        },
+        this);
+    m_startup.booting = true;
+}
+
+QuorvexController::~QuorvexController()
+{
+    // The engine goes first, while everything its callbacks might reach still stands.
+    delete m_sipEngine;
+    m_sipEngine = nullptr;
+}
+
+QCoro::Task<void> QuorvexController::initialize()
 {
     QPointer<QuorvexController> self(this);
     // Start-up never ends earlier than this, however quickly the steps finish.
     QCoro::Task<void> splashMinimum = _preciseDelay(Timing::of(Delay::SplashMinimum));
 
-    _prepareCallAlerts();
+    m_callAlerts->initialize(); // not awaited
     _initVoipPush();
     _startNetworkSwitchMonitor();
 
@@ -45,9 +118,9 @@ QCoro::Task<void> QuorvexController::initializeAsync()
     co_await splashMinimum;
     if (!self)
         co_return;
-    m_booting = false;
-    m_startupStage.reset();
-    _notify();
+    m_startup.booting = false;
+    m_startup.startupStage.reset();
+    _notifyEveryArea(); // start-up filled in every area's stored settings
 }
 
 QCoro::Task<void> QuorvexController::_initializeSteps()
@@ -61,15 +134,15 @@ QCoro::Task<void> QuorvexController::_initializeSteps()
     const QString theme = prefs.value(QStringLiteral("quorvex_theme_mode")).toString();
     const QString locale = prefs.value(QStringLiteral("quorvex_app_locale")).toString();
     if (locale == QLatin1String("en") || locale == QLatin1String("ur") || locale == QLatin1String("ar"))
-        m_appLocale = locale;
+        m_startup.appLocale = locale;
     if (theme == QLatin1String("dark"))
-        m_themeMode = ThemeMode::Dark;
+        m_startup.themeMode = ThemeMode::Dark;
     else if (theme == QLatin1String("light"))
-        m_themeMode = ThemeMode::Light;
+        m_startup.themeMode = ThemeMode::Light;
     else if (prefs.value(QStringLiteral("quorvex_dark_mode"), false).toBool())
-        m_themeMode = ThemeMode::Dark;
+        m_startup.themeMode = ThemeMode::Dark;
     else if (theme == QLatin1String("system"))
-        m_themeMode = ThemeMode::System;
+        m_startup.themeMode = ThemeMode::System;
 
     if (prefs.contains(QStringLiteral("quorvex_base_url")))
         prefs.remove(QStringLiteral("quorvex_base_url"));
@@ -78,14 +151,14 @@ QCoro::Task<void> QuorvexController::_initializeSteps()
     if (!self)
         co_return;
 
-    m_keepSignedIn = prefs.value(QStringLiteral("quorvex_keep_signed_in"), true).toBool();
-    m_rememberedEmail = prefs.value(QStringLiteral("quorvex_remembered_email")).toString();
-    m_rememberedLogoUrl = prefs.value(QStringLiteral("quorvex_remembered_logo_url")).toString();
-    m_rememberedCompany = prefs.value(QStringLiteral("quorvex_remembered_company")).toString();
-    m_biometricUnlock = prefs.value(QStringLiteral("quorvex_biometric_unlock"), false).toBool();
-    m_biometricSensitiveActions = prefs.value(QStringLiteral("quorvex_biometric_sensitive"), false).toBool();
+    m_session.keepSignedIn = prefs.value(QStringLiteral("quorvex_keep_signed_in"), true).toBool();
+    m_session.rememberedEmail = prefs.value(QStringLiteral("quorvex_remembered_email")).toString();
+    m_session.rememberedLogoUrl = prefs.value(QStringLiteral("quorvex_remembered_logo_url")).toString();
+    m_session.rememberedCompany = prefs.value(QStringLiteral("quorvex_remembered_company")).toString();
+    m_lock.biometricUnlock = prefs.value(QStringLiteral("quorvex_biometric_unlock"), false).toBool();
+    m_lock.biometricSensitiveActions = prefs.value(QStringLiteral("quorvex_biometric_sensitive"), false).toBool();
     // Taken as stored: only the setter clamps.
-    m_autoLockMinutes = prefs.value(QStringLiteral("quorvex_auto_lock_minutes"), 5).toInt();
+    m_lock.autoLockMinutes = prefs.value(QStringLiteral("quorvex_auto_lock_minutes"), 5).toInt();
 
     co_await m_biometricAuth.refreshAvailability();
     if (!self)
@@ -94,29 +167,32 @@ QCoro::Task<void> QuorvexController::_initializeSteps()
     const auto creds = co_await SecureStore::read(QStringLiteral("quorvex_biometric_creds"));
     if (!self)
         co_return;
-    m_hasSavedBiometricLogin = creds && !creds->isEmpty();
+    m_session.hasSavedBiometricLogin = creds && !creds->isEmpty();
 
     co_await _restoreSession();
 }
 
 void QuorvexController::_setStage(const QString& text)
 {
-    m_startupStage = text;
-    _notify();
+    m_startup.startupStage = text;
+    _notify(Area::Startup);
 }
 
-QCoro::Task<void> QuorvexController::refreshAllDataAsync()
+QCoro::Task<void> QuorvexController::refreshAllData()
 {
-    QPointer<QuorvexController> self(this);
     _connectRealtimeSocket();
-    _startRefreshSideTasks();
+    _loadFavourites();
+    CallPermissions::ensureNotifications(); // not awaited
 
     const bool isAdmin = isAdminUser();
-    std::vector<QCoro::Task<void>> reads;
-    reads.push_back(_discard(checkGatewayHealthAsync()));
-    for (auto& read : _startRefreshReads(isAdmin))
-        reads.push_back(std::move(read));
-    reads.push_back(fetchTeamUnreadAsync());
+    // Each area starts its own reads; all of them run at once.
+    RefreshReads reads;
+    reads.push_back(_discard(checkGatewayHealth()));
+    _startLiveOpsRefreshReads(reads);
+    _startBillingRefreshReads(reads, isAdmin);
+    _startAdminRefreshReads(reads);
+    _startRealtimeRefreshReads(reads);
+    _startAiRefreshReads(reads);
     // All were started above; waiting for each in turn waits for all of them.
     for (auto& read : reads)
         co_await read;
@@ -124,13 +200,13 @@ QCoro::Task<void> QuorvexController::refreshAllDataAsync()
 
 void QuorvexController::setSelectedTab(int index)
 {
-    m_selectedTab = index;
-    _notify();
+    m_startup.selectedTab = index;
+    _notify(Area::Startup);
 }
 
 QString QuorvexController::themeModeName() const
 {
-    switch (m_themeMode) {
+    switch (m_startup.themeMode) {
     case ThemeMode::Light:
         return QStringLiteral("light");
     case ThemeMode::Dark:
@@ -143,9 +219,9 @@ QString QuorvexController::themeModeName() const
 
 bool QuorvexController::isDarkMode() const
 {
-    if (m_themeMode == ThemeMode::Dark)
+    if (m_startup.themeMode == ThemeMode::Dark)
         return true;
-    if (m_themeMode == ThemeMode::Light)
+    if (m_startup.themeMode == ThemeMode::Light)
         return false;
     // Qt 6.4 reports the platform's appearance only through its palette.
     const QColor window = QGuiApplication::palette().color(QPalette::Window);
@@ -154,8 +230,8 @@ bool QuorvexController::isDarkMode() const
 
 void QuorvexController::setThemeMode(ThemeMode mode)
 {
-    m_themeMode = mode;
-    _notify();
+    m_startup.themeMode = mode;
+    _notify(Area::Startup);
     QSettings& prefs = Preferences::store();
     prefs.setValue(QStringLiteral("quorvex_theme_mode"), themeModeName());
     prefs.remove(QStringLiteral("quorvex_dark_mode"));
@@ -176,17 +252,65 @@ void QuorvexController::toggleThemeMode() { setThemeMode(isDarkMode() ? ThemeMod
 
 void QuorvexController::setAppLocale(const QString& code)
 {
-    m_appLocale = (code == QLatin1String("ur") || code == QLatin1String("ar")) ? code : QStringLiteral("en");
-    _notify();
-    Preferences::store().setValue(QStringLiteral("quorvex_app_locale"), m_appLocale);
+    m_startup.appLocale = (code == QLatin1String("ur") || code == QLatin1String("ar")) ? code : QStringLiteral("en");
+    _notify(Area::Startup);
+    Preferences::store().setValue(QStringLiteral("quorvex_app_locale"), m_startup.appLocale);
     Preferences::sync();
 }
 
 QVariant QuorvexController::takeLastActionError()
 {
     const QVariant value = lastActionErrorValue();
-    m_lastActionError.reset();
+    m_startup.lastActionError.reset();
     return value;
+}
+
+void QuorvexController::_initVoipPush()
+{
+    QPointer<QuorvexController> self(this);
+    _nativeCallsCoordinator();
+    VoipPushService::Callbacks callbacks;
+    callbacks.onCallAnswer = [self](const QString& uuid) {
+        if (self)
+            self->_nativeCallsCoordinator()->screenAnswered(uuid);
+    };
+    callbacks.onCallEnd = [self](const QString& uuid) {
+        if (self)
+            self->_nativeCallsCoordinator()->screenEnded(uuid);
+    };
+    callbacks.onCallExpired = [self](const QString& uuid) {
+        if (self)
+            self->_nativeCallsCoordinator()->screenExpired(uuid);
+    };
+    callbacks.onCallMute = [self](const QString& uuid, bool muted) {
+        if (self)
+            self->_syncNativeMute(uuid, muted);
+    };
+    callbacks.onIncomingVoipWake = [self](const QMap<QString, ChannelValue>& data) {
+        if (!self)
+            return;
+        const auto uuid = data.constFind(QStringLiteral("call_uuid"));
+        self->_nativeCallsCoordinator()->wake(uuid == data.constEnd() ? QString() : uuid->textForm());
+        self->_wakeSip();
+    };
+    callbacks.onTokensUpdated = [self](const QString&, const QString&) {
+        if (self)
+            self->_registerMobilePushDevice();
+    };
+    // Not awaited: on the desktop nobody answers and the bridge stays unavailable.
+    m_voipPush->initialize(std::move(callbacks));
+}
+
+// ---- QML views ----
+
+QVariant QuorvexController::startupStageValue() const
+{
+    return m_startup.startupStage ? QVariant(*m_startup.startupStage) : QVariant();
+}
+
+QVariant QuorvexController::lastActionErrorValue() const
+{
+    return m_startup.lastActionError ? QVariant(*m_startup.lastActionError) : QVariant();
 }
 
 } // namespace quorvex

@@ -43,7 +43,7 @@ bool AppEntry::start()
 
     // Not awaited: the splash stands while it runs.
     if (m_controller)
-        m_controller->initializeAsync();
+        m_controller->initialize();
 
     m_deepLinks = new DeepLinkService(m_controller, m_links, this);
     m_deepLinks->start();

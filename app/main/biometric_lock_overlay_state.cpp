@@ -76,7 +76,7 @@ QCoro::Task<void> BiometricLockOverlayState::unlockAsync()
     m_verifying = true;
     m_message.clear();
     Q_EMIT changed();
-    const bool unlocked = co_await c->unlockWithBiometricsAsync();
+    const bool unlocked = co_await c->unlockWithBiometrics();
     // The lock screen went meanwhile (unlocked, signed out): nothing to show any more.
     if (!self || !shown())
         co_return;
@@ -92,7 +92,7 @@ void BiometricLockOverlayState::signOut()
     if (m_verifying || !controller())
         return;
     // Not awaited: the gate removes the lock screen as soon as no one is signed in.
-    controller()->logoutAsync();
+    controller()->logout();
 }
 
 } // namespace quorvex

@@ -37,7 +37,7 @@ void LifecycleForwarder::forward(AppLifecycleState state)
     Q_EMIT stateChanged();
     // Not awaited: the controller's operation runs on by itself.
     if (m_controller)
-        m_controller->handleAppLifecycleStateAsync(state);
+        m_controller->handleAppLifecycleState(state);
 }
 
 } // namespace quorvex

@@ -24,7 +24,7 @@ void WorkspaceFramePlaceholderState::signOut()
 {
     // Not awaited: the root leaves the workspace as soon as no one is signed in.
     if (controller())
-        controller()->logoutAsync();
+        controller()->logout();
 }
 
 } // namespace quorvex

@@ -2,11 +2,6 @@
 
 #include "config/app_config.h"
 #include "services/rest_path.h"
-#include "services/service_request.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcAdvancedOps, "quorvex.ops")
 
 namespace quorvex {
 
@@ -14,38 +9,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kReadTimeout = 5000ms;
-constexpr auto kWriteTimeout = 6000ms;
-
-// One debug line naming the operation; never the body, which may echo what was sent.
-void logFailure(const char* operation, const HttpResponse& response, const char* what = nullptr)
-{
-    qCDebug(lcAdvancedOps).noquote() << QStringLiteral("AdvancedOpsService.%1 failed: %2").arg(QLatin1String(operation), failureReason(response, what));
-}
-
-// The body of a 200 answer; nothing (and one log line) otherwise.
-std::optional<Json> okBody(const HttpResponse& response, const char* operation)
-{
-    if (!response.ok() || response.status != 200) {
-        logFailure(operation, response);
-        return std::nullopt;
-    }
-    std::optional<Json> body = json::parse(response.body);
-    if (!body)
-        logFailure(operation, response, "the answer is not JSON");
-    return body;
-}
-
-// The text form of the object's "error" when it holds one.
-std::optional<QString> errorOf(const std::optional<Json>& body)
-{
-    if (!body || !body->is_object())
-        return std::nullopt;
-    const Json* error = json::get(*body, "error");
-    if (!error || error->is_null())
-        return std::nullopt;
-    return json::textForm(*error);
-}
+rest::Operation readOp(const char* name) { return {"AdvancedOpsService", name, 5000ms}; }
+rest::Operation writeOp(const char* name) { return {"AdvancedOpsService", name, 6000ms}; }
 
 QList<Json> objectsOf(const Json& array)
 {
@@ -56,13 +21,13 @@ QList<Json> objectsOf(const Json& array)
     return out;
 }
 
-QList<Json> readLogList(const HttpResponse& response, const char* operation)
+QList<Json> readLogList(const rest::Reply& reply, const rest::Operation& operation)
 {
-    const std::optional<Json> body = okBody(response, operation);
+    const std::optional<Json> body = rest::readJson(reply, operation);
     if (!body)
         return {};
     if (!body->is_array()) {
-        logFailure(operation, response, "the answer is not a list");
+        rest::logFailure(operation, reply.response, "the answer is not a list");
         return {};
     }
     return objectsOf(*body);
@@ -85,50 +50,48 @@ AdvancedOpsService::AdvancedOpsService()
 {
 }
 
-QCoro::Task<LiveConferenceState> AdvancedOpsService::fetchConferenceMembers(SessionClient* client, HttpHeaders headers,
+QCoro::Task<LiveConferenceState> AdvancedOpsService::fetchConferenceMembers(RestSession session,
                                                                             QString conferenceId) const
 {
-    HttpRequest request = makeServiceRequest(
-        "GET", rest::url(m_serviceUrl, conferencePath(conferenceId, "/live")), std::move(headers));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kReadTimeout);
-    const std::optional<Json> body = okBody(response, "fetchConferenceMembers");
-    if (!body || !body->is_object())
+    const rest::Operation operation = readOp("fetchConferenceMembers");
+    const QUrl url = rest::url(m_serviceUrl, conferencePath(conferenceId, "/live"));
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", url, operation);
+    const std::optional<Json> body = rest::readObject(reply, operation);
+    if (!body)
         co_return LiveConferenceState{};
     std::optional<LiveConferenceState> state = LiveConferenceState::fromJson(*body);
     if (!state) {
-        logFailure("fetchConferenceMembers", response, "the members could not be read");
+        rest::logFailure(operation, reply.response, "the members could not be read");
         co_return LiveConferenceState{};
     }
     co_return *state;
 }
 
-QCoro::Task<QString> AdvancedOpsService::controlConferenceRoom(SessionClient* client, HttpHeaders headers,
-                                                               QString action, QString conferenceId,
-                                                               QString member) const
+QCoro::Task<QString> AdvancedOpsService::controlConferenceRoom(RestSession session, QString action,
+                                                               QString conferenceId, QString member) const
 {
     Json body = Json::object();
     body["action"] = json::str(action);
     body["member"] = json::str(member);
-    HttpRequest request = makeServiceRequest("POST", rest::url(m_serviceUrl, conferencePath(conferenceId, "/control")),
-                                             std::move(headers), json::dump(body));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kWriteTimeout);
-    if (!response.ok()) {
-        logFailure("controlConferenceRoom", response);
-        co_return QStringLiteral("Unable to reach conference moderator endpoint.");
-    }
-    if (response.isSuccess())
-        co_return QStringLiteral("Executed conference ") + action + QStringLiteral(" successfully.");
-    logFailure("controlConferenceRoom", response);
-    co_return errorOf(json::parse(response.body)).value_or(QStringLiteral("Conference control failed."));
+    const rest::Operation operation = writeOp("controlConferenceRoom");
+    const QUrl url = rest::url(m_serviceUrl, conferencePath(conferenceId, "/control"));
+    const rest::Reply reply = co_await rest::send(std::move(session), "POST", url, operation, json::dump(body));
+    const rest::WriteOutcome outcome = rest::write(
+        reply, operation,
+        {QStringLiteral("Conference control failed."), QStringLiteral("Unable to reach conference moderator endpoint.")});
+    if (outcome.dropped)
+        co_return QString();
+    if (outcome.error)
+        co_return *outcome.error;
+    co_return QStringLiteral("Executed conference ") + action + QStringLiteral(" successfully.");
 }
 
-QCoro::Task<QList<AiVoiceAgentItem>> AdvancedOpsService::fetchAiVoiceAgents(SessionClient* client,
-                                                                            HttpHeaders headers) const
+QCoro::Task<QList<AiVoiceAgentItem>> AdvancedOpsService::fetchAiVoiceAgents(RestSession session) const
 {
-    HttpRequest request = makeServiceRequest("GET", rest::url(m_serviceUrl, QStringLiteral("/api/ai-agents")),
-                                             std::move(headers));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kReadTimeout);
-    const std::optional<Json> body = okBody(response, "fetchAiVoiceAgents");
+    const rest::Operation operation = readOp("fetchAiVoiceAgents");
+    const QUrl url = rest::url(m_serviceUrl, QStringLiteral("/api/ai-agents"));
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", url, operation);
+    const std::optional<Json> body = rest::readJson(reply, operation);
     if (!body)
         co_return QList<AiVoiceAgentItem>{};
     Json agents = Json::array();
@@ -138,7 +101,7 @@ QCoro::Task<QList<AiVoiceAgentItem>> AdvancedOpsService::fetchAiVoiceAgents(Sess
         const Json* inner = json::get(*body, "agents");
         if (inner && !inner->is_null()) {
             if (!inner->is_array()) {
-                logFailure("fetchAiVoiceAgents", response, "\"agents\" is not a list");
+                rest::logFailure(operation, reply.response, "\"agents\" is not a list");
                 co_return QList<AiVoiceAgentItem>{};
             }
             agents = *inner;
@@ -151,70 +114,68 @@ QCoro::Task<QList<AiVoiceAgentItem>> AdvancedOpsService::fetchAiVoiceAgents(Sess
     co_return out;
 }
 
-QCoro::Task<std::optional<Json>> AdvancedOpsService::fetchAiAnalytics(SessionClient* client, HttpHeaders headers) const
+QCoro::Task<std::optional<Json>> AdvancedOpsService::fetchAiAnalytics(RestSession session) const
 {
-    HttpRequest request = makeServiceRequest(
-        "GET", rest::url(m_serviceUrl, QStringLiteral("/api/ai-agents/analytics")), std::move(headers));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kReadTimeout);
-    const std::optional<Json> body = okBody(response, "fetchAiAnalytics");
-    if (!body || !body->is_object())
+    const rest::Operation operation = readOp("fetchAiAnalytics");
+    const QUrl url = rest::url(m_serviceUrl, QStringLiteral("/api/ai-agents/analytics"));
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", url, operation);
+    const std::optional<Json> body = rest::readObject(reply, operation);
+    if (!body)
         co_return std::nullopt;
     const Json* summary = json::get(*body, "summary");
     if (!summary || summary->is_null())
         co_return *body;
     if (!summary->is_object()) {
-        logFailure("fetchAiAnalytics", response, "\"summary\" is not an object");
+        rest::logFailure(operation, reply.response, "\"summary\" is not an object");
         co_return std::nullopt;
     }
     co_return *summary;
 }
 
-QCoro::Task<QList<Json>> AdvancedOpsService::fetchCrmActivityLogs(SessionClient* client, HttpHeaders headers) const
+QCoro::Task<QList<Json>> AdvancedOpsService::fetchCrmActivityLogs(RestSession session) const
 {
     const rest::Query query{{QStringLiteral("limit"), QStringLiteral("10")}};
-    HttpRequest request = makeServiceRequest(
-        "GET", rest::url(m_serviceUrl, QStringLiteral("/api/ai-studio/crm-logs"), query), std::move(headers));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kReadTimeout);
-    co_return readLogList(response, "fetchCrmActivityLogs");
+    const rest::Operation operation = readOp("fetchCrmActivityLogs");
+    const QUrl url = rest::url(m_serviceUrl, QStringLiteral("/api/ai-studio/crm-logs"), query);
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", url, operation);
+    co_return readLogList(reply, operation);
 }
 
-QCoro::Task<QList<Json>> AdvancedOpsService::fetchAuditLogs(SessionClient* client, HttpHeaders headers) const
+QCoro::Task<QList<Json>> AdvancedOpsService::fetchAuditLogs(RestSession session) const
 {
     const rest::Query query{{QStringLiteral("limit"), QStringLiteral("15")}};
-    HttpRequest request = makeServiceRequest("GET", rest::url(m_serviceUrl, QStringLiteral("/api/audit-logs"), query),
-                                             std::move(headers));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kReadTimeout);
-    co_return readLogList(response, "fetchAuditLogs");
+    const rest::Operation operation = readOp("fetchAuditLogs");
+    const QUrl url = rest::url(m_serviceUrl, QStringLiteral("/api/audit-logs"), query);
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", url, operation);
+    co_return readLogList(reply, operation);
 }
 
-QCoro::Task<std::optional<NocDiagnosticsSnapshot>> AdvancedOpsService::fetchNocDiagnostics(SessionClient* client,
-                                                                                           HttpHeaders headers) const
+QCoro::Task<std::optional<NocDiagnosticsSnapshot>> AdvancedOpsService::fetchNocDiagnostics(RestSession session) const
 {
-    HttpRequest request = makeServiceRequest("GET", rest::url(m_serviceUrl, QStringLiteral("/api/noc/diagnostics")),
-                                             std::move(headers));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kReadTimeout);
-    const std::optional<Json> body = okBody(response, "fetchNocDiagnostics");
-    if (!body || !body->is_object())
+    const rest::Operation operation = readOp("fetchNocDiagnostics");
+    const QUrl url = rest::url(m_serviceUrl, QStringLiteral("/api/noc/diagnostics"));
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", url, operation);
+    const std::optional<Json> body = rest::readObject(reply, operation);
+    if (!body)
         co_return std::nullopt;
     std::optional<NocDiagnosticsSnapshot> snapshot = NocDiagnosticsSnapshot::fromJson(*body);
     if (!snapshot)
-        logFailure("fetchNocDiagnostics", response, "the diagnostics could not be read");
+        rest::logFailure(operation, reply.response, "the diagnostics could not be read");
     co_return snapshot;
 }
 
-QCoro::Task<NocAlertsConfig> AdvancedOpsService::fetchNocAlertsConfig(SessionClient* client, HttpHeaders headers) const
+QCoro::Task<NocAlertsConfig> AdvancedOpsService::fetchNocAlertsConfig(RestSession session) const
 {
-    HttpRequest request = makeServiceRequest(
-        "GET", rest::url(m_serviceUrl, QStringLiteral("/api/noc/alerts-config")), std::move(headers));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kReadTimeout);
-    const std::optional<Json> body = okBody(response, "fetchNocAlertsConfig");
-    if (!body || !body->is_object())
+    const rest::Operation operation = readOp("fetchNocAlertsConfig");
+    const QUrl url = rest::url(m_serviceUrl, QStringLiteral("/api/noc/alerts-config"));
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", url, operation);
+    const std::optional<Json> body = rest::readObject(reply, operation);
+    if (!body)
         co_return NocAlertsConfig{};
     co_return NocAlertsConfig::fromJson(*body);
 }
 
-QCoro::Task<std::optional<QString>> AdvancedOpsService::saveNocAlertsConfig(SessionClient* client, HttpHeaders headers,
-                                                                            bool enabled,
+QCoro::Task<std::optional<QString>> AdvancedOpsService::saveNocAlertsConfig(RestSession session, bool enabled,
                                                                             std::optional<QString> secret,
                                                                             QString webhookUrl) const
 {
@@ -223,45 +184,45 @@ QCoro::Task<std::optional<QString>> AdvancedOpsService::saveNocAlertsConfig(Sess
     body["webhook_url"] = json::str(webhookUrl.trimmed());
     if (secret && !secret->trimmed().isEmpty())
         body["webhook_secret"] = json::str(secret->trimmed());
-    HttpRequest request = makeServiceRequest("PUT", rest::url(m_serviceUrl, QStringLiteral("/api/noc/alerts-config")),
-                                             std::move(headers), json::dump(body));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kWriteTimeout);
+    const rest::Operation operation = writeOp("saveNocAlertsConfig");
+    const QUrl url = rest::url(m_serviceUrl, QStringLiteral("/api/noc/alerts-config"));
+    const rest::Reply reply = co_await rest::send(std::move(session), "PUT", url, operation, json::dump(body));
     const QString unreachable = QStringLiteral("Unable to reach gateway for NOC alerts config.");
-    if (!response.ok()) {
-        logFailure("saveNocAlertsConfig", response);
-        co_return unreachable;
-    }
-    if (response.isSuccess())
+    if (reply.dropped || rest::writeSucceeded(reply.response))
         co_return std::nullopt;
-    logFailure("saveNocAlertsConfig", response);
-    const std::optional<Json> answer = json::parse(response.body);
-    if (!answer)
+    rest::logFailure(operation, reply.response);
+    // A refusal whose body is not JSON reads as unreachable, like a transport failure.
+    if (!reply.response.ok() || !json::parse(reply.response.body))
         co_return unreachable;
-    co_return errorOf(answer).value_or(QStringLiteral("Failed to save NOC alert webhook."));
+    co_return rest::errorText(reply.response.body, QStringLiteral("Failed to save NOC alert webhook."));
 }
 
-QCoro::Task<QString> AdvancedOpsService::sendTestNocAlert(SessionClient* client, HttpHeaders headers,
-                                                          QString webhookUrl) const
+QCoro::Task<QString> AdvancedOpsService::sendTestNocAlert(RestSession session, QString webhookUrl) const
 {
     Json body = Json::object();
     body["webhook_url"] = json::str(webhookUrl.trimmed());
-    HttpRequest request = makeServiceRequest("POST", rest::url(m_serviceUrl, QStringLiteral("/api/noc/alerts/test")),
-                                             std::move(headers), json::dump(body));
-    const HttpResponse response = co_await sendServiceRequest(client, std::move(request), kWriteTimeout);
+    const rest::Operation operation = writeOp("sendTestNocAlert");
+    const QUrl url = rest::url(m_serviceUrl, QStringLiteral("/api/noc/alerts/test"));
+    const rest::Reply reply = co_await rest::send(std::move(session), "POST", url, operation, json::dump(body));
+    if (reply.dropped)
+        co_return QString();
     // The answer is read as JSON before its status is looked at.
-    const std::optional<Json> answer = response.ok() ? json::parse(response.body) : std::nullopt;
+    std::optional<Json> answer;
+    if (reply.response.ok())
+        answer = json::parse(reply.response.body);
     if (!answer) {
-        logFailure("sendTestNocAlert", response, "the answer is not JSON");
+        rest::logFailure(operation, reply.response, "the answer is not JSON");
         co_return QStringLiteral("Unable to deliver test NOC alert.");
     }
-    if (response.isSuccess() && answer->is_object()) {
+    if (rest::writeSucceeded(reply.response) && answer->is_object()) {
         const Json* message = json::get(*answer, "message");
         if (!message || message->is_null())
             co_return QStringLiteral("Test NOC webhook delivered");
         co_return json::textForm(*message);
     }
-    logFailure("sendTestNocAlert", response);
-    co_return errorOf(answer).value_or(QStringLiteral("Test alert failed (%1).").arg(response.status));
+    rest::logFailure(operation, reply.response);
+    co_return rest::errorText(reply.response.body,
+                              QStringLiteral("Test alert failed (%1).").arg(reply.response.status));
 }
 
 } // namespace quorvex

@@ -119,7 +119,7 @@ public:
                 bool keepSignedIn = true, const Json& user = sampleUser())
     {
         service->on("POST", QStringLiteral("/api/auth/login"), Reply::json(sessionAnswer(token, refresh, user)));
-        const auto error = QCoro::waitFor(controller->loginAsync(QStringLiteral("agent@sample.test"),
+        const auto error = QCoro::waitFor(controller->login(QStringLiteral("agent@sample.test"),
                                                                  QStringLiteral("pw-1234567890"), keepSignedIn));
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
         QVERIFY(controller->user());

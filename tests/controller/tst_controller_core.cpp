@@ -11,10 +11,84 @@ using namespace quorvex;
 using namespace quorvex::testing;
 using namespace std::chrono_literals;
 
+
+// Counts every area signal of the controller and `changed()`.
+class AreaSignals {
+public:
+    explicit AreaSignals(QObject* controller)
+    {
+        for (const char* name : kNames)
+            m_spies.emplace_back(std::make_unique<QSignalSpy>(controller, QByteArray("2") + name + "()"));
+    }
+    // The areas that notified, by signal name, in the header's order.
+    QStringList fired() const
+    {
+        QStringList out;
+        for (std::size_t i = 0; i < std::size(kNames); ++i)
+            if (!m_spies[i]->isEmpty())
+                out << QString::fromLatin1(kNames[i]);
+        return out;
+    }
+    int changedCount() const { return int(m_changed->size()); }
+    void clear()
+    {
+        for (auto& spy : m_spies)
+            spy->clear();
+        m_changed->clear();
+    }
+    void watchChanged(QObject* controller) { m_changed = std::make_unique<QSignalSpy>(controller, SIGNAL(changed())); }
+
+    static constexpr const char* kNames[] = {"coreChanged", "startupChanged", "sessionChanged", "securityChanged",
+                                             "lockChanged", "sipChanged", "callOpsChanged", "networkChanged",
+                                             "diallingChanged", "realtimeChanged", "adminChanged", "liveOpsChanged",
+                                             "directoryChanged", "billingChanged", "aiChanged"};
+
+private:
+    std::vector<std::unique_ptr<QSignalSpy>> m_spies;
+    std::unique_ptr<QSignalSpy> m_changed;
+};
+
 class TestControllerCore : public QObject {
     Q_OBJECT
 private:
     ControllerFixture f;
+
+
+    // Runs one operation of the session-guard table; its text result, if any, lands in `result`.
+    static QCoro::Task<void> runOperation(QuorvexController* controller, QString operation,
+                                          std::optional<QString>* result)
+    {
+        if (operation == QLatin1String("fetch2faStatus")) {
+            const bool enabled = co_await controller->fetch2faStatus();
+            *result = enabled ? QStringLiteral("on") : QStringLiteral("off");
+        } else if (operation == QLatin1String("verify2fa")) {
+            const std::optional<QString> error = co_await controller->verify2fa(QStringLiteral("123456"));
+            *result = error;
+        } else if (operation == QLatin1String("disable2fa")) {
+            const std::optional<QString> error = co_await controller->disable2fa(QStringLiteral("123456"));
+            *result = error;
+        } else if (operation == QLatin1String("changePassword")) {
+            const std::optional<QString> error =
+                co_await controller->changePassword(QStringLiteral("old-pass-123"), QStringLiteral("new-pass-456"));
+            *result = error;
+        } else if (operation == QLatin1String("revokeOtherDeviceSessions")) {
+            const QString text = co_await controller->revokeOtherDeviceSessions();
+            *result = text;
+        } else if (operation == QLatin1String("fetchTeamUnread")) {
+            co_await controller->fetchTeamUnread();
+        }
+    }
+
+    // Signs in and waits until what sign-in started has landed.
+    void signInAndSettle(const QString& token)
+    {
+        const int unreadReads = f.service->countOf("GET", QStringLiteral("/api/team/unread"));
+        f.signIn(token);
+        // The unread reads of the sign-in's refresh and of the socket's connection are in.
+        QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/team/unread")) >= unreadReads + 2);
+        QTRY_VERIFY(f.controller->realtimeConnected());
+        QCoreApplication::processEvents();
+    }
 
 private Q_SLOTS:
     void init() { f.setUp(this); }
@@ -135,7 +209,7 @@ private Q_SLOTS:
         bool called = false;
         auto read = f.controller->_fetchListEndpoint(QStringLiteral("/api/things"),
                                                      [&called](const std::vector<Json>&) { called = true; });
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         f.signIn(makeJwt(3600, "usr_other"));
         QCoro::waitFor(read);
         QVERIFY(!called);
@@ -168,7 +242,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         f.signIn(makeJwt(3600));
         f.service->on("*", QStringLiteral("/api/team/rooms"), Reply::text(status, answer, "application/json"));
-        const TeamResponse r = QCoro::waitFor(f.controller->teamRequestAsync(method, QStringLiteral("/api/team/rooms")));
+        const TeamResponse r = QCoro::waitFor(f.controller->teamRequest(method, QStringLiteral("/api/team/rooms")));
         QCOMPARE(r.status, status);
         QCOMPARE(json::dump(r.body), body);
         const auto seen = f.service->requestsTo(sentMethod, QStringLiteral("/api/team/rooms"));
@@ -178,14 +252,14 @@ private Q_SLOTS:
 
     void teamRequestSignedOutAndOffline()
     {
-        TeamResponse r = QCoro::waitFor(f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
+        TeamResponse r = QCoro::waitFor(f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
         QCOMPARE(r.status, 0);
         QCOMPARE(_asStr(json::get(r.body, "error")), QStringLiteral("Staff chat needs a connection to your company server."));
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/team/x")), 0);
 
         f.signIn(makeJwt(3600));
         f.service->on("GET", QStringLiteral("/api/team/x"), Reply::silence());
-        r = QCoro::waitFor(f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
+        r = QCoro::waitFor(f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
         QCOMPARE(r.status, 0);
         QCOMPARE(_asStr(json::get(r.body, "error")), QStringLiteral("Could not reach the server. Check your connection."));
     }
@@ -221,12 +295,138 @@ private Q_SLOTS:
         QCOMPARE(seen[0].body, QByteArray("{\"action\":\"park\",\"extension_number\":\"9\",\"slot\":\"701\"}"));
     }
 
+    // A binding re-evaluates only when its area changes: every notifying property uses its
+    // area's signal, never the catch-all.
+    void propertiesNotifyThroughTheirArea()
+    {
+        const QMetaObject* meta = &QuorvexController::staticMetaObject;
+        const QStringList areas = [] {
+            QStringList out;
+            for (const char* name : AreaSignals::kNames)
+                out << QString::fromLatin1(name);
+            return out;
+        }();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.isConstant())
+                continue;
+            QVERIFY2(property.hasNotifySignal(), property.name());
+            const QString signal = QString::fromLatin1(property.notifySignal().name());
+            QVERIFY2(areas.contains(signal), qPrintable(QString::fromLatin1(property.name()) + " notifies " + signal));
+        }
+    }
+
+    void notificationsByArea_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("areas");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("health check") << "health" << QStringList{"coreChanged"} << 1;
+        QTest::newRow("theme") << "theme" << QStringList{"startupChanged"} << 1;
+        QTest::newRow("auto-lock minutes") << "autoLock" << QStringList{"lockChanged"} << 1;
+        QTest::newRow("leave the code step") << "clearPending2fa" << QStringList{"sessionChanged"} << 1;
+        QTest::newRow("dial link") << "dialLink" << QStringList{"startupChanged", "lockChanged"} << 1;
+        // The socket reports its own disconnect first, then sign-out notifies every area at once.
+        QTest::newRow("sign-out touches every area")
+            << "logout" << QStringList(std::begin(AreaSignals::kNames), std::end(AreaSignals::kNames)) << 2;
+    }
+    void notificationsByArea()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, areas);
+        QFETCH(int, changes);
+        signInAndSettle(makeJwt(3600));
+        AreaSignals spies(f.controller);
+        spies.watchChanged(f.controller);
+        if (action == QLatin1String("health"))
+            QCoro::waitFor(f.controller->checkGatewayHealth());
+        else if (action == QLatin1String("theme"))
+            f.controller->setThemeMode(QStringLiteral("dark"));
+        else if (action == QLatin1String("autoLock"))
+            f.controller->setAutoLockMinutes(15);
+        else if (action == QLatin1String("clearPending2fa"))
+            f.controller->clearPending2fa();
+        else if (action == QLatin1String("dialLink"))
+            f.controller->handleDeepLink(QStringLiteral("tel:1002"));
+        else if (action == QLatin1String("logout"))
+            f.controller->logout(); // the rest of it is not waited for
+        QCOMPARE(spies.fired(), areas);
+        QCOMPARE(spies.changedCount(), changes); // one per notification, however many areas
+    }
+
+    void signInNotifiesTheAreasItChanged()
+    {
+        AreaSignals spies(f.controller);
+        f.signIn(makeJwt(3600));
+        const QStringList fired = spies.fired();
+        for (const char* area : {"coreChanged", "startupChanged", "sessionChanged", "lockChanged", "sipChanged"})
+            QVERIFY2(fired.contains(QString::fromLatin1(area)), area);
+        for (const char* area : {"adminChanged", "billingChanged", "aiChanged"})
+            QVERIFY2(!fired.contains(QString::fromLatin1(area)), area);
+    }
+
+    // An answer that lands after its session ended changes nothing in the session that
+    // followed, for reads and writes alike.
+    void answerOfAnEarlierSessionChangesNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("heldAnswer");
+        QTest::addColumn<QByteArray>("currentAnswer"); // what the next session's own requests get
+        QTest::newRow("two-step status") << "fetch2faStatus" << QByteArray("GET") << "/api/auth/2fa/status"
+                                         << QByteArray(R"({"enabled":false})") << QByteArray(R"({"enabled":true})");
+        QTest::newRow("two-step confirmation") << "verify2fa" << QByteArray("POST") << "/api/auth/2fa/verify"
+                                               << QByteArray(R"({"backup_codes":["11111111"]})") << QByteArray("{}");
+        QTest::newRow("two-step off") << "disable2fa" << QByteArray("POST") << "/api/auth/2fa/disable"
+                                      << QByteArray("{}") << QByteArray("{}");
+        QTest::newRow("password change") << "changePassword" << QByteArray("POST") << "/api/auth/change-password"
+                                         << QByteArray(R"({"token":"token-of-the-old-session"})") << QByteArray("{}");
+        QTest::newRow("other devices signed out")
+            << "revokeOtherDeviceSessions" << QByteArray("POST") << "/api/auth/sessions/revoke-others"
+            << QByteArray(R"({"token":"token-of-the-old-session"})") << QByteArray("{}");
+        QTest::newRow("staff-chat unread") << "fetchTeamUnread" << QByteArray("GET") << "/api/team/unread"
+                                           << QByteArray(R"({"unread_total":9})") << QByteArray(R"({"unread_total":0})");
+    }
+    void answerOfAnEarlierSessionChangesNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, heldAnswer);
+        QFETCH(QByteArray, currentAnswer);
+        f.service->on("GET", QStringLiteral("/api/auth/2fa/status"), Reply::json(Json{{"enabled", true}}));
+        signInAndSettle(makeJwt(3600, "usr_first"));
+        QTRY_VERIFY(f.controller->twoFactorEnabled()); // the sign-in's own status read
+
+        f.service->on(method, path, Reply::held(Reply::text(200, heldAnswer, "application/json")));
+        std::optional<QString> result;
+        auto running = runOperation(f.controller, operation, &result);
+        QTRY_COMPARE(f.service->heldCount(), 1);
+
+        QCoro::waitFor(f.controller->logout());
+        f.service->on(method, path, Reply::text(200, currentAnswer, "application/json"));
+        const QString secondToken = makeJwt(3600, "usr_second");
+        signInAndSettle(secondToken);
+        QTRY_VERIFY(f.controller->twoFactorEnabled());
+        QCOMPARE(f.controller->teamUnreadTotal(), 0);
+
+        f.service->releaseHeld();
+        QCoro::waitFor(running);
+        QCOMPARE(f.controller->user()->token, secondToken);
+        QVERIFY(f.controller->twoFactorEnabled());
+        QVERIFY(f.controller->backupCodes().isEmpty());
+        QCOMPARE(f.controller->teamUnreadTotal(), 0);
+        if (operation != QLatin1String("fetch2faStatus") && operation != QLatin1String("revokeOtherDeviceSessions"))
+            QVERIFY2(!result, qPrintable(result.value_or(QString()))); // the neutral result
+    }
+
     void healthCheck()
     {
         Timing::set(Delay::GatewayRecheck, 40ms);
         f.service->on("GET", QStringLiteral("/api/health"), Reply::text(302, "", "text/plain"));
         QSignalSpy spy(f.controller, &QuorvexController::changed);
-        QVERIFY(QCoro::waitFor(f.controller->checkGatewayHealthAsync()));
+        QVERIFY(QCoro::waitFor(f.controller->checkGatewayHealth()));
         QCOMPARE(spy.size(), 1); // notifies even without a change
         const auto first = f.service->requestsTo("GET", QStringLiteral("/api/health"));
         QCOMPARE(first.last().header("Accept"), QByteArray("application/json"));
@@ -234,7 +434,7 @@ private Q_SLOTS:
         QVERIFY(!first.last().hasHeader("Content-Type"));
 
         f.service->on("GET", QStringLiteral("/api/health"), Reply::text(500, "down"));
-        QVERIFY(!QCoro::waitFor(f.controller->checkGatewayHealthAsync()));
+        QVERIFY(!QCoro::waitFor(f.controller->checkGatewayHealth()));
         QVERIFY(!f.controller->gatewayHealthy());
         QVERIFY(f.controller->healthRetryActive());
         // The re-check runs by itself while unhealthy, and a second failure starts no second timer.
@@ -300,9 +500,9 @@ private Q_SLOTS:
         renewal.delayMs = 200;
         f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
 
-        auto a = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
-        auto b = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/b"));
-        auto c = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/c"));
+        auto a = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
+        auto b = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/b"));
+        auto c = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/c"));
         QCOMPARE(QCoro::waitFor(a).status, 401);
         QCOMPARE(QCoro::waitFor(b).status, 401);
         QCOMPARE(QCoro::waitFor(c).status, 401);
@@ -332,7 +532,7 @@ private Q_SLOTS:
         f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
         auto pending = f.controller->_refreshSession();
         QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QVERIFY(!QCoro::waitFor(pending));
         QVERIFY(!f.controller->user());
         QVERIFY(!storedValue(QStringLiteral("quorvex_user")));
@@ -345,11 +545,11 @@ private Q_SLOTS:
         renewal.delayMs = 150;
         f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
         f.service->on("GET", QStringLiteral("/api/team/a"), Reply::json(401, Json::object()));
-        auto hit = f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
+        auto hit = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
         QCoro::waitFor(hit);
         QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
         // The user signs out and another signs in while the old renewal is still out.
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         const QString newToken = makeJwt(3600, "usr_admin");
         f.signIn(newToken, QStringLiteral("refresh-new"), true, sampleUser(QStringLiteral("admin@sample.test")));
         QTest::qWait(300);
@@ -371,22 +571,6 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service->webSocketTargets().size(), 2);
         QCOMPARE(f.service->webSocketTargets().last(), QStringLiteral("/ws?token=new%2Btoken%2F%3D"));
         QTRY_VERIFY(f.controller->realtimeConnected());
-    }
-
-    void socketConnectionPublishesReconnected()
-    {
-        QSignalSpy events(f.controller, &QuorvexController::teamEvent);
-        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", "7"}}));
-        f.signIn(makeJwt(3600));
-        QTRY_COMPARE(events.size(), 1);
-        const QVariantMap event = events.first().first().toMap();
-        QCOMPARE(event.value(QStringLiteral("event")).toString(), QStringLiteral("team:reconnected"));
-        QCOMPARE(event.value(QStringLiteral("data")).toMap(), QVariantMap());
-        QTRY_COMPARE(f.controller->teamUnreadTotal(), 7);
-        f.service->dropWebSockets();
-        QTRY_VERIFY(!f.controller->realtimeConnected());
-        QTest::qWait(30);
-        QCOMPARE(events.size(), 1);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "controller/controller_fixture.h"
 #include "services/realtime_socket_io.h"
 #include "services/sip_engine.h"
+#include "support/qml_harness.h"
 #include "support/test_main.h"
 
 #include <QDesktopServices>
@@ -32,12 +33,12 @@ private:
     // Biometric unlock on (prompt passed), the given auto-lock minutes.
     void enableAutoLock(int minutes)
     {
-        const auto error = QCoro::waitFor(f.controller->setBiometricUnlockAsync(true));
+        const auto error = QCoro::waitFor(f.controller->setBiometricUnlock(true));
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
         f.controller->setAutoLockMinutes(minutes);
     }
 
-    void lifecycle(const char* state) { QCoro::waitFor(f.controller->handleAppLifecycleStateAsync(*appLifecycleStateFromName(QString::fromLatin1(state)))); }
+    void lifecycle(const char* state) { QCoro::waitFor(f.controller->handleAppLifecycleState(*appLifecycleStateFromName(QString::fromLatin1(state)))); }
 
 private Q_SLOTS:
     void init()
@@ -71,7 +72,7 @@ private Q_SLOTS:
         f.auth->supported = available;
         f.auth->canCheck = available;
         f.auth->passes = passes;
-        const auto answer = QCoro::waitFor(f.controller->setBiometricUnlockAsync(true));
+        const auto answer = QCoro::waitFor(f.controller->setBiometricUnlock(true));
         QCOMPARE(answer.value_or(QString()), result);
         QCOMPARE(f.controller->biometricUnlock(), on);
         QCOMPARE(f.auth->reasons, prompts);
@@ -87,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(f.controller->appLocked());
         f.auth->reasons.clear();
         f.auth->passes = false;
-        QVERIFY(!QCoro::waitFor(f.controller->setBiometricUnlockAsync(false)));
+        QVERIFY(!QCoro::waitFor(f.controller->setBiometricUnlock(false)));
         QVERIFY(!f.controller->biometricUnlock());
         QVERIFY(!f.controller->appLocked());
         QVERIFY(f.auth->reasons.isEmpty());
@@ -154,7 +155,7 @@ private Q_SLOTS:
         f.controller->lockAppNow();
         f.auth->reasons.clear();
         f.auth->passes = passes;
-        QCOMPARE(QCoro::waitFor(f.controller->unlockWithBiometricsAsync()), passes);
+        QCOMPARE(QCoro::waitFor(f.controller->unlockWithBiometrics()), passes);
         QCOMPARE(f.auth->reasons, QStringList{QStringLiteral("Unlock Quorvex with Touch ID")});
         QCOMPARE(f.controller->appLocked(), !passes);
         QCOMPARE(f.controller->backgroundedAt().has_value(), !passes);
@@ -278,7 +279,7 @@ private Q_SLOTS:
         QFETCH(QString, state);
         QFETCH(bool, backgrounded);
         signIn();
-        f.controller->handleLifecycle(state);
+        f.controller->handleAppLifecycleState(state);
         QCOMPARE(f.controller->backgroundedAt().has_value(), backgrounded);
     }
 
@@ -335,7 +336,7 @@ private Q_SLOTS:
     {
         signIn();
         f.controller->handleDeepLink(QStringLiteral("tel:5550100"));
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QVERIFY(!f.controller->pendingDial());
         QCOMPARE(f.controller->selectedTab(), 0);
     }

@@ -30,11 +30,11 @@ private Q_SLOTS:
     void twoFactorStatusAfterSignIn()
     {
         answer("GET", QStringLiteral("/api/auth/2fa/status"), 200, "{\"enabled\":true}");
-        QVERIFY(QCoro::waitFor(f.controller->fetch2faStatusAsync()));
+        QVERIFY(QCoro::waitFor(f.controller->fetch2faStatus()));
         answer("GET", QStringLiteral("/api/auth/2fa/status"), 500, "{\"enabled\":false}");
-        QVERIFY(QCoro::waitFor(f.controller->fetch2faStatusAsync())); // a failed read keeps the last value
+        QVERIFY(QCoro::waitFor(f.controller->fetch2faStatus())); // a failed read keeps the last value
         answer("GET", QStringLiteral("/api/auth/2fa/status"), 200, "{\"enabled\":\"true\"}");
-        QVERIFY(!QCoro::waitFor(f.controller->fetch2faStatusAsync()));
+        QVERIFY(!QCoro::waitFor(f.controller->fetch2faStatus()));
     }
 
     void setup_data()
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QFETCH(QString, secret);
         QFETCH(QString, error);
         answer("POST", QStringLiteral("/api/auth/2fa/setup"), status, body);
-        const auto r = QCoro::waitFor(f.controller->setup2faAsync());
+        const auto r = QCoro::waitFor(f.controller->setup2fa());
         QCOMPARE(r.data ? r.data->secret : QStringLiteral("-"), secret);
         QCOMPARE(r.error.value_or(QString()), error);
         QVERIFY(f.service->requestsTo("POST", QStringLiteral("/api/auth/2fa/setup"))[0].body.isEmpty());
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QStringList, backup);
         if (status > 0)
             answer("POST", QStringLiteral("/api/auth/2fa/verify"), status, body);
-        const auto r = QCoro::waitFor(f.controller->verify2faAsync(code));
+        const auto r = QCoro::waitFor(f.controller->verify2fa(code));
         QCOMPARE(r.value_or(QString()), result);
         QCOMPARE(f.controller->twoFactorEnabled(), result.isEmpty());
         QCOMPARE(f.controller->backupCodes(), backup);
@@ -100,15 +100,15 @@ private Q_SLOTS:
 
     void disable()
     {
-        QCOMPARE(QCoro::waitFor(f.controller->disable2faAsync(QStringLiteral("12"))),
+        QCOMPARE(QCoro::waitFor(f.controller->disable2fa(QStringLiteral("12"))),
                  QStringLiteral("Enter your current 6-digit code."));
         answer("POST", QStringLiteral("/api/auth/2fa/disable"), 400, "");
-        QCOMPARE(QCoro::waitFor(f.controller->disable2faAsync(QStringLiteral("654321"))),
+        QCOMPARE(QCoro::waitFor(f.controller->disable2fa(QStringLiteral("654321"))),
                  QStringLiteral("Could not disable 2FA."));
         answer("POST", QStringLiteral("/api/auth/2fa/verify"), 200, "{}");
-        QVERIFY(!QCoro::waitFor(f.controller->verify2faAsync(QStringLiteral("111111"))));
+        QVERIFY(!QCoro::waitFor(f.controller->verify2fa(QStringLiteral("111111"))));
         answer("POST", QStringLiteral("/api/auth/2fa/disable"), 200, "{}");
-        QVERIFY(!QCoro::waitFor(f.controller->disable2faAsync(QStringLiteral("654 321"))));
+        QVERIFY(!QCoro::waitFor(f.controller->disable2fa(QStringLiteral("654 321"))));
         QVERIFY(!f.controller->twoFactorEnabled());
     }
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
     {
         answer("GET", QStringLiteral("/api/auth/sessions"), 200,
                "{\"sessions\":[{\"id\":\"s1\",\"is_current\":true},5,{\"id\":\"s2\",\"device\":\"Mac\"}]}");
-        const auto list = QCoro::waitFor(f.controller->fetchActiveSessionsAsync());
+        const auto list = QCoro::waitFor(f.controller->fetchActiveSessions());
         QCOMPARE(list.size(), 2);
         QVERIFY(list[0].isCurrent);
         QCOMPARE(list[1].device, QStringLiteral("Mac"));
@@ -124,25 +124,25 @@ private Q_SLOTS:
         QCOMPARE(seen[0].header("X-Refresh-Token"), QByteArray("refresh-1"));
         QCOMPARE(seen[0].header("Authorization"), "Bearer " + token.toUtf8());
         answer("GET", QStringLiteral("/api/auth/sessions"), 200, "{\"sessions\":\"none\"}");
-        QVERIFY(QCoro::waitFor(f.controller->fetchActiveSessionsAsync()).isEmpty());
+        QVERIFY(QCoro::waitFor(f.controller->fetchActiveSessions()).isEmpty());
     }
 
     void revokeOneEncodesTheId()
     {
         f.service->on("DELETE", QStringLiteral("/api/auth/sessions/*"), Reply::json(Json::object()));
-        QVERIFY(!QCoro::waitFor(f.controller->revokeDeviceSessionAsync(QStringLiteral("a/../b?x=1"))));
+        QVERIFY(!QCoro::waitFor(f.controller->revokeDeviceSession(QStringLiteral("a/../b?x=1"))));
         const auto seen = f.service->requestsTo("DELETE", QStringLiteral("/api/auth/sessions/a/../b?x=1"));
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].rawPath, QByteArray("/api/auth/sessions/a%2F..%2Fb%3Fx%3D1"));
         answer("DELETE", QStringLiteral("/api/auth/sessions/s9"), 404, "");
-        QCOMPARE(QCoro::waitFor(f.controller->revokeDeviceSessionAsync(QStringLiteral("s9"))),
+        QCOMPARE(QCoro::waitFor(f.controller->revokeDeviceSession(QStringLiteral("s9"))),
                  QStringLiteral("Could not revoke device."));
     }
 
     void revokeOthers()
     {
         answer("POST", QStringLiteral("/api/auth/sessions/revoke-others"), 200, "{\"token\":\"T2\"}");
-        QCOMPARE(QCoro::waitFor(f.controller->revokeOtherDeviceSessionsAsync()),
+        QCOMPARE(QCoro::waitFor(f.controller->revokeOtherDeviceSessions()),
                  QStringLiteral("Signed out all other devices."));
         QCOMPARE(f.controller->user()->token, QStringLiteral("T2"));
         QCOMPARE(f.controller->user()->refreshToken, QStringLiteral("refresh-1"));
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(seen.header("X-Refresh-Token"), QByteArray("refresh-1"));
         QCOMPARE(seen.header("X-Quorvex-Client"), QByteArray("mobile"));
         answer("POST", QStringLiteral("/api/auth/sessions/revoke-others"), 500, "");
-        QCOMPARE(QCoro::waitFor(f.controller->revokeOtherDeviceSessionsAsync()),
+        QCOMPARE(QCoro::waitFor(f.controller->revokeOtherDeviceSessions()),
                  QStringLiteral("Could not sign out other devices."));
     }
 
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         if (status > 0)
             answer("POST", QStringLiteral("/api/auth/change-password"), status, body);
-        const auto r = QCoro::waitFor(f.controller->changePasswordAsync(QStringLiteral(" old pw "), next));
+        const auto r = QCoro::waitFor(f.controller->changePassword(QStringLiteral(" old pw "), next));
         QCOMPARE(r.value_or(QString()), result);
         const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/auth/change-password"));
         QCOMPARE(seen.size(), status > 0 ? 1 : 0);
@@ -207,9 +207,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, result);
         answer("POST", QStringLiteral("/api/auth/delete-account"), status, body);
-        QCOMPARE(QCoro::waitFor(f.controller->deleteAccountAsync(QString())),
+        QCOMPARE(QCoro::waitFor(f.controller->deleteAccount(QString())),
                  QStringLiteral("Enter your password to confirm."));
-        const auto r = QCoro::waitFor(f.controller->deleteAccountAsync(QStringLiteral(" pw ")));
+        const auto r = QCoro::waitFor(f.controller->deleteAccount(QStringLiteral(" pw ")));
         QCOMPARE(r.value_or(QString()), result);
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/auth/delete-account"))[0].body,
                  QByteArray("{\"password\":\" pw \"}"));
@@ -220,7 +220,7 @@ private Q_SLOTS:
             QVERIFY(f.controller->rememberedEmail().isEmpty());
             QVERIFY(!Preferences::store().contains(QStringLiteral("quorvex_remembered_email")));
             QVERIFY(!f.controller->hasSavedBiometricLogin());
-            QCOMPARE(QCoro::waitFor(f.controller->deleteAccountAsync(QStringLiteral("pw"))),
+            QCOMPARE(QCoro::waitFor(f.controller->deleteAccount(QStringLiteral("pw"))),
                      QStringLiteral("You are not signed in."));
         } else {
             QVERIFY(f.controller->user());
@@ -252,8 +252,8 @@ private Q_SLOTS:
         f.auth->canCheck = available;
         f.auth->passes = passes;
         Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
-        QCoro::waitFor(f.controller->initializeAsync());
-        QCOMPARE(QCoro::waitFor(f.controller->verifySensitiveActionAsync(QStringLiteral("Change password"))), allowed);
+        QCoro::waitFor(f.controller->initialize());
+        QCOMPARE(QCoro::waitFor(f.controller->verifySensitiveAction(QStringLiteral("Change password"))), allowed);
         QCOMPARE(f.auth->reasons.size(), prompts);
     }
 };

@@ -22,7 +22,7 @@ private:
     std::optional<QString> login(const QString& email, const QString& password, bool keep = true,
                                  std::optional<QString> code = std::nullopt)
     {
-        return QCoro::waitFor(f.controller->loginAsync(email, password, keep, code));
+        return QCoro::waitFor(f.controller->login(email, password, keep, code));
     }
     Json lastBody(const QString& path) const
     {
@@ -198,7 +198,7 @@ private Q_SLOTS:
                 return Reply::json(Json{{"requires_2fa", true}});
             return Reply::json(sessionAnswer(makeJwt(3600), "r1"));
         });
-        QVERIFY(!QCoro::waitFor(f.controller->loginWithBiometricsAsync()));
+        QVERIFY(!QCoro::waitFor(f.controller->loginWithBiometrics()));
         QCOMPARE(f.auth->reasons, QStringList{"Sign in to Quorvex with Touch ID"});
         QVERIFY(f.controller->pending2fa());
         // The screen never saw the saved password: it sends the code alone.
@@ -231,7 +231,7 @@ private Q_SLOTS:
             QCoro::waitFor(SecureStore::write(QStringLiteral("quorvex_biometric_creds"), saved));
         QCoro::waitFor(f.controller->biometricAuth().refreshAvailability());
         f.auth->passes = passes;
-        QCOMPARE(QCoro::waitFor(f.controller->loginWithBiometricsAsync()), expected);
+        QCOMPARE(QCoro::waitFor(f.controller->loginWithBiometrics()), expected);
         QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/login")), 0);
     }
 
@@ -252,7 +252,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(QCoro::waitFor(f.controller->loginWithQrAsync(text)), expected);
+        QCOMPARE(QCoro::waitFor(f.controller->loginWithQr(text)), expected);
         QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/qr-login")), 0);
     }
 
@@ -260,7 +260,7 @@ private Q_SLOTS:
     {
         f.controller->setSelectedTab(3);
         f.service->on("POST", QStringLiteral("/api/auth/qr-login"), Reply::json(sessionAnswer(makeJwt(3600), "r1")));
-        QVERIFY(!QCoro::waitFor(f.controller->loginWithQrAsync(QStringLiteral("  QUORVEX://QR?t=") + QString(20, 'k')
+        QVERIFY(!QCoro::waitFor(f.controller->loginWithQr(QStringLiteral("  QUORVEX://QR?t=") + QString(20, 'k')
                                                                + QStringLiteral("&h=127.0.0.1 "))));
         const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/auth/qr-login"));
         QCOMPARE(seen.size(), 1);
@@ -295,7 +295,7 @@ private Q_SLOTS:
             f.service->on("POST", QStringLiteral("/api/auth/qr-login"), Reply::silence());
         else
             f.service->on("POST", QStringLiteral("/api/auth/qr-login"), Reply::text(status, answer, "application/json"));
-        QCOMPARE(QCoro::waitFor(f.controller->loginWithQrAsync(qrText(24, "127.0.0.1"))), expected);
+        QCOMPARE(QCoro::waitFor(f.controller->loginWithQr(qrText(24, "127.0.0.1"))), expected);
         QVERIFY(!f.controller->user());
     }
 
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QFETCH(int, seriesEnd);
         f.service->on("POST", QStringLiteral("/api/tenants/register-with-series"),
                       Reply::json(201, Json{{"verification_required", true}}));
-        const SignUpResult r = QCoro::waitFor(f.controller->registerCompanyWithPlanAsync(
+        const SignUpResult r = QCoro::waitFor(f.controller->registerCompanyWithPlan(
             QStringLiteral(" Ada Admin "), QStringLiteral(" Acme "), QStringLiteral("PK"), QStringLiteral(" Ada@Acme.TEST "),
             extensions, QStringLiteral(" pass phrase 1 "), QStringLiteral("growth")));
         QVERIFY(!r.error);
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QFETCH(QString, refresh);
         f.service->on("POST", QStringLiteral("/api/tenants/register-with-series"),
                       Reply::text(status, answer, "application/json"));
-        const SignUpResult r = QCoro::waitFor(f.controller->registerCompanyWithPlanAsync(
+        const SignUpResult r = QCoro::waitFor(f.controller->registerCompanyWithPlan(
             "Ada", "Acme", "PK", "ada@acme.test", 5, "passphrase12", "growth"));
         QString expectedError = error.toString();
         expectedError.replace(QStringLiteral("{base}"), f.service->baseUrl().toString());
@@ -400,7 +400,7 @@ private Q_SLOTS:
             f.service->on("POST", QStringLiteral("/api/auth/forgot"), Reply::silence());
         else
             f.service->on("POST", QStringLiteral("/api/auth/forgot"), Reply::json(status, Json::object()));
-        const auto result = QCoro::waitFor(f.controller->requestPasswordResetAsync(email));
+        const auto result = QCoro::waitFor(f.controller->requestPasswordReset(email));
         QCOMPARE(result.value_or(QString()), expected.toString());
         QCOMPARE(bool(result), expected.isValid());
         const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/auth/forgot"));
@@ -418,7 +418,7 @@ private Q_SLOTS:
         f.controller->setSelectedTab(5);
         QTRY_VERIFY(f.controller->realtimeConnected());
 
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QVERIFY(!f.controller->user());
         QCOMPARE(f.controller->selectedTab(), 0);
         QVERIFY(!f.controller->realtimeConnected());
@@ -449,7 +449,7 @@ private Q_SLOTS:
     void logoutWithoutRefreshTokenSendsEmptyBody()
     {
         f.signIn(makeJwt(3600), QString());
-        QCoro::waitFor(f.controller->logoutAsync(QStringLiteral("Bye")));
+        QCoro::waitFor(f.controller->logout(QStringLiteral("Bye")));
         QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/logout")), 1);
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/auth/logout"))[0].body, QByteArray("{}"));
         QCOMPARE(f.controller->sessionNotice(), QStringLiteral("Bye"));
@@ -462,15 +462,15 @@ private Q_SLOTS:
         AuthUser u = AuthUser::fromJson(sampleUser(), true, makeJwt(3600), QStringLiteral("r"));
         QCoro::waitFor(SecureStore::write(QStringLiteral("quorvex_user"), QString::fromUtf8(json::dump(u.toJson()))));
         Timing::set(Delay::SplashMinimum, 0ms);
-        QCoro::waitFor(f.controller->initializeAsync());
+        QCoro::waitFor(f.controller->initialize());
         QVERIFY(f.controller->appLocked());
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QVERIFY(f.controller->appLocked());
 
         f.service->on("POST", QStringLiteral("/api/auth/qr-login"), Reply::json(sessionAnswer(makeJwt(3600), "r1")));
-        QVERIFY(!QCoro::waitFor(f.controller->loginWithQrAsync(qrText(24, "127.0.0.1"))));
+        QVERIFY(!QCoro::waitFor(f.controller->loginWithQr(qrText(24, "127.0.0.1"))));
         QVERIFY(f.controller->appLocked());
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
 
         f.service->on("POST", QStringLiteral("/api/auth/login"), Reply::json(sessionAnswer(makeJwt(3600), "r1")));
         QVERIFY(!login(QStringLiteral("a@b.test"), QStringLiteral("pw")));
@@ -481,12 +481,12 @@ private Q_SLOTS:
     {
         f.signIn(makeJwt(3600), QStringLiteral("r1"), false);
         QVERIFY(!storedValue(QStringLiteral("quorvex_user")));
-        QCoro::waitFor(f.controller->setKeepSignedInAsync(true));
+        QCoro::waitFor(f.controller->setKeepSignedIn(true));
         QVERIFY(storedValue(QStringLiteral("quorvex_user")));
         QCOMPARE(f.controller->rememberedCompany(), QStringLiteral("Northwind"));
         QVERIFY(!storedValue(QStringLiteral("quorvex_biometric_creds"))); // only a password sign-in saves them
         QCoro::waitFor(SecureStore::write(QStringLiteral("quorvex_biometric_creds"), QStringLiteral("{}")));
-        QCoro::waitFor(f.controller->setKeepSignedInAsync(false));
+        QCoro::waitFor(f.controller->setKeepSignedIn(false));
         QVERIFY(!storedValue(QStringLiteral("quorvex_user")));
         QVERIFY(!storedValue(QStringLiteral("quorvex_biometric_creds")));
         QVERIFY(f.controller->rememberedCompany().isEmpty());
@@ -505,7 +505,7 @@ private Q_SLOTS:
         login(QStringLiteral("a@b.test"), QStringLiteral("pass-secret-1"));
         f.service->on("GET", QStringLiteral("/api/team/x"), Reply::json(401, Json{{"error", "refresh-secret"}}));
         f.service->on("POST", QStringLiteral("/api/auth/refresh"), Reply::json(401, Json::object()));
-        QCoro::waitFor(f.controller->teamRequestAsync(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
+        QCoro::waitFor(f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
         QTRY_VERIFY(!f.controller->user());
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());

@@ -34,7 +34,7 @@ private:
     void initializeNow()
     {
         Timing::set(Delay::SplashMinimum, 0ms);
-        QCoro::waitFor(f.controller->initializeAsync());
+        QCoro::waitFor(f.controller->initialize());
         QVERIFY(!f.controller->booting());
         QVERIFY(!f.controller->startupStage());
     }
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(f.controller->booting());
         QElapsedTimer clock;
         clock.start();
-        auto running = f.controller->initializeAsync();
+        auto running = f.controller->initialize();
         QTRY_COMPARE(f.service->countOf("GET", QStringLiteral("/api/health")), 1);
         QVERIFY(f.controller->booting());
         QCoro::waitFor(running);

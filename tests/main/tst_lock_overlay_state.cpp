@@ -22,7 +22,7 @@ class TestLockOverlayState : public QObject {
     void boot()
     {
         Timing::set(Delay::SplashMinimum, 0ms);
-        QCoro::waitFor(f.controller->initializeAsync());
+        QCoro::waitFor(f.controller->initialize());
     }
     int unlockPrompts() const { return int(f.auth->reasons.filter(QStringLiteral("Unlock Quorvex")).size()); }
     // Signed in and locked, with the prompt held up until the test answers it.

@@ -49,7 +49,7 @@ class TestRoot : public QObject {
     void boot()
     {
         Timing::set(Delay::SplashMinimum, 0ms);
-        QCoro::waitFor(f.controller->initializeAsync());
+        QCoro::waitFor(f.controller->initialize());
         QVERIFY(!f.controller->booting());
     }
     int unlockPrompts() const
@@ -96,7 +96,7 @@ private Q_SLOTS:
         Preferences::sync();
         QVERIFY(open());
         QCOMPARE(currentScreen(), QStringLiteral("startupLoader"));
-        f.controller->initializeAsync(); // not awaited, as the entry starts it
+        f.controller->initialize(); // not awaited, as the entry starts it
         QTRY_COMPARE(item("splashStage")->property("text").toString(), QStringLiteral("Connecting to Quorvex…"));
 
         QTRY_COMPARE(currentScreen(), QStringLiteral("authScreen"));
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(item("brandCompany")->property("text").toString(), QStringLiteral("Acme Telecom"));
         // A notification that changes no phase keeps the same screen (no new cross-fade),
         // which reads the controller again.
-        QCoro::waitFor(f.controller->setKeepSignedInAsync(false));
+        QCoro::waitFor(f.controller->setKeepSignedIn(false));
         QTest::qWait(80);
         QCOMPARE(item("authScreen"), authScreen);
         QCOMPARE(item("brandCompany")->property("text").toString(), QStringLiteral("Quorvex"));
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!lockShown());
         // Signed out, the lock flag stays set: no lock screen over the sign-in screen.
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QVERIFY(f.controller->appLocked());
         boot();
         QTRY_COMPARE(currentScreen(), QStringLiteral("authScreen"));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(!lockShown());
         // A sign-in that leaves the lock set brings the lock screen over the workspace.
         f.service->on("POST", QStringLiteral("/api/auth/qr-login"), Reply::json(sessionAnswer(makeJwt(3600), QStringLiteral("r2"))));
-        const auto error = QCoro::waitFor(f.controller->loginWithQrAsync(QStringLiteral("quorvex://qr?t=abcdefghijklmnopqrstuvwx&h=127.0.0.1")));
+        const auto error = QCoro::waitFor(f.controller->loginWithQr(QStringLiteral("quorvex://qr?t=abcdefghijklmnopqrstuvwx&h=127.0.0.1")));
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
         QTRY_VERIFY(lockShown());
         QTRY_COMPARE(unlockPrompts(), 1); // asked at once

@@ -56,38 +56,38 @@ private:
     QString run(const AdvancedOpsService& svc, const QString& op, const QString& arg = QStringLiteral("c1"))
     {
         if (op == u"fetchConferenceMembers") {
-            const LiveConferenceState s = QCoro::waitFor(svc.fetchConferenceMembers(client, kHeaders, arg));
+            const LiveConferenceState s = QCoro::waitFor(svc.fetchConferenceMembers(RestSession{client, kHeaders}, arg));
             return QStringLiteral("%1 %2").arg(s.locked ? "locked" : "open").arg(s.members.size());
         }
         if (op == u"controlConferenceRoom")
-            return QCoro::waitFor(svc.controlConferenceRoom(client, kHeaders, QStringLiteral("mute"), arg,
+            return QCoro::waitFor(svc.controlConferenceRoom(RestSession{client, kHeaders}, QStringLiteral("mute"), arg,
                                                             QStringLiteral("m1")));
         if (op == u"fetchAiVoiceAgents")
-            return QString::number(QCoro::waitFor(svc.fetchAiVoiceAgents(client, kHeaders)).size());
+            return QString::number(QCoro::waitFor(svc.fetchAiVoiceAgents(RestSession{client, kHeaders})).size());
         if (op == u"fetchAiAnalytics") {
-            const auto a = QCoro::waitFor(svc.fetchAiAnalytics(client, kHeaders));
+            const auto a = QCoro::waitFor(svc.fetchAiAnalytics(RestSession{client, kHeaders}));
             return a ? QString::fromUtf8(json::dump(*a)) : kNothing;
         }
         if (op == u"fetchCrmActivityLogs")
-            return QString::number(QCoro::waitFor(svc.fetchCrmActivityLogs(client, kHeaders)).size());
+            return QString::number(QCoro::waitFor(svc.fetchCrmActivityLogs(RestSession{client, kHeaders})).size());
         if (op == u"fetchAuditLogs")
-            return QString::number(QCoro::waitFor(svc.fetchAuditLogs(client, kHeaders)).size());
+            return QString::number(QCoro::waitFor(svc.fetchAuditLogs(RestSession{client, kHeaders})).size());
         if (op == u"fetchNocDiagnostics") {
-            const auto d = QCoro::waitFor(svc.fetchNocDiagnostics(client, kHeaders));
+            const auto d = QCoro::waitFor(svc.fetchNocDiagnostics(RestSession{client, kHeaders}));
             return d ? d->freeswitchUptime : kNothing;
         }
         if (op == u"fetchNocAlertsConfig") {
-            const NocAlertsConfig c = QCoro::waitFor(svc.fetchNocAlertsConfig(client, kHeaders));
+            const NocAlertsConfig c = QCoro::waitFor(svc.fetchNocAlertsConfig(RestSession{client, kHeaders}));
             return QStringLiteral("%1 %2 [%3]").arg(c.enabled ? "on" : "off", c.hasSecret ? "secret" : "nosecret",
                                                      c.webhookUrl);
         }
         if (op == u"saveNocAlertsConfig")
-            return QCoro::waitFor(svc.saveNocAlertsConfig(client, kHeaders, true, QStringLiteral(" s3cret "),
+            return QCoro::waitFor(svc.saveNocAlertsConfig(RestSession{client, kHeaders}, true, QStringLiteral(" s3cret "),
                                                           QStringLiteral(" https://hooks.example.com/n ")))
                 .value_or(kNothing);
         if (op == u"sendTestNocAlert")
             return QCoro::waitFor(
-                svc.sendTestNocAlert(client, kHeaders, QStringLiteral(" https://hooks.example.com/n ")));
+                svc.sendTestNocAlert(RestSession{client, kHeaders}, QStringLiteral(" https://hooks.example.com/n ")));
         qFatal("unknown operation %s", qPrintable(op));
     }
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
         std::optional<QString> s;
         if (given)
             s = secret;
-        const auto result = QCoro::waitFor(ops().saveNocAlertsConfig(client, kHeaders, false, s, QStringLiteral(" x ")));
+        const auto result = QCoro::waitFor(ops().saveNocAlertsConfig(RestSession{client, kHeaders}, false, s, QStringLiteral(" x ")));
         QCOMPARE(result, std::nullopt);
         const auto seen = service->requestsTo("PUT", "/api/noc/alerts-config");
         QCOMPARE(seen.size(), 1);

@@ -39,13 +39,13 @@ private:
                                     bool flag = true)
     {
         if (op == u"updateLeadStatus")
-            return QCoro::waitFor(svc.updateLeadStatus(client, kHeaders, id, QStringLiteral("won")));
+            return QCoro::waitFor(svc.updateLeadStatus(RestSession{client, kHeaders}, id, QStringLiteral("won")));
         if (op == u"acceptHandoff")
-            return QCoro::waitFor(svc.acceptHandoff(client, kHeaders, id));
+            return QCoro::waitFor(svc.acceptHandoff(RestSession{client, kHeaders}, id));
         if (op == u"decideToolExecution")
-            return QCoro::waitFor(svc.decideToolExecution(client, kHeaders, flag, id));
+            return QCoro::waitFor(svc.decideToolExecution(RestSession{client, kHeaders}, flag, id));
         if (op == u"setKillSwitch")
-            return QCoro::waitFor(svc.setKillSwitch(client, kHeaders, flag));
+            return QCoro::waitFor(svc.setKillSwitch(RestSession{client, kHeaders}, flag));
         qFatal("unknown write %s", qPrintable(op));
     }
 
@@ -53,15 +53,15 @@ private:
     QString run(const AiControlService& svc, const QString& op, const QString& arg, bool flag)
     {
         if (op == u"fetchAiLeads")
-            return QString::number(QCoro::waitFor(svc.fetchAiLeads(client, kHeaders)).size());
+            return QString::number(QCoro::waitFor(svc.fetchAiLeads(RestSession{client, kHeaders})).size());
         if (op == u"fetchHandoffs")
-            return QString::number(QCoro::waitFor(svc.fetchHandoffs(client, kHeaders)).size());
+            return QString::number(QCoro::waitFor(svc.fetchHandoffs(RestSession{client, kHeaders})).size());
         if (op == u"fetchHandoffPacket")
-            return QCoro::waitFor(svc.fetchHandoffPacket(client, kHeaders, arg)) ? QStringLiteral("packet") : kNothing;
+            return QCoro::waitFor(svc.fetchHandoffPacket(RestSession{client, kHeaders}, arg)) ? QStringLiteral("packet") : kNothing;
         if (op == u"fetchToolExecutions")
-            return QString::number(QCoro::waitFor(svc.fetchToolExecutions(client, kHeaders, arg)).size());
+            return QString::number(QCoro::waitFor(svc.fetchToolExecutions(RestSession{client, kHeaders}, arg)).size());
         if (op == u"fetchReadiness")
-            return QCoro::waitFor(svc.fetchReadiness(client, kHeaders)) ? QStringLiteral("readiness") : kNothing;
+            return QCoro::waitFor(svc.fetchReadiness(RestSession{client, kHeaders})) ? QStringLiteral("readiness") : kNothing;
         return runWrite(svc, op, arg, flag).value_or(kNothing);
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
     {
         service->on("GET", "/api/ai-studio/leads",
                     Reply::json(Json::parse(R"([{"id":"l1","name":""},"skip",7,null,{"id":"l2"}])")));
-        const auto leads = QCoro::waitFor(ai().fetchAiLeads(client, kHeaders));
+        const auto leads = QCoro::waitFor(ai().fetchAiLeads(RestSession{client, kHeaders}));
         QCOMPARE(leads.size(), 2);
         QCOMPARE(leads[0].id, QStringLiteral("l1"));
         QCOMPARE(leads[0].name, QString());
@@ -261,11 +261,11 @@ private Q_SLOTS:
     {
         service->on("GET", "/api/ai-control/handoffs",
                     Reply::json(Json::parse(R"([{"id":"h1","time_to_human_ms":1500.7},{"id":"h2","time_to_human_ms":"1500"}])")));
-        QVERIFY(QCoro::waitFor(ai().fetchHandoffs(client, kHeaders)).isEmpty());
+        QVERIFY(QCoro::waitFor(ai().fetchHandoffs(RestSession{client, kHeaders})).isEmpty());
 
         service->on("GET", "/api/ai-control/handoffs",
                     Reply::json(Json::parse(R"([{"id":"h1","time_to_human_ms":1500.7}])")));
-        const auto ok = QCoro::waitFor(ai().fetchHandoffs(client, kHeaders));
+        const auto ok = QCoro::waitFor(ai().fetchHandoffs(RestSession{client, kHeaders}));
         QCOMPARE(ok.size(), 1);
         QCOMPARE(ok[0].timeToHumanMs, std::optional<qint64>(1500));
     }
@@ -319,7 +319,7 @@ private Q_SLOTS:
     {
         service->on("GET", "/api/ai-control/handoffs/h1/packet",
                     Reply::json(Json::parse(R"({"packet":{"summary":"Wants a refund","facts":{"order":" 991 ","empty":""}}})")));
-        const auto packet = QCoro::waitFor(ai().fetchHandoffPacket(client, kHeaders, QStringLiteral("h1")));
+        const auto packet = QCoro::waitFor(ai().fetchHandoffPacket(RestSession{client, kHeaders}, QStringLiteral("h1")));
         QVERIFY(packet);
         QCOMPARE(packet->summary, QStringLiteral("Wants a refund"));
         QCOMPARE(packet->facts.size(), 1);
@@ -327,7 +327,7 @@ private Q_SLOTS:
 
         service->on("GET", "/api/ai-control/readiness",
                     Reply::json(Json::parse(R"({"ready":true,"tool_backlog":{"pending_approvals":4}})")));
-        const auto readiness = QCoro::waitFor(ai().fetchReadiness(client, kHeaders));
+        const auto readiness = QCoro::waitFor(ai().fetchReadiness(RestSession{client, kHeaders}));
         QVERIFY(readiness);
         QVERIFY(readiness->ready);
         QCOMPARE(readiness->pendingApprovals, qint64(4));
@@ -337,9 +337,9 @@ private Q_SLOTS:
     {
         service->on("*", "*", Reply::json(Json::array()));
         const AiControlService svc = ai();
-        const auto leads = QCoro::waitFor(svc.fetchAiLeads(nullptr, kHeaders));
+        const auto leads = QCoro::waitFor(svc.fetchAiLeads(RestSession{nullptr, kHeaders}));
         QVERIFY(leads.isEmpty());
-        const auto text = QCoro::waitFor(svc.setKillSwitch(nullptr, kHeaders, true));
+        const auto text = QCoro::waitFor(svc.setKillSwitch(RestSession{nullptr, kHeaders}, true));
         QCOMPARE(text, std::optional<QString>(QStringLiteral("Unable to reach AI kill switch service.")));
         QCOMPARE(service->requests().size(), 0);
     }

@@ -6,6 +6,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <utility>
+
 namespace quorvex::testing {
 
 Json RecordedRequest::json() const
@@ -37,6 +39,12 @@ Reply Reply::silence()
     Reply r;
     r.noAnswer = true;
     return r;
+}
+
+Reply Reply::held(Reply answer)
+{
+    answer.keptBack = true;
+    return answer;
 }
 
 FakeService::FakeService(QObject* parent)
@@ -173,6 +181,15 @@ void FakeService::dropHttpConnections()
         s->abort();
 }
 
+void FakeService::releaseHeld()
+{
+    const QList<HeldAnswer> held = std::exchange(m_held, {});
+    for (const HeldAnswer& answer : held) {
+        if (answer.socket)
+            respond(answer.socket, answer.reply, answer.keepAlive);
+    }
+}
+
 void FakeService::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -258,7 +275,9 @@ void FakeService::onReadyRead(QTcpSocket* socket)
             return;
         }
         const bool keepAlive = request.header("connection").toLower() != "close";
-        if (reply.delayMs > 0) {
+        if (reply.keptBack) {
+            m_held.append({socket, reply, keepAlive});
+        } else if (reply.delayMs > 0) {
             QPointer<QTcpSocket> guard(socket);
             QTimer::singleShot(reply.delayMs, this, [this, guard, reply, keepAlive] {
                 if (guard)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -41,11 +42,14 @@ struct Reply {
     int delayMs = 0;
     bool noAnswer = false; // hold the connection open and never answer
     bool dropConnection = false; // close the connection without an answer
+    bool keptBack = false; // answer only when the test releases it (releaseHeld)
 
     static Reply json(int status, const Json& body);
     static Reply json(const Json& body) { return json(200, body); }
     static Reply text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");
     static Reply silence();
+    // `answer`, kept back until `FakeService::releaseHeld`.
+    static Reply held(Reply answer);
 };
 
 using Handler = std::function<Reply(const RecordedRequest&)>;
@@ -90,6 +94,10 @@ public:
     // Drops every open HTTP connection (a lost service).
     void dropHttpConnections();
 
+    // Answers kept back by `Reply::held`: how many wait, and sending them all now.
+    int heldCount() const { return int(m_held.size()); }
+    void releaseHeld();
+
 Q_SIGNALS:
     void requestReceived(const quorvex::testing::RecordedRequest& request);
     void webSocketConnected(const QString& target);
@@ -113,6 +121,12 @@ private:
     QWebSocketServer* m_wsServer = nullptr;
     QList<Route> m_routes;
     QList<RecordedRequest> m_requests;
+    struct HeldAnswer {
+        QPointer<QTcpSocket> socket;
+        Reply reply;
+        bool keepAlive = true;
+    };
+    QList<HeldAnswer> m_held;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<QWebSocket*> m_webSockets;
     QStringList m_wsTargets;

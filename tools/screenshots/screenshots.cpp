@@ -85,7 +85,7 @@ void forgetEverything()
 
 bool signIn(QuorvexController* controller)
 {
-    const auto error = QCoro::waitFor(controller->loginAsync(kEmail, kPassword, true));
+    const auto error = QCoro::waitFor(controller->login(kEmail, kPassword, true));
     if (error)
         std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(*error));
     return !error;
@@ -95,18 +95,18 @@ bool signIn(QuorvexController* controller)
 bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase)
 {
     if (phase == Phase::Splash) {
-        controller->initializeAsync(); // runs on for the splash's five seconds; caught mid-way
+        controller->initialize(); // runs on for the splash's five seconds; caught mid-way
         return true;
     }
     // The other phases need no five seconds of splash first.
     Timing::set(Delay::SplashMinimum, 0ms);
-    QCoro::waitFor(controller->initializeAsync());
+    QCoro::waitFor(controller->initialize());
     Timing::reset();
     if (phase == Phase::SignIn || phase == Phase::SignUp) {
         // Signed in once and out again: the screen remembers the account and its company.
         if (!signIn(controller))
             return false;
-        QCoro::waitFor(controller->logoutAsync());
+        QCoro::waitFor(controller->logout());
         if (phase == Phase::SignUp) {
             QTest::qWait(600); // the sign-in screen has faded in
             auto* form = window->findChild<AuthScreenState*>();

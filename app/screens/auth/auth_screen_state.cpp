@@ -157,7 +157,7 @@ QCoro::Task<void> AuthScreenState::_signIn(QString email, QString password, QStr
     if (controller->pending2fa())
         totp = code;
     const bool keep = rememberLogin();
-    const std::optional<QString> answer = co_await controller->loginAsync(email, password, keep, totp);
+    const std::optional<QString> answer = co_await controller->login(email, password, keep, totp);
     if (!self)
         co_return;
     m_busy = false;
@@ -174,7 +174,7 @@ QCoro::Task<void> AuthScreenState::_signUp(QString email, QString password, QStr
     const SignupPackage package = AuthForm::packageById(m_package);
     const QString admin = AuthForm::adminName(fullName, companyName);
     const QString country = m_country;
-    const SignUpResult result = co_await controller->registerCompanyWithPlanAsync(
+    const SignUpResult result = co_await controller->registerCompanyWithPlan(
         admin, companyName, country, email, package.maxExtensions, password, package.id);
     if (!self)
         co_return;
@@ -204,7 +204,7 @@ QCoro::Task<void> AuthScreenState::_biometric()
     QPointer<AuthScreenState> self(this);
     QPointer<QuorvexController> controller = this->controller();
     _beginAction();
-    const std::optional<QString> answer = co_await controller->loginWithBiometricsAsync();
+    const std::optional<QString> answer = co_await controller->loginWithBiometrics();
     if (!self)
         co_return;
     m_busy = false;
@@ -256,7 +256,7 @@ QCoro::Task<void> AuthScreenState::_reset(QString email, quint64 dialog)
     m_resetSending = true;
     m_resetError.clear();
     Q_EMIT changed();
-    const std::optional<QString> answer = co_await controller->requestPasswordResetAsync(email);
+    const std::optional<QString> answer = co_await controller->requestPasswordReset(email);
     // The dialog was closed meanwhile, or the screen is gone.
     if (!self || dialog != m_resetDialog)
         co_return;
@@ -308,7 +308,7 @@ QCoro::Task<void> AuthScreenState::_qrSignIn(QString code)
     m_busy = true;
     m_error.clear();
     Q_EMIT changed();
-    const std::optional<QString> answer = co_await controller->loginWithQrAsync(code);
+    const std::optional<QString> answer = co_await controller->loginWithQr(code);
     if (!self)
         co_return;
     m_busy = false;

@@ -291,7 +291,7 @@ private Q_SLOTS:
     void sessionNoticeShowsOnce()
     {
         f.signIn(makeJwt(3600));
-        QCoro::waitFor(f.controller->logoutAsync(QStringLiteral("Your session expired. Please sign in again.")));
+        QCoro::waitFor(f.controller->logout(QStringLiteral("Your session expired. Please sign in again.")));
         showScreen();
         if (QTest::currentTestFailed())
             return;
@@ -308,7 +308,7 @@ private Q_SLOTS:
     {
         f.auth->kinds = {BiometricKind::Face};
         f.signIn(makeJwt(3600)); // keep signed in: saves the credentials for biometric sign-in
-        QCoro::waitFor(f.controller->logoutAsync());
+        QCoro::waitFor(f.controller->logout());
         QCoro::waitFor(f.controller->biometricAuth().refreshAvailability());
         QVERIFY(f.controller->canOfferBiometricSignIn());
         showScreen();
@@ -465,7 +465,7 @@ private Q_SLOTS:
     void rootShowsTheScreenWhileSignedOut()
     {
         f.service->on("POST", kLoginPath, Reply::json(sessionAnswer(makeJwt(3600), QStringLiteral("r1"))));
-        QCoro::waitFor(f.controller->initializeAsync());
+        QCoro::waitFor(f.controller->initialize());
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace quorvex {
+
+// The biometric app lock, the time the app went to the background and a waiting dial link.
+struct LockState {
+    bool biometricUnlock = false;
+    bool biometricSensitiveActions = false;
+    int autoLockMinutes = 5; // 0 = never
+    bool appLocked = false;
+    std::optional<QDateTime> backgroundedAt;
+    std::optional<QString> pendingDial;
+
+    // The lock and its settings outlive the session; a waiting number does not.
+    void endSession() { pendingDial.reset(); }
+};
+
+} // namespace quorvex

@@ -1,0 +1,307 @@
+// Process CPU while a call is connected and the call's state is published, with the
+// application's QML root shown signed in. One process holds: the sample tenant (the fake
+// service, in-process), the real controller signed in against it, the App's root window
+// on the offscreen software renderer, a Kamailio on 127.0.0.1, and a call with WebRTC
+// media on loopback between the controller's own engine (1001) and a second engine (1002)
+// that answers by itself. While the call runs, a one-second tick (the call timer) and a
+// two-second quality sample are published:
+// - quiet: not at all (the call and the window alone);
+// - changed: the way the controller published them before its areas notified apart:
+//   every property notification of the controller fires, with changed();
+// - callState: through the controller's `call` (CallState) alone.
+// Reports the process CPU (getrusage) per variant as percent of one core, and the main
+// thread's CPU spent inside the publishing calls (the bindings they re-evaluate) per
+// publication. Needs kamailio. QUORVEX_BENCH_INCALL_SECONDS sets the window (default 30).
+
+#include "bench/bench_support.h"
+#include "config/timing.h"
+#include "controller/api_service.h"
+#include "main/app_entry.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "sample-service/sample_service.h"
+#include "services/sip_engine.h"
+#include "services/webrtc_call_media.h"
+#include "support/kamailio_harness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMetaMethod>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <ctime>
+#include <set>
+
+using namespace quorvex;
+using bench::waitUntil;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const QString kDomain = QStringLiteral("quorvex.test");
+
+enum class Publish { Quiet, Changed, CallState };
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& tv) { return double(tv.tv_sec) + double(tv.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Every signal the controller's properties notify through, and changed(): what one
+// `changed()` reached when all properties notified on it.
+QList<QMetaMethod> everyNotification(const QObject* controller)
+{
+    const QMetaObject* meta = controller->metaObject();
+    std::set<int> indices;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.hasNotifySignal())
+            indices.insert(property.notifySignalIndex());
+    }
+    indices.insert(meta->indexOfSignal("changed()"));
+    QList<QMetaMethod> out;
+    for (const int index : indices)
+        out << meta->method(index);
+    return out;
+}
+
+// One process-wide setup: the sample tenant, Kamailio, the signed-in application window
+// and two registered engines.
+struct Rig {
+    testing::FakeService service;
+    sample::SampleState tenant;
+    std::unique_ptr<testing::KamailioHarness> server;
+    QuorvexController* controller = nullptr;
+    std::unique_ptr<AppEntry> entry;
+    std::unique_ptr<SipEngine> callee;
+    int calleeConnected = 0;
+    int calleeEnded = 0;
+    bool ok = false;
+    QString error;
+
+    Rig()
+    {
+        if (!testing::KamailioHarness::available() || !media::MediaRuntime::checkRequirements().isEmpty()) {
+            error = QStringLiteral("kamailio or media elements missing");
+            return;
+        }
+        tenant.accessTokenSeconds = 3600;
+        for (const auto& [name, install] : sample::areas())
+            install(service, tenant);
+        if (!service.start()) {
+            error = QStringLiteral("the sample tenant could not listen");
+            return;
+        }
+        qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
+        server = std::make_unique<testing::KamailioHarness>(
+            QMap<QString, QString>{{QStringLiteral("1001"), QStringLiteral("secret-1001")},
+                                   {QStringLiteral("1002"), QStringLiteral("secret-1002")}},
+            kDomain);
+        if (!server->start()) {
+            error = QStringLiteral("kamailio did not start");
+            return;
+        }
+
+        // The program's steps: the controller, the entry (which prepares the DTLS
+        // certificate and starts the controller), the root window.
+        controller = new QuorvexController(qApp);
+        entry = std::make_unique<AppEntry>(controller, nullptr);
+        if (!entry->start() || !waitUntil([&] { return !controller->booting(); }, 20000)) {
+            error = QStringLiteral("the application did not start");
+            return;
+        }
+        const auto signInError = QCoro::waitFor(controller->login(QStringLiteral("agent@sample.quorvex.test"),
+                                                                  QStringLiteral("sample-agent-1"), false));
+        if (signInError || !controller->user()) {
+            error = QStringLiteral("sign-in failed: ") + signInError.value_or(QString());
+            return;
+        }
+
+        const auto elements = [](double tone, double expect) {
+            return std::make_shared<WebRtcCallMediaFactory>(std::make_shared<media::TestMediaFactory>(tone, expect),
+                                                            QStringList{QStringLiteral("127.0.0.1")});
+        };
+        controller->sipEngine()->setMediaFactory(elements(440, 880));
+        SipEngineCallbacks cb;
+        cb.onCallConnected = [this](const QString&) { ++calleeConnected; };
+        cb.onCallEnded = [this](const QString&, const QString&, bool) { ++calleeEnded; };
+        cb.onIncomingCall = [this](const QString&, const QString&, const QString&) {
+            QTimer::singleShot(0, callee.get(), [this] { callee->answerIncoming(false); });
+        };
+        callee = std::make_unique<SipEngine>(cb);
+        callee->setMediaFactory(elements(880, 440));
+        for (const auto& [engine, ext] : {std::pair{controller->sipEngine(), QStringLiteral("1001")},
+                                          std::pair{callee.get(), QStringLiteral("1002")}}) {
+            SipRegistrationConfig c;
+            c.domain = kDomain;
+            c.extension = ext;
+            c.password = QStringLiteral("secret-") + ext;
+            c.wssUrl = server->wsUrl();
+            c.settings.echoCancellation = c.settings.noiseSuppression = c.settings.autoGainControl = false;
+            QCoro::waitFor(engine->connectAndRegister(c));
+        }
+        ok = waitUntil([&] { return controller->sipEngine()->isRegistered() && callee->isRegistered(); }, 5000);
+        if (!ok)
+            error = QStringLiteral("the engines did not register");
+    }
+
+    ~Rig()
+    {
+        if (callee)
+            QCoro::waitFor(callee->disconnect());
+        if (controller)
+            QCoro::waitFor(controller->sipEngine()->disconnect());
+        entry.reset();
+        delete controller;
+    }
+
+    bool call()
+    {
+        const int before = calleeConnected;
+        const bool sent = QCoro::waitFor(controller->sipEngine()->makeCall(QStringLiteral("1002"), false));
+        return sent && waitUntil([&] { return calleeConnected > before; }, 10000);
+    }
+
+    void hangUp()
+    {
+        const int before = calleeEnded;
+        controller->sipEngine()->hangup();
+        waitUntil([&] { return calleeEnded > before; }, 5000);
+    }
+};
+
+std::unique_ptr<Rig> g_rig;
+
+Rig& rig()
+{
+    if (!g_rig)
+        g_rig = std::make_unique<Rig>();
+    return *g_rig;
+}
+
+void BM_InCallCpu(benchmark::State& state, Publish publish)
+{
+    Rig& r = rig();
+    if (!r.ok) {
+        state.SkipWithError(qPrintable(r.error));
+        return;
+    }
+    const int seconds = qEnvironmentVariableIsSet("QUORVEX_BENCH_INCALL_SECONDS")
+                            ? qEnvironmentVariableIntValue("QUORVEX_BENCH_INCALL_SECONDS")
+                            : 30;
+    const QList<QMetaMethod> notifications = everyNotification(r.controller);
+    CallState* call = r.controller->call();
+    for (auto _ : state) {
+        if (!r.call()) {
+            state.SkipWithError("the call failed");
+            return;
+        }
+        waitUntil([] { return false; }, 1000); // media settles
+
+        int tick = 0;
+        int publications = 0;
+        double publishing = 0;
+        const auto published = [&](const std::function<void()>& work) {
+            const double t0 = threadCpuSeconds();
+            work();
+            publishing += threadCpuSeconds() - t0;
+            ++publications;
+        };
+        const auto everything = [&] {
+            for (const QMetaMethod& signal : notifications)
+                signal.invoke(r.controller, Qt::DirectConnection);
+        };
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++tick;
+            if (publish == Publish::Quiet)
+                return;
+            published([&] {
+                call->setCallSeconds(tick);
+                if (publish == Publish::Changed)
+                    everything();
+            });
+        });
+        QTimer quality;
+        QObject::connect(&quality, &QTimer::timeout, [&] {
+            if (publish == Publish::Quiet)
+                return;
+            published([&] {
+                call->setCallQualitySample(CallQualitySample::fromStats(
+                    QStringLiteral("opus"), QStringLiteral("udp"), {}, {}, {}, {}, 1.0 + tick % 7, 0.1 * (tick % 3),
+                    20.0 + tick % 11));
+                if (publish == Publish::Changed)
+                    everything();
+            });
+        });
+
+        const double cpu0 = processCpuSeconds();
+        const auto t0 = Clock::now();
+        ticker.start(1000);
+        quality.start(2000);
+        waitUntil([] { return false; }, seconds * 1000);
+        ticker.stop();
+        quality.stop();
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double cpu = processCpuSeconds() - cpu0;
+        r.hangUp();
+        call->endSession();
+        state.SetIterationTime(wall);
+        state.counters["cpu_pct"] = 100.0 * cpu / wall;
+        state.counters["publish_us"] = publications ? 1e6 * publishing / publications : 0.0;
+        state.counters["publications"] = publications;
+    }
+}
+BENCHMARK_CAPTURE(BM_InCallCpu, quiet, Publish::Quiet)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_InCallCpu, changed, Publish::Changed)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_InCallCpu, callState, Publish::CallState)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Offscreen, software-rendered, with a private home: the bench signs in and stores nothing of the user's.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorvex-bench-XXXXXX"));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+
+    QGuiApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Quorvex"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Timing::reset();
+    Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_rig.reset(); // hang up and unregister while the application still runs
+    return 0;
+}

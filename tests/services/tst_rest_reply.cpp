@@ -1,0 +1,285 @@
+// The one REST reply path: the session guard, the success and error-text rules, a write's
+// reading of its answer, and sending against the fake service (held answers of an ended
+// session or a gone owner are dropped; the log line never carries the body).
+
+#include "config/timing.h"
+#include "fake-service/fake_service.h"
+#include "services/rest_reply.h"
+#include "services/session_client.h"
+#include "support/test_main.h"
+
+#include <QCoroTask>
+#include <QLoggingCategory>
+#include <QTest>
+
+using namespace quorvex;
+using namespace quorvex::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList g_log;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
+
+const rest::Operation kOp{"TestOwner", "testOperation", 6000ms};
+
+rest::Reply answered(int status, const QByteArray& body)
+{
+    rest::Reply reply;
+    reply.response.status = status;
+    reply.response.body = body;
+    return reply;
+}
+
+rest::Reply unreachable()
+{
+    rest::Reply reply;
+    reply.response.failure = HttpResponse::Failure::Network;
+    reply.response.errorString = QStringLiteral("Connection refused");
+    return reply;
+}
+
+} // namespace
+
+class TestRestReply : public QObject {
+    Q_OBJECT
+private:
+    FakeService* service = nullptr;
+    SessionClient* client = nullptr;
+
+    // Starts a send whose answer the fake service holds; the result lands in `out`.
+    QCoro::Task<void> sendHeld(RestSession session, std::optional<rest::Reply>* out)
+    {
+        const QUrl url = service->baseUrl().resolved(QUrl(QStringLiteral("/api/held")));
+        const QByteArray body("{\"password\":\"hunter2\"}");
+        const rest::Reply reply = co_await rest::send(std::move(session), "POST", url, kOp, body);
+        *out = reply;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Timing::reset();
+        Timing::setScale(0.1);
+        service = new FakeService(this);
+        QVERIFY(service->start());
+        client = new SessionClient([](const QUrl&) {}, this);
+    }
+    void cleanup()
+    {
+        delete client;
+        delete service;
+        Timing::reset();
+    }
+
+    void guard()
+    {
+        QVERIFY(SessionGuard().holds()); // nothing to guard: every answer belongs
+
+        auto owner = std::make_unique<QObject>();
+        quint64 session = 4;
+        const SessionGuard ofSession(owner.get(), &session);
+        const SessionGuard ofOwner(owner.get());
+        QVERIFY(ofSession.holds());
+        session = 5; // a sign-out or sign-in began another session
+        QVERIFY(!ofSession.holds());
+        QVERIFY(ofOwner.holds()); // the owner alone outlives sessions
+        QVERIFY(SessionGuard(owner.get(), &session).holds());
+        owner.reset();
+        QVERIFY(!ofOwner.holds());
+    }
+
+    void successRules_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("reached");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("write");
+        QTest::newRow("200") << 200 << true << true << true;
+        QTest::newRow("201") << 201 << true << false << true;
+        QTest::newRow("204") << 204 << true << false << true;
+        QTest::newRow("299") << 299 << true << false << true;
+        QTest::newRow("302") << 302 << true << false << false;
+        QTest::newRow("404") << 404 << true << false << false;
+        QTest::newRow("500") << 500 << true << false << false;
+        QTest::newRow("no answer") << 0 << false << false << false;
+    }
+    void successRules()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, reached);
+        QFETCH(bool, read);
+        QFETCH(bool, write);
+        const rest::Reply reply = reached ? answered(status, {}) : unreachable();
+        QCOMPARE(rest::readSucceeded(reply.response), read);
+        QCOMPARE(rest::writeSucceeded(reply.response), write);
+    }
+
+    void errorText_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("error text") << QByteArray("{\"error\":\"Plan limit reached\"}") << "Plan limit reached";
+        QTest::newRow("error kept untrimmed") << QByteArray("{\"error\":\" spaced \"}") << " spaced ";
+        QTest::newRow("empty error") << QByteArray("{\"error\":\"\"}") << "";
+        QTest::newRow("error number") << QByteArray("{\"error\":42}") << "42";
+        QTest::newRow("error null") << QByteArray("{\"error\":null}") << "FALLBACK";
+        QTest::newRow("no error") << QByteArray("{\"message\":\"x\"}") << "FALLBACK";
+        QTest::newRow("array") << QByteArray("[{\"error\":\"x\"}]") << "FALLBACK";
+        QTest::newRow("html") << QByteArray("<html>502</html>") << "FALLBACK";
+        QTest::newRow("empty") << QByteArray() << "FALLBACK";
+    }
+    void errorText()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QCOMPARE(rest::errorText(body, QStringLiteral("FALLBACK")), expected);
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no answer
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("only200");
+        QTest::addColumn<int>("bodyRule");
+        QTest::addColumn<QString>("error"); // empty: done
+        QTest::addColumn<QString>("answer"); // the object handed back, as JSON text; empty: none
+        const int any = int(rest::WriteRule::Body::Any);
+        const int orEmpty = int(rest::WriteRule::Body::ObjectOrEmpty);
+        const int object = int(rest::WriteRule::Body::Object);
+        QTest::newRow("no answer") << 0 << QByteArray() << false << any << "OFFLINE" << "";
+        QTest::newRow("200 object") << 200 << QByteArray("{\"id\":7}") << false << any << "" << "{\"id\":7}";
+        QTest::newRow("204 empty") << 204 << QByteArray() << false << any << "" << "";
+        QTest::newRow("201 html, any body") << 201 << QByteArray("<p>ok</p>") << false << any << "" << "";
+        QTest::newRow("201 where only 200 counts") << 201 << QByteArray("{}") << true << any << "REFUSED" << "{}";
+        QTest::newRow("refused with error") << 422 << QByteArray("{\"error\":\"Extension taken\"}") << false << any
+                                            << "Extension taken" << "{\"error\":\"Extension taken\"}";
+        QTest::newRow("refused with html") << 500 << QByteArray("<html>500</html>") << false << any << "REFUSED" << "";
+        QTest::newRow("refused, null error") << 400 << QByteArray("{\"error\":null}") << false << any << "REFUSED"
+                                             << "{\"error\":null}";
+        QTest::newRow("object-or-empty: empty success") << 200 << QByteArray() << false << orEmpty << "" << "{}";
+        QTest::newRow("object-or-empty: empty refusal") << 500 << QByteArray() << false << orEmpty << "REFUSED" << "{}";
+        QTest::newRow("object-or-empty: html refusal") << 500 << QByteArray("<html/>") << false << orEmpty << "OFFLINE"
+                                                       << "";
+        QTest::newRow("object-or-empty: array success") << 200 << QByteArray("[]") << false << orEmpty << "OFFLINE"
+                                                        << "";
+        QTest::newRow("object: empty refusal") << 500 << QByteArray() << false << object << "OFFLINE" << "";
+        QTest::newRow("object: refusal") << 403 << QByteArray("{\"error\":\"No\"}") << false << object << "No"
+                                         << "{\"error\":\"No\"}";
+    }
+    void write()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, only200);
+        QFETCH(int, bodyRule);
+        QFETCH(QString, error);
+        QFETCH(QString, answer);
+        rest::WriteRule rule;
+        rule.refused = QStringLiteral("REFUSED");
+        rule.unreachable = QStringLiteral("OFFLINE");
+        rule.only200 = only200;
+        rule.body = rest::WriteRule::Body(bodyRule);
+        const rest::Reply reply = status ? answered(status, body) : unreachable();
+        const rest::WriteOutcome outcome = rest::write(reply, kOp, rule);
+        QVERIFY(!outcome.dropped);
+        QCOMPARE(outcome.error.value_or(QString()), error);
+        QCOMPARE(outcome.done(), error.isEmpty());
+        QCOMPARE(outcome.body ? QString::fromUtf8(json::dump(*outcome.body)) : QString(), answer);
+    }
+
+    void droppedReplyGivesNothing()
+    {
+        rest::Reply reply = answered(200, "{\"error\":\"x\"}");
+        reply.dropped = true;
+        QVERIFY(!reply.reached());
+        QVERIFY(!rest::readJson(reply, kOp));
+        const rest::WriteOutcome outcome = rest::write(reply, kOp, {QStringLiteral("R"), QStringLiteral("O")});
+        QVERIFY(outcome.dropped);
+        QVERIFY(!outcome.error);
+        QVERIFY(!outcome.done());
+        QVERIFY(!rest::writeResult(reply, kOp, QStringLiteral("R"), QStringLiteral("O")));
+    }
+
+    void sendsWithTheSessionsHeaders()
+    {
+        service->on("POST", QStringLiteral("/api/held"), Reply::json(201, Json{{"ok", true}}));
+        RestSession session{client, {{"Authorization", "Bearer t-1"}, {"Content-Type", "application/json"}}, {}};
+        std::optional<rest::Reply> reply;
+        QCoro::waitFor(sendHeld(session, &reply));
+        QVERIFY(reply && reply->reached());
+        QCOMPARE(reply->response.status, 201);
+        const RecordedRequest seen = service->requestsTo("POST", QStringLiteral("/api/held")).constFirst();
+        QCOMPARE(seen.header("Authorization"), QByteArray("Bearer t-1"));
+        QCOMPARE(seen.body, QByteArray("{\"password\":\"hunter2\"}"));
+    }
+
+    void answerOfAnEndedSessionIsDropped_data()
+    {
+        QTest::addColumn<bool>("ownerGone");
+        QTest::newRow("the session ended") << false;
+        QTest::newRow("the owner is gone") << true;
+    }
+    void answerOfAnEndedSessionIsDropped()
+    {
+        QFETCH(bool, ownerGone);
+        service->on("POST", QStringLiteral("/api/held"), Reply::held(Reply::json(Json{{"ok", true}})));
+        auto owner = std::make_unique<QObject>();
+        quint64 session = 1;
+        std::optional<rest::Reply> reply;
+        auto running = sendHeld(RestSession{client, {}, SessionGuard(owner.get(), &session)}, &reply);
+        QTRY_COMPARE(service->heldCount(), 1);
+        if (ownerGone)
+            owner.reset();
+        else
+            session = 2;
+        service->releaseHeld();
+        QCoro::waitFor(running);
+        QVERIFY(reply);
+        QVERIFY(reply->dropped);
+        QCOMPARE(reply->response.status, 200); // it did arrive
+        QVERIFY(!rest::readJson(*reply, kOp));
+    }
+
+    void failuresAreLoggedWithoutTheBody()
+    {
+        service->on("POST", QStringLiteral("/api/held"), Reply::json(500, Json{{"echo", "hunter2"}}));
+        g_log.clear();
+        const auto previous = qInstallMessageHandler(captureLog);
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvex.rest.debug=true"));
+        std::optional<rest::Reply> reply;
+        QCoro::waitFor(sendHeld(RestSession{client, {}, {}}, &reply));
+        const std::optional<QString> error = rest::writeResult(*reply, kOp, QStringLiteral("R"), QStringLiteral("O"));
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QCOMPARE(error, std::optional<QString>(QStringLiteral("R")));
+        QCOMPARE(g_log, QStringList{QStringLiteral("TestOwner.testOperation failed: status 500")});
+    }
+
+    void noClientOrNoAnswer_data()
+    {
+        QTest::addColumn<bool>("withClient");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("no client") << false << int(HttpResponse::Failure::Network);
+        QTest::newRow("time-out") << true << int(HttpResponse::Failure::Timeout);
+    }
+    void noClientOrNoAnswer()
+    {
+        QFETCH(bool, withClient);
+        QFETCH(int, failure);
+        service->on("POST", QStringLiteral("/api/held"), Reply::silence());
+        RestSession session;
+        if (withClient)
+            session.client = client;
+        std::optional<rest::Reply> reply;
+        QCoro::waitFor(sendHeld(session, &reply)); // 6 s scaled down to 0.6 s
+        QVERIFY(reply);
+        QVERIFY(!reply->dropped);
+        QCOMPARE(int(reply->response.failure), failure);
+        QCOMPARE(rest::writeResult(*reply, kOp, QStringLiteral("R"), QStringLiteral("O")),
+                 std::optional<QString>(QStringLiteral("O")));
+    }
+};
+
+QUORVEX_TEST_MAIN(TestRestReply)
+#include "tst_rest_reply.moc"
