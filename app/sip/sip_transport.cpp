@@ -99,8 +99,15 @@ void SipWebSocketTransport::handleFrame(const QByteArray& frame)
     auto parsed = SipParser::parse(frame);
     if (!parsed) {
         // Keep-alive line breaks are not worth a warning.
-        if (!frame.trimmed().isEmpty())
-            qCWarning(lcSip) << "dropped malformed SIP message:" << parsed.error;
+        if (frame.trimmed().isEmpty())
+            return;
+        // No transaction can hold a request that does not parse: it is answered here.
+        if (const auto answer = SipParser::badRequestAnswer(frame, randomToken(10))) {
+            qCWarning(lcSip) << "answered 400 to a malformed SIP request:" << parsed.error;
+            send(*answer);
+            return;
+        }
+        qCWarning(lcSip) << "dropped malformed SIP message:" << parsed.error;
         return;
     }
     Q_EMIT messageReceived(*parsed.message);

@@ -212,6 +212,8 @@ private:
             auto r = t->makeResponse(problem->statusCode, problem->reasonPhrase, tag);
             if (!problem->unsupported.isEmpty())
                 r.addHeader("Unsupported", problem->unsupported.join(", "));
+            if (!problem->accept.isEmpty())
+                r.addHeader("Accept", problem->accept);
             t->respond(r);
             return;
         }

@@ -66,8 +66,8 @@ private Q_SLOTS:
         QTest::newRow("mismatch02") << "mismatch02" << "400" << QString();
         // Transaction and application-layer cases: they parse; the checks answer where a
         // user agent must.
-        for (const char* ok : {"badbranch", "regaut01", "zeromf", "cparam01", "cparam02", "regescrt", "sdp01",
-                               "inv2543", "bcast", "unksm2"})
+        for (const char* ok : {"badbranch", "regaut01", "zeromf", "cparam01", "cparam02", "regescrt", "inv2543",
+                               "bcast", "unksm2"})
             QTest::newRow(ok) << QString::fromLatin1(ok) << QStringLiteral("ok") << QString();
         QTest::newRow("insuf") << "insuf" << "400" << QString();
         QTest::newRow("unkscm") << "unkscm" << "416" << QString();
@@ -76,6 +76,7 @@ private Q_SLOTS:
         QTest::newRow("invut") << "invut" << "415" << QString();
         QTest::newRow("multi01") << "multi01" << "400" << QString();
         QTest::newRow("mcl01") << "mcl01" << "400" << QString();
+        QTest::newRow("sdp01") << "sdp01" << "406" << QString();
     }
     void tortureMessages()
     {
@@ -131,6 +132,22 @@ private Q_SLOTS:
 
         const auto esc = SipParser::parse(torture(QStringLiteral("esc02")));
         QCOMPARE(esc.message->headerValues("contact").size(), 2);  // "C%6Fntact" is another header
+    }
+
+    // A request that does not parse is answered only when its answer has somewhere to go.
+    void malformedRequestAnswer()
+    {
+        const QByteArray noVia = "INVITE sip:a@b SIP/2.0 \r\nTo: <sip:a@b>\r\nCall-ID: x\r\n\r\n";
+        QVERIFY(!SipParser::parse(noVia));
+        QVERIFY(!SipParser::badRequestAnswer(noVia, "t"));
+        QVERIFY(!SipParser::badRequestAnswer(torture(QStringLiteral("bigcode")), "t"));  // a response
+        const auto answer = SipParser::badRequestAnswer(torture(QStringLiteral("lwsstart")), "t");
+        QVERIFY(answer);
+        QCOMPARE(answer->statusCode, 400);
+        QCOMPARE(answer->to()->tag(), std::optional<QByteArray>("t"));
+        QCOMPARE(answer->callId(), QByteArray("lwsstart.dfknq234oi243099adsdfnawe3@example.com"));
+        QCOMPARE(answer->headers.first().name, QByteArray("Via"));
+        QVERIFY(!answer->header("contact"));
     }
 
     void truncatedInputNeverCrashes()
