@@ -527,6 +527,36 @@ void SipCall::receiveCancel(SipServerTransaction* cancel)
     finish(SipCallState::Failed, SipOriginator::Remote, QStringLiteral("Canceled"), 487);
 }
 
+bool SipCall::receiveStrayAnswer(const SipMessage& response)
+{
+    // Every 2xx gets its ACK (RFC 3261 section 13.2.2.4): a repeated one of our dialog
+    // again, and one of a second dialog of our first INVITE (another device answered it
+    // too), which is then ended with BYE.
+    const auto cseq = response.cseq();
+    if (!cseq)
+        return false;
+    if (m_dialog && m_dialog->matches(response)) {
+        SipMessage ack = m_dialog->makeAck(cseq->number);
+        addCommonHeaders(ack, false);
+        m_env.layer->sendDirect(ack);
+        return true;
+    }
+    const auto from = response.from();
+    if (m_direction != SipCallDirection::Outgoing || !m_inviteSent || response.callId() != m_callId || !from
+        || from->tag() != m_localTag || cseq->number != m_inviteSeq)
+        return false;
+    auto other = SipDialog::createAsUac(m_invite, response);
+    if (!other)
+        return true;
+    SipMessage ack = other->makeAck(m_inviteSeq);
+    addCommonHeaders(ack, false);
+    m_env.layer->sendDirect(ack);
+    SipMessage bye = other->makeRequest("BYE");
+    addCommonHeaders(bye, false);
+    m_env.layer->sendRequest(bye);
+    return true;
+}
+
 // --- control
 
 std::optional<QString> SipCall::hangup(int statusCode, const QByteArray& reasonPhrase)

@@ -93,6 +93,9 @@ public:
     void receiveRequest(SipServerTransaction* transaction);
     void receiveAck(const SipMessage& ack);
     void receiveCancel(SipServerTransaction* cancel);
+    // A 2xx to one of this call's INVITEs after its transaction ended; false when the
+    // INVITE was not this call's.
+    bool receiveStrayAnswer(const SipMessage& response);
     // The session goes away: end without telling anyone.
     void abandon();
 

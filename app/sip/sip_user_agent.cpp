@@ -64,6 +64,7 @@ public:
             if (auto* c = findCall(ack))
                 c->receiveAck(ack);
         });
+        connect(m_layer, &SipTransactionLayer::strayResponse, this, [this](const SipMessage& r) { onStrayResponse(r); });
 
         connect(m_transport, &SipWebSocketTransport::stateChanged, this,
                 [this](SipTransportState state, const SipTransportCause& cause) { onTransport(state, cause); });
@@ -202,6 +203,19 @@ private:
             }
         }
         m_layer->receive(m);
+    }
+
+    // A 2xx to an INVITE whose transaction is over goes to the call that sent the INVITE;
+    // one that no call of ours sent is dropped.
+    void onStrayResponse(const SipMessage& r)
+    {
+        const auto cseq = r.cseq();
+        if (!cseq || cseq->method != "INVITE" || r.statusCode < 200 || r.statusCode >= 300)
+            return;
+        for (const auto& c : std::as_const(m_calls))
+            if (c && c->receiveStrayAnswer(r))
+                return;
+        qCDebug(lcSip) << "dropped a 2xx to an INVITE that is not ours";
     }
 
     void onRequest(SipServerTransaction* t)

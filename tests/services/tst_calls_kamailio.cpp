@@ -1,8 +1,10 @@
 #include "config/timing.h"
 #include "support/fake_call_media.h"
 #include "support/kamailio_harness.h"
+#include "support/sip_test_peer.h"
 #include "services/sip_engine.h"
 #include "sip/sip_call.h"
+#include "sip/sip_transaction.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -428,6 +430,59 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("ended:")).isEmpty(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("hold:0")), 5000);
         QVERIFY(!a->engine->activeCall()->isOnHold());
+        QCOMPARE(a->callId(), id);
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+    }
+
+    // Every 2xx to our INVITE is acknowledged: one the far end sends again, and one from
+    // a second dialog (another device answering the same INVITE), which is then ended
+    // with BYE while the first call goes on.
+    void everyAnswerToTheInviteIsAcknowledged()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
+        peer.onRequest = [&peer](sip::SipServerTransaction* t) {
+            if (t->request().method == "BYE")
+                t->respond(t->makeResponse(200, "OK"));
+        };
+        peer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString id = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(!peer.requests.isEmpty(), 5000);
+        QPointer<sip::SipServerTransaction> invite = peer.transactions.first();
+        QCOMPARE(invite->request().method, QByteArray("INVITE"));
+
+        const QString sdp = testing::FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
+        auto okWithTag = [&](const QByteArray& tag) {
+            sip::SipMessage ok = invite->makeResponse(200, "OK", tag);
+            ok.addHeader("Contact", peer.contact());
+            ok.addHeader("Content-Type", "application/sdp");
+            ok.body = sdp.toUtf8();
+            return ok;
+        };
+        auto acksFor = [&](const QByteArray& tag) {
+            return std::count_if(peer.acks.cbegin(), peer.acks.cend(),
+                                 [&](const sip::SipMessage& ack) { return ack.to()->tag() == tag; });
+        };
+        const sip::SipMessage first = okWithTag("first");
+        const sip::SipMessage second = okWithTag("second");  // the transaction ends with the first
+        invite->respond(first);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("connected:") + id), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(acksFor("first"), 1, 5000);
+
+        // The same 2xx again: its ACK again.
+        peer.sendDirect(first);
+        QTRY_COMPARE_WITH_TIMEOUT(acksFor("first"), 2, 5000);
+
+        // A 2xx of a second dialog: ACK, then BYE for that dialog only.
+        peer.sendDirect(second);
+        QTRY_COMPARE_WITH_TIMEOUT(acksFor("second"), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.requests.size() == 2, 5000);
+        const sip::SipMessage bye = peer.requests.last();
+        QCOMPARE(bye.method, QByteArray("BYE"));
+        QCOMPARE(bye.to()->tag(), std::optional<QByteArray>("second"));
+        QCOMPARE(acksFor("first"), 2);
         QCOMPARE(a->callId(), id);
         QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
     }
