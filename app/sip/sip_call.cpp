@@ -103,7 +103,6 @@ SipRefer* SipCall::makeRefer()
     SipRefer::Dialog dialog;
     dialog.layer = m_env.layer;
     dialog.localTag = m_localTag;
-    dialog.contact = m_env.contact;
     dialog.newRequest = [this](const QByteArray& method) -> std::optional<SipMessage> {
         if (m_ended || !m_dialog)
             return std::nullopt;
@@ -187,8 +186,6 @@ void SipCall::emitEvent(SipCallEvent event)
     if (m_ended && event.state != SipCallState::Failed && event.state != SipCallState::Ended)
         return;
     m_host->callEvent(this, event);
-    if (m_referSource)
-        m_referSource->m_refer->followedCallEvent(event);
 }
 
 void SipCall::finish(SipCallState state, SipOriginator originator, const QString& cause, int statusCode)
@@ -203,11 +200,8 @@ void SipCall::finish(SipCallState state, SipOriginator originator, const QString
     if (m_media)
         m_media->close();
     SipCallEvent e = makeEvent(state, originator, statusCode, cause);
-    if (!m_silent) {
+    if (!m_silent)
         m_host->callEvent(this, e);
-        if (m_referSource)
-            m_referSource->m_refer->followedCallEvent(e);
-    }
     maybeDone();
 }
 
@@ -282,8 +276,6 @@ QCoro::Task<void> SipCall::sendInvite()
     m.addHeader("From", SipNameAddr{m_env.displayName, m_env.aor, {}}.toString() + ";tag=" + m_localTag);
     m.addHeader("Call-ID", m_callId);
     m.addHeader("Allow", kAllow);
-    for (const auto& [name, value] : std::as_const(m_extraHeaders))
-        m.addHeader(name, value);
     m.addHeader("Content-Type", kSdp);
     m.body = offer.toUtf8();
     m_invite = m;
@@ -890,11 +882,8 @@ void SipCall::receiveRequest(SipServerTransaction* t)
         return;
     }
     if (method == "REFER") {
-        const auto referral = m_refer->receiveRefer(t, m_established);
-        if (!referral)
-            return;
-        emitEvent(makeEvent(SipCallState::Refer, SipOriginator::Remote));
-        m_host->callReferred(this, referral->target, referral->referredBy);
+        // Nobody in a call makes this phone call someone else: the call goes on.
+        t->respond(t->makeResponse(603, "Decline", m_localTag));
         return;
     }
     if (method == "NOTIFY") {

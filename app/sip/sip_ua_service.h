@@ -73,7 +73,7 @@ enum class SipCallState {
     Unhold,
     Failed,          // ended before it was established
     Ended,           // ended after it was established
-    Refer,           // the far side asked us to call someone else (we follow it)
+    Refer,           // the far side asked us to call someone else (never reported: refused)
 };
 
 enum class SipOriginator { Local, Remote, System };

@@ -127,22 +127,6 @@ public:
         if (!m_retired && m_owner->m_listener)
             m_owner->m_listener->onNewReinvite(event);
     }
-    SipCall* callReferred(SipCall* call, const SipUri& target, const QByteArray& referredBy) override
-    {
-        if (m_retired)
-            return nullptr;
-        m_callEnv.mediaFactory = m_owner->m_mediaFactory;
-        SipCallOptions options;
-        options.mediaConstraints.insert(QStringLiteral("audio"), true);
-        options.mediaConstraints.insert(QStringLiteral("video"), false);
-        auto* next = new SipCall(this, m_callEnv, target, options, this);
-        m_calls.append(next);
-        if (!referredBy.isEmpty())
-            next->addInviteHeader("Referred-By", referredBy);
-        next->setReferSource(call);
-        next->start();
-        return next;
-    }
     void callDone(SipCall* call) override
     {
         m_calls.removeAll(call);

@@ -351,7 +351,9 @@ private Q_SLOTS:
         }
     }
 
-    void blindTransferMovesTheFarParty()
+    // A REFER from the far side is refused: no party of a call makes this phone dial
+    // anyone. The call goes on for both.
+    void incomingReferIsRefusedAndTheCallStays()
     {
         Phone* a = phone(QStringLiteral("1001"));
         Phone* b = phone(QStringLiteral("1002"));
@@ -363,43 +365,79 @@ private Q_SLOTS:
         auto* ours = qobject_cast<sip::SipCall*>(a->engine->activeCall());
         QObject::connect(ours, &sip::SipCall::referProgress, ours, [&](int code) { progress << code; });
 
-        // Inner spaces are cleaned as for a dialled number.
-        a->engine->transfer(QStringLiteral(" 10 03 "));
-        QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("incoming:")).isEmpty(), 5000);
-        const QString moved = c->callId();
-        QVERIFY(moved != id);
-        QVERIFY(c->entries(QStringLiteral("incoming:")).first().endsWith(QLatin1String("|1002")));
-        QVERIFY(b->saw(QStringLiteral("connecting:") + moved));
-        QCoro::waitFor(c->engine->answerIncoming(false));
-        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("connected:") + moved) && c->saw(QStringLiteral("connected:") + moved), 5000);
-        // The transferor heard the progress and left the call.
-        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
-        QVERIFY(progress.contains(100));
-        QCOMPARE(progress.last(), 200);
-        QCOMPARE(b->callId(), moved);
+        a->engine->transfer(QStringLiteral("1003"));
+        QTRY_COMPARE_WITH_TIMEOUT(progress, QList<int>{603}, 5000);
+        QCOMPARE(a->callId(), id);
+        QCOMPARE(b->callId(), id);
+        QVERIFY(a->engine->activeCall()->isEstablished() && b->engine->activeCall()->isEstablished());
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
         QVERIFY(b->entries(QStringLiteral("ended:")).isEmpty());
+        QCOMPARE(b->entries(QStringLiteral("connecting:")), QStringList());
+        QVERIFY(c->entries(QStringLiteral("incoming:")).isEmpty());
+        // The call still carries requests both ways.
+        b->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
     }
 
-    // The target cannot be reached: the final sipfrag is a refusal and the transferor stays.
-    void refusedTransferKeepsTheCall()
+    // Our blind transfer towards a far end that follows it (the service's PBX does): its
+    // progress arrives as NOTIFYs; on a final 200 we leave the call, on a refusal we stay.
+    void transferorFollowsTheNotifies_data()
     {
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("target answers") << 200;
+        QTest::newRow("target unreachable") << 404;
+    }
+    void transferorFollowsTheNotifies()
+    {
+        QFETCH(int, outcome);
         Phone* a = phone(QStringLiteral("1001"));
-        Phone* b = phone(QStringLiteral("1002"));
-        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
-        const QString id = connect(a, b);
-        QVERIFY(!id.isEmpty());
+        testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
+        std::optional<sip::SipDialog> dialog;
+        const QString sdp = testing::FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
+        peer.onRequest = [&](sip::SipServerTransaction* t) {
+            const QByteArray method = t->request().method;
+            if (method == "INVITE") {
+                dialog = peer.answer(t, 200, sdp);
+            } else if (method == "REFER") {
+                t->respond(t->makeResponse(202, "Accepted"));
+                const QList<QPair<QByteArray, QByteArray>> notifies = {
+                    {"SIP/2.0 100 Trying", "active;expires=60"},
+                    {"SIP/2.0 " + QByteArray::number(outcome) + (outcome == 200 ? " OK" : " Not Found"),
+                     "terminated;reason=noresource"}};
+                for (const auto& [frag, state] : notifies)
+                    peer.sendInDialog(*dialog, "NOTIFY",
+                                      {{"Event", "refer"}, {"Subscription-State", state},
+                                       {"Content-Type", "message/sipfrag;version=2.0"}},
+                                      frag + "\r\n");
+            } else {
+                t->respond(t->makeResponse(200, "OK"));
+            }
+        };
+        peer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString id = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("connected:") + id), 5000);
         QList<int> progress;
         auto* ours = qobject_cast<sip::SipCall*>(a->engine->activeCall());
         QObject::connect(ours, &sip::SipCall::referProgress, ours, [&](int code) { progress << code; });
 
-        // 1004 has an account but never registers: the proxy answers 404.
-        a->engine->transfer(QStringLiteral("1004"));
-        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last() >= 300, 5000);
-        QCOMPARE(progress.first(), 100);
-        QCOMPARE(progress.last(), 404);
-        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+        // Inner spaces are cleaned as for a dialled number.
+        a->engine->transfer(QStringLiteral(" 10 03 "));
+        QTRY_COMPARE_WITH_TIMEOUT(progress, (QList<int>{100, outcome}), 5000);
+        QCOMPARE(peer.requests.value(1).method, QByteArray("REFER"));
+        QCOMPARE(peer.requests[1].header("refer-to"), std::optional<QByteArray>("<sip:1003@quorvex.test>"));
+        QCOMPARE(peer.requests[1].header("referred-by"), std::optional<QByteArray>("<sip:1001@quorvex.test>"));
+        if (outcome == 200) {
+            QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 3, 5000);
+            QCOMPARE(peer.requests[2].method, QByteArray("BYE"));
+            return;
+        }
         QCOMPARE(a->callId(), id);
         QVERIFY(a->engine->activeCall()->isEstablished());
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+        QCOMPARE(peer.requests.size(), 2);
     }
 
     void consultCallBesideHeldPrimary()
