@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <chrono>
 
@@ -21,11 +22,25 @@ const QByteArray kAllow = "INVITE,ACK,CANCEL,BYE,OPTIONS,INFO,REFER,NOTIFY,UPDAT
 const QByteArray kSdp = "application/sdp";
 const QByteArray kDtmfRelay = "application/dtmf-relay";
 
-bool isSdp(const SipMessage& m)
+// The SDP body of a message as text; nothing when there is none, and when the body is
+// not text (not UTF-8, or with control characters such as NUL), which no media is given.
+std::optional<QString> sdpOf(const SipMessage& m)
 {
     const QByteArray type = m.header("content-type").value_or(QByteArray()).split(';').first().trimmed().toLower();
-    return type == kSdp && !m.body.isEmpty();
+    if (type != kSdp || m.body.isEmpty())
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(m.body);
+    if (utf8.hasError())
+        return std::nullopt;
+    for (const QChar c : std::as_const(text))
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
+            || c.unicode() == 0x7f)
+            return std::nullopt;
+    return text;
 }
+
+bool isSdp(const SipMessage& m) { return sdpOf(m).has_value(); }
 
 QByteArray contentType(const SipMessage& m)
 {
@@ -82,8 +97,7 @@ SipCall::SipCall(SipCallHost* host, SipCallEnv env, SipServerTransaction* invite
         m_remote = *from;
     if (const auto via = request.topVia())
         m_inviteBranch = via->branch();
-    if (isSdp(request))
-        m_remoteOffer = QString::fromUtf8(request.body);
+    m_remoteOffer = sdpOf(request).value_or(QString());
     m_dialog = SipDialog::createAsUas(request, m_localTag);
     m_ackTimer.setSingleShot(true);
     connect(&m_ackTimer, &QTimer::timeout, this, [this] {
@@ -140,8 +154,15 @@ void SipCall::start()
         finish(SipCallState::Failed, SipOriginator::Remote, QStringLiteral("Bad Request"), 400);
         return;
     }
-    if (m_remoteOffer.isEmpty()) {
-        // We take offers in the INVITE only.
+    // We take offers in the INVITE only, and only those our media can answer: refused
+    // at once rather than after ringing.
+    std::optional<QString> refusal;
+    if (m_remoteOffer.isEmpty())
+        refusal = QStringLiteral("no SDP offer");
+    else if (m_env.mediaFactory)
+        refusal = m_env.mediaFactory->offerRefusal(m_remoteOffer);
+    if (refusal) {
+        qCInfo(lcSip) << "refused an INVITE:" << *refusal;
         auto r = m_serverInvite->makeResponse(488, "Not Acceptable Here", m_localTag);
         r.addHeader("Accept", kSdp);
         m_serverInvite->respond(r);
@@ -382,10 +403,12 @@ QCoro::Task<void> SipCall::applyAnswer(SipMessage response, bool final)
     QPointer<SipCall> self(this);
     const int code = response.statusCode;
     bool ok = true;
-    if (isSdp(response) && (!m_remoteAnswerApplied || QString::fromUtf8(response.body) != m_media->remoteDescription())) {
+    const std::optional<QString> sdp = sdpOf(response);
+    if (sdp && (!m_remoteAnswerApplied || *sdp != m_media->remoteDescription())) {
         m_remoteAnswerApplied = true;
         ++m_busy;
-        const bool applied = co_await m_media->setRemoteAnswer(QString::fromUtf8(response.body));
+        const QString answer = *sdp;
+        const bool applied = co_await m_media->setRemoteAnswer(answer);
         if (!self)
             co_return;
         --m_busy;
@@ -678,7 +701,7 @@ QCoro::Task<void> SipCall::sendReinvite()
                 addCommonHeaders(ack, false);
                 m_env.layer->sendDirect(ack);
             }
-            applyReinviteAnswer(isSdp(r) ? QString::fromUtf8(r.body) : QString());
+            applyReinviteAnswer(sdpOf(r).value_or(QString()));
             return;
         }
         m_reinviteBusy = false;
@@ -845,7 +868,8 @@ void SipCall::receiveRequest(SipServerTransaction* t)
             t->respond(r);
             return;
         }
-        if (!isSdp(request)) {
+        const std::optional<QString> offer = sdpOf(request);
+        if (!offer) {
             auto r = t->makeResponse(488, "Not Acceptable Here", m_localTag);
             r.addHeader("Accept", kSdp);
             t->respond(r);
@@ -856,7 +880,7 @@ void SipCall::receiveRequest(SipServerTransaction* t)
         event.accept = [this](const SipCallOptions& options) { m_options = options; };
         m_host->callReinvite(event);
         m_reinviteBusy = true;
-        answerReinvite(t, QString::fromUtf8(request.body));
+        answerReinvite(t, *offer);
         return;
     }
     if (method == "INFO") {

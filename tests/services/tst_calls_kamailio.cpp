@@ -3,6 +3,7 @@
 #include "support/kamailio_harness.h"
 #include "support/sip_test_peer.h"
 #include "services/sip_engine.h"
+#include "services/webrtc_call_media.h"
 #include "sip/sip_call.h"
 #include "sip/sip_transaction.h"
 #include "support/test_main.h"
@@ -523,6 +524,78 @@ private Q_SLOTS:
         QCOMPARE(acksFor("first"), 2);
         QCOMPARE(a->callId(), id);
         QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+    }
+
+    // An INVITE whose offer this phone cannot answer is refused with 488 at once, before
+    // it rings; the check is the WebRTC media's own. One it can answer rings.
+    void unanswerableOfferIsRefusedBeforeRinging_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("answer");
+        const QByteArray session = "v=0\r\no=- 7 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=fingerprint:sha-256 AB:CD\r\n";
+        const QByteArray ice = "c=IN IP4 127.0.0.1\r\na=ice-ufrag:u1\r\na=ice-pwd:p1p1p1p1p1p1p1p1p1p1p1\r\na=rtcp-mux\r\n";
+        const QByteArray audio = "m=audio 9 UDP/TLS/RTP/SAVPF 111 0\r\n" + ice
+            + "a=rtpmap:111 opus/48000/2\r\na=rtpmap:0 PCMU/8000\r\na=sendrecv\r\n";
+        QTest::newRow("browser offer") << session + audio << 180;
+        QTest::newRow("video only") << session + "m=video 9 UDP/TLS/RTP/SAVPF 96\r\n" + ice + "a=rtpmap:96 VP8/90000\r\n" << 488;
+        QTest::newRow("plain RTP") << QByteArray("v=0\r\no=- 7 1 IN IP4 192.0.2.1\r\ns=-\r\nc=IN IP4 192.0.2.1\r\nt=0 0\r\n"
+                                                 "m=audio 49170 RTP/AVP 0 8\r\n") << 488;
+        QTest::newRow("garbage") << QByteArray("this is no session description\r\n") << 488;
+        QTest::newRow("starts with NUL") << QByteArray(1, '\0') + session + audio << 488;
+    }
+    void unanswerableOfferIsRefusedBeforeRinging()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, answer);
+        Phone* a = phone(QStringLiteral("1001"));
+        a->engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>());
+        testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
+        peer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        sip::SipMessage invite = peer.request("INVITE", "sip:1001@" + kDomain.toUtf8());
+        invite.addHeader("Content-Type", "application/sdp");
+        invite.body = body;
+        peer.send(invite);
+        auto firstAnswer = [&] {
+            for (const auto& r : std::as_const(peer.responses))
+                if (r.statusCode > 100 && r.statusCode != 407)
+                    return r.statusCode;
+            return 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(firstAnswer() != 0, 5000);
+        QCOMPARE(firstAnswer(), answer);
+        if (answer == 488) {
+            QVERIFY(a->entries(QStringLiteral("incoming:")).isEmpty());
+            QVERIFY(!a->engine->hasPrimaryCall());
+            return;
+        }
+        QCOMPARE(a->entries(QStringLiteral("incoming:")).size(), 1);
+        a->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(peer.responses.last().statusCode == 480, 5000);
+    }
+
+    // An answer whose SDP is not text (here it starts with NUL) never reaches the media
+    // (the scripted media would take any SDP with audio): the call fails as one without
+    // a usable answer.
+    void answerThatIsNotTextIsRefused()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
+        const QString sdp = QString(QChar(0)) + testing::FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
+        peer.onRequest = [&](sip::SipServerTransaction* t) {
+            if (t->request().method == "INVITE")
+                peer.answer(t, 200, sdp);
+            else
+                t->respond(t->makeResponse(200, "OK"));
+        };
+        peer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString id = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|Bad Media Description|1").arg(id)), 5000);
+        QVERIFY(!a->saw(QStringLiteral("connected:") + id));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 2, 5000);
+        QCOMPARE(peer.requests.last().method, QByteArray("BYE"));
     }
 
     void makeCallWhileInCallIsRefused()
