@@ -228,7 +228,7 @@ void SipCall::finish(SipCallState state, SipOriginator originator, const QString
 
 void SipCall::maybeDone()
 {
-    if (!m_ended || m_done || m_busy > 0)
+    if (!m_ended || m_done || m_busy > 0 || m_byePending)
         return;
     // An outgoing INVITE that we cancelled still waits to send its CANCEL, then for its
     // 487 (or a late 2xx to acknowledge and end).
@@ -244,6 +244,33 @@ void SipCall::abandon()
     if (!m_ended)
         hangup();
     m_ended = true;
+}
+
+void SipCall::transportLost()
+{
+    if (m_ended || m_established)
+        return;
+    // A 2xx we acknowledged confirmed the far side's dialog: it gets its BYE later.
+    if (m_dialog && m_dialog->state() == SipDialog::State::Confirmed)
+        sendBye();
+    m_serverInvite = nullptr;
+    finish(SipCallState::Failed, SipOriginator::System, QStringLiteral("Connection Error"));
+}
+
+void SipCall::transportRestored()
+{
+    if (m_byePending) {
+        m_byePending = false;
+        m_env.layer->sendRequest(newRequest("BYE"));
+        maybeDone();
+        return;
+    }
+    if (m_ended || !m_established)
+        return;
+    // The far side's requests reach us through the new connection only once the dialog
+    // carries our Contact from it (the proxy ties the Contact to the connection).
+    m_renegotiatePending = true;
+    renegotiate();
 }
 
 // --- requests
@@ -460,8 +487,13 @@ void SipCall::sendCancel()
 
 void SipCall::sendBye()
 {
-    if (!m_dialog || m_dialog->state() == SipDialog::State::Terminated)
+    if (!m_dialog || m_dialog->state() == SipDialog::State::Terminated || m_byePending)
         return;
+    if (!m_host->isConnected()) {
+        // Sent once the connection is back, so that the far side does not keep the call.
+        m_byePending = true;
+        return;
+    }
     SipMessage bye = newRequest("BYE");
     m_env.layer->sendRequest(bye);
     m_dialog->terminate();
@@ -530,6 +562,8 @@ void SipCall::receiveAck(const SipMessage& ack)
     m_confirmed = true;
     m_ackTimer.stop();
     emitEvent(makeEvent(SipCallState::Confirmed, SipOriginator::Remote));
+    if (m_renegotiatePending)
+        renegotiate();
 }
 
 void SipCall::receiveCancel(SipServerTransaction* cancel)
@@ -664,7 +698,7 @@ void SipCall::renegotiate()
 {
     if (m_ended || !m_established || !m_dialog)
         return;
-    if (m_reinviteBusy || !m_confirmed || m_glareTimer.isActive()) {
+    if (m_reinviteBusy || !m_confirmed || m_glareTimer.isActive() || !m_host->isConnected()) {
         m_renegotiatePending = true;
         return;
     }

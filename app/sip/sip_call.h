@@ -43,6 +43,8 @@ public:
     virtual ~SipCallHost() = default;
     virtual void callEvent(SipCall* call, const SipCallEvent& event) = 0;
     virtual void callReinvite(SipReinviteEvent& event) = 0;
+    // Whether requests can leave now (the session's connection is up).
+    virtual bool isConnected() const = 0;
     // The call ended and has nothing left to do.
     virtual void callDone(SipCall* call) = 0;
 };
@@ -92,6 +94,12 @@ public:
     bool receiveStrayAnswer(const SipMessage& response);
     // The session goes away: end without telling anyone.
     void abandon();
+    // The session's connection was lost: a call still being set up ends (its
+    // transactions are gone); an established one keeps its media and waits.
+    void transportLost();
+    // The session is connected again: a BYE that waited goes out, and an established call
+    // moves its dialog to the new connection by a re-INVITE (our Contact refreshed).
+    void transportRestored();
 
 Q_SIGNALS:
     // An INFO request from the far side (DTMF relay bodies among them).
@@ -157,6 +165,7 @@ private:
     bool m_ended = false;
     bool m_done = false;
     bool m_silent = false;
+    bool m_byePending = false;  // our BYE waits for the connection
     int m_busy = 0;  // coroutines in flight; the call stays until they are back
 
     bool m_localHold = false;

@@ -35,6 +35,8 @@ struct SipUaConfig {
     int iceGatheringTimeoutMs = 1800;
     SipIceTransportPolicy iceTransportPolicy = SipIceTransportPolicy::All;
     QList<SipIceServer> iceServers;
+
+    bool operator==(const SipUaConfig&) const = default;
 };
 
 enum class SipUaTransportState { Connecting, Connected, Disconnected };

@@ -10,6 +10,7 @@
 #include <QMetaMethod>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace quorvex::sip {
@@ -85,6 +86,23 @@ public:
 
     void open() { m_transport->open(m_config.wssUrl); }
 
+    // A new connection for this session, which keeps its calls and what they still have
+    // to send. While calls ride on a connection that is up, it stays and only the
+    // registration is renewed.
+    void reopen()
+    {
+        const bool callsUp = std::any_of(m_calls.cbegin(), m_calls.cend(), [](const QPointer<SipCall>& c) {
+            return c && !c->isEnded();
+        });
+        if (m_transport->isConnected() && callsUp) {
+            if (!m_registrator->isBusy())
+                m_registrator->registerNow(m_config.registerExpires);
+            return;
+        }
+        m_transport->close();
+        m_transport->open(m_config.wssUrl);
+    }
+
     // Leaves the agent: unregister when registered, then close and go.
     void retire()
     {
@@ -104,7 +122,6 @@ public:
         closeAndDelete();
     }
 
-    bool isConnected() const { return m_transport->isConnected(); }
     bool isRegistered() const { return m_registrator->isRegistered(); }
 
     SipCall* placeCall(const SipUri& target, const SipCallOptions& options)
@@ -127,6 +144,7 @@ public:
         if (!m_retired && m_owner->m_listener)
             m_owner->m_listener->onNewReinvite(event);
     }
+    bool isConnected() const override { return m_transport->isConnected(); }
     void callDone(SipCall* call) override
     {
         m_calls.removeAll(call);
@@ -161,6 +179,10 @@ private:
     {
         if (state == SipTransportState::Disconnected) {
             m_registrator->transportLost();
+            const auto calls = m_calls;
+            for (const auto& c : calls)
+                if (c)
+                    c->transportLost();
             m_layer->transportClosed();
         }
         if (m_retired || !m_owner->m_listener)
@@ -174,8 +196,14 @@ private:
         case SipTransportState::Disconnected: e.state = SipUaTransportState::Disconnected; break;
         }
         m_owner->m_listener->transportStateChanged(e);
-        if (state == SipTransportState::Connected && m_config.registerAtStart && !m_retired)
+        if (state != SipTransportState::Connected || m_retired)
+            return;
+        if (m_config.registerAtStart)
             m_registrator->registerNow(m_config.registerExpires);
+        const auto calls = m_calls;
+        for (const auto& c : calls)
+            if (c)
+                c->transportRestored();
     }
 
     void onMessage(const SipMessage& m)
@@ -303,6 +331,11 @@ std::optional<QString> SipUserAgent::start(const SipUaConfig& config)
     const auto aor = SipUri::parse(config.uri.toUtf8());
     if (!aor || !aor->isSip() || aor->user.isEmpty())
         return QStringLiteral("Invalid SIP URI");
+    if (m_session && config == m_config) {
+        // The same account and settings: a new connection, not a new session.
+        m_session->reopen();
+        return std::nullopt;
+    }
     if (m_session)
         retire(m_session);
     m_config = config;

@@ -2,6 +2,7 @@
 #include "support/fake_call_media.h"
 #include "support/kamailio_harness.h"
 #include "support/sip_test_peer.h"
+#include "support/tcp_relay.h"
 #include "services/sip_engine.h"
 #include "services/webrtc_call_media.h"
 #include "sip/sip_call.h"
@@ -22,6 +23,7 @@ const QString kDomain = QStringLiteral("quorvex.test");
 struct Phone {
     QString ext;
     QStringList log;
+    QStringList reg;  // registration reports: "<status>|<message>"
     std::shared_ptr<testing::FakeCallMediaFactory> media = std::make_shared<testing::FakeCallMediaFactory>();
     std::unique_ptr<SipEngine> engine;
 
@@ -49,7 +51,9 @@ struct Phone {
             log << QStringLiteral("incoming:%1|%2|%3").arg(id, name, number);
         };
         cb.onMuteChanged = [this](bool muted) { log << QStringLiteral("mute:%1").arg(muted ? 1 : 0); };
-        cb.onRegistrationChanged = [](SipRegStatus, std::optional<QString>) {};
+        cb.onRegistrationChanged = [this](SipRegStatus status, std::optional<QString> message) {
+            reg << sipRegStatusName(status).section(QLatin1Char('.'), 1) + QLatin1Char('|') + message.value_or(QString());
+        };
         cb.onSecondaryCallEnded = [this](const QString& id, const QString& role, const QString& cause) {
             log << QStringLiteral("secondary:%1|%2|%3").arg(id, role, cause);
         };
@@ -85,7 +89,7 @@ class TestCallsKamailio : public QObject {
     std::unique_ptr<testing::KamailioHarness> server;
     std::vector<std::unique_ptr<Phone>> phones;
 
-    Phone* phone(const QString& ext, const QString& dtmfMode = QStringLiteral("rfc2833"))
+    Phone* phone(const QString& ext, const QString& dtmfMode = QStringLiteral("rfc2833"), const QString& wssUrl = {})
     {
         phones.push_back(std::make_unique<Phone>(ext));
         Phone* p = phones.back().get();
@@ -93,7 +97,7 @@ class TestCallsKamailio : public QObject {
         c.domain = kDomain;
         c.extension = ext;
         c.password = QStringLiteral("secret-") + ext;
-        c.wssUrl = server->wsUrl();
+        c.wssUrl = wssUrl.isEmpty() ? server->wsUrl() : wssUrl;
         c.displayName = QStringLiteral("Test ") + ext;
         c.settings.dtmfMode = dtmfMode;
         QCoro::waitFor(p->engine->connectAndRegister(c));
@@ -596,6 +600,94 @@ private Q_SLOTS:
         QVERIFY(!a->saw(QStringLiteral("connected:") + id));
         QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 2, 5000);
         QCOMPARE(peer.requests.last().method, QByteArray("BYE"));
+    }
+
+    // The connection drops while a call rings: neither side keeps a call that cannot
+    // survive it (its end is reported, and so recorded), and both register again at once.
+    void ringingCallEndsWhenTheConnectionDrops()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString id = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ringing:") + id), 5000);
+        QVERIFY(!b->entries(QStringLiteral("incoming:")).isEmpty());
+
+        server->kill();
+        const QString lost = QStringLiteral("ended:%1|Connection Error|1").arg(id);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(lost) && b->saw(lost), 5000);
+        QVERIFY(!a->engine->hasPrimaryCall() && !b->engine->hasPrimaryCall());
+        QCOMPARE(b->reg.last(), QStringLiteral("connecting|SIP connection lost \u2022 Retrying..."));
+
+        QVERIFY(server->restart());
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        QCOMPARE(b->reg.last(), QStringLiteral("registered|Registered"));
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString next = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("incoming:%1|Test 1001|1001").arg(next)), 5000);
+        QCoro::waitFor(b->engine->answerIncoming(false));
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("connected:") + next), 5000);
+    }
+
+    // Our connection drops during a call (the far side keeps its own): the call and its
+    // media stay, the phone connects and registers again on the back-off table, and the
+    // dialog moves to the new connection by a re-INVITE with our Contact, so the far
+    // side's requests reach us again. A hang-up during the outage is sent once the
+    // connection is back.
+    void establishedCallSurvivesLostConnection_data()
+    {
+        QTest::addColumn<bool>("hangUpDuringOutage");
+        QTest::newRow("far side hangs up after the move") << false;
+        QTest::newRow("we hang up during the outage") << true;
+    }
+    void establishedCallSurvivesLostConnection()
+    {
+        QFETCH(bool, hangUpDuringOutage);
+        testing::TcpRelay relay(quint16(server->port()));
+        Phone* a = phone(QStringLiteral("1001"), QStringLiteral("rfc2833"),
+                         QStringLiteral("ws://127.0.0.1:%1/sip-ws").arg(relay.port()));
+        Phone* b = phone(QStringLiteral("1002"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        // Our ACK has reached the far side (accepted, then confirmed).
+        QTRY_COMPARE_WITH_TIMEOUT(b->entries(QStringLiteral("connected:")).size(), 2, 5000);
+        QPointer<testing::FakeCallMedia> media = a->activeMedia();
+        const qsizetype offersSeen = b->activeMedia()->remoteSdps.size();
+
+        relay.setRefusing(true);
+        relay.cut();
+        const QString lost = QStringLiteral("connecting|SIP connection lost \u2022 Retrying...");
+        QTRY_VERIFY_WITH_TIMEOUT(a->reg.contains(lost), 5000);
+        const qsizetype lossAt = a->reg.lastIndexOf(lost);
+        QVERIFY(a->engine->hasPrimaryCall());
+        QVERIFY(media && !media->closed);
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+        const QString ended = QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id);
+        if (hangUpDuringOutage) {
+            a->engine->hangup();
+            QVERIFY(a->saw(ended));
+            QVERIFY(b->engine->hasPrimaryCall());
+        }
+
+        relay.setRefusing(false);
+        QTRY_VERIFY_WITH_TIMEOUT(a->reg.mid(lossAt).contains(QStringLiteral("registered|Registered")), 5000);
+        // Until then nothing claimed a registration that was not there.
+        for (const QString& r : a->reg.mid(lossAt)) {
+            if (r == QLatin1String("registered|Registered"))
+                break;
+            QVERIFY2(!r.startsWith(QLatin1String("registered|")), qPrintable(r));
+        }
+        if (hangUpDuringOutage) {
+            QTRY_VERIFY_WITH_TIMEOUT(b->saw(ended), 5000);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(b->activeMedia() && b->activeMedia()->remoteSdps.size() > offersSeen, 5000);
+        QCOMPARE(a->callId(), id);
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+        b->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(ended), 5000);
     }
 
     void makeCallWhileInCallIsRefused()

@@ -18,6 +18,7 @@ public:
     std::optional<QString> start(const sip::SipUaConfig& c) override
     {
         ++starts;
+        configs.append(c);
         config = c;
         running = true;
         connected = registered = false;
@@ -48,6 +49,7 @@ public:
 
     sip::SipUaListener* listener = nullptr;
     sip::SipUaConfig config;
+    QList<sip::SipUaConfig> configs;
     std::optional<QString> startError;
     int starts = 0;
     int stops = 0;
@@ -246,6 +248,44 @@ private Q_SLOTS:
         s.registerExpiresSec = 600;
         QCoro::waitFor(engine->updateSoftphoneSettings(s));
         QCOMPARE(ua->starts, 1);
+    }
+
+    // The connection drops during a call. Nothing claims a registration that is gone: the
+    // engine reconnects on the back-off table at once, with the parameters the agent runs
+    // with (an agent started again with them keeps its calls), also after a settings
+    // change held back by the call, and on a return to the foreground.
+    void lostConnectionDuringCallReconnects()
+    {
+        Timing::set(Delay::SipConnectGuard, 0ms);
+        QCoro::waitFor(engine->connectAndRegister(account()));
+        ua->registerOk();
+        FakeCall call;
+        sip::SipCallEvent initiation;
+        initiation.state = sip::SipCallState::CallInitiation;
+        ua->listener->callStateChanged(&call, initiation);
+        SoftphoneSettings held = engine->settings();
+        held.registerExpiresSec = 600;
+        QCoro::waitFor(engine->updateSoftphoneSettings(held));
+        QCOMPARE(ua->starts, 1);
+        const int before = int(reports.size());
+
+        ua->lose();
+        QCOMPARE(reports.last(), qMakePair(SipRegStatus::connecting, QStringLiteral("SIP connection lost \u2022 Retrying...")));
+        QCOMPARE(engine->pendingReconnectDelay()->count(), Timing::scaled(12000ms).count());
+        waitForStarts(2);
+        QVERIFY(engine->hasPrimaryCall());
+        QCOMPARE(ua->configs.last(), ua->configs.first());
+        QVERIFY(reports.mid(before).contains(qMakePair(SipRegStatus::connecting, QStringLiteral("Reconnecting SIP WSS..."))));
+        for (const auto& r : reports.mid(before))
+            QVERIFY2(r.first != SipRegStatus::registered, qPrintable(r.second));
+        ua->registerOk();
+        QCOMPARE(reports.last(), qMakePair(SipRegStatus::registered, QStringLiteral("Registered")));
+
+        // Back from the background with the connection gone: at once.
+        ua->connected = ua->registered = false;
+        QCoro::waitFor(engine->handleAppResumed());
+        QCOMPARE(ua->starts, 3);
+        QCOMPARE(ua->configs.last(), ua->configs.first());
     }
 
     void settingsChanges_data()
