@@ -230,8 +230,14 @@ private Q_SLOTS:
         QCOMPARE(ua->starts, 1);
     }
 
-    void reconnectDuringCallPreservesMedia()
+    // During a call, a reconnect leaves a registered agent alone and says so; a change
+    // of the registration settings waits. When the connection drops, nothing claims a
+    // registration that is gone: the engine reconnects on the back-off table at once,
+    // with the parameters the agent runs with (an agent started again with them keeps
+    // its calls), and on a return to the foreground too.
+    void reconnectDuringCall()
     {
+        Timing::set(Delay::SipConnectGuard, 0ms);
         QCoro::waitFor(engine->connectAndRegister(account()));
         ua->registerOk();
         FakeCall call;
@@ -239,30 +245,9 @@ private Q_SLOTS:
         initiation.state = sip::SipCallState::CallInitiation;
         ua->listener->callStateChanged(&call, initiation);
         QVERIFY(engine->hasPrimaryCall());
-        Timing::set(Delay::SipConnectGuard, 0ms);
         QCoro::waitFor(engine->reconnect(true));
         QCOMPARE(reports.last(), qMakePair(SipRegStatus::registered, QStringLiteral("Active Call \u2022 Preserving media")));
         QCOMPARE(ua->starts, 1);
-        // Nor does a registration setting change touch it during the call.
-        SoftphoneSettings s;
-        s.registerExpiresSec = 600;
-        QCoro::waitFor(engine->updateSoftphoneSettings(s));
-        QCOMPARE(ua->starts, 1);
-    }
-
-    // The connection drops during a call. Nothing claims a registration that is gone: the
-    // engine reconnects on the back-off table at once, with the parameters the agent runs
-    // with (an agent started again with them keeps its calls), also after a settings
-    // change held back by the call, and on a return to the foreground.
-    void lostConnectionDuringCallReconnects()
-    {
-        Timing::set(Delay::SipConnectGuard, 0ms);
-        QCoro::waitFor(engine->connectAndRegister(account()));
-        ua->registerOk();
-        FakeCall call;
-        sip::SipCallEvent initiation;
-        initiation.state = sip::SipCallState::CallInitiation;
-        ua->listener->callStateChanged(&call, initiation);
         SoftphoneSettings held = engine->settings();
         held.registerExpiresSec = 600;
         QCoro::waitFor(engine->updateSoftphoneSettings(held));
@@ -280,6 +265,7 @@ private Q_SLOTS:
             QVERIFY2(r.first != SipRegStatus::registered, qPrintable(r.second));
         ua->registerOk();
         QCOMPARE(reports.last(), qMakePair(SipRegStatus::registered, QStringLiteral("Registered")));
+        QCOMPARE(engine->settings(), held);
 
         // Back from the background with the connection gone: at once.
         ua->connected = ua->registered = false;

@@ -1,30 +1,16 @@
 #include "sip/sip_dialog.h"
 #include "sip/sip_digest.h"
 #include "sip/sip_parser.h"
+#include "support/sip_torture.h"
 #include "support/test_main.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace quorvex::sip;
 
 namespace {
 
-QByteArray torture(const QString& name)
-{
-    // shared/ sits beside the clone; QUORVEX_SHARED_DIR points elsewhere when it does not.
-    const QString shared = qEnvironmentVariable("QUORVEX_SHARED_DIR", QStringLiteral(QUORVEX_SOURCE_DIR "/../shared"));
-    QFile f(shared + QStringLiteral("/testdata/sip-torture/") + name + QStringLiteral(".dat"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray data = f.readAll();
-    // baddn's file stops after its last header line. A WebSocket frame is one whole
-    // message, so frame it with the end of its headers: what is refused must be the
-    // display name, not the missing blank line.
-    if (!data.contains("\r\n\r\n"))
-        data += "\r\n";
-    return data;
-}
+QByteArray torture(const QString& name) { return quorvex::testing::sipTortureMessage(name); }
 
 } // namespace
 

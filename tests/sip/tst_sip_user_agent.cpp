@@ -1,8 +1,8 @@
 #include "sip/sip_parser.h"
 #include "sip/sip_user_agent.h"
+#include "support/sip_torture.h"
 #include "support/test_main.h"
 
-#include <QFile>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -12,18 +12,7 @@ using namespace quorvex::sip;
 
 namespace {
 
-QByteArray torture(const QString& name)
-{
-    const QString shared = qEnvironmentVariable("QUORVEX_SHARED_DIR", QStringLiteral(QUORVEX_SOURCE_DIR "/../shared"));
-    QFile f(shared + QStringLiteral("/testdata/sip-torture/") + name + QStringLiteral(".dat"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray data = f.readAll();
-    // baddn's file stops after its last header line; a frame is one whole message.
-    if (!data.contains("\r\n\r\n"))
-        data += "\r\n";
-    return data;
-}
+QByteArray torture(const QString& name) { return quorvex::testing::sipTortureMessage(name); }
 
 // A request whose answer marks the end of the answers to what came before it.
 QByteArray probe(int n)
