@@ -3,8 +3,7 @@
 // sample users' extensions and the echo-test extension, says where it runs, starts the
 // echo-test extension, and stops both when it is told to end (SIGTERM, SIGINT, SIGHUP).
 
-#include "sample-service/sample_service.h"
-#include "sip-server/kamailio_server.h"
+#include "sample-service/sample_pbx.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,23 +28,6 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// The sample users' extensions and the echo-test extension, with their SIP passwords.
-sipserver::KamailioOptions sampleAccounts(const Json& sip)
-{
-    sipserver::KamailioOptions options;
-    options.domain = _textAt(sip, "domain");
-    options.stun = true;
-    for (const Json& user : json::arrayAt(sample::loadData(QStringLiteral("tenant.json")), "users")) {
-        const QString extension = _textAt(user, "extension_number");
-        const QString password = _textAt(user, "sip_password");
-        if (!extension.isEmpty() && !password.isEmpty())
-            options.users.insert(extension, password);
-    }
-    const Json echo = json::objectAt(sip, "echo_test");
-    options.users.insert(_textAt(echo, "extension_number"), _textAt(echo, "sip_password"));
-    return options;
 }
 
 } // namespace
@@ -76,8 +58,7 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "quorvex-sample-pbx: kamailio (with its websocket module) is not installed\n";
         return 1;
     }
-    const Json sip = sample::loadData(QStringLiteral("sip.json"));
-    sipserver::KamailioServer server(sampleAccounts(sip));
+    sipserver::KamailioServer server(sample::samplePbxOptions());
     if (!server.start()) {
         QTextStream(stderr) << "quorvex-sample-pbx: the SIP server did not start\n" << server.log();
         return 1;
@@ -96,17 +77,17 @@ int main(int argc, char* argv[])
 
     QProcess echo;
     if (parser.isSet(echoOption)) {
-        const Json account = json::objectAt(sip, "echo_test");
+        const sample::EchoTestAccount account = sample::echoTestAccount();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUORVEX_SIP_PASSWORD"), _textAt(account, "sip_password")); // kept off the command line
+        env.insert(QStringLiteral("QUORVEX_SIP_PASSWORD"), account.password); // kept off the command line
         echo.setProcessEnvironment(env);
         echo.setProcessChannelMode(QProcess::ForwardedChannels);
         echo.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         echo.start(parser.value(echoOption),
                    {QStringLiteral("--server"), server.wsUrl(), QStringLiteral("--stun"), server.stunUrl(),
-                    QStringLiteral("--domain"), server.domain(), QStringLiteral("--extension"),
-                    _textAt(account, "extension_number"), QStringLiteral("--name"), _textAt(account, "caller_id_name"),
-                    QStringLiteral("--delay-ms"), QString::number(_asInt(json::get(account, "delay_ms"), 700))});
+                    QStringLiteral("--domain"), account.domain, QStringLiteral("--extension"), account.extension,
+                    QStringLiteral("--name"), account.displayName, QStringLiteral("--delay-ms"),
+                    QString::number(account.delayMs)});
     }
 
     const int code = app.exec();
