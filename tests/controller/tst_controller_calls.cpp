@@ -20,6 +20,7 @@
 #include "support/kamailio_harness.h"
 #include "support/media_listening.h"
 #include "support/qml_harness.h"
+#include "support/sip_test_account.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>
@@ -91,16 +92,7 @@ private:
     {
         phones.push_back(std::make_unique<Phone>(ext, std::move(media)));
         Phone* p = phones.back().get();
-        SipRegistrationConfig c;
-        c.domain = kDomain;
-        c.extension = ext;
-        c.password = QStringLiteral("secret-") + ext;
-        c.wssUrl = server->wsUrl();
-        c.displayName = QStringLiteral("Test ") + ext;
-        c.settings.echoCancellation = false;
-        c.settings.noiseSuppression = false;
-        c.settings.autoGainControl = false;
-        QCoro::waitFor(p->engine->connectAndRegister(c));
+        QCoro::waitFor(p->engine->connectAndRegister(testAccount(*server, ext)));
         if (!QTest::qWaitFor([p] { return p->engine->isRegistered(); }, 5000))
             qWarning() << "phone" << ext << "did not register";
         return p;

@@ -9,6 +9,7 @@
 #include "sip/sip_ua_service.h"
 #include "support/kamailio_harness.h"
 #include "support/media_listening.h"
+#include "support/sip_test_account.h"
 #include "support/test_main.h"
 
 #include <QTest>
@@ -50,16 +51,7 @@ class TestEchoExtension : public QObject {
 
     bool registerCaller(Caller& caller, const QString& ext)
     {
-        SipRegistrationConfig c;
-        c.domain = kDomain;
-        c.extension = ext;
-        c.password = QStringLiteral("secret-") + ext;
-        c.wssUrl = server->wsUrl();
-        c.displayName = QStringLiteral("Test ") + ext;
-        c.settings.echoCancellation = false;
-        c.settings.noiseSuppression = false;
-        c.settings.autoGainControl = false;
-        QCoro::waitFor(caller.engine->connectAndRegister(c));
+        QCoro::waitFor(caller.engine->connectAndRegister(testing::testAccount(*server, ext)));
         return QTest::qWaitFor([&] { return caller.engine->isRegistered(); }, 5000);
     }
 
