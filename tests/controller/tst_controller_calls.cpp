@@ -20,7 +20,7 @@
 #include "support/kamailio_harness.h"
 #include "support/media_listening.h"
 #include "support/qml_harness.h"
-#include "support/sip_test_account.h"
+#include "support/sip_test_phone.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>
@@ -43,13 +43,7 @@ struct Phone {
     Phone(QString extension, std::shared_ptr<sip::CallMediaFactory> media)
         : ext(std::move(extension))
     {
-        SipEngineCallbacks cb;
-        cb.onCallConnected = [this](const QString& id) { log << QStringLiteral("connected:") + id; };
-        cb.onCallEnded = [this](const QString& id, const QString& cause, bool failed) {
-            log << QStringLiteral("ended:%1|%2|%3").arg(id, cause).arg(failed ? 1 : 0);
-        };
-        cb.onRegistrationChanged = [](SipRegStatus, std::optional<QString>) {};
-        engine = std::make_unique<SipEngine>(cb);
+        engine = std::make_unique<SipEngine>(testing::loggedCallbacks(&log));
         engine->setMediaFactory(std::move(media));
     }
 

@@ -9,7 +9,7 @@
 #include "sip/sip_ua_service.h"
 #include "support/kamailio_harness.h"
 #include "support/media_listening.h"
-#include "support/sip_test_account.h"
+#include "support/sip_test_phone.h"
 #include "support/test_main.h"
 
 #include <QTest>
@@ -30,13 +30,7 @@ struct Caller {
 
     Caller()
     {
-        SipEngineCallbacks cb;
-        cb.onCallConnected = [this](const QString& id) { log << QStringLiteral("connected:") + id; };
-        cb.onCallEnded = [this](const QString& id, const QString& cause, bool failed) {
-            log << QStringLiteral("ended:%1|%2|%3").arg(id, cause).arg(failed ? 1 : 0);
-        };
-        cb.onRegistrationChanged = [](SipRegStatus, std::optional<QString>) {};
-        engine = std::make_unique<SipEngine>(cb);
+        engine = std::make_unique<SipEngine>(testing::loggedCallbacks(&log));
         engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(sounds, QStringList{QStringLiteral("127.0.0.1")}));
     }
     media::AudioProbe& probe() const { return *sounds->probe(); }
