@@ -18,9 +18,12 @@
 #include "controller/startup_state.h"
 #include "models/auth_models.h"
 #include "models/json.h"
+#include "models/ops_models.h"
+#include "models/pbx_models.h"
 #include "models/softphone_models.h"
 #include "platform/alert_tone_player.h"
 #include "platform/app_lifecycle.h"
+#include "platform/display_wake_lock.h"
 #include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
@@ -67,7 +70,8 @@ struct ControllerPlatform {
     std::function<std::unique_ptr<AlertTonePlayer>()> alertTonePlayer;
     SipEngineFactory sipEngine;                 // the softphone engine
     BinaryMessenger* messenger = nullptr; // the platform channels' end of the process link
-    std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock
+    std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock and the calls
+    std::shared_ptr<DisplayWakeLock> wakeLock; // kept on while a call is connected
 };
 
 // What `teamRequest` hands back: the decoded object body (empty when unreadable) and the status.
@@ -382,13 +386,56 @@ private:
     // =====================================================================================
     // sip: SIP registration, accounts, softphone settings, push device
     // =====================================================================================
+    Q_PROPERTY(QString sipStatus READ sipStatusName NOTIFY sipChanged)
+    Q_PROPERTY(QVariant sipStatusCause READ sipStatusCauseValue NOTIFY sipChanged)
     Q_PROPERTY(QString registeredExtension READ registeredExtension NOTIFY sipChanged)
+    Q_PROPERTY(QVariant activeSipProfile READ activeSipProfileValue NOTIFY sipChanged)
+    Q_PROPERTY(quorvex::SoftphoneSettings softphoneSettings READ softphoneSettings NOTIFY sipChanged)
+    Q_PROPERTY(QVariant turnRelayNotice READ turnRelayNoticeValue NOTIFY sipChanged)
+    Q_PROPERTY(bool pushReady READ pushReady NOTIFY sipChanged)
+    Q_PROPERTY(bool apnsConfigured READ apnsConfigured NOTIFY sipChanged)
+    Q_PROPERTY(bool fcmConfigured READ fcmConfigured NOTIFY sipChanged)
+    Q_PROPERTY(bool hasWakeableDevice READ hasWakeableDevice NOTIFY sipChanged)
+    Q_PROPERTY(bool voipPushNativeAvailable READ voipPushNativeAvailable NOTIFY sipChanged)
+    Q_PROPERTY(QString activeSipSecuritySummary READ activeSipSecuritySummary NOTIFY sipChanged)
 
 public:
+    SipRegStatus sipStatus() const { return m_sip.sipStatus; }
+    QString sipStatusName() const; // "unregistered", "connecting", "registered" or "failed"
+    std::optional<QString> sipStatusCause() const { return m_sip.sipStatusCause; }
     QString registeredExtension() const { return m_sip.registeredExtension; }
     const SoftphoneSettings& softphoneSettings() const { return m_sip.softphoneSettings; }
     const QList<SipAccountProfile>& customSipProfiles() const { return m_sip.customSipProfiles; }
     std::optional<QString> activeSipProfileId() const { return m_sip.activeSipProfileId; }
+    const QList<sip::SipIceServer>& iceServers() const { return m_sip.iceServers; }
+    std::optional<QString> turnRelayNotice() const { return m_sip.turnRelayNotice; }
+    bool pushReady() const { return m_sip.pushReady; }
+    bool apnsConfigured() const { return m_sip.apnsConfigured; }
+    bool fcmConfigured() const { return m_sip.fcmConfigured; }
+    bool hasWakeableDevice() const { return m_sip.hasWakeableDevice; }
+    bool pendingSipWake() const { return m_sip.pendingSipWake; }
+    bool voipPushNativeAvailable() const;
+    QString activeSipSecuritySummary() const;
+    // The primary workspace account first (while signed in), then the custom accounts.
+    QList<SipAccountProfile> sipProfiles() const;
+    std::optional<SipAccountProfile> activeSipProfile() const;
+    Q_INVOKABLE QString exportActiveSipProvisioningUri() const;
+
+    QCoro::Task<void> addOrUpdateSipProfile(SipAccountProfile profile, bool activate);
+    QCoro::Task<void> deleteSipProfile(QString id);
+    QCoro::Task<void> activateSipProfile(QString id);
+    QCoro::Task<std::optional<SipAccountProfile>> importSipProvisioningPayload(QString text);
+    Q_INVOKABLE void setRegisteredExtension(const QString& extension);
+    QCoro::Task<void> reconnectSip();
+    QCoro::Task<void> updateSoftphoneSettings(SoftphoneSettings settings);
+    QCoro::Task<void> enableRecommendedTurnRelay();
+    Q_INVOKABLE void dismissTurnRelayNotice();
+    QCoro::Task<QString> sendPushHeartbeat();
+
+    // Used by start-up, placing calls and the PBX refresh as well.
+    QCoro::Task<void> _registerActiveSipExtension();
+    QCoro::Task<void> _registerMobilePushDevice();
+    QCoro::Task<void> _wakeSip(); // a VoIP push announced a call
 
 Q_SIGNALS:
     void sipChanged();
@@ -396,15 +443,31 @@ Q_SIGNALS:
 private:
     SipState m_sip;
 
+    // The own SIP credentials of the signed-in user's extension.
+    struct OwnSipCredentials {
+        QString domain;
+        QString password; // never logged
+        QString wssUrl;
+    };
+
     void _bindSipCallbacks(SipEngineCallbacks& callbacks);
     QCoro::Task<void> _loadSoftphoneProfiles(); // softphone settings, custom SIP profiles, active profile id
     void _disconnectSip();           // hangs up the SIP call and disconnects the engine
     void _startPendingSipWake();     // a SIP wake that came while signed out: clear it, register
     void _clearPendingSipWake();     // sign-out drops a waiting SIP wake
-    void _wakeSip();                 // a VoIP push announced a call
-    void _registerMobilePushDevice(); // new push tokens
     void _sendPushHeartbeat();       // the push heartbeat of a return to the foreground
     void _handleSipRegistrationChanged(SipRegStatus status, std::optional<QString> message);
+    QCoro::Task<std::optional<OwnSipCredentials>> _fetchOwnSipCredentials();
+    QCoro::Task<void> _fetchIceConfig();
+    SipAccountProfile _buildPrimaryWorkspaceProfile() const;
+    QCoro::Task<void> _persistSipProfiles();
+    void _failSipRegistration(const QString& cause);
+    // The tenant extension of that number; the extension list joins with the administration area.
+    std::optional<PbxExtension> _tenantExtension(const QString& number) const;
+    QString _defaultSipWssUrl(const QString& scheme) const; // "<scheme>://<service host>[:port]/sip-ws"
+    QVariant sipStatusCauseValue() const;
+    QVariant activeSipProfileValue() const;
+    QVariant turnRelayNoticeValue() const;
 
     // =====================================================================================
     // calls: the ringing call, the call in progress, timers, the native call screen
@@ -415,10 +478,25 @@ public:
     CallState* call() const { return m_call; }
     // Nothing until its first use.
     NativeCallCoordinator* nativeCalls() const { return m_nativeCalls.get(); }
+    // The call records written on this device, newest first.
+    const QList<CdrRecord>& localCdrs() const { return m_calls.localCdrs; }
+    QString formattedCallTimer() const { return m_call->formattedCallTimer(); }
+    bool autoAnswerPending() const { return m_calls.autoAnswerTimer && m_calls.autoAnswerTimer->isActive(); }
+    bool callTickerRunning() const { return m_calls.callTicker && m_calls.callTicker->isActive(); }
+
+    // They return at once; the engine's work goes on in the background.
+    void answerIncomingCall(bool video = false);
+    Q_INVOKABLE void declineIncomingCall();
+    Q_INVOKABLE void hangupCall();
+
+    void _handleSipCallEnded(const QString& callId, const QString& cause, bool failed); // also when placing fails
+    bool _ownRecordingPolicyIsAlways() const;
 
 private:
     CallState* m_call = new CallState(this);
+    CallsState m_calls;
     std::unique_ptr<NativeCallCoordinator> m_nativeCalls;
+    std::shared_ptr<DisplayWakeLock> m_wakeLock; // the platform's unless one was given
 
     void _bindCallCallbacks(SipEngineCallbacks& callbacks);
     NativeCallCoordinator* _nativeCallsCoordinator(); // created at its first use
@@ -428,6 +506,26 @@ private:
     void _resetNativeCalls();        // the call-screen coordinator forgets its calls
     void _answerFromNativeScreen();  // the native call screen answered
     void _endCallFromPhoneScreen(const QString& sipCallId); // the native call screen ended the call
+    void _handleSipIncomingCall(const QString& callId, const QString& displayName, const QString& number);
+    void _handleSipCallConnecting(const QString& callId);
+    void _handleSipCallRinging(const QString& callId);
+    void _handleSipCallConnected(const QString& callId);
+    void _handleSipSecondaryCallEnded(const QString& callId, const QString& role, const QString& cause);
+    void _resumeHeldCall();
+    void _startCallTicker();
+    void _startAutoAnswer(const QString& callId);
+    QCoro::Task<void> _answerLive(bool video, bool isWaiting);
+    void _recordLocalCdr(const ActiveSoftphoneCall& call, const QString& disposition, const QString& hangupCause);
+    void _recordUnansweredCall(const IncomingCallAlert& alert, const QString& disposition, const QString& hangupCause,
+                               const QString& companyFallback);
+    DisplayWakeLock& _displayWakeLock();
+    // Hooks into areas that land beside this one; each fills in with the area named.
+    bool _dndEnabled() const;                          // directory: `dndEnabled`
+    void _clearCrmCallerProfile();                     // dialling: `crmCallerProfile` = none
+    void _startCrmCallerLookup(const QString& number); // dialling: `lookupCrmCaller`, not awaited
+    void _clearAgoraSession();                         // realtime: `agoraSession` = none
+    void _startCallListsRefresh();                     // liveops: `fetchReportsData` and `fetchLiveOps`, not awaited
+    void _checkCallQualityTelemetry(const CallQualitySample& sample); // network: the telemetry check
 
     // =====================================================================================
     // callops: hold, mute, transfer, consult, recording and the other in-call operations

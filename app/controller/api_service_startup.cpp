@@ -63,6 +63,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
                                                    : LocalAuthentication::platformDefault())
     , m_clock(std::move(platform.clock))
 {
+    m_wakeLock = std::move(platform.wakeLock); // the platform's is made at the first call
     m_core.baseUrl = AppConfig::serviceUrl().toString();
     // Services in their order. The session client and the call-screen coordinator wait
     // for their first use.

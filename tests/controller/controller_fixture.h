@@ -8,6 +8,7 @@
 #include "support/fake_local_authentication.h"
 #include "fake-service/fake_service.h"
 #include "support/fake_sip_user_agent.h"
+#include "support/fake_wake_lock.h"
 #include "controller/api_service.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
@@ -68,6 +69,9 @@ public:
     FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
+    std::shared_ptr<RecordingWakeLock> wakeLock;
+    // Set before setUp: the engine talks real SIP with this media instead of the scripted agent.
+    std::shared_ptr<sip::CallMediaFactory> realSipMedia;
 
     void setUp(QObject* owner, double scale = 0.1)
     {
@@ -89,10 +93,17 @@ public:
         platform.notifications = notifications;
         platform.alertTonePlayer = [log = tones] { return std::make_unique<RecordingTonePlayer>(log); };
         platform.sipEngine = [this](SipEngineCallbacks callbacks, QObject* parent) {
+            if (realSipMedia) {
+                auto* engine = new SipEngine(std::move(callbacks), {}, parent);
+                engine->setMediaFactory(realSipMedia);
+                return engine;
+            }
             auto ua = std::make_unique<FakeSipUserAgent>();
             sipUa = ua.get();
             return new SipEngine(std::move(callbacks), std::move(ua), parent);
         };
+        wakeLock = std::make_shared<RecordingWakeLock>();
+        platform.wakeLock = wakeLock;
         platform.clock = [this] { return now; };
         platform.messenger = messenger;
         controller = new QuorvexController(std::move(platform));

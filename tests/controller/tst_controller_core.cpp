@@ -326,9 +326,10 @@ private Q_SLOTS:
         QTest::newRow("auto-lock minutes") << "autoLock" << QStringList{"lockChanged"} << 1;
         QTest::newRow("leave the code step") << "clearPending2fa" << QStringList{"sessionChanged"} << 1;
         QTest::newRow("dial link") << "dialLink" << QStringList{"startupChanged", "lockChanged"} << 1;
-        // The socket reports its own disconnect first, then sign-out notifies every area at once.
+        // The socket reports its own disconnect and the SIP engine its unregistration first,
+        // then sign-out notifies every area at once.
         QTest::newRow("sign-out touches every area")
-            << "logout" << QStringList(std::begin(AreaSignals::kNames), std::end(AreaSignals::kNames)) << 2;
+            << "logout" << QStringList(std::begin(AreaSignals::kNames), std::end(AreaSignals::kNames)) << 3;
     }
     void notificationsByArea()
     {

@@ -18,6 +18,10 @@ struct SampleState {
     Json users = Json::array();           // each with "password" kept only here
     std::map<std::string, std::string> refreshTokens; // refresh token -> user id
     int accessTokenSeconds = 300;         // short-lived, so renewal happens in a demo
+    // The sample PBX ({"wss_url", "stun_url"}): given here, or read from the file its
+    // helper writes once the SIP server accepts. Empty while none runs.
+    Json sipServer = Json::object();
+    QString sipServerFile;
 };
 
 using AreaInstaller = std::function<void(testing::FakeService&, SampleState&)>;
