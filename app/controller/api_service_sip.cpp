@@ -53,4 +53,7 @@ void QuorvexController::_registerMobilePushDevice() {}
 
 void QuorvexController::_sendPushHeartbeat() {}
 
+// Fills in with the SIP area; the hub load starts it after each load.
+QCoro::Task<void> QuorvexController::_registerActiveSipExtension() { co_return; }
+
 } // namespace quorvex
