@@ -68,6 +68,7 @@ public:
     FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
+    int aiSummaryReadsNotified = 0;      // AI-summary reads whose end the live-operations area notified
 
     void setUp(QObject* owner, double scale = 0.1)
     {
@@ -96,6 +97,9 @@ public:
         platform.clock = [this] { return now; };
         platform.messenger = messenger;
         controller = new QuorvexController(std::move(platform));
+        QObject::connect(controller, &QuorvexController::liveOpsChanged, controller, [this] {
+            aiSummaryReadsNotified = service->countOf("GET", QStringLiteral("/api/ai-agents/analytics"));
+        });
         service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
         service->on("POST", QStringLiteral("/api/auth/logout"), Reply::json(Json::object()));
@@ -112,6 +116,17 @@ public:
         delete service;
         service = nullptr;
         Timing::reset();
+    }
+
+    // Waits until the reads of the full refresh that sign-in starts have landed: the hub
+    // load, and the reports whose last read, the AI summary, notifies when it ends.
+    void settleRefreshReads()
+    {
+        QTRY_VERIFY(!controller->pbxHubLoading());
+        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/dashboard/stats")) >= 1);
+        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")) >= 1
+                    && aiSummaryReadsNotified == service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")));
+        QCoreApplication::processEvents();
     }
 
     // Signs in through the real sign-in request.
