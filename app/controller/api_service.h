@@ -586,6 +586,9 @@ public:
     QCoro::Task<PasswordReset> resetExtensionPassword(PbxExtension extension);
     // Fourteen characters from the platform's cryptographic random source.
     static QString generateStrongSipPassword();
+    // The number offered for a new extension of `tenantId`: one above the highest in use
+    // below 9000 (1001 when none).
+    QString _nextExtensionNumber(const QString& tenantId) const;
 
 Q_SIGNALS:
     void adminChanged();

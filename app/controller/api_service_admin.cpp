@@ -688,4 +688,19 @@ QString QuorvexController::generateStrongSipPassword()
     return password;
 }
 
+QString QuorvexController::_nextExtensionNumber(const QString& tenantId) const
+{
+    qint64 highest = 1000;
+    for (const PbxExtension& extension : m_admin.extensions) {
+        // Another company's numbers do not count; with no company, only numbers without one do.
+        if (!extension.tenantId.isEmpty() && extension.tenantId != tenantId)
+            continue;
+        bool readable = false;
+        const qint64 number = extension.extensionNumber.trimmed().toLongLong(&readable);
+        if (readable && number > highest && number < 9000)
+            highest = number;
+    }
+    return QString::number(highest + 1);
+}
+
 } // namespace quorvex

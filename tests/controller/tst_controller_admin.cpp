@@ -570,6 +570,35 @@ private Q_SLOTS:
                  QByteArray(R"({"1":{"action":"transfer","param":"501","announce":"Appointments"},"2":{"action":"transfer","param":"1009"},"_settings":{"invalid_retries":2}})"));
     }
 
+    void nextExtensionNumber_data()
+    {
+        QTest::addColumn<QByteArray>("extensions");
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("none") << QByteArray("[]") << "tnt_1" << "1001";
+        QTest::newRow("the company's highest")
+            << QByteArray(R"([{"tenant_id":"tnt_1","extension_number":"1007"},{"tenant_id":"tnt_1","extension_number":"1003"},{"tenant_id":"tnt_2","extension_number":"1500"},{"extension_number":"1010"}])")
+            << "tnt_1" << "1011";
+        QTest::newRow("no company: only numbers without one")
+            << QByteArray(R"([{"tenant_id":"tnt_1","extension_number":"1007"},{"extension_number":"1004"}])") << "" << "1005";
+        QTest::newRow("9000 and above never count")
+            << QByteArray(R"([{"extension_number":"8999"},{"extension_number":"9000"},{"extension_number":"9500"}])") << ""
+            << "9000";
+        QTest::newRow("unreadable numbers count as none")
+            << QByteArray(R"([{"extension_number":"10x"},{"extension_number":"abc"},{"extension_number":"999"}])") << ""
+            << "1001";
+    }
+    void nextExtensionNumber()
+    {
+        QFETCH(QByteArray, extensions);
+        QFETCH(QString, tenant);
+        QFETCH(QString, next);
+        signInAs(QStringLiteral("agent"));
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::text(200, extensions, "application/json"));
+        QCoro::waitFor(f.controller->fetchPbxHubData());
+        QCOMPARE(f.controller->_nextExtensionNumber(tenant), next);
+    }
+
     void strongPasswords()
     {
         const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789!@#$%");
