@@ -77,10 +77,12 @@ struct Rig {
     Rig()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUORVEX_SAMPLE_ADMIN_BULK"), QStringLiteral("%1,%2").arg(kExtensions).arg(kEachOther));
+        const QString bulk = QStringLiteral("%1,%2").arg(kExtensions).arg(kEachOther);
+        env.insert(QStringLiteral("QUORVEX_SAMPLE_ADMIN_BULK"), bulk);
         service.setProcessEnvironment(env);
         service.start(QStringLiteral(QUORVEX_SAMPLE_SERVICE),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--token-seconds"), QStringLiteral("3600")});
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--token-seconds"),
+                       QStringLiteral("3600")});
         if (!service.waitForStarted(5000)
             || !waitUntil([&] { return service.canReadLine(); }, 10000)) {
             error = QStringLiteral("the sample service did not start");
@@ -185,12 +187,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A private home: the bench signs in and stores nothing of the user's.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorvex-bench-XXXXXX"));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir home(bench::privateHomeTemplate());
+    bench::usePrivateHome(home);
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvex"));
     benchmark::Initialize(&argc, argv);

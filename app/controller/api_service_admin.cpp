@@ -97,11 +97,7 @@ QCoro::Task<void> QuorvexController::fetchPbxHubData()
             return;
         using Record = typename std::decay_t<decltype(kind)>::Record;
         auto replace = [this, list = kind.list](const std::vector<Json>& objects) {
-            QList<Record> records;
-            records.reserve(qsizetype(objects.size()));
-            for (const Json& object : objects)
-                records.append(Record::fromJson(object));
-            m_admin.*list = std::move(records);
+            m_admin.*list = recordsFromObjects<Record>(objects);
             if constexpr (std::is_same_v<Record, PbxExtension>) {
                 _syncOwnExtensionFeatures();
                 // The placeholder snapshot counts the extensions held.

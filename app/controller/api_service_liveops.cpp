@@ -37,29 +37,28 @@ LiveOpsSnapshot QuorvexController::liveOps() const
 
 QCoro::Task<void> QuorvexController::fetchLiveOps()
 {
-    const rest::Operation liveOperation = _op("fetchLiveOps", 4s);
-    const rest::Reply liveReply =
-        co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/callcenter/live")), liveOperation);
-    if (liveReply.dropped)
-        co_return;
-    const std::optional<Json> live = rest::readObject(liveReply, liveOperation);
-    if (live)
-        m_core.gatewayHealthy = true;
-
-    const rest::Operation statsOperation = _op("fetchLiveOps", 4s);
-    const rest::Reply statsReply =
-        co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/dashboard/stats")), statsOperation);
-    if (statsReply.dropped)
-        co_return;
-    const std::optional<Json> stats = rest::readObject(statsReply, statsOperation);
-    if (stats)
-        m_core.gatewayHealthy = true;
+    // "live", then "stats": the object of a 200 answer, which also marks the service healthy.
+    std::optional<Json> answers[2];
+    const char* const paths[] = {"/api/callcenter/live", "/api/dashboard/stats"};
+    for (int i = 0; i < 2; ++i) {
+        const rest::Operation operation = _op("fetchLiveOps", 4s);
+        const QUrl url = _url(QString::fromLatin1(paths[i]));
+        const rest::Reply reply = co_await rest::send(_session(), "GET", url, operation);
+        if (reply.dropped)
+            co_return;
+        answers[i] = rest::readObject(reply, operation);
+        if (answers[i])
+            m_core.gatewayHealthy = true;
+    }
+    const std::optional<Json>& live = answers[0];
+    const std::optional<Json>& stats = answers[1];
 
     // With neither answer the old snapshot stays; the listeners hear of the attempt anyway.
     if (live || stats) {
         const Json* liveObject = live ? &*live : nullptr;
         const Json* statsObject = stats ? &*stats : nullptr;
-        m_liveOps.liveOps = LiveOpsSnapshot::fromJson(liveObject, statsObject, _tenantsHeld(), m_admin.extensions.size());
+        m_liveOps.liveOps =
+            LiveOpsSnapshot::fromJson(liveObject, statsObject, _tenantsHeld(), m_admin.extensions.size());
         _notify({Area::LiveOps, Area::Core});
     } else {
         _notify(Area::LiveOps);
@@ -153,11 +152,7 @@ QCoro::Task<void> QuorvexController::fetchReportsData()
         m_liveOps.serverCdrs = calls ? recordsFromJson<CdrRecord>(*calls) : QList<CdrRecord>();
     } else {
         std::function<void(const std::vector<Json>&)> replace = [this](const std::vector<Json>& objects) {
-            QList<CdrRecord> records;
-            records.reserve(qsizetype(objects.size()));
-            for (const Json& object : objects)
-                records.append(CdrRecord::fromJson(object));
-            m_liveOps.serverCdrs = std::move(records);
+            m_liveOps.serverCdrs = recordsFromObjects<CdrRecord>(objects);
         };
         QCoro::Task<void> fallback = _fetchListEndpoint(QStringLiteral("/api/cdrs"), std::move(replace));
         co_await fallback;

@@ -128,7 +128,8 @@ bool taken(const Kind& kind, const Json& list, const QString& value, const QStri
 
 Reply takenReply(const Kind& kind, const QString& value)
 {
-    return error(409, QLatin1String(kind.uniqueLabel) + QLatin1Char(' ') + value + QStringLiteral(" is already in use."));
+    return error(409,
+                 QLatin1String(kind.uniqueLabel) + QLatin1Char(' ') + value + QStringLiteral(" is already in use."));
 }
 
 // A reset SIP password reaches the user's own credentials too.
@@ -279,8 +280,10 @@ Reply createTenant(AdminArea& area, const Json& user, const Json& body)
 // Generated rows up to the sizes the benchmark asks for.
 void growLists(AdminArea& area, int extensions, int eachOther)
 {
-    static const char* const firstNames[] = {"Avery", "Blake", "Casey", "Devon", "Emery", "Finley", "Harper", "Jordan"};
-    static const char* const lastNames[] = {"Nguyen", "Patel", "Garcia", "Okafor", "Schmidt", "Rossi", "Kowalski", "Haddad"};
+    static const char* const firstNames[] = {"Avery", "Blake", "Casey", "Devon",
+                                             "Emery", "Finley", "Harper", "Jordan"};
+    static const char* const lastNames[] = {"Nguyen", "Patel", "Garcia", "Okafor",
+                                            "Schmidt", "Rossi", "Kowalski", "Haddad"};
     Json& ext = area.lists["extensions"];
     for (int i = int(ext.size()); i < extensions; ++i) {
         const std::string number = std::to_string(2000 + i);
@@ -330,25 +333,17 @@ void install(testing::FakeService& service, SampleState& state)
     if (bulk.size() == 2)
         growLists(*area, bulk[0].toInt(), bulk[1].toInt());
 
-    // Every route needs a signed-in user; the rest of the request is the route's own.
-    const auto signedIn = [&state](auto route) {
-        return [&state, route](const RecordedRequest& r) {
-            const Json* user = userForRequest(state, r);
-            if (!user)
-                return error(401, QStringLiteral("Sign in again."));
-            return route(r, *user);
-        };
-    };
-
+    // Every route is for signed-in users.
     for (const Kind& kind : kKinds) {
         const QString path = QString::fromLatin1(kind.path);
-        service.on("GET", path, signedIn([kind, area](const RecordedRequest&, const Json& user) {
+        service.on("GET", path, signedIn(state, [kind, area](const RecordedRequest&, const Json& user) {
             return listRows(kind, *area, user);
         }));
-        service.on("POST", path, signedIn([kind, area](const RecordedRequest& r, const Json& user) {
+        service.on("POST", path, signedIn(state, [kind, area](const RecordedRequest& r, const Json& user) {
             return createRow(kind, *area, user, r.json());
         }));
-        const auto itemRoute = signedIn([kind, &state, area, path](const RecordedRequest& r, const Json& user) {
+        const auto itemRoute = signedIn(state, [kind, &state, area, path](const RecordedRequest& r,
+                                                                          const Json& user) {
             // path/<id> or path/<id>/<action>, the id as one encoded segment.
             const QList<QByteArray> rest = r.rawPath.mid(path.size() + 1).split('/');
             const QString id = QUrl::fromPercentEncoding(rest.value(0));
@@ -370,9 +365,10 @@ void install(testing::FakeService& service, SampleState& state)
         service.on("PUT", path + QStringLiteral("/*"), itemRoute);
         service.on("DELETE", path + QStringLiteral("/*"), itemRoute);
     }
-    service.on("POST", QStringLiteral("/api/tenants"), signedIn([area](const RecordedRequest& r, const Json& user) {
-        return createTenant(*area, user, r.json());
-    }));
+    service.on("POST", QStringLiteral("/api/tenants"),
+               signedIn(state, [area](const RecordedRequest& r, const Json& user) {
+                   return createTenant(*area, user, r.json());
+               }));
 }
 
 const bool registered = registerArea("admin", install);

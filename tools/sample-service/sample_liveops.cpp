@@ -115,7 +115,8 @@ Json callRecord(LiveOpsArea& area, const QString& uuid, const QString& direction
         wait = area.random.bounded(100u) < 85 ? between(area, 3, 40) : between(area, 46, 110);
     r["duration_sec"] = answered ? talkSec + wait : between(area, 8, 40);
     r["billable_sec"] = answered ? talkSec : 0;
-    r["cost"] = answered && direction != QLatin1String("internal") ? std::round(talkSec * 0.00014 * 10000) / 10000 : 0.0;
+    const bool paid = answered && direction != QLatin1String("internal");
+    r["cost"] = paid ? std::round(talkSec * 0.00014 * 10000) / 10000 : 0.0;
     r["disposition"] = s(disposition);
     r["hangup_cause"] = answered ? "NORMAL_CLEARING"
         : disposition == QLatin1String("BUSY") ? "USER_BUSY"
@@ -144,7 +145,11 @@ void seedHistory(LiveOpsArea& area)
     for (int d = days; d >= 0; --d) {
         const QDate day = today.addDays(-d);
         const int weekday = day.dayOfWeek();
-        const int calls = weekday == 7 ? between(area, 0, 3) : weekday == 6 ? between(area, 8, 15) : between(area, 30, 55);
+        int calls = between(area, 30, 55);
+        if (weekday == 6)
+            calls = between(area, 8, 15);
+        else if (weekday == 7)
+            calls = between(area, 0, 3);
         for (int i = 0; i < calls; ++i) {
             const QDateTime at(day, QTime(8, 0).addSecs(between(area, 0, weekday == 6 ? 5 * 3600 : 10 * 3600)));
             if (at.toSecsSinceEpoch() > now - 600) // today only up to a few minutes ago
@@ -156,20 +161,27 @@ void seedHistory(LiveOpsArea& area)
             if (kind <= 70) {
                 const Json& caller = anyOf(area, "callers");
                 const int roll = between(area, 1, 100);
-                const QString disposition = roll <= 82 ? QStringLiteral("ANSWERED")
-                    : roll <= 92 ? QStringLiteral("NO_ANSWER") : roll <= 96 ? QStringLiteral("BUSY") : QStringLiteral("CALL_REJECTED");
+                QString disposition = QStringLiteral("CALL_REJECTED");
+                if (roll <= 82)
+                    disposition = QStringLiteral("ANSWERED");
+                else if (roll <= 92)
+                    disposition = QStringLiteral("NO_ANSWER");
+                else if (roll <= 96)
+                    disposition = QStringLiteral("BUSY");
                 area.history.push_back(callRecord(area, uuid, QStringLiteral("inbound"), _asStr(caller["number"]), ext,
                                                   _asStr(caller["name"]), at.toSecsSinceEpoch(), between(area, 35, 420),
                                                   disposition));
             } else if (kind <= 95) {
                 const QString to = _asStr(anyOf(area, "outbound_numbers"));
-                const QString disposition = between(area, 1, 100) <= 88 ? QStringLiteral("ANSWERED") : QStringLiteral("NO_ANSWER");
+                const QString disposition =
+                    between(area, 1, 100) <= 88 ? QStringLiteral("ANSWERED") : QStringLiteral("NO_ANSWER");
                 area.history.push_back(callRecord(area, uuid, QStringLiteral("outbound"), ext, to, QString(),
                                                   at.toSecsSinceEpoch(), between(area, 25, 300), disposition));
             } else {
                 const QString to = _asStr(area.seed["agents"][0]["extension"]);
                 area.history.push_back(callRecord(area, uuid, QStringLiteral("internal"), ext, to, QString(),
-                                                  at.toSecsSinceEpoch(), between(area, 20, 120), QStringLiteral("ANSWERED")));
+                                                  at.toSecsSinceEpoch(), between(area, 20, 120),
+                                                  QStringLiteral("ANSWERED")));
             }
         }
     }
@@ -420,7 +432,8 @@ Json summaryAnswer(const LiveOpsArea& area, const Json& user)
                 ++in;
                 agentTalk += _asInt(r["billable_sec"]);
                 fast += _asInt(r["duration_sec"]) - _asInt(r["billable_sec"]) <= area.slaThresholdSec;
-            } else if (_asStr(r["direction"]) == QLatin1String("outbound") && _asStr(r["caller_id"]) == agent.extension) {
+            } else if (_asStr(r["direction"]) == QLatin1String("outbound")
+                       && _asStr(r["caller_id"]) == agent.extension) {
                 ++out;
                 agentTalk += _asInt(r["billable_sec"]);
             }
@@ -568,63 +581,49 @@ void install(testing::FakeService& service, SampleState& state)
     QObject::connect(timer, &QTimer::timeout, &service, [area] { tick(*area); });
     timer->start(kTickMs);
 
-    const auto signedIn = [&state](auto route) {
-        return [&state, route](const RecordedRequest& r) {
-            const Json* user = userForRequest(state, r);
-            if (!user)
-                return error(401, QStringLiteral("Sign in again."));
-            return route(r, *user);
-        };
+    // Every route is for signed-in users.
+    const auto route = [&service, &state](const char* method, const char* path, auto handler) {
+        service.on(method, QString::fromLatin1(path), signedIn(state, handler));
     };
-
-    service.on("GET", QStringLiteral("/api/callcenter/live"),
-               signedIn([area](const RecordedRequest&, const Json&) { return Reply::json(liveAnswer(*area)); }));
-    service.on("GET", QStringLiteral("/api/dashboard/stats"), signedIn([area](const RecordedRequest&, const Json&) {
+    route("GET", "/api/callcenter/live",
+          [area](const RecordedRequest&, const Json&) { return Reply::json(liveAnswer(*area)); });
+    route("GET", "/api/dashboard/stats", [area](const RecordedRequest&, const Json&) {
         // The extension count is the client's own: it holds the list.
         return Reply::json(Json{{"activeTenants", 1},
                                 {"activeCalls", area->calls.size()},
                                 {"watchdog", Json{{"status", "HEALTHY"}, {"checked_at", s(iso(nowSecs()))}}}});
-    }));
-    service.on("POST", QStringLiteral("/api/callcenter/supervisor-action"),
-               signedIn([area](const RecordedRequest& r, const Json& user) {
-                   return supervisorAction(*area, user, r.json());
-               }));
-    service.on("PUT", QStringLiteral("/api/callcenter/sla-config"),
-               signedIn([area](const RecordedRequest& r, const Json& user) {
-                   if (!isAdmin(user))
-                       return error(403, QStringLiteral("Only supervisors can change the SLA threshold."));
-                   const Json* seconds = json::get(r.json(), "threshold_sec");
-                   const qint64 value = _asInt(seconds, 0);
-                   if (!seconds || !seconds->is_number_integer() || value < 10 || value > 1800)
-                       return error(422, QStringLiteral("Choose a threshold between 10 seconds and 30 minutes."));
-                   area->slaThresholdSec = int(value);
-                   return Reply::json(Json{{"ok", true}, {"threshold_sec", value}});
-               }));
-    service.on("GET", QStringLiteral("/api/reports/summary"), signedIn([area](const RecordedRequest&, const Json& user) {
-        return Reply::json(summaryAnswer(*area, user));
-    }));
-    service.on("GET", QStringLiteral("/api/mobile/calls/sync"),
-               signedIn([area](const RecordedRequest& r, const Json& user) {
-                   const int limit = std::clamp(r.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 200);
-                   return Reply::json(Json{{"calls", recentCalls(*area, user, 366, size_t(limit))},
-                                           {"next_cursor", nullptr}});
-               }));
-    service.on("GET", QStringLiteral("/api/cdrs"), signedIn([area](const RecordedRequest&, const Json& user) {
-        return Reply::json(recentCalls(*area, user, 366, 200));
-    }));
-    service.on("GET", QStringLiteral("/api/reports/quality"), signedIn([area](const RecordedRequest&, const Json& user) {
+    });
+    route("POST", "/api/callcenter/supervisor-action", [area](const RecordedRequest& r, const Json& user) {
+        return supervisorAction(*area, user, r.json());
+    });
+    route("PUT", "/api/callcenter/sla-config", [area](const RecordedRequest& r, const Json& user) {
+        if (!isAdmin(user))
+            return error(403, QStringLiteral("Only supervisors can change the SLA threshold."));
+        const Json* seconds = json::get(r.json(), "threshold_sec");
+        const qint64 value = _asInt(seconds, 0);
+        if (!seconds || !seconds->is_number_integer() || value < 10 || value > 1800)
+            return error(422, QStringLiteral("Choose a threshold between 10 seconds and 30 minutes."));
+        area->slaThresholdSec = int(value);
+        return Reply::json(Json{{"ok", true}, {"threshold_sec", value}});
+    });
+    route("GET", "/api/reports/summary",
+          [area](const RecordedRequest&, const Json& user) { return Reply::json(summaryAnswer(*area, user)); });
+    route("GET", "/api/mobile/calls/sync", [area](const RecordedRequest& r, const Json& user) {
+        const int limit = std::clamp(r.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 200);
+        return Reply::json(Json{{"calls", recentCalls(*area, user, 366, size_t(limit))}, {"next_cursor", nullptr}});
+    });
+    route("GET", "/api/cdrs",
+          [area](const RecordedRequest&, const Json& user) { return Reply::json(recentCalls(*area, user, 366, 200)); });
+    route("GET", "/api/reports/quality", [area](const RecordedRequest&, const Json& user) {
         return Reply::json(qualityAnswer(*area, user, nullptr));
-    }));
-    service.on("GET", QStringLiteral("/api/reports/quality/alerts"),
-               signedIn([area](const RecordedRequest&, const Json& user) {
-                   Json alerts = Json::array();
-                   qualityAnswer(*area, user, &alerts);
-                   return Reply::json(alerts);
-               }));
-    service.on("GET", QStringLiteral("/api/ai-agents/analytics"),
-               signedIn([area](const RecordedRequest&, const Json& user) {
-                   return Reply::json(analyticsAnswer(*area, user));
-               }));
+    });
+    route("GET", "/api/reports/quality/alerts", [area](const RecordedRequest&, const Json& user) {
+        Json alerts = Json::array();
+        qualityAnswer(*area, user, &alerts);
+        return Reply::json(alerts);
+    });
+    route("GET", "/api/ai-agents/analytics",
+          [area](const RecordedRequest&, const Json& user) { return Reply::json(analyticsAnswer(*area, user)); });
 }
 
 const bool registered = registerArea("liveops", install);
