@@ -523,6 +523,62 @@ private:
     // =====================================================================================
     // billing: billing, rates, voicemail, CRM, recordings
     // =====================================================================================
+    Q_PROPERTY(QList<quorvex::TenantBilling> tenants READ tenants NOTIFY billingChanged)
+    Q_PROPERTY(QList<quorvex::WalletTransaction> transactions READ transactions NOTIFY billingChanged)
+    Q_PROPERTY(QVariant planUsage READ planUsageValue NOTIFY billingChanged)
+    Q_PROPERTY(QList<quorvex::GlobalRateItem> globalRates READ globalRates NOTIFY billingChanged)
+    Q_PROPERTY(double walletBalance READ walletBalance NOTIFY billingChanged)
+    Q_PROPERTY(QString billingType READ billingType NOTIFY billingChanged)
+    Q_PROPERTY(QList<quorvex::VoicemailItem> voicemails READ voicemails NOTIFY billingChanged)
+    Q_PROPERTY(int unreadVoicemailCount READ unreadVoicemailCount NOTIFY billingChanged)
+    Q_PROPERTY(QList<quorvex::CrmContactItem> crmContacts READ crmContacts NOTIFY billingChanged)
+
+public:
+    const QList<TenantBilling>& tenants() const { return m_billing.tenants; }
+    const QList<WalletTransaction>& transactions() const { return m_billing.transactions; }
+    const std::optional<PlanUsage>& planUsage() const { return m_billing.planUsage; }
+    const QList<GlobalRateItem>& globalRates() const { return m_billing.globalRates; }
+    double walletBalance() const { return m_billing.walletBalance; }
+    QString billingType() const { return m_billing.billingType; }
+    const QList<VoicemailItem>& voicemails() const { return m_billing.voicemails; }
+    int unreadVoicemailCount() const;
+    const QList<CrmContactItem>& crmContacts() const { return m_billing.crmContacts; }
+
+    // The rate whose destination prefix is the longest start of the normalised number.
+    std::optional<GlobalRateItem> matchRateForNumber(const QString& number) const;
+    // The same for QML: the rate, or undefined.
+    Q_INVOKABLE QVariant matchRateForNumber(const QVariant& number) const;
+    // Whole minutes the wallet buys at the rate; 0 unless both are above 0.
+    Q_INVOKABLE int estimatedMinutesForRate(double ratePerMinute) const;
+    // The recording's audio address; the id keeps only A-Z, a-z, 0-9, "_" and "-".
+    Q_INVOKABLE QString recordingStreamUrl(const QString& callId) const;
+
+    QCoro::Task<void> fetchBillingData();
+    // The text to show. Limits that are not finite numbers are refused unsent.
+    QCoro::Task<QString> allocateTenantBillingLimits(QString tenantId, QString billingMode,
+                                                     double monthlyBudgetLimit, double creditLimit,
+                                                     double dailySpendLimit);
+    // The text to show. An amount that is not a finite number is refused unsent.
+    QCoro::Task<QString> topUpWallet(QString tenantId, double amount, QString description);
+    QCoro::Task<void> fetchPlanUsage();
+    QCoro::Task<void> fetchGlobalRates();
+    QCoro::Task<void> fetchVoicemails();
+    QCoro::Task<void> markVoicemailRead(QString id);
+    QCoro::Task<std::optional<QByteArray>> fetchVoicemailAudioBytes(QString id);
+    // Removed from the list at once; put back in its place, with `lastActionError` set,
+    // when the service does not delete it.
+    QCoro::Task<void> deleteVoicemail(QString id);
+    QCoro::Task<void> fetchCrmContacts();
+    QCoro::Task<std::optional<QString>> saveCrmContact(CrmContactDraft contact);
+    QCoro::Task<std::optional<QString>> saveCrmNote(CrmNoteDraft note);
+    QCoro::Task<QList<RecordingLibraryItem>> fetchRecordingLibrary(QString search);
+    QCoro::Task<std::optional<RecordingTranscriptionPolicy>> fetchRecordingTranscriptionPolicy();
+    QCoro::Task<RecordingPolicyResult> updateRecordingTranscriptionPolicy(bool enabled, bool autoTranscribe);
+    QCoro::Task<RecordingTranscriptResult> transcribeRecording(QString callId);
+    QCoro::Task<RecordingTranscriptResult> fetchRecordingTranscript(QString callId);
+    QCoro::Task<RecordingShareLinkResult> createRecordingShareLink(QString callId);
+    QCoro::Task<std::optional<QByteArray>> fetchRecordingBytes(QString callId);
+
 Q_SIGNALS:
     void billingChanged();
 
@@ -530,6 +586,9 @@ private:
     BillingState m_billing;
 
     void _startBillingRefreshReads(RefreshReads& reads, bool isAdmin);
+    QVariant planUsageValue() const;
+    // Audio bytes of a read: status 200 and a body that is not empty.
+    QCoro::Task<std::optional<QByteArray>> _fetchAudioBytes(QString path, rest::Operation operation);
 
     // =====================================================================================
     // ai: AI, advanced operations, vendor AI, group-meeting pass-throughs
