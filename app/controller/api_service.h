@@ -593,6 +593,58 @@ private:
     // =====================================================================================
     // ai: AI, advanced operations, vendor AI, group-meeting pass-throughs
     // =====================================================================================
+    Q_PROPERTY(bool smsEnabled READ smsEnabled NOTIFY aiChanged)
+    Q_PROPERTY(bool whatsappEnabled READ whatsappEnabled NOTIFY aiChanged)
+    Q_PROPERTY(QString countryCode READ countryCode NOTIFY aiChanged)
+    Q_PROPERTY(QString agoraAppId READ agoraAppId NOTIFY aiChanged)
+    Q_PROPERTY(bool agoraHasCertificate READ agoraHasCertificate NOTIFY aiChanged)
+    Q_PROPERTY(bool agoraEnabled READ agoraEnabled NOTIFY aiChanged)
+
+public:
+    bool smsEnabled() const { return m_ai.smsEnabled; }
+    bool whatsappEnabled() const { return m_ai.whatsappEnabled; }
+    QString countryCode() const { return m_ai.countryCode; }
+    QString agoraAppId() const { return m_ai.agoraAppId; }
+    bool agoraHasCertificate() const { return m_ai.agoraHasCertificate; }
+    bool agoraEnabled() const { return m_ai.agoraEnabled; }
+
+    // AI control, handed to `AiControlService` with this session's client and headers.
+    QCoro::Task<QList<AiLeadItem>> fetchAiLeads();
+    QCoro::Task<std::optional<QString>> updateAiLeadStatus(QString leadId, QString status);
+    QCoro::Task<QList<AiHandoffItem>> fetchAiHandoffs();
+    QCoro::Task<std::optional<QString>> acceptAiHandoff(QString handoffId);
+    QCoro::Task<std::optional<AiHandoffPacket>> fetchAiHandoffPacket(QString handoffId);
+    QCoro::Task<QList<AiToolApprovalItem>> fetchAiToolExecutions(QString statusFilter);
+    QCoro::Task<std::optional<QString>> decideAiToolExecution(bool approve, QString executionId);
+    QCoro::Task<std::optional<AiControlReadiness>> fetchAiControlReadiness();
+    QCoro::Task<std::optional<QString>> setAiKillSwitch(bool engaged);
+
+    // Advanced operations, handed to `AdvancedOpsService` the same way.
+    QCoro::Task<LiveConferenceState> fetchConferenceMembers(QString conferenceId);
+    QCoro::Task<QString> controlConferenceRoom(QString action, QString conferenceId, QString member);
+    QCoro::Task<QList<AiVoiceAgentItem>> fetchAiVoiceAgents();
+    QCoro::Task<std::optional<Json>> fetchAiAnalytics();
+    QCoro::Task<QList<Json>> fetchCrmActivityLogs();
+    QCoro::Task<QList<Json>> fetchAuditLogs();
+    QCoro::Task<std::optional<NocDiagnosticsSnapshot>> fetchNocDiagnostics();
+    QCoro::Task<NocAlertsConfig> fetchNocAlertsConfig();
+    QCoro::Task<std::optional<QString>> saveNocAlertsConfig(bool enabled, std::optional<QString> secret,
+                                                            QString webhookUrl);
+    QCoro::Task<QString> sendTestNocAlert(QString webhookUrl);
+
+    // The answer's object (the caller reads the summary's keys), or none.
+    QCoro::Task<std::optional<Json>> summarizeCallWithAi(CdrRecord record);
+    QCoro::Task<CopilotAnalysis> analyzeLiveCallCopilot(QString callId, QString caller, QString text);
+    QCoro::Task<QList<VendorAiTemplate>> fetchVendorAiTemplates();
+    QCoro::Task<std::optional<QString>> provisionVendorAi(VendorAiProvisioning setup);
+    QCoro::Task<VendorWebhookTest> testVendorOrderWebhook(QString orderWebhookKey, QString businessCategory,
+                                                          QString orderWebhookUrl);
+    QCoro::Task<void> fetchCountryCapabilities();
+    QCoro::Task<void> fetchAgoraConfig();
+    // Shown at once; the previous values come back when the service does not take them.
+    QCoro::Task<std::optional<QString>> saveAgoraConfig(QString appCertificate, QString appId, bool enabled);
+    Q_INVOKABLE void clearAgoraSession();
+
 Q_SIGNALS:
     void aiChanged();
 

@@ -260,7 +260,8 @@ private:
     // for them), so they change nothing any more.
     void settleRefresh(bool admin)
     {
-        for (const char* path : {"/api/mobile/crm/contacts", "/api/voicemails", "/api/mobile/rates", "/api/team/unread"})
+        for (const char* path : {"/api/mobile/crm/contacts", "/api/voicemails", "/api/mobile/rates",
+                                 "/api/mobile/capabilities", "/api/mobile/agora/config", "/api/team/unread"})
             QTRY_VERIFY(f.service->countOf("GET", QString::fromLatin1(path)) >= 1);
         if (admin)
             for (const char* path : {"/api/wallet/transactions", "/api/plan/current"})
