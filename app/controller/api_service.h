@@ -409,7 +409,7 @@ private:
     // =====================================================================================
     // calls: the ringing call, the call in progress, timers, the native call screen
     // =====================================================================================
-    Q_PROPERTY(CallState* call READ call CONSTANT)
+    Q_PROPERTY(quorvex::CallState* call READ call CONSTANT)
 
 public:
     CallState* call() const { return m_call; }
