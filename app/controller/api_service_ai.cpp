@@ -43,7 +43,10 @@ QCoro::Task<std::optional<QString>> QuorvexController::updateAiLeadStatus(QStrin
     return m_aiControl->updateLeadStatus(_session(), std::move(leadId), std::move(status));
 }
 
-QCoro::Task<QList<AiHandoffItem>> QuorvexController::fetchAiHandoffs() { return m_aiControl->fetchHandoffs(_session()); }
+QCoro::Task<QList<AiHandoffItem>> QuorvexController::fetchAiHandoffs()
+{
+    return m_aiControl->fetchHandoffs(_session());
+}
 
 QCoro::Task<std::optional<QString>> QuorvexController::acceptAiHandoff(QString handoffId)
 {
@@ -91,7 +94,10 @@ QCoro::Task<QList<AiVoiceAgentItem>> QuorvexController::fetchAiVoiceAgents()
     return m_advancedOps->fetchAiVoiceAgents(_session());
 }
 
-QCoro::Task<std::optional<Json>> QuorvexController::fetchAiAnalytics() { return m_advancedOps->fetchAiAnalytics(_session()); }
+QCoro::Task<std::optional<Json>> QuorvexController::fetchAiAnalytics()
+{
+    return m_advancedOps->fetchAiAnalytics(_session());
+}
 
 QCoro::Task<QList<Json>> QuorvexController::fetchCrmActivityLogs()
 {
@@ -163,7 +169,8 @@ QCoro::Task<CopilotAnalysis> QuorvexController::analyzeLiveCallCopilot(QString c
                                                   operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
-        objectAnswer(QStringLiteral("AI Copilot could not analyze."), QStringLiteral("Unable to reach AI Copilot service.")));
+        objectAnswer(QStringLiteral("AI Copilot could not analyze."),
+                     QStringLiteral("Unable to reach AI Copilot service.")));
     result.error = outcome.error;
     if (outcome.done())
         result.suggestion = AiCopilotSuggestion::fromJson(*outcome.body);
@@ -238,9 +245,9 @@ QCoro::Task<VendorWebhookTest> QuorvexController::testVendorOrderWebhook(QString
     const Json& answer = *outcome.body;
     if (!outcome.error && _isTrue(json::get(answer, "ok"))) {
         result.ok = true;
-        result.message = QStringLiteral("POS API HTTP ") + _asOptStr(json::get(answer, "status")).value_or(QStringLiteral("200"))
-            + QStringLiteral(" OK (Ref: ") + _asOptStr(json::get(answer, "ref")).value_or(QStringLiteral("synced"))
-            + QLatin1Char(')');
+        const QString status = _asOptStr(json::get(answer, "status")).value_or(QStringLiteral("200"));
+        const QString ref = _asOptStr(json::get(answer, "ref")).value_or(QStringLiteral("synced"));
+        result.message = QStringLiteral("POS API HTTP ") + status + QStringLiteral(" OK (Ref: ") + ref + QLatin1Char(')');
         co_return result;
     }
     result.message = _asOptStr(json::pick(answer, {"reason", "error"}))
@@ -302,9 +309,9 @@ QCoro::Task<std::optional<QString>> QuorvexController::saveAgoraConfig(QString a
     const rest::Operation operation = _op("saveAgoraConfig", 6s);
     const rest::Reply reply = co_await rest::send(_session(), "PUT", _url(QStringLiteral("/api/mobile/agora/config")),
                                                   operation, json::dump(body));
-    const std::optional<QString> error = rest::writeResult(reply, operation,
-                                                           QStringLiteral("Failed to update Agora configuration"),
-                                                           QStringLiteral("Unable to reach gateway for Agora config update."));
+    const std::optional<QString> error =
+        rest::writeResult(reply, operation, QStringLiteral("Failed to update Agora configuration"),
+                          QStringLiteral("Unable to reach gateway for Agora config update."));
     if (reply.dropped)
         co_return std::nullopt;
     if (!error) {

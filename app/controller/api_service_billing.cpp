@@ -4,7 +4,6 @@
 
 #include "services/rest_path.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -114,7 +113,8 @@ QString recordingLibraryPath(const QString& callId, const char* leaf)
 std::optional<QString> crmSaveError(const rest::Reply& reply, const rest::Operation& operation, const QString& refused,
                                     const QString& unreachable)
 {
-    const rest::WriteOutcome outcome = rest::write(reply, operation, rest::WriteRule{.refused = refused, .unreachable = unreachable});
+    const rest::WriteOutcome outcome =
+        rest::write(reply, operation, rest::WriteRule{.refused = refused, .unreachable = unreachable});
     if (outcome.error && reply.reached() && !outcome.body)
         return unreachable;
     return outcome.error;
@@ -306,8 +306,9 @@ QCoro::Task<QString> QuorvexController::topUpWallet(QString tenantId, double amo
                                                   operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
-        rest::WriteRule{.refused = QStringLiteral("Top-up failed (%1). The wallet was not credited.").arg(reply.response.status),
-                        .unreachable = kNotSaved});
+        rest::WriteRule{
+            .refused = QStringLiteral("Top-up failed (%1). The wallet was not credited.").arg(reply.response.status),
+            .unreachable = kNotSaved});
     if (outcome.dropped)
         co_return QString();
     if (outcome.error)
@@ -554,7 +555,8 @@ QCoro::Task<RecordingPolicyResult> QuorvexController::updateRecordingTranscripti
         json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
-        recordAnswer(QStringLiteral("Could not update policy."), QStringLiteral("Unable to update transcription policy.")));
+        recordAnswer(QStringLiteral("Could not update policy."),
+                     QStringLiteral("Unable to update transcription policy.")));
     RecordingPolicyResult result;
     result.error = outcome.error;
     if (outcome.done())
@@ -591,8 +593,8 @@ QCoro::Task<RecordingShareLinkResult> QuorvexController::createRecordingShareLin
                                                   operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
-        recordAnswer(QStringLiteral("Could not create share link."), QStringLiteral("Unable to create share link right now."),
-                     false));
+        recordAnswer(QStringLiteral("Could not create share link."),
+                     QStringLiteral("Unable to create share link right now."), false));
     RecordingShareLinkResult result;
     result.error = outcome.error;
     if (outcome.done())

@@ -178,6 +178,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioBytesPlayer> AudioBytesPlayer::create() { return std::make_unique<MediaAudioBytesPlayer>(nullptr); }
+std::unique_ptr<AudioBytesPlayer> AudioBytesPlayer::create()
+{
+    return std::make_unique<MediaAudioBytesPlayer>(nullptr);
+}
 
 } // namespace quorvex

@@ -289,7 +289,8 @@ void installRecordings(testing::FakeService& service, SampleState& state, std::s
         return notFound("Not found");
     });
 
-    service.on("*", QStringLiteral("/api/recording-library/transcription-policy"), [&state, area](const RecordedRequest& r) {
+    const QString policyPath = QStringLiteral("/api/recording-library/transcription-policy");
+    service.on("*", policyPath, [&state, area](const RecordedRequest& r) {
         const Json* user = userForRequest(state, r);
         if (!user)
             return unauthorized();
