@@ -2,12 +2,14 @@
 
 // A table of controller operations checked one way: the request (method, path, query,
 // body keys in order, the bearer token), the answer read on success and on refusal, and
-// the operation's own time-out (an answer a little inside it is read, one a little past it
-// counts as unreachable). Each operation's result is written as a text by its runner.
+// the operation's own time-out (without an answer it gives up no sooner, and an answer half
+// as late again counts as unreachable). Each operation's result is written as a text by its
+// runner.
 
 #include "controller/controller_fixture.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <chrono>
@@ -36,8 +38,8 @@ struct OperationCase {
     Runner run;
 };
 
-// The scale the table runs under: the operations' time-outs become 2 % of themselves.
-constexpr double kOperationTableScale = 0.02;
+// The scale the table runs under: the operations' time-outs become 5 % of themselves.
+constexpr double kOperationTableScale = 0.05;
 
 inline QStringList bodyKeysOf(const QByteArray& body)
 {
@@ -54,18 +56,19 @@ inline QString runOperation(ControllerFixture& f, const OperationCase& c)
     return QCoro::waitFor(c.run(*f.controller));
 }
 
-// Answers the operation's request with `reply` after `delayMs`.
-inline void answer(ControllerFixture& f, const OperationCase& c, int status, const QByteArray& body, int delayMs = 0)
+// Answers `method` on `path` with `status` and `body` (JSON text) after `delayMs`.
+inline void answerWith(ControllerFixture& f, const QByteArray& method, const QString& path, int status,
+                       const QByteArray& body, int delayMs = 0)
 {
     Reply reply = Reply::text(status, body, "application/json");
     reply.delayMs = delayMs;
-    f.service->on(c.method, c.path, reply);
+    f.service->on(method, path, reply);
 }
 
 inline void checkOperationCase(ControllerFixture& f, const OperationCase& c, const QByteArray& bearer)
 {
     f.service->clearRequests();
-    answer(f, c, c.okStatus, c.okAnswer);
+    answerWith(f, c.method, c.path, c.okStatus, c.okAnswer);
     QCOMPARE(runOperation(f, c), c.okResult);
     const QList<RecordedRequest> sent = f.service->requestsTo(c.method, c.path);
     QCOMPARE(sent.size(), 1);
@@ -73,15 +76,21 @@ inline void checkOperationCase(ControllerFixture& f, const OperationCase& c, con
     QCOMPARE(sent[0].header("Authorization"), QByteArray("Bearer ") + bearer);
     QCOMPARE(bodyKeysOf(sent[0].body), c.bodyKeys);
 
-    answer(f, c, c.refusedStatus, c.refusedAnswer);
+    answerWith(f, c.method, c.path, c.refusedStatus, c.refusedAnswer);
     QCOMPARE(runOperation(f, c), c.refusedResult);
 
     // The session client's own bound must not cut the longest operation short.
-    Timing::set(Delay::HttpSend, std::chrono::seconds(30));
+    Timing::set(Delay::HttpSend, std::chrono::seconds(60));
     const double limitMs = c.timeoutSeconds * 1000 * kOperationTableScale;
-    answer(f, c, c.okStatus, c.okAnswer, int(limitMs * 0.4));
-    QCOMPARE(runOperation(f, c), c.okResult);
-    answer(f, c, c.okStatus, c.okAnswer, int(limitMs * 1.6));
+    // No answer: the operation gives up, and not before its time-out (a timer never fires
+    // early by more than the 5 % of a coarse timer; a busy machine only makes it later).
+    f.service->on(c.method, c.path, Reply::silence());
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(runOperation(f, c), c.offlineResult);
+    QVERIFY2(waited.elapsed() >= limitMs * 0.9, qPrintable(QStringLiteral("gave up after %1 ms").arg(waited.elapsed())));
+    // An answer well after the time-out is not read.
+    answerWith(f, c.method, c.path, c.okStatus, c.okAnswer, int(limitMs * 1.5));
     QCOMPARE(runOperation(f, c), c.offlineResult);
 }
 

@@ -264,11 +264,6 @@ private:
     ControllerFixture f;
     QString token;
 
-    void answer(const QByteArray& method, const QString& path, int status, const QByteArray& body)
-    {
-        f.service->on(method, path, Reply::text(status, body, "application/json"));
-    }
-
     void settleRefresh()
     {
         for (const char* path : {"/api/mobile/capabilities", "/api/mobile/agora/config"})
@@ -310,7 +305,7 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         const PassThrough& c = passThroughCases().at(size_t(index));
-        answer(c.method, c.path, c.answer.startsWith("{\"error\"") ? 409 : 200, c.answer);
+        answerWith(f, c.method, c.path, c.answer.startsWith("{\"error\"") ? 409 : 200, c.answer);
         QCOMPARE(QCoro::waitFor(c.run(*f.controller)), c.result);
         const QList<RecordedRequest> sent = f.service->requestsTo(c.method, c.path);
         QCOMPARE(sent.size(), 1);
@@ -330,7 +325,7 @@ private Q_SLOTS:
 
     void summaryBody()
     {
-        answer("POST", QStringLiteral("/api/ai-agents/summarize-cdr"), 200, "[1]");
+        answerWith(f, "POST", QStringLiteral("/api/ai-agents/summarize-cdr"), 200, "[1]");
         QVERIFY(!QCoro::waitFor(f.controller->summarizeCallWithAi(sampleCall()))); // not an object
         QCOMPARE(sentBody("POST", QStringLiteral("/api/ai-agents/summarize-cdr")),
                  QByteArray(R"({"call_uuid":"cdr_77","direction":"inbound","caller_id":"+15035550187","callee_id":"1002",)"
@@ -345,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(optionalText(blank.error), QStringLiteral("Enter a caller remark or pick a topic."));
         QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/ai-copilot/analyze")), 0);
 
-        answer("POST", QStringLiteral("/api/ai-copilot/analyze"), 200, "");
+        answerWith(f, "POST", QStringLiteral("/api/ai-copilot/analyze"), 200, "");
         const CopilotAnalysis r = QCoro::waitFor(
             f.controller->analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+1"), QStringLiteral(" pain ")));
         QCOMPARE(r.suggestion->sentimentScore, 85); // an empty answer reads as {}
@@ -355,7 +350,7 @@ private Q_SLOTS:
 
     void vendorProvisioningBody()
     {
-        answer("POST", QStringLiteral("/api/ai-studio/vendor-provision"), 200, "{}");
+        answerWith(f, "POST", QStringLiteral("/api/ai-studio/vendor-provision"), 200, "{}");
         QVERIFY(!QCoro::waitFor(f.controller->provisionVendorAi(sampleSetup(QString()))));
         QCOMPARE(sentBody("POST", QStringLiteral("/api/ai-studio/vendor-provision")),
                  QByteArray(R"({"tenant_id":"tnt_1","template_key":"dental","business_name":" Northwind Dental ",)"
@@ -369,7 +364,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.controller->logout());
         f.signIn(makeJwt(3600), QStringLiteral("refresh-2"), true, user);
         settleRefresh();
-        answer("POST", QStringLiteral("/api/ai-studio/vendor-provision"), 400, "<html/>");
+        answerWith(f, "POST", QStringLiteral("/api/ai-studio/vendor-provision"), 400, "<html/>");
         QCOMPARE(optionalText(QCoro::waitFor(f.controller->provisionVendorAi(sampleSetup()))),
                  QStringLiteral("Unable to reach AI Studio provisioning service."));
         const std::optional<Json> sent = json::parse(sentBody("POST", QStringLiteral("/api/ai-studio/vendor-provision")));
@@ -408,7 +403,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(QString, message);
         if (status > 0)
-            answer("POST", QStringLiteral("/api/ai-studio/vendor-order-test"), status, body);
+            answerWith(f, "POST", QStringLiteral("/api/ai-studio/vendor-order-test"), status, body);
         const VendorWebhookTest r =
             QCoro::waitFor(f.controller->testVendorOrderWebhook(key, QStringLiteral("healthcare"), url));
         QCOMPARE(r.ok, ok);
@@ -435,14 +430,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, result);
-        answer("GET", QStringLiteral("/api/mobile/capabilities"), 200, body);
+        answerWith(f, "GET", QStringLiteral("/api/mobile/capabilities"), 200, body);
         QCoro::waitFor(f.controller->fetchCountryCapabilities());
         QCOMPARE(capabilities(*f.controller), result);
     }
 
     void agoraConfigNeedsASignedInUser()
     {
-        answer("GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"enabled":false})");
+        answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"enabled":false})");
         QCoro::waitFor(f.controller->fetchAgoraConfig());
         QCOMPARE(agora(*f.controller), QStringLiteral(" certificate=false enabled=false"));
         QCoro::waitFor(f.controller->logout());
@@ -453,10 +448,10 @@ private Q_SLOTS:
 
     void savingAgoraShowsAtOnceAndRereads()
     {
-        answer("GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"old","has_certificate":false})");
+        answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"old","has_certificate":false})");
         QCoro::waitFor(f.controller->fetchAgoraConfig());
         f.service->on("PUT", QStringLiteral("/api/mobile/agora/config"), Reply::held(Reply::json(Json::object())));
-        answer("GET", QStringLiteral("/api/mobile/agora/config"), 200,
+        answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200,
                R"({"app_id":"app-2","has_certificate":true,"enabled":true})");
         QSignalSpy ai(f.controller, &QuorvexController::aiChanged);
         auto save = f.controller->saveAgoraConfig(QStringLiteral(" "), QStringLiteral(" app-2 "), false);
@@ -483,10 +478,10 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QString, error);
-        answer("GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"old","has_certificate":false})");
+        answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"old","has_certificate":false})");
         QCoro::waitFor(f.controller->fetchAgoraConfig());
         if (status > 0)
-            answer("PUT", QStringLiteral("/api/mobile/agora/config"), status, R"({"error":"Administrators only."})");
+            answerWith(f, "PUT", QStringLiteral("/api/mobile/agora/config"), status, R"({"error":"Administrators only."})");
         else
             f.service->on("PUT", QStringLiteral("/api/mobile/agora/config"), Reply::silence());
         QSignalSpy ai(f.controller, &QuorvexController::aiChanged);
@@ -502,7 +497,7 @@ private Q_SLOTS:
         f.service->on("PUT", QStringLiteral("/api/mobile/agora/config"), Reply::held(Reply::text(500, "{}")));
         auto save = f.controller->saveAgoraConfig(QString(), QStringLiteral("mine"), true);
         QTRY_COMPARE(f.service->heldCount(), 1);
-        answer("GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"theirs"})");
+        answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"theirs"})");
         QCoro::waitFor(f.controller->fetchAgoraConfig());
         f.service->releaseHeld();
         QCOMPARE(optionalText(QCoro::waitFor(save)), QStringLiteral("Failed to update Agora configuration"));

@@ -251,11 +251,6 @@ private:
     ControllerFixture f;
     QString token;
 
-    void answer(const QByteArray& method, const QString& path, int status, const QByteArray& body)
-    {
-        f.service->on(method, path, Reply::text(status, body, "application/json"));
-    }
-
     // The reads that sign-in starts have all been answered (the fake service has no route
     // for them), so they change nothing any more.
     void settleRefresh(bool admin)
@@ -279,13 +274,13 @@ private:
 
     void loadVoicemails(const QByteArray& list)
     {
-        answer("GET", QStringLiteral("/api/voicemails"), 200, list);
+        answerWith(f, "GET", QStringLiteral("/api/voicemails"), 200, list);
         QCoro::waitFor(f.controller->fetchVoicemails());
     }
 
     void loadRates(const QByteArray& answerBody)
     {
-        answer("GET", QStringLiteral("/api/mobile/rates"), 200, answerBody);
+        answerWith(f, "GET", QStringLiteral("/api/mobile/rates"), 200, answerBody);
         QCoro::waitFor(f.controller->fetchGlobalRates());
     }
 
@@ -394,15 +389,15 @@ private Q_SLOTS:
 
     void emptyTenantAnswerKeepsTenantsButReadsTheLedger()
     {
-        answer("GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1"},{"id":"t2"}])");
+        answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1"},{"id":"t2"}])");
         QCoro::waitFor(f.controller->fetchBillingData());
         QCOMPARE(f.controller->tenants().size(), 2);
 
         // The health check failed meanwhile; an empty answer leaves that alone.
-        answer("GET", QStringLiteral("/api/health"), 503, "{}");
+        answerWith(f, "GET", QStringLiteral("/api/health"), 503, "{}");
         QVERIFY(!QCoro::waitFor(f.controller->checkGatewayHealth()));
-        answer("GET", QStringLiteral("/api/tenants"), 200, R"({"tenants":[]})");
-        answer("GET", QStringLiteral("/api/wallet/transactions"), 200,
+        answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"({"tenants":[]})");
+        answerWith(f, "GET", QStringLiteral("/api/wallet/transactions"), 200,
                R"([{"tenant_id":"t1","amount":-0.0293},"x",{"tenant_id":"t2","amount":25}])");
         QSignalSpy billing(f.controller, &QuorvexController::billingChanged);
         QCoro::waitFor(f.controller->fetchBillingData());
@@ -413,8 +408,8 @@ private Q_SLOTS:
         QCOMPARE(billing.count(), 1);
 
         // An empty ledger keeps the old one; rows, even of non-objects, mark the gateway healthy.
-        answer("GET", QStringLiteral("/api/wallet/transactions"), 200, "[]");
-        answer("GET", QStringLiteral("/api/tenants"), 200, R"(["x",{"id":"t9"}])");
+        answerWith(f, "GET", QStringLiteral("/api/wallet/transactions"), 200, "[]");
+        answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"(["x",{"id":"t9"}])");
         QCoro::waitFor(f.controller->fetchBillingData());
         QCOMPARE(f.controller->transactions().size(), 2);
         QCOMPARE(f.controller->tenants().size(), 1);
@@ -426,12 +421,12 @@ private Q_SLOTS:
 
     void allocatedLimitsOutliveRowsWithoutAMode()
     {
-        answer("GET", QStringLiteral("/api/tenants"), 200,
+        answerWith(f, "GET", QStringLiteral("/api/tenants"), 200,
                R"([{"id":"t1","company_name":"Harbor View","billing_mode":"prepaid","monthly_budget_limit":800}])");
         QCoro::waitFor(f.controller->fetchBillingData());
-        answer("PUT", QStringLiteral("/api/tenants/t1/billing"), 200, "{}");
+        answerWith(f, "PUT", QStringLiteral("/api/tenants/t1/billing"), 200, "{}");
         // The refetch after saving still carries no mode: the allocation shows.
-        answer("GET", QStringLiteral("/api/tenants"), 200,
+        answerWith(f, "GET", QStringLiteral("/api/tenants"), 200,
                R"([{"id":"t1","company_name":"Harbor View","wallet_balance":96.8,"monthly_budget_limit":800}])");
         const QString text = QCoro::waitFor(
             f.controller->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("postpaid"), 1200, 2500, 90));
@@ -446,14 +441,14 @@ private Q_SLOTS:
         QCOMPARE(t.walletBalance, 96.8); // the server's own values stay the server's
 
         // "billing_mode": null counts as absent; the aliases do not count as present.
-        answer("GET", QStringLiteral("/api/tenants"), 200,
+        answerWith(f, "GET", QStringLiteral("/api/tenants"), 200,
                R"([{"id":"t1","billing_mode":null,"plan_type":"prepaid","monthly_budget_limit":10}])");
         QCoro::waitFor(f.controller->fetchBillingData());
         QCOMPARE(f.controller->tenants()[0].monthlyBudgetLimit, 1200.0);
         QCOMPARE(f.controller->tenants()[0].billingMode, QStringLiteral("postpaid"));
 
         // A row that names its mode is the server's word.
-        answer("GET", QStringLiteral("/api/tenants"), 200,
+        answerWith(f, "GET", QStringLiteral("/api/tenants"), 200,
                R"([{"id":"t1","billing_mode":"Prepaid","monthly_budget_limit":700,"credit_limit":0}])");
         QCoro::waitFor(f.controller->fetchBillingData());
         t = f.controller->tenants()[0];
@@ -491,8 +486,8 @@ private Q_SLOTS:
 
     void topUpRefetchesAndNamesTheAmount()
     {
-        answer("POST", QStringLiteral("/api/wallet/topup"), 200, "{}");
-        answer("GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1","wallet_balance":350.0}])");
+        answerWith(f, "POST", QStringLiteral("/api/wallet/topup"), 200, "{}");
+        answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1","wallet_balance":350.0}])");
         QCOMPARE(QCoro::waitFor(f.controller->topUpWallet(QStringLiteral("t1"), 100, QStringLiteral("Card 4421"))),
                  QStringLiteral("Credited $100.00 to the wallet."));
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/wallet/topup"))[0].body,
@@ -502,11 +497,11 @@ private Q_SLOTS:
 
     void planUsageNeedsUsage()
     {
-        answer("GET", QStringLiteral("/api/plan/current"), 200, R"({"plan":{"name":"Clinic"}})");
+        answerWith(f, "GET", QStringLiteral("/api/plan/current"), 200, R"({"plan":{"name":"Clinic"}})");
         QCoro::waitFor(f.controller->fetchPlanUsage());
         QVERIFY(!f.controller->planUsage());
         QVERIFY(!f.controller->property("planUsage").isValid());
-        answer("GET", QStringLiteral("/api/plan/current"), 200, R"({"usage":{"extensions":9,"max_extensions":10}})");
+        answerWith(f, "GET", QStringLiteral("/api/plan/current"), 200, R"({"usage":{"extensions":9,"max_extensions":10}})");
         QCoro::waitFor(f.controller->fetchPlanUsage());
         QCOMPARE(f.controller->planUsage()->packageName, QStringLiteral("No package yet"));
         QVERIFY(f.controller->planUsage()->nearLimit());
@@ -566,7 +561,7 @@ private Q_SLOTS:
     void markingReadIsLocalFirstAndStays()
     {
         loadVoicemails(R"([{"id":"v1","caller_name":"Maria"},{"id":"v2"},{"id":"v1"}])");
-        answer("PUT", QStringLiteral("/api/voicemails/v1/read"), 500, "{}");
+        answerWith(f, "PUT", QStringLiteral("/api/voicemails/v1/read"), 500, "{}");
         QSignalSpy billing(f.controller, &QuorvexController::billingChanged);
         auto mark = f.controller->markVoicemailRead(QStringLiteral("v1"));
         QCOMPARE(billing.count(), 1); // before the request
@@ -641,12 +636,12 @@ private Q_SLOTS:
 
     void crmContacts()
     {
-        answer("GET", QStringLiteral("/api/mobile/crm/contacts"), 200,
+        answerWith(f, "GET", QStringLiteral("/api/mobile/crm/contacts"), 200,
                R"({"contacts":[{"phone_normalized":"+15035550187","phone":"(503) 555-0187"},"x"]})");
         QCoro::waitFor(f.controller->fetchCrmContacts());
         QCOMPARE(f.controller->crmContacts().size(), 1);
         QCOMPARE(f.controller->crmContacts()[0].phone, QStringLiteral("+15035550187"));
-        answer("GET", QStringLiteral("/api/mobile/crm/contacts"), 200, "{}");
+        answerWith(f, "GET", QStringLiteral("/api/mobile/crm/contacts"), 200, "{}");
         QCoro::waitFor(f.controller->fetchCrmContacts());
         QVERIFY(f.controller->crmContacts().isEmpty()); // no "contacts" empties the list
 
@@ -658,8 +653,8 @@ private Q_SLOTS:
 
     void savingAContactSendsTrimmedTextsAndRereads()
     {
-        answer("POST", QStringLiteral("/api/mobile/crm/contacts"), 201, "");
-        answer("GET", QStringLiteral("/api/mobile/crm/contacts"), 200, R"({"contacts":[{"display_name":"Priya Raman"}]})");
+        answerWith(f, "POST", QStringLiteral("/api/mobile/crm/contacts"), 201, "");
+        answerWith(f, "GET", QStringLiteral("/api/mobile/crm/contacts"), 200, R"({"contacts":[{"display_name":"Priya Raman"}]})");
         QVERIFY(!QCoro::waitFor(f.controller->saveCrmContact(sampleContact())));
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/mobile/crm/contacts"))[0].body,
                  QByteArray(R"({"phone":"+1 503 555 0164","contact_name":"Priya Raman","company":"Raman Design",)"
@@ -670,8 +665,8 @@ private Q_SLOTS:
 
     void savingANoteSendsTwelveTexts()
     {
-        answer("POST", QStringLiteral("/api/mobile/crm/notes"), 200, "{}");
-        answer("GET", QStringLiteral("/api/mobile/crm/contacts"), 200, R"({"contacts":[{"display_name":"Maria Lopez"}]})");
+        answerWith(f, "POST", QStringLiteral("/api/mobile/crm/notes"), 200, "{}");
+        answerWith(f, "GET", QStringLiteral("/api/mobile/crm/contacts"), 200, R"({"contacts":[{"display_name":"Maria Lopez"}]})");
         QVERIFY(!QCoro::waitFor(f.controller->saveCrmNote(sampleNote())));
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/mobile/crm/notes"))[0].body,
                  QByteArray(R"({"number":"+15035550187","call_uuid":"sip_1715","contact_name":"Maria Lopez",)"
@@ -705,15 +700,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, contact);
         QFETCH(QString, note);
-        answer("POST", QStringLiteral("/api/mobile/crm/contacts"), status, body);
-        answer("POST", QStringLiteral("/api/mobile/crm/notes"), status, body);
+        answerWith(f, "POST", QStringLiteral("/api/mobile/crm/contacts"), status, body);
+        answerWith(f, "POST", QStringLiteral("/api/mobile/crm/notes"), status, body);
         QCOMPARE(optionalText(QCoro::waitFor(f.controller->saveCrmContact(sampleContact()))), contact);
         QCOMPARE(optionalText(QCoro::waitFor(f.controller->saveCrmNote(sampleNote()))), note);
     }
 
     void libraryQueryWithoutSearchText()
     {
-        answer("GET", QStringLiteral("/api/recording-library"), 200, R"({"rows":"none"})");
+        answerWith(f, "GET", QStringLiteral("/api/recording-library"), 200, R"({"rows":"none"})");
         QVERIFY(QCoro::waitFor(f.controller->fetchRecordingLibrary(QStringLiteral("   "))).isEmpty());
         QCOMPARE(f.service->requestsTo("GET", QStringLiteral("/api/recording-library"))[0].rawQuery,
                  QStringLiteral("limit=40"));
@@ -721,7 +716,7 @@ private Q_SLOTS:
 
     void transcriptionTurnedOffNeverAutoTranscribes()
     {
-        answer("PUT", QStringLiteral("/api/recording-library/transcription-policy"), 200,
+        answerWith(f, "PUT", QStringLiteral("/api/recording-library/transcription-policy"), 200,
                R"({"recording_transcription_enabled":false})");
         const RecordingPolicyResult r = QCoro::waitFor(f.controller->updateRecordingTranscriptionPolicy(false, true));
         QVERIFY(!r.error);
@@ -751,8 +746,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, transcript);
         QFETCH(QString, share);
-        answer("GET", QStringLiteral("/api/recording-library/r1/transcript"), status, body);
-        answer("POST", QStringLiteral("/api/recording-shares"), status, body);
+        answerWith(f, "GET", QStringLiteral("/api/recording-library/r1/transcript"), status, body);
+        answerWith(f, "POST", QStringLiteral("/api/recording-shares"), status, body);
         const RecordingTranscriptResult t = QCoro::waitFor(f.controller->fetchRecordingTranscript(QStringLiteral("r1")));
         QCOMPARE(t.error.has_value(), !t.detail.has_value());
         QCOMPARE(t.error.value_or(t.detail ? t.detail->transcript + QLatin1Char(' ') + t.detail->coachingNotes.join(QLatin1Char('|'))
@@ -768,8 +763,8 @@ private Q_SLOTS:
     {
         loadRates(R"({"rates":[{"destination_prefix":"+1"}],"balance":{"wallet_balance":"5","billing_type":"postpaid"}})");
         loadVoicemails(R"([{"id":"v1"}])");
-        answer("GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1"}])");
-        answer("GET", QStringLiteral("/api/plan/current"), 200, R"({"usage":{"extensions":1}})");
+        answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1"}])");
+        answerWith(f, "GET", QStringLiteral("/api/plan/current"), 200, R"({"usage":{"extensions":1}})");
         QCoro::waitFor(f.controller->fetchBillingData());
         QCoro::waitFor(f.controller->fetchPlanUsage());
         QSignalSpy billing(f.controller, &QuorvexController::billingChanged);
