@@ -472,7 +472,7 @@ private:
     // =====================================================================================
     // calls: the ringing call, the call in progress, timers, the native call screen
     // =====================================================================================
-    Q_PROPERTY(CallState* call READ call CONSTANT)
+    Q_PROPERTY(quorvex::CallState* call READ call CONSTANT)
 
 public:
     CallState* call() const { return m_call; }
@@ -778,8 +778,61 @@ private:
     // =====================================================================================
     // billing: billing, rates, voicemail, CRM, recordings
     // =====================================================================================
+    Q_PROPERTY(QList<quorvex::TenantBilling> tenants READ tenants NOTIFY billingChanged)
+    Q_PROPERTY(QList<quorvex::WalletTransaction> transactions READ transactions NOTIFY billingChanged)
+    Q_PROPERTY(QVariant planUsage READ planUsageValue NOTIFY billingChanged)
+    Q_PROPERTY(QList<quorvex::GlobalRateItem> globalRates READ globalRates NOTIFY billingChanged)
+    Q_PROPERTY(double walletBalance READ walletBalance NOTIFY billingChanged)
+    Q_PROPERTY(QString billingType READ billingType NOTIFY billingChanged)
+    Q_PROPERTY(QList<quorvex::VoicemailItem> voicemails READ voicemails NOTIFY billingChanged)
+    Q_PROPERTY(int unreadVoicemailCount READ unreadVoicemailCount NOTIFY billingChanged)
+    Q_PROPERTY(QList<quorvex::CrmContactItem> crmContacts READ crmContacts NOTIFY billingChanged)
+
 public:
+    const QList<TenantBilling>& tenants() const { return m_billing.tenants; }
+    const QList<WalletTransaction>& transactions() const { return m_billing.transactions; }
+    const std::optional<PlanUsage>& planUsage() const { return m_billing.planUsage; }
+    const QList<GlobalRateItem>& globalRates() const { return m_billing.globalRates; }
+    double walletBalance() const { return m_billing.walletBalance; }
+    QString billingType() const { return m_billing.billingType; }
+    const QList<VoicemailItem>& voicemails() const { return m_billing.voicemails; }
+    int unreadVoicemailCount() const;
+    const QList<CrmContactItem>& crmContacts() const { return m_billing.crmContacts; }
+
+    // The rate whose destination prefix is the longest start of the normalised number.
+    std::optional<GlobalRateItem> matchRateForNumber(const QString& number) const;
+    // The same for QML: the rate, or undefined.
+    Q_INVOKABLE QVariant matchRateForNumber(const QVariant& number) const;
+    // Whole minutes the wallet buys at the rate; 0 unless both are above 0.
+    Q_INVOKABLE int estimatedMinutesForRate(double ratePerMinute) const;
+    // The recording's audio address; the id keeps only A-Z, a-z, 0-9, "_" and "-".
+    Q_INVOKABLE QString recordingStreamUrl(const QString& callId) const;
+
     QCoro::Task<void> fetchBillingData();
+    // The text to show. Limits that are not finite numbers are refused unsent.
+    QCoro::Task<QString> allocateTenantBillingLimits(QString tenantId, QString billingMode,
+                                                     double monthlyBudgetLimit, double creditLimit,
+                                                     double dailySpendLimit);
+    // The text to show. An amount that is not a finite number is refused unsent.
+    QCoro::Task<QString> topUpWallet(QString tenantId, double amount, QString description);
+    QCoro::Task<void> fetchPlanUsage();
+    QCoro::Task<void> fetchGlobalRates();
+    QCoro::Task<void> fetchVoicemails();
+    QCoro::Task<void> markVoicemailRead(QString id);
+    QCoro::Task<std::optional<QByteArray>> fetchVoicemailAudioBytes(QString id);
+    // Removed from the list at once; put back in its place, with `lastActionError` set,
+    // when the service does not delete it.
+    QCoro::Task<void> deleteVoicemail(QString id);
+    QCoro::Task<void> fetchCrmContacts();
+    QCoro::Task<std::optional<QString>> saveCrmContact(CrmContactDraft contact);
+    QCoro::Task<std::optional<QString>> saveCrmNote(CrmNoteDraft note);
+    QCoro::Task<QList<RecordingLibraryItem>> fetchRecordingLibrary(QString search);
+    QCoro::Task<std::optional<RecordingTranscriptionPolicy>> fetchRecordingTranscriptionPolicy();
+    QCoro::Task<RecordingPolicyResult> updateRecordingTranscriptionPolicy(bool enabled, bool autoTranscribe);
+    QCoro::Task<RecordingTranscriptResult> transcribeRecording(QString callId);
+    QCoro::Task<RecordingTranscriptResult> fetchRecordingTranscript(QString callId);
+    QCoro::Task<RecordingShareLinkResult> createRecordingShareLink(QString callId);
+    QCoro::Task<std::optional<QByteArray>> fetchRecordingBytes(QString callId);
 
 Q_SIGNALS:
     void billingChanged();
@@ -788,10 +841,65 @@ private:
     BillingState m_billing;
 
     void _startBillingRefreshReads(RefreshReads& reads, bool isAdmin);
+    QVariant planUsageValue() const;
+    // Audio bytes of a read: status 200 and a body that is not empty.
+    QCoro::Task<std::optional<QByteArray>> _fetchAudioBytes(QString path, rest::Operation operation);
 
     // =====================================================================================
     // ai: AI, advanced operations, vendor AI, group-meeting pass-throughs
     // =====================================================================================
+    Q_PROPERTY(bool smsEnabled READ smsEnabled NOTIFY aiChanged)
+    Q_PROPERTY(bool whatsappEnabled READ whatsappEnabled NOTIFY aiChanged)
+    Q_PROPERTY(QString countryCode READ countryCode NOTIFY aiChanged)
+    Q_PROPERTY(QString agoraAppId READ agoraAppId NOTIFY aiChanged)
+    Q_PROPERTY(bool agoraHasCertificate READ agoraHasCertificate NOTIFY aiChanged)
+    Q_PROPERTY(bool agoraEnabled READ agoraEnabled NOTIFY aiChanged)
+
+public:
+    bool smsEnabled() const { return m_ai.smsEnabled; }
+    bool whatsappEnabled() const { return m_ai.whatsappEnabled; }
+    QString countryCode() const { return m_ai.countryCode; }
+    QString agoraAppId() const { return m_ai.agoraAppId; }
+    bool agoraHasCertificate() const { return m_ai.agoraHasCertificate; }
+    bool agoraEnabled() const { return m_ai.agoraEnabled; }
+
+    // AI control, handed to `AiControlService` with this session's client and headers.
+    QCoro::Task<QList<AiLeadItem>> fetchAiLeads();
+    QCoro::Task<std::optional<QString>> updateAiLeadStatus(QString leadId, QString status);
+    QCoro::Task<QList<AiHandoffItem>> fetchAiHandoffs();
+    QCoro::Task<std::optional<QString>> acceptAiHandoff(QString handoffId);
+    QCoro::Task<std::optional<AiHandoffPacket>> fetchAiHandoffPacket(QString handoffId);
+    QCoro::Task<QList<AiToolApprovalItem>> fetchAiToolExecutions(QString statusFilter);
+    QCoro::Task<std::optional<QString>> decideAiToolExecution(bool approve, QString executionId);
+    QCoro::Task<std::optional<AiControlReadiness>> fetchAiControlReadiness();
+    QCoro::Task<std::optional<QString>> setAiKillSwitch(bool engaged);
+
+    // Advanced operations, handed to `AdvancedOpsService` the same way.
+    QCoro::Task<LiveConferenceState> fetchConferenceMembers(QString conferenceId);
+    QCoro::Task<QString> controlConferenceRoom(QString action, QString conferenceId, QString member);
+    QCoro::Task<QList<AiVoiceAgentItem>> fetchAiVoiceAgents();
+    QCoro::Task<std::optional<Json>> fetchAiAnalytics();
+    QCoro::Task<QList<Json>> fetchCrmActivityLogs();
+    QCoro::Task<QList<Json>> fetchAuditLogs();
+    QCoro::Task<std::optional<NocDiagnosticsSnapshot>> fetchNocDiagnostics();
+    QCoro::Task<NocAlertsConfig> fetchNocAlertsConfig();
+    QCoro::Task<std::optional<QString>> saveNocAlertsConfig(bool enabled, std::optional<QString> secret,
+                                                            QString webhookUrl);
+    QCoro::Task<QString> sendTestNocAlert(QString webhookUrl);
+
+    // The answer's object (the caller reads the summary's keys), or none.
+    QCoro::Task<std::optional<Json>> summarizeCallWithAi(CdrRecord record);
+    QCoro::Task<CopilotAnalysis> analyzeLiveCallCopilot(QString callId, QString caller, QString text);
+    QCoro::Task<QList<VendorAiTemplate>> fetchVendorAiTemplates();
+    QCoro::Task<std::optional<QString>> provisionVendorAi(VendorAiProvisioning setup);
+    QCoro::Task<VendorWebhookTest> testVendorOrderWebhook(QString orderWebhookKey, QString businessCategory,
+                                                          QString orderWebhookUrl);
+    QCoro::Task<void> fetchCountryCapabilities();
+    QCoro::Task<void> fetchAgoraConfig();
+    // Shown at once; the previous values come back when the service does not take them.
+    QCoro::Task<std::optional<QString>> saveAgoraConfig(QString appCertificate, QString appId, bool enabled);
+    Q_INVOKABLE void clearAgoraSession();
+
 Q_SIGNALS:
     void aiChanged();
 

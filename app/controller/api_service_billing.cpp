@@ -2,18 +2,615 @@
 
 #include "controller/api_service.h"
 
+#include "services/rest_path.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 namespace quorvex {
 
-// Fills in with the billing area: billing data and plan usage (administrators only), CRM
-// contacts, voicemails and rates.
-void QuorvexController::_startBillingRefreshReads(RefreshReads& reads, bool isAdmin)
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kNotSaved = QStringLiteral("Not saved: could not reach the server. Check your connection and try again.");
+
+// The tenant rows of a tenants answer (a list, or an object holding one under "tenants"),
+// with the limits allocated in this run where a row names no billing mode. Nothing when
+// the answer holds no rows: the held tenants then stay.
+std::optional<QList<TenantBilling>> tenantsFrom(const Json& body, const QMap<QString, TenantBilling>& allocated)
 {
-    Q_UNUSED(reads);
-    Q_UNUSED(isAdmin);
+    const Json* rows = body.is_array() ? &body : json::get(body, "tenants");
+    if (!rows || !rows->is_array() || rows->empty())
+        return std::nullopt;
+    QList<TenantBilling> tenants;
+    qint64 position = 0;
+    for (const Json& row : *rows) {
+        const qint64 at = position++; // positions count every element, objects or not
+        if (!row.is_object())
+            continue;
+        TenantBilling tenant = TenantBilling::fromJson(row, at);
+        const Json* mode = json::get(row, "billing_mode");
+        const auto local = allocated.constFind(tenant.id);
+        if (local != allocated.cend() && (!mode || mode->is_null())) {
+            tenant.billingMode = local->billingMode;
+            tenant.monthlyBudgetLimit = local->monthlyBudgetLimit;
+            tenant.creditLimit = local->creditLimit;
+            tenant.dailySpendLimit = local->dailySpendLimit;
+        }
+        tenants.append(tenant);
+    }
+    return tenants;
 }
 
-// Fills in with the billing area: the tenants and the wallet ledger (a company created by
-// the administration area waits for it).
-QCoro::Task<void> QuorvexController::fetchBillingData() { co_return; }
+// The rate tables write numbers in national and international forms; the prefixes are
+// international ("+44").
+QString normalisedDialNumber(const QString& number)
+{
+    QString cleaned;
+    cleaned.reserve(number.size());
+    for (const QChar c : number)
+        if (!c.isSpace() && c != QLatin1Char('-') && c != QLatin1Char('(') && c != QLatin1Char(')'))
+            cleaned.append(c);
+    if (cleaned.size() < 2)
+        return QString();
+    if (cleaned.startsWith(QLatin1String("00")))
+        return QLatin1Char('+') + cleaned.mid(2);
+    for (const char* national : {"07", "01", "02", "03"})
+        if (cleaned.startsWith(QLatin1String(national)))
+            return QStringLiteral("+44") + cleaned.mid(1);
+    if (!cleaned.startsWith(QLatin1Char('+')) && cleaned.size() > 8)
+        return QLatin1Char('+') + cleaned;
+    return cleaned;
+}
+
+bool isAsciiIdCharacter(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
+}
+
+QString streamId(const QString& callId)
+{
+    QString id;
+    for (const QChar c : callId)
+        if (isAsciiIdCharacter(c))
+            id.append(c);
+    return id;
+}
+
+// The record answers of the recording library: status 200 alone, an empty body reads as
+// {}, and any other body that is not an object counts as unreachable.
+rest::WriteRule recordAnswer(QString refused, QString unreachable, bool only200 = true)
+{
+    return rest::WriteRule{.refused = std::move(refused),
+                           .unreachable = std::move(unreachable),
+                           .only200 = only200,
+                           .body = rest::WriteRule::Body::ObjectOrEmpty};
+}
+
+// A transcript answer: the detail on status 200, else the error text.
+RecordingTranscriptResult transcriptFrom(const rest::Reply& reply, const rest::Operation& operation, QString refused,
+                                         QString unreachable)
+{
+    const rest::WriteOutcome outcome =
+        rest::write(reply, operation, recordAnswer(std::move(refused), std::move(unreachable)));
+    RecordingTranscriptResult result;
+    result.error = outcome.error;
+    if (outcome.done())
+        result.detail = RecordingTranscriptDetail::fromJson(*outcome.body);
+    return result;
+}
+
+QString recordingLibraryPath(const QString& callId, const char* leaf)
+{
+    return QStringLiteral("/api/recording-library/") + rest::pathSegment(callId) + QLatin1String(leaf);
+}
+
+// CRM saves succeed on any 2xx whatever the body; a refusal is read from an object, and a
+// refusal without one counts as unreachable.
+std::optional<QString> crmSaveError(const rest::Reply& reply, const rest::Operation& operation, const QString& refused,
+                                    const QString& unreachable)
+{
+    const rest::WriteOutcome outcome =
+        rest::write(reply, operation, rest::WriteRule{.refused = refused, .unreachable = unreachable});
+    if (outcome.error && reply.reached() && !outcome.body)
+        return unreachable;
+    return outcome.error;
+}
+
+Json crmContactBody(const CrmContactDraft& contact)
+{
+    Json body = Json::object();
+    body["phone"] = json::str(contact.phone.trimmed());
+    body["contact_name"] = json::str(contact.contactName.trimmed());
+    body["company"] = json::str(contact.company.trimmed());
+    body["email"] = json::str(contact.email.trimmed());
+    body["address"] = json::str(contact.address.trimmed());
+    body["city"] = json::str(contact.city.trimmed());
+    body["country"] = "";
+    body["job_title"] = json::str(contact.jobTitle.trimmed());
+    body["secondary_phone"] = json::str(contact.secondaryPhone.trimmed());
+    body["tier"] = json::str(contact.tier);
+    return body;
+}
+
+Json crmNoteBody(const CrmNoteDraft& note)
+{
+    Json body = Json::object();
+    body["number"] = json::str(note.number.trimmed());
+    body["call_uuid"] = json::str(note.callId.value_or(QString()));
+    body["contact_name"] = json::str(note.contactName.trimmed());
+    body["company"] = json::str(note.company.trimmed());
+    body["email"] = json::str(note.email.trimmed());
+    body["address"] = json::str(note.address.trimmed());
+    body["city"] = "";
+    body["country"] = "";
+    body["job_title"] = "";
+    body["tier"] = "";
+    body["disposition_tag"] = json::str(note.dispositionTag);
+    body["note"] = json::str(note.note.trimmed());
+    return body;
+}
+
+} // namespace
+
+// ---- state and the derived values ------------------------------------------------------
+
+void QuorvexController::_startBillingRefreshReads(RefreshReads& reads, bool isAdmin)
+{
+    if (isAdmin) {
+        reads.push_back(fetchBillingData());
+        reads.push_back(fetchPlanUsage());
+    }
+    reads.push_back(fetchCrmContacts());
+    reads.push_back(fetchVoicemails());
+    reads.push_back(fetchGlobalRates());
+}
+
+QVariant QuorvexController::planUsageValue() const
+{
+    return m_billing.planUsage ? QVariant::fromValue(*m_billing.planUsage) : QVariant();
+}
+
+int QuorvexController::unreadVoicemailCount() const
+{
+    return int(std::count_if(m_billing.voicemails.cbegin(), m_billing.voicemails.cend(),
+                             [](const VoicemailItem& v) { return !v.isRead; }));
+}
+
+std::optional<GlobalRateItem> QuorvexController::matchRateForNumber(const QString& number) const
+{
+    const QString normalised = normalisedDialNumber(number);
+    if (normalised.isEmpty())
+        return std::nullopt;
+    const GlobalRateItem* match = nullptr;
+    qsizetype matchLength = 0;
+    for (const GlobalRateItem& rate : m_billing.globalRates) {
+        const QString prefix = rate.destinationPrefix.trimmed();
+        if (prefix.isEmpty() || !normalised.startsWith(prefix))
+            continue;
+        if (!match || prefix.size() > matchLength) {
+            match = &rate;
+            matchLength = prefix.size();
+        }
+    }
+    if (!match)
+        return std::nullopt;
+    return *match;
+}
+
+QVariant QuorvexController::matchRateForNumber(const QVariant& number) const
+{
+    const std::optional<GlobalRateItem> rate = matchRateForNumber(number.toString());
+    return rate ? QVariant::fromValue(*rate) : QVariant();
+}
+
+int QuorvexController::estimatedMinutesForRate(double ratePerMinute) const
+{
+    const double balance = m_billing.walletBalance;
+    if (!(ratePerMinute > 0) || !(balance > 0))
+        return 0;
+    const double minutes = std::floor(balance / ratePerMinute);
+    if (!std::isfinite(minutes) || minutes >= double(INT_MAX))
+        return INT_MAX;
+    return int(minutes);
+}
+
+QString QuorvexController::recordingStreamUrl(const QString& callId) const
+{
+    return m_core.baseUrl + QStringLiteral("/api/recordings/") + streamId(callId);
+}
+
+// ---- tenants, wallet and plan ----------------------------------------------------------
+
+QCoro::Task<void> QuorvexController::fetchBillingData()
+{
+    const rest::Operation tenantsRead = _op("fetchBillingData", 5s);
+    const rest::Reply tenantsReply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/tenants")),
+                                                         tenantsRead);
+    if (tenantsReply.dropped)
+        co_return;
+    if (const std::optional<Json> body = rest::readJson(tenantsReply, tenantsRead)) {
+        if (std::optional<QList<TenantBilling>> tenants = tenantsFrom(*body, m_billing.localTenantBilling)) {
+            m_billing.tenants = std::move(*tenants);
+            m_core.gatewayHealthy = true;
+        }
+    }
+
+    // Whatever happened to the tenants.
+    const rest::Operation ledgerRead = _op("fetchBillingData", 5s);
+    const rest::Reply ledgerReply = co_await rest::send(_session(), "GET",
+                                                        _url(QStringLiteral("/api/wallet/transactions")), ledgerRead);
+    if (ledgerReply.dropped)
+        co_return;
+    if (const std::optional<Json> body = rest::readJson(ledgerReply, ledgerRead); body && body->is_array()
+        && !body->empty())
+        m_billing.transactions = recordsFromJson<WalletTransaction>(*body);
+    _notify({Area::Billing, Area::Core});
+}
+
+QCoro::Task<QString> QuorvexController::allocateTenantBillingLimits(QString tenantId, QString billingMode,
+                                                                    double monthlyBudgetLimit, double creditLimit,
+                                                                    double dailySpendLimit)
+{
+    // JSON has no form for these: they would travel as null.
+    if (!std::isfinite(monthlyBudgetLimit) || !std::isfinite(creditLimit) || !std::isfinite(dailySpendLimit))
+        co_return QStringLiteral("Enter valid budget and spend limits. Nothing was changed.");
+    Json body = Json::object();
+    body["billing_mode"] = json::str(billingMode);
+    body["monthly_budget_limit"] = monthlyBudgetLimit;
+    body["credit_limit"] = creditLimit;
+    body["daily_spend_limit"] = dailySpendLimit;
+    const QString path = QStringLiteral("/api/tenants/") + rest::pathSegment(tenantId) + QStringLiteral("/billing");
+    const rest::Operation operation = _op("allocateTenantBillingLimits", 8s);
+    const rest::Reply reply = co_await rest::send(_session(), "PUT", _url(path), operation, json::dump(body));
+    const rest::WriteOutcome outcome = rest::write(
+        reply, operation,
+        rest::WriteRule{.refused = QStringLiteral("Could not update billing limits (%1).").arg(reply.response.status),
+                        .unreachable = kNotSaved});
+    if (outcome.dropped)
+        co_return QString();
+    if (outcome.error)
+        co_return *outcome.error;
+
+    QString company = QStringLiteral("Tenant");
+    QList<TenantBilling> tenants = m_billing.tenants;
+    for (TenantBilling& tenant : tenants) {
+        if (tenant.id != tenantId)
+            continue;
+        tenant.billingMode = billingMode;
+        tenant.monthlyBudgetLimit = monthlyBudgetLimit;
+        tenant.creditLimit = creditLimit;
+        tenant.dailySpendLimit = dailySpendLimit;
+        m_billing.localTenantBilling.insert(tenantId, tenant);
+        company = tenant.companyName;
+    }
+    m_billing.tenants = tenants;
+    co_await fetchBillingData(); // notifies
+    co_return QStringLiteral("Updated ") + company + QStringLiteral(" (") + billingMode.toUpper()
+        + QStringLiteral(") budget & spend caps.");
+}
+
+QCoro::Task<QString> QuorvexController::topUpWallet(QString tenantId, double amount, QString description)
+{
+    if (!std::isfinite(amount))
+        co_return QStringLiteral("Enter a valid amount. The wallet was not credited.");
+    Json body = Json::object();
+    body["tenant_id"] = json::str(tenantId);
+    body["amount"] = amount;
+    body["description"] = json::str(description);
+    const rest::Operation operation = _op("topUpWallet", 8s);
+    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/wallet/topup")),
+                                                  operation, json::dump(body));
+    const rest::WriteOutcome outcome = rest::write(
+        reply, operation,
+        rest::WriteRule{
+            .refused = QStringLiteral("Top-up failed (%1). The wallet was not credited.").arg(reply.response.status),
+            .unreachable = kNotSaved});
+    if (outcome.dropped)
+        co_return QString();
+    if (outcome.error)
+        co_return *outcome.error;
+    co_await fetchBillingData();
+    co_return QStringLiteral("Credited $") + QString::number(amount, 'f', 2) + QStringLiteral(" to the wallet.");
+}
+
+QCoro::Task<void> QuorvexController::fetchPlanUsage()
+{
+    const rest::Operation operation = _op("fetchPlanUsage", 8s);
+    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/plan/current")),
+                                                  operation);
+    const std::optional<Json> body = rest::readObject(reply, operation);
+    const Json* usage = body ? json::get(*body, "usage") : nullptr;
+    if (!usage || usage->is_null())
+        co_return;
+    m_billing.planUsage = PlanUsage::fromJson(*body);
+    _notify(Area::Billing);
+}
+
+QCoro::Task<void> QuorvexController::fetchGlobalRates()
+{
+    const rest::Operation operation = _op("fetchGlobalRates", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/mobile/rates")),
+                                                  operation);
+    const std::optional<Json> body = rest::readObject(reply, operation);
+    if (!body)
+        co_return;
+    const Json* rates = json::get(*body, "rates");
+    if (rates && !rates->is_null() && !rates->is_array()) {
+        rest::logFailure(operation, reply.response, "\"rates\" is not a list");
+        co_return;
+    }
+    if (rates && rates->is_array() && !rates->empty())
+        m_billing.globalRates = recordsFromJson<GlobalRateItem>(*rates);
+    const Json* balance = json::get(*body, "balance");
+    if (balance && balance->is_object()) {
+        const Json* wallet = json::get(*balance, "wallet_balance");
+        if (!wallet || wallet->is_null()) {
+            m_billing.walletBalance = 0.0;
+        } else {
+            // Money is read leniently; what does not read as a finite number keeps the old balance.
+            const double read = _asDouble(wallet, NAN);
+            if (std::isfinite(read))
+                m_billing.walletBalance = read;
+        }
+        if (const std::optional<QString> type = _asOptStr(json::get(*balance, "billing_type")))
+            m_billing.billingType = *type;
+    }
+    _notify(Area::Billing);
+}
+
+// ---- voicemail -------------------------------------------------------------------------
+
+QCoro::Task<void> QuorvexController::fetchVoicemails()
+{
+    const rest::Operation operation = _op("fetchVoicemails", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/voicemails")),
+                                                  operation);
+    const std::optional<Json> body = rest::readJson(reply, operation);
+    if (!body || !body->is_array())
+        co_return;
+    m_billing.voicemails = recordsFromJson<VoicemailItem>(*body);
+    _notify(Area::Billing);
+}
+
+QCoro::Task<void> QuorvexController::markVoicemailRead(QString id)
+{
+    bool localOnly = false;
+    for (VoicemailItem& voicemail : m_billing.voicemails) {
+        if (voicemail.id != id)
+            continue;
+        voicemail.isRead = true;
+        localOnly = localOnly || voicemail.idIsLocal;
+    }
+    _notify(Area::Billing);
+    // An id made here names nothing on the service.
+    if (localOnly)
+        co_return;
+    const QString path = QStringLiteral("/api/voicemails/") + rest::pathSegment(id) + QStringLiteral("/read");
+    const rest::Operation operation = _op("markVoicemailRead", 5s);
+    Json body = Json::object();
+    body["is_read"] = true;
+    const rest::Reply reply = co_await rest::send(_session(), "PUT", _url(path), operation, json::dump(body));
+    Q_UNUSED(reply); // the local change stays whatever the answer
+}
+
+QCoro::Task<std::optional<QByteArray>> QuorvexController::_fetchAudioBytes(QString path, rest::Operation operation)
+{
+    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(path), operation);
+    if (reply.dropped)
+        co_return std::nullopt;
+    if (!rest::readSucceeded(reply.response) || reply.response.body.isEmpty()) {
+        rest::logFailure(operation, reply.response, "no audio");
+        co_return std::nullopt;
+    }
+    co_return reply.response.body;
+}
+
+QCoro::Task<std::optional<QByteArray>> QuorvexController::fetchVoicemailAudioBytes(QString id)
+{
+    for (const VoicemailItem& voicemail : std::as_const(m_billing.voicemails))
+        if (voicemail.id == id && voicemail.idIsLocal)
+            co_return std::nullopt;
+    const QString path = QStringLiteral("/api/voicemails/") + rest::pathSegment(id) + QStringLiteral("/audio");
+    std::optional<QByteArray> bytes = co_await _fetchAudioBytes(path, _op("fetchVoicemailAudioBytes", 10s));
+    co_return bytes;
+}
+
+QCoro::Task<void> QuorvexController::deleteVoicemail(QString id)
+{
+    // Gone from the list at once; what the service keeps comes back in its place.
+    QList<std::pair<qsizetype, VoicemailItem>> removed;
+    bool localOnly = false;
+    for (qsizetype i = 0; i < m_billing.voicemails.size(); ++i) {
+        const VoicemailItem& voicemail = m_billing.voicemails.at(i);
+        if (voicemail.id != id)
+            continue;
+        removed.append({i, voicemail});
+        localOnly = localOnly || voicemail.idIsLocal;
+    }
+    m_billing.voicemails.removeIf([&id](const VoicemailItem& v) { return v.id == id; });
+    _notify(Area::Billing);
+
+    const QString refused = QStringLiteral("Could not delete this voicemail. It is still in your list.");
+    std::optional<QString> error;
+    if (localOnly) {
+        error = refused; // an id made here names nothing the service could delete
+    } else {
+        const QString path = QStringLiteral("/api/voicemails/") + rest::pathSegment(id);
+        const rest::Operation operation = _op("deleteVoicemail", 5s);
+        const rest::Reply reply = co_await rest::send(_session(), "DELETE", _url(path), operation);
+        if (reply.dropped)
+            co_return;
+        error = rest::writeResult(reply, operation, refused,
+                                  QStringLiteral("Voicemail not deleted: could not reach the server. Check your "
+                                                 "connection and try again."));
+    }
+    if (!error)
+        co_return;
+    // A read that landed meanwhile already holds the service's view.
+    const bool listedAgain = std::any_of(m_billing.voicemails.cbegin(), m_billing.voicemails.cend(),
+                                         [&id](const VoicemailItem& v) { return v.id == id; });
+    if (!listedAgain)
+        for (const auto& [position, voicemail] : std::as_const(removed))
+            m_billing.voicemails.insert(std::min(position, m_billing.voicemails.size()), voicemail);
+    m_startup.lastActionError = error;
+    _notify({Area::Billing, Area::Startup});
+}
+
+// ---- CRM -------------------------------------------------------------------------------
+
+QCoro::Task<void> QuorvexController::fetchCrmContacts()
+{
+    if (!m_session.user)
+        co_return;
+    const rest::Operation operation = _op("fetchCrmContacts", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/mobile/crm/contacts")),
+                                                  operation);
+    const std::optional<Json> body = rest::readObject(reply, operation);
+    if (!body)
+        co_return;
+    const Json* contacts = json::get(*body, "contacts");
+    if (contacts && !contacts->is_null() && !contacts->is_array()) {
+        rest::logFailure(operation, reply.response, "\"contacts\" is not a list");
+        co_return;
+    }
+    m_billing.crmContacts = contacts ? recordsFromJson<CrmContactItem>(*contacts) : QList<CrmContactItem>();
+    _notify(Area::Billing);
+}
+
+QCoro::Task<std::optional<QString>> QuorvexController::saveCrmContact(CrmContactDraft contact)
+{
+    const rest::Operation operation = _op("saveCrmContact", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/mobile/crm/contacts")),
+                                                  operation, json::dump(crmContactBody(contact)));
+    if (reply.dropped)
+        co_return std::nullopt;
+    const std::optional<QString> error = crmSaveError(reply, operation, QStringLiteral("Could not save contact"),
+                                                      QStringLiteral("Network error saving contact"));
+    if (error)
+        co_return error;
+    co_await fetchCrmContacts();
+    fetchReportsData(); // not awaited
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> QuorvexController::saveCrmNote(CrmNoteDraft note)
+{
+    const rest::Operation operation = _op("saveCrmNote", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/mobile/crm/notes")),
+                                                  operation, json::dump(crmNoteBody(note)));
+    if (reply.dropped)
+        co_return std::nullopt;
+    const std::optional<QString> error = crmSaveError(reply, operation, QStringLiteral("Could not save note"),
+                                                      QStringLiteral("Network error saving CRM note"));
+    if (error)
+        co_return error;
+    // Fills in with the dialling area: `lookupCrmCaller` for the number as given runs beside
+    // this read, and both are awaited.
+    co_await fetchCrmContacts();
+    fetchReportsData(); // not awaited
+    co_return std::nullopt;
+}
+
+// ---- recordings ------------------------------------------------------------------------
+
+QCoro::Task<QList<RecordingLibraryItem>> QuorvexController::fetchRecordingLibrary(QString search)
+{
+    rest::Query query{{QStringLiteral("limit"), QStringLiteral("40")}};
+    const QString text = search.trimmed();
+    if (!text.isEmpty())
+        query.append({QStringLiteral("q"), text});
+    const QUrl url = rest::url(QUrl(m_core.baseUrl), QStringLiteral("/api/recording-library"), query);
+    const rest::Operation operation = _op("fetchRecordingLibrary", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "GET", url, operation);
+    const std::optional<Json> body = rest::readObject(reply, operation);
+    if (!body)
+        co_return QList<RecordingLibraryItem>();
+    co_return recordsFromJson<RecordingLibraryItem>(json::arrayAt(*body, "rows"));
+}
+
+QCoro::Task<std::optional<RecordingTranscriptionPolicy>> QuorvexController::fetchRecordingTranscriptionPolicy()
+{
+    const rest::Operation operation = _op("fetchRecordingTranscriptionPolicy", 5s);
+    const rest::Reply reply = co_await rest::send(
+        _session(), "GET", _url(QStringLiteral("/api/recording-library/transcription-policy")), operation);
+    const std::optional<Json> body = rest::readObject(reply, operation);
+    if (!body)
+        co_return std::nullopt;
+    co_return RecordingTranscriptionPolicy::fromJson(*body);
+}
+
+QCoro::Task<RecordingPolicyResult> QuorvexController::updateRecordingTranscriptionPolicy(bool enabled,
+                                                                                         bool autoTranscribe)
+{
+    Json body = Json::object();
+    body["recording_transcription_enabled"] = enabled;
+    body["recording_auto_transcribe"] = enabled && autoTranscribe;
+    const rest::Operation operation = _op("updateRecordingTranscriptionPolicy", 6s);
+    const rest::Reply reply = co_await rest::send(
+        _session(), "PUT", _url(QStringLiteral("/api/recording-library/transcription-policy")), operation,
+        json::dump(body));
+    const rest::WriteOutcome outcome = rest::write(
+        reply, operation,
+        recordAnswer(QStringLiteral("Could not update policy."),
+                     QStringLiteral("Unable to update transcription policy.")));
+    RecordingPolicyResult result;
+    result.error = outcome.error;
+    if (outcome.done())
+        result.policy = RecordingTranscriptionPolicy::fromJson(*outcome.body);
+    co_return result;
+}
+
+QCoro::Task<RecordingTranscriptResult> QuorvexController::transcribeRecording(QString callId)
+{
+    const rest::Operation operation = _op("transcribeRecording", 25s);
+    const QByteArray empty = json::dump(Json::object());
+    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(recordingLibraryPath(callId, "/transcribe")),
+                                                  operation, empty);
+    co_return transcriptFrom(reply, operation, QStringLiteral("Transcription failed."),
+                             QStringLiteral("Could not transcribe recording right now."));
+}
+
+QCoro::Task<RecordingTranscriptResult> QuorvexController::fetchRecordingTranscript(QString callId)
+{
+    const rest::Operation operation = _op("fetchRecordingTranscript", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(recordingLibraryPath(callId, "/transcript")),
+                                                  operation);
+    co_return transcriptFrom(reply, operation, QStringLiteral("No transcript available yet."),
+                             QStringLiteral("Could not load transcript."));
+}
+
+QCoro::Task<RecordingShareLinkResult> QuorvexController::createRecordingShareLink(QString callId)
+{
+    Json body = Json::object();
+    body["call_uuid"] = json::str(callId);
+    body["days"] = 7;
+    const rest::Operation operation = _op("createRecordingShareLink", 6s);
+    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/recording-shares")),
+                                                  operation, json::dump(body));
+    const rest::WriteOutcome outcome = rest::write(
+        reply, operation,
+        recordAnswer(QStringLiteral("Could not create share link."),
+                     QStringLiteral("Unable to create share link right now."), false));
+    RecordingShareLinkResult result;
+    result.error = outcome.error;
+    if (outcome.done())
+        result.url = _asOptStr(json::get(*outcome.body, "url"));
+    co_return result;
+}
+
+QCoro::Task<std::optional<QByteArray>> QuorvexController::fetchRecordingBytes(QString callId)
+{
+    const QString id = streamId(callId);
+    // Without an id the address would be the recordings list itself.
+    if (id.isEmpty())
+        co_return std::nullopt;
+    std::optional<QByteArray> bytes = co_await _fetchAudioBytes(QStringLiteral("/api/recordings/") + id,
+                                                                _op("fetchRecordingBytes", 20s));
+    co_return bytes;
+}
 
 } // namespace quorvex

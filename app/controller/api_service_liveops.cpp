@@ -20,8 +20,8 @@ const QString kSupervisorUnreachable = QStringLiteral("Unable to reach superviso
 
 // ---- what other areas hold ----
 
-// Fills in with the billing area: the number of tenants it holds.
-qint64 QuorvexController::_tenantsHeld() const { return 0; }
+// The number of companies the billing area holds.
+qint64 QuorvexController::_tenantsHeld() const { return m_billing.tenants.size(); }
 
 // This device's call records, newest first.
 QList<CdrRecord> QuorvexController::_localCallRecords() const { return m_calls.localCdrs; }

@@ -1,10 +1,86 @@
 #pragma once
 
+#include "models/comms_models.h"
+#include "models/ops_models.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
 namespace quorvex {
 
-// Billing, rates, voicemail and CRM: tenants, wallet, plan usage, rates, voicemails and contacts join with this area.
+// Tenants with their wallets and limits, the wallet ledger, the plan's usage, the call
+// rates with the user's own wallet, voicemails and CRM contacts.
 struct BillingState {
-    void endSession() {}
+    QList<TenantBilling> tenants;
+    // Limits allocated in this run, by tenant id: they win over a server row without "billing_mode".
+    QMap<QString, TenantBilling> localTenantBilling;
+    QList<WalletTransaction> transactions;
+    std::optional<PlanUsage> planUsage;
+    QList<GlobalRateItem> globalRates;
+    double walletBalance = 0.0;
+    QString billingType = QStringLiteral("prepaid");
+    QList<VoicemailItem> voicemails;
+    QList<CrmContactItem> crmContacts;
+
+    // The billing type outlives the session; everything else is the signed-in user's.
+    void endSession()
+    {
+        tenants.clear();
+        localTenantBilling.clear();
+        transactions.clear();
+        planUsage.reset();
+        globalRates.clear();
+        walletBalance = 0.0;
+        voicemails.clear();
+        crmContacts.clear();
+    }
+};
+
+// What `updateRecordingTranscriptionPolicy` hands back: one of the two is set.
+struct RecordingPolicyResult {
+    std::optional<QString> error;
+    std::optional<RecordingTranscriptionPolicy> policy;
+};
+
+// What `transcribeRecording` and `fetchRecordingTranscript` hand back: one of the two is set.
+struct RecordingTranscriptResult {
+    std::optional<RecordingTranscriptDetail> detail;
+    std::optional<QString> error;
+};
+
+// What `createRecordingShareLink` hands back: the error or the link; a successful answer
+// without "url" sets neither.
+struct RecordingShareLinkResult {
+    std::optional<QString> error;
+    std::optional<QString> url;
+};
+
+// A CRM contact as `saveCrmContact` sends it.
+struct CrmContactDraft {
+    QString phone;
+    QString contactName;
+    QString company;
+    QString email;
+    QString address;
+    QString city;
+    QString jobTitle;
+    QString secondaryPhone;
+    QString tier;
+};
+
+// A call note as `saveCrmNote` sends it.
+struct CrmNoteDraft {
+    QString number;
+    std::optional<QString> callId;
+    QString contactName;
+    QString company;
+    QString email;
+    QString address;
+    QString dispositionTag;
+    QString note;
 };
 
 } // namespace quorvex

@@ -71,4 +71,28 @@ const Json* userForRequest(const SampleState& state, const testing::RecordedRequ
     return nullptr;
 }
 
+testing::Reply unauthorized() { return testing::Reply::json(401, Json{{"error", "Sign in again."}}); }
+
+testing::Reply notFound(const char* error) { return testing::Reply::json(404, Json{{"error", error}}); }
+
+bool isAdminRole(const Json& user)
+{
+    const QString role = _asStr(json::get(user, "role"));
+    return role == QLatin1String("super_admin") || role == QLatin1String("tenant_admin")
+        || role == QLatin1String("reseller_admin");
+}
+
+QString segmentAfter(const QString& path, const QString& prefix)
+{
+    return path.mid(prefix.size()).section(QLatin1Char('/'), 0, 0);
+}
+
+Json* findBy(Json& list, const char* key, const QString& value)
+{
+    for (auto& item : list)
+        if (_asStr(json::get(item, key)) == value)
+            return &item;
+    return nullptr;
+}
+
 } // namespace quorvex::sample

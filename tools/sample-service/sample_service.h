@@ -50,5 +50,13 @@ testing::Handler signedIn(const SampleState& state, Route route)
         return route(request, *user);
     };
 }
+// What the areas share to read requests and answer them.
+testing::Reply unauthorized(); // 401: sign in again
+testing::Reply notFound(const char* error);
+bool isAdminRole(const Json& user); // super, company or reseller administrator
+// The path's segment right after `prefix` ("/api/voicemails/" in "/api/voicemails/v1/audio" gives "v1").
+QString segmentAfter(const QString& path, const QString& prefix);
+// The first element of `list` whose `key` reads as `value`, or nullptr.
+Json* findBy(Json& list, const char* key, const QString& value);
 
 } // namespace quorvex::sample

@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorvex
+
+// What the screens read of the controller and the synchronous operations they call, by
+// the names they use: one line per member, named after it, grouped by area. The tests'
+// build lints this file against the controller's type (a missing or misnamed member fails
+// it), and tst_controller_completeness reads every line from the real controller.
+// An area that lands adds its lines here.
+QtObject {
+    id: surface
+    required property QuorvexController controller
+
+    // session
+    readonly property var user: surface.controller.user
+    readonly property bool isAdminUser: surface.controller.isAdminUser
+
+    // startup
+    readonly property var lastActionError: surface.controller.lastActionError
+    function setSelectedTab() { surface.controller.setSelectedTab(0) }
+
+    // lock
+    function takePendingDial() { return surface.controller.takePendingDial() }
+
+    // sip
+    readonly property string registeredExtension: surface.controller.registeredExtension
+
+    // calls: the call's fields live on `call`
+    readonly property var activeCall: surface.controller.call.activeCall
+    readonly property var incomingCallAlert: surface.controller.call.incomingCallAlert
+    readonly property bool callConnected: surface.controller.call.callConnected
+    readonly property int callSeconds: surface.controller.call.callSeconds
+    readonly property bool callOverlayExpanded: surface.controller.call.callOverlayExpanded
+    readonly property bool recordingActive: surface.controller.call.recordingActive
+    readonly property var callQualitySample: surface.controller.call.callQualitySample
+    readonly property var consultTarget: surface.controller.call.consultTarget
+    readonly property var consultStatus: surface.controller.call.consultStatus
+    readonly property var consultLimitNotice: surface.controller.call.consultLimitNotice
+    readonly property int missedCallBadge: surface.controller.call.missedCallBadge
+
+    // realtime
+    readonly property bool realtimeConnected: surface.controller.realtimeConnected
+    readonly property int teamUnreadTotal: surface.controller.teamUnreadTotal
+
+    // billing
+    readonly property var tenants: surface.controller.tenants
+    readonly property var transactions: surface.controller.transactions
+    readonly property var planUsage: surface.controller.planUsage
+    readonly property var globalRates: surface.controller.globalRates
+    readonly property real walletBalance: surface.controller.walletBalance
+    readonly property string billingType: surface.controller.billingType
+    readonly property var voicemails: surface.controller.voicemails
+    readonly property int unreadVoicemailCount: surface.controller.unreadVoicemailCount
+    readonly property var crmContacts: surface.controller.crmContacts
+    function matchRateForNumber() { return surface.controller.matchRateForNumber("+44 20 7946 0321") }
+    function estimatedMinutesForRate() { return surface.controller.estimatedMinutesForRate(0.03) }
+    function recordingStreamUrl() { return surface.controller.recordingStreamUrl("rec_7f3a91") }
+
+    // ai
+    readonly property bool smsEnabled: surface.controller.smsEnabled
+    readonly property bool whatsappEnabled: surface.controller.whatsappEnabled
+    readonly property string countryCode: surface.controller.countryCode
+    readonly property string agoraAppId: surface.controller.agoraAppId
+    readonly property bool agoraHasCertificate: surface.controller.agoraHasCertificate
+    readonly property bool agoraEnabled: surface.controller.agoraEnabled
+    function clearAgoraSession() { surface.controller.clearAgoraSession() }
+}

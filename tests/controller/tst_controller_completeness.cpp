@@ -1,0 +1,190 @@
+// Everything of the controller that the screens use is there under the screens' names.
+// Fields and synchronous operations: ControllerSurface.qml reads each one from QML (the
+// build lints it against the controller's type; here each line is read from the real
+// controller). Asynchronous operations, which screens call from their C++ state objects:
+// the table below calls each one by its name against a service that answers nothing
+// useful, and each must come back. An area that lands adds its lines to both.
+
+#include "controller/controller_fixture.h"
+#include "support/qml_harness.h"
+#include "support/test_main.h"
+
+#include <QQmlComponent>
+#include <QScopeGuard>
+
+#include <functional>
+
+using namespace quorvex;
+using namespace quorvex::testing;
+
+namespace {
+
+struct AsyncOperation {
+    const char* name;
+    std::function<QCoro::Task<void>(QuorvexController&)> call;
+};
+
+// One line per operation, by area; the arguments are any that make a request.
+const std::vector<AsyncOperation>& asyncOperations()
+{
+    using C = QuorvexController;
+    using T = QCoro::Task<void>;
+    static const std::vector<AsyncOperation> operations = {
+        // core
+        {"teamRequest", [](C& c) -> T { co_await c.teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/rooms")); }},
+        {"_postCallControl", [](C& c) -> T { co_await c._postCallControl(QStringLiteral("park")); }},
+        // startup
+        {"refreshAllData", [](C& c) -> T { co_await c.refreshAllData(); }},
+        // security
+        {"verifySensitiveAction", [](C& c) -> T { co_await c.verifySensitiveAction(QStringLiteral("Check")); }},
+        // realtime
+        {"fetchTeamUnread", [](C& c) -> T { co_await c.fetchTeamUnread(); }},
+        // billing
+        {"fetchBillingData", [](C& c) -> T { co_await c.fetchBillingData(); }},
+        {"allocateTenantBillingLimits",
+         [](C& c) -> T { co_await c.allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("prepaid"), 1, 0, 1); }},
+        {"topUpWallet", [](C& c) -> T { co_await c.topUpWallet(QStringLiteral("t1"), 1, QString()); }},
+        {"fetchPlanUsage", [](C& c) -> T { co_await c.fetchPlanUsage(); }},
+        {"fetchGlobalRates", [](C& c) -> T { co_await c.fetchGlobalRates(); }},
+        {"fetchVoicemails", [](C& c) -> T { co_await c.fetchVoicemails(); }},
+        {"markVoicemailRead", [](C& c) -> T { co_await c.markVoicemailRead(QStringLiteral("v1")); }},
+        {"fetchVoicemailAudioBytes", [](C& c) -> T { co_await c.fetchVoicemailAudioBytes(QStringLiteral("v1")); }},
+        {"deleteVoicemail", [](C& c) -> T { co_await c.deleteVoicemail(QStringLiteral("v1")); }},
+        {"fetchCrmContacts", [](C& c) -> T { co_await c.fetchCrmContacts(); }},
+        {"saveCrmContact", [](C& c) -> T { co_await c.saveCrmContact(CrmContactDraft{}); }},
+        {"saveCrmNote", [](C& c) -> T { co_await c.saveCrmNote(CrmNoteDraft{}); }},
+        {"fetchRecordingLibrary", [](C& c) -> T { co_await c.fetchRecordingLibrary(QString()); }},
+        {"fetchRecordingTranscriptionPolicy", [](C& c) -> T { co_await c.fetchRecordingTranscriptionPolicy(); }},
+        {"updateRecordingTranscriptionPolicy", [](C& c) -> T { co_await c.updateRecordingTranscriptionPolicy(true, true); }},
+        {"transcribeRecording", [](C& c) -> T { co_await c.transcribeRecording(QStringLiteral("r1")); }},
+        {"fetchRecordingTranscript", [](C& c) -> T { co_await c.fetchRecordingTranscript(QStringLiteral("r1")); }},
+        {"createRecordingShareLink", [](C& c) -> T { co_await c.createRecordingShareLink(QStringLiteral("r1")); }},
+        {"fetchRecordingBytes", [](C& c) -> T { co_await c.fetchRecordingBytes(QStringLiteral("r1")); }},
+        // ai
+        {"fetchAiLeads", [](C& c) -> T { co_await c.fetchAiLeads(); }},
+        {"updateAiLeadStatus", [](C& c) -> T { co_await c.updateAiLeadStatus(QStringLiteral("l1"), QStringLiteral("won")); }},
+        {"fetchAiHandoffs", [](C& c) -> T { co_await c.fetchAiHandoffs(); }},
+        {"acceptAiHandoff", [](C& c) -> T { co_await c.acceptAiHandoff(QStringLiteral("h1")); }},
+        {"fetchAiHandoffPacket", [](C& c) -> T { co_await c.fetchAiHandoffPacket(QStringLiteral("h1")); }},
+        {"fetchAiToolExecutions", [](C& c) -> T { co_await c.fetchAiToolExecutions(QString()); }},
+        {"decideAiToolExecution", [](C& c) -> T { co_await c.decideAiToolExecution(false, QStringLiteral("e1")); }},
+        {"fetchAiControlReadiness", [](C& c) -> T { co_await c.fetchAiControlReadiness(); }},
+        {"setAiKillSwitch", [](C& c) -> T { co_await c.setAiKillSwitch(false); }},
+        {"fetchConferenceMembers", [](C& c) -> T { co_await c.fetchConferenceMembers(QStringLiteral("900")); }},
+        {"controlConferenceRoom",
+         [](C& c) -> T { co_await c.controlConferenceRoom(QStringLiteral("mute"), QStringLiteral("900"), QStringLiteral("all")); }},
+        {"fetchAiVoiceAgents", [](C& c) -> T { co_await c.fetchAiVoiceAgents(); }},
+        {"fetchAiAnalytics", [](C& c) -> T { co_await c.fetchAiAnalytics(); }},
+        {"fetchCrmActivityLogs", [](C& c) -> T { co_await c.fetchCrmActivityLogs(); }},
+        {"fetchAuditLogs", [](C& c) -> T { co_await c.fetchAuditLogs(); }},
+        {"fetchNocDiagnostics", [](C& c) -> T { co_await c.fetchNocDiagnostics(); }},
+        {"fetchNocAlertsConfig", [](C& c) -> T { co_await c.fetchNocAlertsConfig(); }},
+        {"saveNocAlertsConfig",
+         [](C& c) -> T { co_await c.saveNocAlertsConfig(true, std::nullopt, QStringLiteral("https://hooks.test")); }},
+        {"sendTestNocAlert", [](C& c) -> T { co_await c.sendTestNocAlert(QStringLiteral("https://hooks.test")); }},
+        {"summarizeCallWithAi", [](C& c) -> T { co_await c.summarizeCallWithAi(CdrRecord::fromJson(Json::object())); }},
+        {"analyzeLiveCallCopilot",
+         [](C& c) -> T { co_await c.analyzeLiveCallCopilot(QStringLiteral("sip_1"), QString(), QStringLiteral("hello")); }},
+        {"fetchVendorAiTemplates", [](C& c) -> T { co_await c.fetchVendorAiTemplates(); }},
+        {"provisionVendorAi", [](C& c) -> T { co_await c.provisionVendorAi(VendorAiProvisioning{}); }},
+        {"testVendorOrderWebhook",
+         [](C& c) -> T { co_await c.testVendorOrderWebhook(QString(), QString(), QStringLiteral("https://pos.test")); }},
+        {"fetchCountryCapabilities", [](C& c) -> T { co_await c.fetchCountryCapabilities(); }},
+        {"fetchAgoraConfig", [](C& c) -> T { co_await c.fetchAgoraConfig(); }},
+        {"saveAgoraConfig", [](C& c) -> T { co_await c.saveAgoraConfig(QString(), QStringLiteral("app"), true); }},
+    };
+    return operations;
+}
+
+// The members the surface may name: the controller's and its call's.
+bool controllerHas(const QByteArray& name, bool method)
+{
+    for (const QMetaObject* meta : {&QuorvexController::staticMetaObject, &CallState::staticMetaObject}) {
+        if (!method && meta->indexOfProperty(name.constData()) >= 0)
+            return true;
+        for (int i = 0; method && i < meta->methodCount(); ++i)
+            if (meta->method(i).name() == name)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestControllerCompleteness : public QObject {
+    Q_OBJECT
+private:
+    ControllerFixture f;
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp(this, 0.01);
+        f.signIn(makeJwt(3600));
+    }
+    void cleanup() { f.tearDown(); }
+
+    void qmlReadsEveryField()
+    {
+        QStringList warnings;
+        static QStringList* sink = nullptr;
+        sink = &warnings;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg && sink)
+                sink->append(text);
+        });
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            sink = nullptr;
+        });
+
+        const auto engine = makeQmlEngine();
+        QQmlComponent component(engine.get(),
+                                QUrl::fromLocalFile(QStringLiteral(QUORVEX_SOURCE_DIR "/tests/controller/ControllerSurface.qml")));
+        std::unique_ptr<QObject> surface(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue(f.controller)}}));
+        QVERIFY2(surface, qPrintable(component.errorString()));
+
+        const QMetaObject* meta = surface->metaObject();
+        int fields = 0;
+        int operations = 0;
+        for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+            const QByteArray name = meta->property(i).name();
+            if (name == "controller")
+                continue;
+            QVERIFY2(controllerHas(name, false), name.constData());
+            meta->property(i).read(surface.get());
+            ++fields;
+        }
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            // QML functions come as slots; the property change signals are not ours to call.
+            if (method.methodType() != QMetaMethod::Method && method.methodType() != QMetaMethod::Slot)
+                continue;
+            QVERIFY2(controllerHas(method.name(), true), method.name().constData());
+            QVariant result;
+            QVERIFY(QMetaObject::invokeMethod(surface.get(), method.name().constData(), Q_RETURN_ARG(QVariant, result)));
+            ++operations;
+        }
+        QVERIFY(fields > 30);
+        QVERIFY(operations >= 5);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    void everyAsyncOperationComesBack_data()
+    {
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < asyncOperations().size(); ++i)
+            QTest::newRow(asyncOperations()[i].name) << int(i);
+    }
+    void everyAsyncOperationComesBack()
+    {
+        QFETCH(int, index);
+        f.service->on("*", QStringLiteral("/api/*"), Reply::text(500, "<html>Internal error</html>", "text/html"));
+        QCoro::waitFor(asyncOperations().at(size_t(index)).call(*f.controller));
+        QVERIFY(f.controller->user());
+    }
+};
+
+QUORVEX_TEST_MAIN(TestControllerCompleteness)
+#include "tst_controller_completeness.moc"
