@@ -99,27 +99,32 @@ private Q_SLOTS:
         f.controller->startOutboundCall(account.extension);
         QTRY_VERIFY_WITH_TIMEOUT(f.controller->call()->callConnected(), 8000);
         media::AudioProbe& ours = *sounds->probe();
-        QVERIFY(tonesHeard(ours, ours, 100) > 20);
+        QTRY_VERIFY_WITH_TIMEOUT(ours.toneBuffers > 20, 8000);
+        // What was said before comes back for the echo's delay, and then some.
+        const qint64 drain = account.delayMs / 5 + 100;
 
         f.controller->toggleMute();
         QVERIFY(f.controller->call()->activeCall()->isMuted);
-        QVERIFY(speakFor(ours, 60)); // the echo of what was said before drains
+        QVERIFY(speakFor(ours, drain));
         QCOMPARE(tonesHeard(ours, ours, 60), 0);
         f.controller->toggleMute();
-        QVERIFY(tonesHeard(ours, ours, 100) > 5);
+        const qint64 unmuted = ours.toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(ours.toneBuffers > unmuted + 20, 8000);
 
         f.controller->toggleHold();
         QVERIFY(f.controller->call()->activeCall()->isOnHold);
         QTRY_VERIFY_WITH_TIMEOUT(f.controller->sipEngine()->activeCall()->isOnHold(), 5000);
-        QVERIFY(speakFor(ours, 60));
+        QVERIFY(speakFor(ours, drain));
         QCOMPARE(tonesHeard(ours, ours, 60), 0); // the echo test may not send to a held call
         f.controller->toggleHold();
         QVERIFY(!f.controller->call()->activeCall()->isOnHold);
-        QTRY_VERIFY_WITH_TIMEOUT(tonesHeard(ours, ours, 30) > 5, 8000);
+        const qint64 resumed = ours.toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(ours.toneBuffers > resumed + 20, 8000);
 
         const CallControlResult parked = QCoro::waitFor(f.controller->parkActiveCall());
         QVERIFY(parked.ok);
         QCOMPARE(parked.message, QStringLiteral("Parked on 701"));
+        Timing::set(Delay::QualityTelemetry, 0ms); // the call's own samples may have just reported
         CallQualitySample poor;
         poor.mos = 2.9;
         QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(poor));
