@@ -5,18 +5,15 @@
 // operations' request bodies and local changes on a table of answers; every operation
 // without a call; the consult limit; the audio output.
 
-#include "controller/controller_fixture.h"
+#include "controller/controller_kamailio.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
 #include "media/media_session.h"
 #include "services/webrtc_call_media.h"
 #include "sip/sip_call.h"
 #include "sip/sip_transaction.h"
-#include "support/fake_call_media.h"
-#include "support/kamailio_harness.h"
 #include "support/media_listening.h"
 #include "support/sip_test_peer.h"
-#include "support/sip_test_phone.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -27,7 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDomain = QStringLiteral("quorvex.test");
 const QString kControl = QStringLiteral("/api/mobile/calls/control");
 
 ActiveSoftphoneCall localCall()
@@ -52,8 +48,7 @@ class TestControllerCallOps : public QObject {
     Q_OBJECT
 private:
     ControllerFixture f;
-    std::unique_ptr<KamailioHarness> server;
-    std::vector<std::unique_ptr<TestPhone>> phones;
+    ControllerKamailio pbx;
     std::shared_ptr<media::TestMediaFactory> controllerSounds; // with real media only
 
     static bool throughKamailio(const QByteArray& test)
@@ -62,32 +57,11 @@ private:
             || test == "consultBesideTheHeldCallAndCompletion";
     }
 
-    TestPhone* phone(const QString& ext, std::shared_ptr<sip::CallMediaFactory> media = std::make_shared<FakeCallMediaFactory>(),
-                     const QString& dtmfMode = QStringLiteral("rfc2833"))
+    TestPhone* phone(const QString& ext, std::shared_ptr<sip::CallMediaFactory> media = std::make_shared<FakeCallMediaFactory>())
     {
-        phones.push_back(std::make_unique<TestPhone>(ext, std::move(media)));
-        TestPhone* p = phones.back().get();
-        SipRegistrationConfig account = testAccount(*server, ext);
-        account.settings.dtmfMode = dtmfMode;
-        QCoro::waitFor(p->engine->connectAndRegister(account));
-        if (!QTest::qWaitFor([p] { return p->engine->isRegistered(); }, 5000))
-            qWarning() << "phone" << ext << "did not register";
-        return p;
+        return pbx.phone(ext, std::move(media));
     }
-
-    // The controller signs in as 1002 and registers through its own credentials.
-    bool signInRegistered()
-    {
-        Json sip = Json::object();
-        sip["password"] = "secret-1002";
-        sip["domain"] = kDomain.toStdString();
-        f.service->on("GET", QStringLiteral("/api/mobile/me/sip-credentials"),
-                      Reply::json(Json{{"sip", sip}, {"wss_urls", Json::array({server->wsUrl().toStdString()})}}));
-        f.service->on("GET", QStringLiteral("/api/webrtc/ice-config"),
-                      Reply::json(Json{{"iceServers", Json::array({Json{{"urls", server->stunUrl().toStdString()}}})}}));
-        f.signIn(makeJwt(3600));
-        return QTest::qWaitFor([this] { return f.controller->sipStatus() == SipRegStatus::registered; }, 8000);
-    }
+    bool signInRegistered() { return pbx.signInRegistered(f); }
 
     CallState* call() const { return f.controller->call(); }
 
@@ -111,12 +85,7 @@ private Q_SLOTS:
         if (throughKamailio(test)) {
             if (!KamailioHarness::available())
                 QSKIP("kamailio is not installed");
-            server = std::make_unique<KamailioHarness>(QMap<QString, QString>{
-                {QStringLiteral("1001"), QStringLiteral("secret-1001")},
-                {QStringLiteral("1002"), QStringLiteral("secret-1002")},
-                {QStringLiteral("1003"), QStringLiteral("secret-1003")}}, kDomain);
-            server->setStun(true);
-            QVERIFY(server->start());
+            QVERIFY(pbx.start(true));
             if (test == "oneCallCarriesTheDeviceOperations") {
                 QVERIFY2(media::MediaRuntime::checkRequirements().isEmpty(), qPrintable(media::MediaRuntime::checkRequirements()));
                 media::MediaRuntime::prepareCertificate();
@@ -135,15 +104,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            for (const auto& p : phones)
-                qWarning().noquote() << p->ext << p->log.join(QStringLiteral("\n  "));
-            if (server)
-                qWarning().noquote() << server->log().right(3000);
-        }
         f.tearDown();
-        phones.clear();
-        server.reset();
+        pbx.reset();
         f.realSipMedia.reset();
         controllerSounds.reset();
     }
@@ -228,7 +190,7 @@ private Q_SLOTS:
     {
         QVERIFY(signInRegistered());
         TestPhone* third = phone(QStringLiteral("1003"));
-        SipTestPeer far(server->wsUrl(), QStringLiteral("1001"), QStringLiteral("secret-1001"), kDomain);
+        SipTestPeer far(pbx.server->wsUrl(), QStringLiteral("1001"), QStringLiteral("secret-1001"), ControllerKamailio::domain);
         std::optional<sip::SipDialog> dialog;
         const QString sdp = FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
         far.onRequest = [&](sip::SipServerTransaction* t) {

@@ -4,10 +4,7 @@
 // registration is awaited ends the placement. The CRM lookup and its merge of whole
 // numbers; the power dialer.
 
-#include "controller/controller_fixture.h"
-#include "support/fake_call_media.h"
-#include "support/kamailio_harness.h"
-#include "support/sip_test_phone.h"
+#include "controller/controller_kamailio.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -18,7 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDomain = QStringLiteral("quorvex.test");
 const QString kLookup = QStringLiteral("/api/mobile/crm/lookup");
 const QString kCredentials = QStringLiteral("/api/mobile/me/sip-credentials");
 
@@ -34,31 +30,15 @@ class TestControllerDialling : public QObject {
     Q_OBJECT
 private:
     ControllerFixture f;
-    std::unique_ptr<KamailioHarness> server;
-    std::vector<std::unique_ptr<TestPhone>> phones;
+    ControllerKamailio pbx;
 
     static bool throughKamailio(const QByteArray& test)
     {
         return test == "placedCallReachesTheFarEngine" || test == "ringingCallIsDeclinedBeforePlacing";
     }
 
-    TestPhone* phone(const QString& ext)
-    {
-        phones.push_back(std::make_unique<TestPhone>(ext, std::make_shared<FakeCallMediaFactory>()));
-        TestPhone* p = phones.back().get();
-        QCoro::waitFor(p->engine->connectAndRegister(testAccount(*server, ext)));
-        if (!QTest::qWaitFor([p] { return p->engine->isRegistered(); }, 5000))
-            qWarning() << "phone" << ext << "did not register";
-        return p;
-    }
-
-    bool signInRegistered()
-    {
-        Json sip = Json{{"password", "secret-1002"}, {"domain", kDomain.toStdString()}};
-        f.service->on("GET", kCredentials, Reply::json(Json{{"sip", sip}, {"wss_urls", Json::array({server->wsUrl().toStdString()})}}));
-        f.signIn(makeJwt(3600));
-        return QTest::qWaitFor([this] { return f.controller->sipStatus() == SipRegStatus::registered; }, 8000);
-    }
+    TestPhone* phone(const QString& ext) { return pbx.phone(ext); }
+    bool signInRegistered() { return pbx.signInRegistered(f); }
 
     CallState* call() const { return f.controller->call(); }
 
@@ -79,11 +59,7 @@ private Q_SLOTS:
         if (throughKamailio(QTest::currentTestFunction())) {
             if (!KamailioHarness::available())
                 QSKIP("kamailio is not installed");
-            server = std::make_unique<KamailioHarness>(QMap<QString, QString>{
-                {QStringLiteral("1001"), QStringLiteral("secret-1001")},
-                {QStringLiteral("1002"), QStringLiteral("secret-1002")},
-                {QStringLiteral("1003"), QStringLiteral("secret-1003")}}, kDomain);
-            QVERIFY(server->start());
+            QVERIFY(pbx.start());
             f.realSipMedia = std::make_shared<FakeCallMediaFactory>();
         }
         f.setUp(this);
@@ -93,15 +69,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            for (const auto& p : phones)
-                qWarning().noquote() << p->ext << p->log.join(QStringLiteral("\n  "));
-            if (server)
-                qWarning().noquote() << server->log().right(3000);
-        }
         f.tearDown();
-        phones.clear();
-        server.reset();
+        pbx.reset();
         f.realSipMedia.reset();
     }
 
