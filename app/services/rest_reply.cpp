@@ -56,6 +56,8 @@ QCoro::Task<Reply> send(RestSession session, QByteArray method, QUrl url, Operat
     request.url = std::move(url);
     request.headers = std::move(session.headers);
     request.body = std::move(body);
+    request.sessionTag = session.guard.startedIn();
+    request.maxAnswerBytes = operation.maxAnswerBytes;
     const auto limit = Timing::scaled(operation.timeout);
     reply.response = co_await session.client->send(std::move(request), limit);
     if (!session.guard.holds()) {
