@@ -156,6 +156,7 @@ struct WriteRule {
         Any,           // the error text comes from an object body when there is one
         ObjectOrEmpty, // a body that is neither empty nor a JSON object is unreadable; empty reads as {}
         Object,        // anything but a JSON object is unreadable
+        RefusalObjectOrEmpty, // success counts by its status alone; a refusal's body as ObjectOrEmpty
     } body = Body::Any;
 };
 
