@@ -9,6 +9,7 @@
 #include "fake-service/fake_service.h"
 #include "support/fake_sip_user_agent.h"
 #include "controller/api_service.h"
+#include "platform/desktop_appearance.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 
@@ -68,6 +69,7 @@ public:
     FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
+    DesktopAppearance* appearance = nullptr; // the desktop setting the controller follows (its child)
 
     void setUp(QObject* owner, double scale = 0.1)
     {
@@ -95,6 +97,8 @@ public:
         };
         platform.clock = [this] { return now; };
         platform.messenger = messenger;
+        appearance = new DesktopAppearance;
+        platform.appearance = appearance;
         controller = new QuorvexController(std::move(platform));
         service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
@@ -108,6 +112,7 @@ public:
         QTest::qWait(20);
         delete controller;
         controller = nullptr;
+        appearance = nullptr;
         sipUa = nullptr;
         delete service;
         service = nullptr;
