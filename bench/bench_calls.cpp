@@ -4,14 +4,20 @@
 // - mouth-to-ear: a tone burst switched on at the caller's source, timed until the
 //   callee's sink renders it (after its clock sync, so playout delay counts);
 // - CPU of the process while one call runs (both ends, so about twice one end's).
+// The controller's path, against the sample tenant (served in-process) and its Kamailio:
+// - sign-in to registered, and the credentials' answer to registered;
+// - answerIncomingCall to the call's media connected.
 // Needs kamailio (as the call tests do). QUORVEX_BENCH_CALL_SECONDS sets the CPU window
 // (default 30).
 
 #include "bench/bench_support.h"
 #include "config/timing.h"
+#include "controller/api_service.h"
 #include "support/kamailio_harness.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
+#include "sample-service/sample_pbx.h"
+#include "sample-service/sample_service.h"
 #include "services/sip_engine.h"
 #include "services/webrtc_call_media.h"
 
@@ -300,6 +306,130 @@ void BM_CallCpu(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CallCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The controller against the sample tenant and its own Kamailio, with a second engine (the
+// administrator's 1001) that calls it.
+struct ControllerRig {
+    testing::FakeService service;
+    sample::SampleState tenant;
+    std::unique_ptr<sipserver::KamailioServer> server;
+    QuorvexController* controller = nullptr;
+    std::unique_ptr<Phone> caller;
+    Clock::time_point credentialsAnsweredAt;
+    bool ok = false;
+
+    ControllerRig()
+    {
+        if (!sipserver::KamailioServer::available() || !media::MediaRuntime::checkRequirements().isEmpty())
+            return;
+        media::MediaRuntime::prepareCertificate();
+        server = std::make_unique<sipserver::KamailioServer>(sample::samplePbxOptions());
+        if (!server->start())
+            return;
+        tenant.accessTokenSeconds = 3600;
+        tenant.sipServer = Json{{"wss_url", server->wsUrl().toStdString()}, {"stun_url", server->stunUrl().toStdString()}};
+        for (const auto& [name, install] : sample::areas())
+            install(service, tenant);
+        if (!service.start())
+            return;
+        // Noted as the service answers the controller's credentials request.
+        QObject::connect(&service, &testing::FakeService::requestReceived, &service,
+                         [this](const testing::RecordedRequest& r) {
+                             if (r.path == QLatin1String("/api/mobile/me/sip-credentials"))
+                                 credentialsAnsweredAt = Clock::now();
+                         });
+        qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
+        controller = new QuorvexController(qApp);
+        controller->sipEngine()->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(
+            std::make_shared<ClickMediaFactory>(), QStringList{QStringLiteral("127.0.0.1")}));
+        SoftphoneSettings plain = controller->softphoneSettings();
+        plain.echoCancellation = plain.noiseSuppression = plain.autoGainControl = false;
+        QCoro::waitFor(controller->updateSoftphoneSettings(plain));
+
+        caller = std::make_unique<Phone>(QStringLiteral("1001"));
+        SipRegistrationConfig c;
+        c.domain = server->domain();
+        c.extension = caller->ext;
+        c.password = server->options().users.value(caller->ext);
+        c.wssUrl = server->wsUrl();
+        c.settings = plain;
+        QCoro::waitFor(caller->engine->connectAndRegister(c));
+        ok = waitUntil([&] { return caller->engine->isRegistered(); }, 5000);
+    }
+    ~ControllerRig()
+    {
+        if (caller)
+            QCoro::waitFor(caller->engine->disconnect());
+        if (controller)
+            QCoro::waitFor(controller->logout());
+        delete controller;
+    }
+
+    bool signIn()
+    {
+        const auto error = QCoro::waitFor(controller->login(QStringLiteral("agent@sample.quorvex.test"),
+                                                            QStringLiteral("sample-agent-1"), false));
+        return !error && waitUntil([&] { return controller->sipStatus() == SipRegStatus::registered; }, 5000);
+    }
+    void signOut()
+    {
+        QCoro::waitFor(controller->logout());
+        waitUntil([] { return false; }, 50);
+    }
+};
+
+void BM_ControllerSignInToRegistered(benchmark::State& state)
+{
+    ControllerRig r;
+    if (!r.ok) {
+        state.SkipWithError("kamailio or media elements missing");
+        return;
+    }
+    std::vector<double> afterCredentials;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (!r.signIn()) {
+            state.SkipWithError("the softphone did not register");
+            return;
+        }
+        const auto registeredAt = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(registeredAt - t0).count());
+        afterCredentials.push_back(std::chrono::duration<double, std::milli>(registeredAt - r.credentialsAnsweredAt).count());
+        r.signOut();
+    }
+    std::sort(afterCredentials.begin(), afterCredentials.end());
+    state.counters["credentials_to_registered_ms_median"] = afterCredentials[afterCredentials.size() / 2];
+}
+BENCHMARK(BM_ControllerSignInToRegistered)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+
+void BM_ControllerAnswerToConnected(benchmark::State& state)
+{
+    ControllerRig r;
+    if (!r.ok || !r.signIn()) {
+        state.SkipWithError("kamailio, media elements or the registration missing");
+        return;
+    }
+    CallState* call = r.controller->call();
+    for (auto _ : state) {
+        const int ended = r.caller->ended;
+        if (!QCoro::waitFor(r.caller->engine->makeCall(QStringLiteral("1002"), false))
+            || !waitUntil([&] { return call->incomingCallAlert().has_value(); }, 5000)) {
+            state.SkipWithError("the call did not ring");
+            return;
+        }
+        const auto t0 = Clock::now();
+        r.controller->answerIncomingCall();
+        if (!waitUntil([&] { return call->callConnected(); }, 10000)) {
+            state.SkipWithError("the call did not connect");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        r.caller->engine->hangup();
+        waitUntil([&] { return r.caller->ended > ended && !call->activeCall(); }, 5000);
+        waitUntil([] { return false; }, 100);
+    }
+}
+BENCHMARK(BM_ControllerAnswerToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 } // namespace
 

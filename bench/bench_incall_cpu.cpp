@@ -1,9 +1,9 @@
 // Process CPU while a call is connected and the call's state is published, with the
 // application's QML root shown signed in. One process holds: the sample tenant (the fake
 // service, in-process), the real controller signed in against it, the App's root window
-// on the offscreen software renderer, a Kamailio on 127.0.0.1, and a call with WebRTC
-// media on loopback between the controller's own engine (1001) and a second engine (1002)
-// that answers by itself. While the call runs, a one-second tick (the call timer) and a
+// on the offscreen software renderer, the sample tenant's Kamailio on 127.0.0.1, and a call
+// with WebRTC media on loopback between the controller's own engine (the agent's 1002,
+// registered by the controller itself) and a second engine (1001) that answers by itself. While the call runs, a one-second tick (the call timer) and a
 // two-second quality sample are published:
 // - quiet: not at all (the call and the window alone);
 // - changed: the way the controller published them before its areas notified apart:
@@ -19,10 +19,11 @@
 #include "main/app_entry.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
+#include "sample-service/sample_pbx.h"
 #include "sample-service/sample_service.h"
 #include "services/sip_engine.h"
 #include "services/webrtc_call_media.h"
-#include "support/kamailio_harness.h"
+#include "sip-server/kamailio_server.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,8 +50,6 @@ using bench::waitUntil;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-const QString kDomain = QStringLiteral("quorvex.test");
 
 enum class Publish { Quiet, Changed, CallState };
 
@@ -92,7 +91,7 @@ QList<QMetaMethod> everyNotification(const QObject* controller)
 struct Rig {
     testing::FakeService service;
     sample::SampleState tenant;
-    std::unique_ptr<testing::KamailioHarness> server;
+    std::unique_ptr<sipserver::KamailioServer> server;
     QuorvexController* controller = nullptr;
     std::unique_ptr<AppEntry> entry;
     std::unique_ptr<SipEngine> callee;
@@ -103,7 +102,7 @@ struct Rig {
 
     Rig()
     {
-        if (!testing::KamailioHarness::available() || !media::MediaRuntime::checkRequirements().isEmpty()) {
+        if (!sipserver::KamailioServer::available() || !media::MediaRuntime::checkRequirements().isEmpty()) {
             error = QStringLiteral("kamailio or media elements missing");
             return;
         }
@@ -115,14 +114,13 @@ struct Rig {
             return;
         }
         qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
-        server = std::make_unique<testing::KamailioHarness>(
-            QMap<QString, QString>{{QStringLiteral("1001"), QStringLiteral("secret-1001")},
-                                   {QStringLiteral("1002"), QStringLiteral("secret-1002")}},
-            kDomain);
+        server = std::make_unique<sipserver::KamailioServer>(sample::samplePbxOptions());
         if (!server->start()) {
             error = QStringLiteral("kamailio did not start");
             return;
         }
+        // The sample tenant's credentials point at it: the controller registers by itself.
+        tenant.sipServer = Json{{"wss_url", server->wsUrl().toStdString()}, {"stun_url", server->stunUrl().toStdString()}};
 
         // The program's steps: the controller, the entry (which prepares the DTLS
         // certificate and starts the controller), the root window.
@@ -132,6 +130,10 @@ struct Rig {
             error = QStringLiteral("the application did not start");
             return;
         }
+        // The test tone is not speech: no echo cancelling, noise suppression or gain control.
+        SoftphoneSettings plain = controller->softphoneSettings();
+        plain.echoCancellation = plain.noiseSuppression = plain.autoGainControl = false;
+        QCoro::waitFor(controller->updateSoftphoneSettings(plain));
         const auto signInError = QCoro::waitFor(controller->login(QStringLiteral("agent@sample.quorvex.test"),
                                                                   QStringLiteral("sample-agent-1"), false));
         if (signInError || !controller->user()) {
@@ -152,17 +154,14 @@ struct Rig {
         };
         callee = std::make_unique<SipEngine>(cb);
         callee->setMediaFactory(elements(880, 440));
-        for (const auto& [engine, ext] : {std::pair{controller->sipEngine(), QStringLiteral("1001")},
-                                          std::pair{callee.get(), QStringLiteral("1002")}}) {
-            SipRegistrationConfig c;
-            c.domain = kDomain;
-            c.extension = ext;
-            c.password = QStringLiteral("secret-") + ext;
-            c.wssUrl = server->wsUrl();
-            c.settings.echoCancellation = c.settings.noiseSuppression = c.settings.autoGainControl = false;
-            QCoro::waitFor(engine->connectAndRegister(c));
-        }
-        ok = waitUntil([&] { return controller->sipEngine()->isRegistered() && callee->isRegistered(); }, 5000);
+        SipRegistrationConfig c;
+        c.domain = server->domain();
+        c.extension = QStringLiteral("1001");
+        c.password = server->options().users.value(c.extension);
+        c.wssUrl = server->wsUrl();
+        c.settings.echoCancellation = c.settings.noiseSuppression = c.settings.autoGainControl = false;
+        QCoro::waitFor(callee->connectAndRegister(c));
+        ok = waitUntil([&] { return controller->sipStatus() == SipRegStatus::registered && callee->isRegistered(); }, 5000);
         if (!ok)
             error = QStringLiteral("the engines did not register");
     }
@@ -180,7 +179,7 @@ struct Rig {
     bool call()
     {
         const int before = calleeConnected;
-        const bool sent = QCoro::waitFor(controller->sipEngine()->makeCall(QStringLiteral("1002"), false));
+        const bool sent = QCoro::waitFor(controller->sipEngine()->makeCall(QStringLiteral("1001"), false));
         return sent && waitUntil([&] { return calleeConnected > before; }, 10000);
     }
 
@@ -287,12 +286,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorvex-bench-XXXXXX"));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir home(bench::privateHomeTemplate());
+    bench::usePrivateHome(home);
 
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvex"));

@@ -18,9 +18,12 @@
 #include "controller/startup_state.h"
 #include "models/auth_models.h"
 #include "models/json.h"
+#include "models/ops_models.h"
+#include "models/pbx_models.h"
 #include "models/softphone_models.h"
 #include "platform/alert_tone_player.h"
 #include "platform/app_lifecycle.h"
+#include "platform/display_wake_lock.h"
 #include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
@@ -68,7 +71,8 @@ struct ControllerPlatform {
     std::function<std::unique_ptr<AlertTonePlayer>()> alertTonePlayer;
     SipEngineFactory sipEngine;                 // the softphone engine
     BinaryMessenger* messenger = nullptr; // the platform channels' end of the process link
-    std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock
+    std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock and the calls
+    std::shared_ptr<DisplayWakeLock> wakeLock; // kept on while a call is connected
     DesktopAppearance* appearance = nullptr; // the desktop's appearance settings; the controller takes it
 };
 
@@ -398,13 +402,56 @@ private:
     // =====================================================================================
     // sip: SIP registration, accounts, softphone settings, push device
     // =====================================================================================
+    Q_PROPERTY(QString sipStatus READ sipStatusName NOTIFY sipChanged)
+    Q_PROPERTY(QVariant sipStatusCause READ sipStatusCauseValue NOTIFY sipChanged)
     Q_PROPERTY(QString registeredExtension READ registeredExtension NOTIFY sipChanged)
+    Q_PROPERTY(QVariant activeSipProfile READ activeSipProfileValue NOTIFY sipChanged)
+    Q_PROPERTY(quorvex::SoftphoneSettings softphoneSettings READ softphoneSettings NOTIFY sipChanged)
+    Q_PROPERTY(QVariant turnRelayNotice READ turnRelayNoticeValue NOTIFY sipChanged)
+    Q_PROPERTY(bool pushReady READ pushReady NOTIFY sipChanged)
+    Q_PROPERTY(bool apnsConfigured READ apnsConfigured NOTIFY sipChanged)
+    Q_PROPERTY(bool fcmConfigured READ fcmConfigured NOTIFY sipChanged)
+    Q_PROPERTY(bool hasWakeableDevice READ hasWakeableDevice NOTIFY sipChanged)
+    Q_PROPERTY(bool voipPushNativeAvailable READ voipPushNativeAvailable NOTIFY sipChanged)
+    Q_PROPERTY(QString activeSipSecuritySummary READ activeSipSecuritySummary NOTIFY sipChanged)
 
 public:
+    SipRegStatus sipStatus() const { return m_sip.sipStatus; }
+    QString sipStatusName() const; // "unregistered", "connecting", "registered" or "failed"
+    std::optional<QString> sipStatusCause() const { return m_sip.sipStatusCause; }
     QString registeredExtension() const { return m_sip.registeredExtension; }
     const SoftphoneSettings& softphoneSettings() const { return m_sip.softphoneSettings; }
     const QList<SipAccountProfile>& customSipProfiles() const { return m_sip.customSipProfiles; }
     std::optional<QString> activeSipProfileId() const { return m_sip.activeSipProfileId; }
+    const QList<sip::SipIceServer>& iceServers() const { return m_sip.iceServers; }
+    std::optional<QString> turnRelayNotice() const { return m_sip.turnRelayNotice; }
+    bool pushReady() const { return m_sip.pushReady; }
+    bool apnsConfigured() const { return m_sip.apnsConfigured; }
+    bool fcmConfigured() const { return m_sip.fcmConfigured; }
+    bool hasWakeableDevice() const { return m_sip.hasWakeableDevice; }
+    bool pendingSipWake() const { return m_sip.pendingSipWake; }
+    bool voipPushNativeAvailable() const;
+    QString activeSipSecuritySummary() const;
+    // The primary workspace account first (while signed in), then the custom accounts.
+    QList<SipAccountProfile> sipProfiles() const;
+    std::optional<SipAccountProfile> activeSipProfile() const;
+    Q_INVOKABLE QString exportActiveSipProvisioningUri() const;
+
+    QCoro::Task<void> addOrUpdateSipProfile(SipAccountProfile profile, bool activate);
+    QCoro::Task<void> deleteSipProfile(QString id);
+    QCoro::Task<void> activateSipProfile(QString id);
+    QCoro::Task<std::optional<SipAccountProfile>> importSipProvisioningPayload(QString text);
+    Q_INVOKABLE void setRegisteredExtension(const QString& extension);
+    QCoro::Task<void> reconnectSip();
+    QCoro::Task<void> updateSoftphoneSettings(SoftphoneSettings settings);
+    QCoro::Task<void> enableRecommendedTurnRelay();
+    Q_INVOKABLE void dismissTurnRelayNotice();
+    QCoro::Task<QString> sendPushHeartbeat();
+
+    // Used by start-up, placing calls and the PBX refresh as well.
+    QCoro::Task<void> _registerActiveSipExtension();
+    QCoro::Task<void> _registerMobilePushDevice();
+    QCoro::Task<void> _wakeSip(); // a VoIP push announced a call
 
 Q_SIGNALS:
     void sipChanged();
@@ -412,15 +459,31 @@ Q_SIGNALS:
 private:
     SipState m_sip;
 
+    // The own SIP credentials of the signed-in user's extension.
+    struct OwnSipCredentials {
+        QString domain;
+        QString password; // never logged
+        QString wssUrl;
+    };
+
     void _bindSipCallbacks(SipEngineCallbacks& callbacks);
     QCoro::Task<void> _loadSoftphoneProfiles(); // softphone settings, custom SIP profiles, active profile id
     void _disconnectSip();           // hangs up the SIP call and disconnects the engine
     void _startPendingSipWake();     // a SIP wake that came while signed out: clear it, register
     void _clearPendingSipWake();     // sign-out drops a waiting SIP wake
-    void _wakeSip();                 // a VoIP push announced a call
-    void _registerMobilePushDevice(); // new push tokens
     void _sendPushHeartbeat();       // the push heartbeat of a return to the foreground
     void _handleSipRegistrationChanged(SipRegStatus status, std::optional<QString> message);
+    QCoro::Task<std::optional<OwnSipCredentials>> _fetchOwnSipCredentials();
+    QCoro::Task<void> _fetchIceConfig();
+    SipAccountProfile _buildPrimaryWorkspaceProfile() const;
+    QCoro::Task<void> _persistSipProfiles();
+    void _failSipRegistration(const QString& cause);
+    // The tenant extension of that number; the extension list joins with the administration area.
+    std::optional<PbxExtension> _tenantExtension(const QString& number) const;
+    QString _defaultSipWssUrl(const QString& scheme) const; // "<scheme>://<service host>[:port]/sip-ws"
+    QVariant sipStatusCauseValue() const;
+    QVariant activeSipProfileValue() const;
+    QVariant turnRelayNoticeValue() const;
 
     // =====================================================================================
     // calls: the ringing call, the call in progress, timers, the native call screen
@@ -431,10 +494,25 @@ public:
     CallState* call() const { return m_call; }
     // Nothing until its first use.
     NativeCallCoordinator* nativeCalls() const { return m_nativeCalls.get(); }
+    // The call records written on this device, newest first.
+    const QList<CdrRecord>& localCdrs() const { return m_calls.localCdrs; }
+    QString formattedCallTimer() const { return m_call->formattedCallTimer(); }
+    bool autoAnswerPending() const { return m_calls.autoAnswerTimer && m_calls.autoAnswerTimer->isActive(); }
+    bool callTickerRunning() const { return m_calls.callTicker && m_calls.callTicker->isActive(); }
+
+    // They return at once; the engine's work goes on in the background.
+    void answerIncomingCall(bool video = false);
+    Q_INVOKABLE void declineIncomingCall();
+    Q_INVOKABLE void hangupCall();
+
+    void _handleSipCallEnded(const QString& callId, const QString& cause, bool failed); // also when placing fails
+    bool _ownRecordingPolicyIsAlways() const;
 
 private:
     CallState* m_call = new CallState(this);
+    CallsState m_calls;
     std::unique_ptr<NativeCallCoordinator> m_nativeCalls;
+    std::shared_ptr<DisplayWakeLock> m_wakeLock; // the platform's unless one was given
 
     void _bindCallCallbacks(SipEngineCallbacks& callbacks);
     NativeCallCoordinator* _nativeCallsCoordinator(); // created at its first use
@@ -444,6 +522,26 @@ private:
     void _resetNativeCalls();        // the call-screen coordinator forgets its calls
     void _answerFromNativeScreen();  // the native call screen answered
     void _endCallFromPhoneScreen(const QString& sipCallId); // the native call screen ended the call
+    void _handleSipIncomingCall(const QString& callId, const QString& displayName, const QString& number);
+    void _handleSipCallConnecting(const QString& callId);
+    void _handleSipCallRinging(const QString& callId);
+    void _handleSipCallConnected(const QString& callId);
+    void _handleSipSecondaryCallEnded(const QString& callId, const QString& role, const QString& cause);
+    void _resumeHeldCall();
+    void _startCallTicker();
+    void _startAutoAnswer(const QString& callId);
+    QCoro::Task<void> _answerLive(bool video, bool isWaiting);
+    void _recordLocalCdr(const ActiveSoftphoneCall& call, const QString& disposition, const QString& hangupCause);
+    void _recordUnansweredCall(const IncomingCallAlert& alert, const QString& disposition, const QString& hangupCause,
+                               const QString& companyFallback);
+    DisplayWakeLock& _displayWakeLock();
+    // Hooks into areas that land beside this one; each fills in with the area named.
+    bool _dndEnabled() const;                          // directory: `dndEnabled`
+    void _clearCrmCallerProfile();                     // dialling: `crmCallerProfile` = none
+    void _startCrmCallerLookup(const QString& number); // dialling: `lookupCrmCaller`, not awaited
+    void _clearAgoraSession();                         // realtime: `agoraSession` = none
+    void _startCallListsRefresh();                     // liveops: `fetchReportsData` and `fetchLiveOps`, not awaited
+    void _checkCallQualityTelemetry(const CallQualitySample& sample); // network: the telemetry check
 
     // =====================================================================================
     // callops: hold, mute, transfer, consult, recording and the other in-call operations
@@ -505,25 +603,181 @@ private:
     // =====================================================================================
     // admin: PBX administration lists and writes
     // =====================================================================================
+    Q_PROPERTY(bool pbxHubLoading READ pbxHubLoading NOTIFY adminChanged)
+    Q_PROPERTY(bool isSuperAdminUser READ isSuperAdminUser NOTIFY sessionChanged)
+
+public:
+    // What `resetExtensionPassword` hands back; `password` only when `ok`, for the
+    // credentials sheet to show once.
+    struct PasswordReset {
+        QString message;
+        bool ok = false;
+        QString password;
+    };
+
+    // The eleven lists as the hub load last read them (empty until then), for the screens'
+    // list models; each notifies through `adminChanged`.
+    const QList<PbxExtension>& extensions() const { return m_admin.extensions; }
+    const QList<PbxQueue>& queues() const { return m_admin.queues; }
+    const QList<PbxDid>& dids() const { return m_admin.dids; }
+    const QList<PbxRingGroup>& ringGroups() const { return m_admin.ringGroups; }
+    const QList<PbxIvr>& ivrs() const { return m_admin.ivrs; }
+    const QList<PbxConference>& conferences() const { return m_admin.conferences; }
+    const QList<PbxRecording>& recordings() const { return m_admin.recordings; }
+    const QList<PbxTimeCondition>& timeConditions() const { return m_admin.timeConditions; }
+    const QList<PbxOutboundRoute>& outboundRoutes() const { return m_admin.outboundRoutes; }
+    const QList<PbxCarrierTrunk>& carrierTrunks() const { return m_admin.carrierTrunks; }
+    const QList<PbxBlacklistItem>& blacklistItems() const { return m_admin.blacklistItems; }
+    bool pbxHubLoading() const { return m_admin.hubLoadsRunning > 0; }
+    bool isSuperAdminUser() const { return m_session.user && m_session.user->isSuperAdmin(); }
+
+    QCoro::Task<void> fetchPbxHubData();
+
+    // The writes answer the text to show: the success text, the service's error text, the
+    // operation's failure text or the offline sentence. A success reloads the hub first.
+    QCoro::Task<QString> createExtension(QString tenantId, QString extensionNumber, QString callerIdName,
+                                         QString callerIdNumber, QString sipPassword, QString voicemailPin,
+                                         QString recordingPolicy, QString forwardTo);
+    QCoro::Task<QString> updateExtension(PbxExtension extension, QString callerIdName, QString callerIdNumber,
+                                         bool webrtcEnabled, QString status, std::optional<QString> sipPassword,
+                                         std::optional<QString> voicemailPin, QString recordingPolicy,
+                                         QString forwardTo, bool dndEnabled);
+    QCoro::Task<QString> deleteExtension(QString id);
+    QCoro::Task<QString> createQueue(QString tenantId, QString name, QString queueExtension, QString strategy,
+                                     int maxWaitSec, int slaTargetSec, QStringList agents, QString overflowType,
+                                     QString overflowTarget, bool callbackEnabled, QStringList backupAgents,
+                                     int backupAfterSec);
+    QCoro::Task<QString> updateQueue(QString id, QString name, QString strategy, int maxWaitSec, QStringList agents,
+                                     QString overflowType, QString overflowTarget, bool callbackEnabled,
+                                     QStringList backupAgents, int backupAfterSec, QString status);
+    QCoro::Task<QString> deleteQueue(QString id);
+    QCoro::Task<QString> createRingGroup(QString tenantId, QString name, QString groupExtension, QString strategy,
+                                         QStringList members, int ringTimeout, QString fallbackType,
+                                         QString fallbackTarget);
+    QCoro::Task<QString> updateRingGroup(PbxRingGroup group, QString name, QString strategy, QStringList members,
+                                         int ringTimeout, QString fallbackType, QString fallbackTarget);
+    QCoro::Task<QString> deleteRingGroup(QString id);
+    QCoro::Task<QString> createIvr(QString tenantId, QString name, QString greetingAudioPath, int timeout,
+                                   TextMap keys);
+    QCoro::Task<QString> updateIvr(QString id, QString name, QString greetingAudioPath, int timeout, QString status,
+                                   TextMap keys);
+    QCoro::Task<QString> deleteIvr(QString id);
+    QCoro::Task<QString> createDid(QString tenantId, QString phoneNumber, QString countryCode, QString routingType,
+                                   QString routingTargetLabel, double monthlyRental,
+                                   std::optional<double> inboundRatePerMin);
+    QCoro::Task<QString> updateDid(PbxDid did, std::optional<QString> routingType,
+                                   std::optional<QString> routingTargetLabel, QString status,
+                                   std::optional<double> inboundRatePerMin);
+    QCoro::Task<QString> deleteDid(QString id);
+    QCoro::Task<QString> createConference(QString tenantId, QString name, QString roomNumber, QString memberPin,
+                                          QString moderatorPin, bool recordConference, int maxMembers);
+    QCoro::Task<QString> updateConference(PbxConference conference, QString name, QString memberPin,
+                                          QString moderatorPin, bool recordConference, int maxMembers,
+                                          QString status);
+    QCoro::Task<QString> deleteConference(QString id);
+    QCoro::Task<QString> createTimeCondition(QString tenantId, QString name, QString timezone, QString businessHours,
+                                             QString openDestType, QString openDestTarget, QString closedDestType,
+                                             QString closedDestTarget, bool holidayMode);
+    QCoro::Task<QString> deleteTimeCondition(QString id);
+    QCoro::Task<QString> toggleTimeConditionHoliday(PbxTimeCondition condition, bool holidayMode);
+    QCoro::Task<QString> createRecording(QString tenantId, QString name, QString category, QString sourceType,
+                                         QString textPrompt, QString audioUrl, int durationSec);
+    QCoro::Task<QString> deleteRecording(QString id);
+    QCoro::Task<QString> createCarrierTrunk(QString carrierName, QString host, int port, QString transport,
+                                            QString username, QString password, QString prefix,
+                                            bool registerRequired, QString fromDomain, bool srtpEnabled);
+    QCoro::Task<QString> deleteCarrierTrunk(QString id);
+    QCoro::Task<QString> createBlacklistEntry(QString tenantId, QString numberOrPrefix, QString reason,
+                                              QString direction);
+    QCoro::Task<QString> deleteBlacklistEntry(QString id);
+    QCoro::Task<QString> createOutboundRoute(QString tenantId, QString name, QString dialPrefix, QString outboundCid,
+                                             QString primaryTrunk, QString backupTrunk, int stripDigits,
+                                             QString prepend, int priority, bool pinProtected);
+    // A success waits for the billing reload instead of the hub's.
+    QCoro::Task<QString> createTenant(QString companyName, QString domain, QString subdomain, QString billingType,
+                                      double walletBalance, int maxExtensions, int maxChannels);
+    QCoro::Task<PasswordReset> resetExtensionPassword(PbxExtension extension);
+    // Fourteen characters from the platform's cryptographic random source.
+    static QString generateStrongSipPassword();
+    // The number offered for a new extension of `tenantId`: one above the highest in use
+    // below 9000 (1001 when none).
+    QString _nextExtensionNumber(const QString& tenantId) const;
+
 Q_SIGNALS:
     void adminChanged();
 
 private:
     AdminState m_admin;
 
+    // One write of the administration family.
+    struct PbxWrite {
+        QByteArray method;
+        QString path;                 // made of encoded segments
+        std::optional<Json> body;
+        const char* operation;
+        QString success;
+        QString refused;              // the failure text when the service gives no "error"
+        bool refusedNamesStatus = false; // the failure text ends " (<status>)."
+        // What a success waits for before answering; none for a first step.
+        QCoro::Task<void> (QuorvexController::*reload)() = &QuorvexController::fetchPbxHubData;
+        bool reloadAfterRefusal = false; // a refusal the service answered reloads too
+    };
+    // Sends the write and, on success, waits for its reload; the outcome as read.
+    QCoro::Task<rest::WriteOutcome> _pbxSend(PbxWrite write);
+    // The same, answered as the text to show (empty when the session ended meanwhile).
+    QCoro::Task<QString> _pbxWrite(PbxWrite write);
     void _startAdminRefreshReads(RefreshReads& reads);
 
     // =====================================================================================
     // liveops: live operations and reports
     // =====================================================================================
+    Q_PROPERTY(quorvex::LiveOpsSnapshot liveOps READ liveOps NOTIFY liveOpsChanged)
+    Q_PROPERTY(QVariant reportsSummary READ reportsSummaryValue NOTIFY liveOpsChanged)
+    Q_PROPERTY(QVariant callQualityReport READ callQualityReportValue NOTIFY liveOpsChanged)
+    Q_PROPERTY(QVariant multilingualAnalytics READ multilingualAnalyticsValue NOTIFY liveOpsChanged)
+
+public:
+    // The held snapshot, or while there is none a "LOADING" placeholder counting the
+    // tenants and extensions held now.
+    LiveOpsSnapshot liveOps() const;
+    const std::optional<ReportsSummary>& reportsSummary() const { return m_liveOps.reportsSummary; }
+    const std::optional<CallQualityReport>& callQualityReport() const { return m_liveOps.callQualityReport; }
+    const std::optional<MultilingualAnalyticsSummary>& multilingualAnalytics() const
+    {
+        return m_liveOps.multilingualAnalytics;
+    }
+    // This device's call records first, then the service's, nothing merged or removed.
+    QList<CdrRecord> cdrs() const;
+    // The missed calls among `cdrs`, in the same order.
+    QList<CdrRecord> missedCalls() const;
+    static QList<CdrRecord> _mergeCallRecords(const QList<CdrRecord>& local, const QList<CdrRecord>& server);
+    static bool _isMissedCall(const CdrRecord& record);
+
+    QCoro::Task<void> fetchLiveOps();
+    // A change on this client only; the next `fetchLiveOps` brings the service's view back.
+    Q_INVOKABLE void updateAgentStatus(const QString& extension, const QString& status);
+    // "spy", "whisper" or "barge" on a live call; the text to show.
+    QCoro::Task<QString> sendSupervisorCallAction(QString action, QString callUuid);
+    QCoro::Task<QString> updateSlaThreshold(int seconds);
+    QCoro::Task<void> fetchReportsData();
+    QCoro::Task<void> fetchQualityAndAiAnalytics();
+    Q_INVOKABLE void markMissedCallsRead();
+
 Q_SIGNALS:
     void liveOpsChanged();
 
 private:
     LiveOpsState m_liveOps;
 
+    // What the other areas hold that this one reads: the billing area's tenants and the
+    // calls area's records of this device.
+    qint64 _tenantsHeld() const;
+    QList<CdrRecord> _localCallRecords() const;
     void _startLiveOpsRefreshReads(RefreshReads& reads);
     void _startLiveOpsRead();        // the live-operations read of a return to the foreground
+    QVariant reportsSummaryValue() const;
+    QVariant callQualityReportValue() const;
+    QVariant multilingualAnalyticsValue() const;
 
     // =====================================================================================
     // directory: directory, favourites, busy-lamp status, own call features
@@ -535,10 +789,14 @@ private:
     DirectoryState m_directory;
 
     void _loadFavourites();          // part of a full refresh, not awaited
+    void _syncOwnExtensionFeatures(); // the own extension's call features from the extension list
 
     // =====================================================================================
     // billing: billing, rates, voicemail, CRM, recordings
     // =====================================================================================
+public:
+    QCoro::Task<void> fetchBillingData();
+
 Q_SIGNALS:
     void billingChanged();
 

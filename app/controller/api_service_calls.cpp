@@ -1,18 +1,100 @@
-// Calls: the ringing call, the call in progress, the call timers, ringing and the native
-// call screen.
+// Calls: the ringing call, the call in progress, the call timers, ringing, the local call
+// records, the display wake lock and the native call screen.
 
 #include "controller/api_service.h"
 
+#include "config/timing.h"
 #include "services/call_alert_service.h"
+#include "services/call_permissions.h"
 #include "services/native_call_coordinator.h"
 #include "services/sip_engine.h"
 
 namespace quorvex {
 
-// The call callbacks of the SIP engine (connected, connecting, ended, ringing, incoming,
-// waiting, hold, mute, video, consult, held call resumed, secondary call ended, quality
-// sample) bind here as the calls area joins.
-void QuorvexController::_bindCallCallbacks(SipEngineCallbacks& callbacks) { Q_UNUSED(callbacks); }
+namespace {
+
+const QString kDefaultCompany = QStringLiteral("Quorvex Enterprise");
+
+// Local time as ISO-8601 without a zone: the time has milliseconds (Qt keeps no microseconds).
+QString localTimestamp(const QDateTime& time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+} // namespace
+
+void QuorvexController::_bindCallCallbacks(SipEngineCallbacks& callbacks)
+{
+    QPointer<QuorvexController> self(this);
+    const auto incoming = [self](const QString& callId, const QString& name, const QString& number) {
+        if (self)
+            self->_handleSipIncomingCall(callId, name, number);
+    };
+    // A waiting call is announced like a new one.
+    callbacks.onIncomingCall = incoming;
+    callbacks.onCallWaiting = incoming;
+    callbacks.onCallConnecting = [self](const QString& callId) {
+        if (self)
+            self->_handleSipCallConnecting(callId);
+    };
+    callbacks.onCallRinging = [self](const QString& callId) {
+        if (self)
+            self->_handleSipCallRinging(callId);
+    };
+    callbacks.onCallConnected = [self](const QString& callId) {
+        if (self)
+            self->_handleSipCallConnected(callId);
+    };
+    callbacks.onCallEnded = [self](const QString& callId, const QString& cause, bool failed) {
+        if (self)
+            self->_handleSipCallEnded(callId, cause, failed);
+    };
+    callbacks.onSecondaryCallEnded = [self](const QString& callId, const QString& role, const QString& cause) {
+        if (self)
+            self->_handleSipSecondaryCallEnded(callId, role, cause);
+    };
+    callbacks.onHeldCallResumed = [self](const QString&) {
+        if (self)
+            self->_resumeHeldCall();
+    };
+    // Without an active call these reports change nothing.
+    const auto changeActiveCall = [self](const ActiveSoftphoneCall::Changes& changes) {
+        if (!self || !self->m_call->activeCall())
+            return;
+        self->m_call->setActiveCall(self->m_call->activeCall()->copyWith(changes));
+        self->_notify(Area::Calls);
+    };
+    callbacks.onHoldChanged = [changeActiveCall](bool held) {
+        ActiveSoftphoneCall::Changes changes;
+        changes.isOnHold = held;
+        changeActiveCall(changes);
+    };
+    callbacks.onMuteChanged = [changeActiveCall](bool muted) {
+        ActiveSoftphoneCall::Changes changes;
+        changes.isMuted = muted;
+        changeActiveCall(changes);
+    };
+    callbacks.onVideoStateChanged = [changeActiveCall](bool video, bool cameraEnabled) {
+        ActiveSoftphoneCall::Changes changes;
+        changes.isVideo = video;
+        changes.isCameraEnabled = cameraEnabled;
+        changeActiveCall(changes);
+    };
+    callbacks.onConsultStateChanged = [self](std::optional<QString> target, std::optional<QString> status, bool) {
+        if (!self)
+            return;
+        self->m_call->setConsultTarget(std::move(target));
+        self->m_call->setConsultStatus(std::move(status));
+        self->_notify(Area::Calls);
+    };
+    callbacks.onQualitySample = [self](const CallQualitySample& sample) {
+        if (!self)
+            return;
+        // Through the call state alone: a sample every two seconds reaches only its readers.
+        self->m_call->setCallQualitySample(sample);
+        self->_checkCallQualityTelemetry(sample);
+    };
+}
 
 NativeCallCoordinator* QuorvexController::_nativeCallsCoordinator()
 {
@@ -38,13 +120,12 @@ NativeCallCoordinator* QuorvexController::_nativeCallsCoordinator()
 
 bool QuorvexController::_callInProgress() const
 {
-    // The engine's primary call until the calls area keeps its own call state.
-    return m_sipEngine && m_sipEngine->hasPrimaryCall();
+    return m_call->activeCall() || m_call->incomingCallAlert();
 }
 
 void QuorvexController::_stopRinging()
 {
-    // Not awaited: the sign-out goes on in the same turn.
+    // Not awaited: whoever asks goes on in the same turn.
     m_callAlerts->stopRingingAndClearNotification();
 }
 
@@ -54,13 +135,400 @@ void QuorvexController::_resetNativeCalls()
         m_nativeCalls->reset();
 }
 
-// The hooks below fill in with the calls area (the call ticker and auto-answer timer,
-// answering and ending from the native call screen).
+void QuorvexController::_cancelCallTimers()
+{
+    if (m_calls.callTicker)
+        m_calls.callTicker->stop();
+    if (m_calls.autoAnswerTimer)
+        m_calls.autoAnswerTimer->stop();
+}
 
-void QuorvexController::_cancelCallTimers() {}
+DisplayWakeLock& QuorvexController::_displayWakeLock()
+{
+    if (!m_wakeLock)
+        m_wakeLock = DisplayWakeLock::platformDefault();
+    return *m_wakeLock;
+}
 
-void QuorvexController::_answerFromNativeScreen() {}
+// ---- the engine's reports ----
 
-void QuorvexController::_endCallFromPhoneScreen(const QString& sipCallId) { Q_UNUSED(sipCallId); }
+void QuorvexController::_handleSipIncomingCall(const QString& callId, const QString& displayName, const QString& number)
+{
+    // A caller declined on the native call screen is turned away for a while, unseen.
+    if (m_calls.lastDeclinedAt && number == m_calls.lastDeclinedNumber && !m_call->activeCall()
+        && m_calls.lastDeclinedAt->msecsTo(_now()) < Timing::ms(Delay::RedialGuard)) {
+        m_calls.turnedAwayCallId = callId;
+        m_sipEngine->hangup();
+        return;
+    }
+    // The desktop has no haptics.
+    _clearCrmCallerProfile();
+    m_call->setIncomingCallAlert(IncomingCallAlert{callId, displayName, number,
+                                                   QStringLiteral("Ext ") + m_sip.registeredExtension
+                                                       + QStringLiteral(" • Live SIP")});
+    NativeCallCoordinator* coordinator = _nativeCallsCoordinator();
+    const bool nativeScreenOwnsCall = coordinator->nativeUuid() && !coordinator->screenEndedAt();
+    if (!nativeScreenOwnsCall)
+        m_callAlerts->triggerIncomingCallAlert(displayName, number, m_sip.registeredExtension); // not awaited
+    _startCrmCallerLookup(number);
+
+    if (m_calls.autoAnswerTimer)
+        m_calls.autoAnswerTimer->stop();
+    if (m_sip.softphoneSettings.autoAnswerEnabled && !_dndEnabled() && !m_call->activeCall())
+        _startAutoAnswer(callId);
+    _notify(Area::Calls);
+    coordinator->sipIncoming(callId);
+}
+
+void QuorvexController::_startAutoAnswer(const QString& callId)
+{
+    if (!m_calls.autoAnswerTimer) {
+        m_calls.autoAnswerTimer = std::make_unique<QTimer>();
+        m_calls.autoAnswerTimer->setSingleShot(true);
+    }
+    QTimer* timer = m_calls.autoAnswerTimer.get();
+    timer->disconnect();
+    // Only the call it was started for, and never beside a call in progress.
+    connect(timer, &QTimer::timeout, this, [this, callId] {
+        const std::optional<IncomingCallAlert>& alert = m_call->incomingCallAlert();
+        if (alert && alert->callUuid == callId && !m_call->activeCall())
+            answerIncomingCall(false);
+    });
+    timer->start(Timing::scaled(std::chrono::seconds(m_sip.softphoneSettings.autoAnswerDelaySec)));
+}
+
+void QuorvexController::_handleSipCallConnecting(const QString& callId)
+{
+    Q_UNUSED(callId);
+    m_call->setCallConnected(false);
+    _notify(Area::Calls);
+}
+
+void QuorvexController::_handleSipCallRinging(const QString& callId)
+{
+    Q_UNUSED(callId);
+    m_call->setCallConnected(false);
+    if (m_call->activeCall() && !m_call->activeCall()->isIncoming)
+        m_callAlerts->startOutboundRingback(); // not awaited
+    _notify(Area::Calls);
+}
+
+void QuorvexController::_handleSipCallConnected(const QString& callId)
+{
+    Q_UNUSED(callId);
+    _displayWakeLock().enable();
+    m_call->setCallConnected(true);
+    // The timer counts from the moment the media connects.
+    m_call->setCallSeconds(0);
+    _stopRinging();
+    _startCallTicker();
+    _notify(Area::Calls);
+}
+
+void QuorvexController::_handleSipCallEnded(const QString& callId, const QString& cause, bool failed)
+{
+    if (!m_calls.turnedAwayCallId.isEmpty() && callId == m_calls.turnedAwayCallId) {
+        m_calls.turnedAwayCallId.clear();
+        return; // a redial turned away at once: no call of ours
+    }
+    _nativeCallsCoordinator()->sipEnded(callId);
+    _cancelCallTimers();
+    _stopRinging();
+
+    const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
+    // A waiting call still rings when the call in progress ended.
+    const bool keepAlert = active && alert && alert->callUuid != callId;
+    if (active) {
+        QString disposition = QStringLiteral("NO_ANSWER");
+        if (failed)
+            disposition = QStringLiteral("FAILED");
+        else if (m_call->callConnected())
+            disposition = QStringLiteral("ANSWERED");
+        _recordLocalCdr(*active, disposition, cause);
+    } else if (alert) {
+        m_call->setMissedCallBadge(m_call->missedCallBadge() + 1);
+        _recordUnansweredCall(*alert, failed ? QStringLiteral("FAILED") : QStringLiteral("NO_ANSWER"), cause,
+                              kDefaultCompany);
+    }
+
+    m_call->setActiveCall(std::nullopt);
+    m_call->setCallQualitySample(std::nullopt);
+    m_call->setConsultTarget(std::nullopt);
+    m_call->setConsultStatus(std::nullopt);
+    _clearAgoraSession();
+    m_call->setConsultLimitNotice(std::nullopt);
+    if (!keepAlert)
+        m_call->setIncomingCallAlert(std::nullopt);
+    m_call->setCallOverlayExpanded(false);
+    m_call->setCallConnected(false);
+    m_call->setRecordingActive(false);
+    m_call->setCallSeconds(0);
+    // With a held call the display stays awake: the engine takes it back next.
+    if (!m_call->heldCall())
+        _displayWakeLock().disable();
+    _notify(Area::Calls);
+    _startCallListsRefresh();
+}
+
+void QuorvexController::_handleSipSecondaryCallEnded(const QString& callId, const QString& role, const QString& cause)
+{
+    _nativeCallsCoordinator()->sipEnded(callId);
+    if (role == QLatin1String("held")) {
+        m_call->setHeldCall(std::nullopt);
+    } else {
+        if (const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert()) {
+            _stopRinging();
+            m_call->setMissedCallBadge(m_call->missedCallBadge() + 1);
+            _recordUnansweredCall(*alert, QStringLiteral("NO_ANSWER"), cause, QString());
+        }
+        m_call->setIncomingCallAlert(std::nullopt);
+    }
+    _notify(Area::Calls);
+}
+
+void QuorvexController::_resumeHeldCall()
+{
+    const std::optional<ActiveSoftphoneCall> held = m_call->heldCall();
+    if (!held)
+        return;
+    ActiveSoftphoneCall::Changes resumed;
+    resumed.isOnHold = false;
+    m_call->setActiveCall(held->copyWith(resumed));
+    m_call->setHeldCall(std::nullopt);
+    m_call->setCallConnected(true);
+    m_call->setCallSeconds(int(held->startedAt.secsTo(_now())));
+    m_call->setCallOverlayExpanded(true);
+    _startCallTicker();
+    _notify(Area::Calls);
+}
+
+void QuorvexController::_startCallTicker()
+{
+    if (!m_calls.callTicker) {
+        m_calls.callTicker = std::make_unique<QTimer>();
+        connect(m_calls.callTicker.get(), &QTimer::timeout, this, [this] {
+            if (!m_call->activeCall()) {
+                m_calls.callTicker->stop();
+                return;
+            }
+            // Through the call state alone: the timer's readers and nobody else.
+            m_call->setCallSeconds(m_call->callSeconds() + 1);
+        });
+    }
+    m_calls.callTicker->start(Timing::of(Delay::CallTicker));
+}
+
+// ---- answering, declining, hanging up ----
+
+void QuorvexController::answerIncomingCall(bool video)
+{
+    if (m_calls.autoAnswerTimer)
+        m_calls.autoAnswerTimer->stop();
+    const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
+    if (!alert)
+        return;
+    _stopRinging();
+    _nativeCallsCoordinator()->appAnswered(alert->callUuid);
+    m_call->setIncomingCallAlert(std::nullopt);
+
+    const std::optional<ActiveSoftphoneCall> current = m_call->activeCall();
+    const bool isWaiting = current.has_value();
+    if (current) {
+        ActiveSoftphoneCall::Changes onHold;
+        onHold.isOnHold = true;
+        m_call->setHeldCall(current->copyWith(onHold));
+    }
+    m_call->setCallConnected(false);
+    ActiveSoftphoneCall call;
+    call.callUuid = alert->callUuid;
+    call.label = alert->callerName;
+    call.number = alert->callerNumber;
+    call.isIncoming = true;
+    call.startedAt = _now();
+    call.isVideo = video;
+    call.isCameraEnabled = video;
+    m_call->setActiveCall(call);
+    m_call->setCallSeconds(0);
+    m_call->setCallOverlayExpanded(true);
+    m_call->setRecordingActive(_ownRecordingPolicyIsAlways());
+    _answerLive(video, isWaiting); // not awaited
+    _notify(Area::Calls);
+}
+
+QCoro::Task<void> QuorvexController::_answerLive(bool video, bool isWaiting)
+{
+    QPointer<QuorvexController> self(this);
+    const std::optional<QString> refusal = co_await CallPermissions::ensureForCall(video);
+    if (!self)
+        co_return;
+    // A call that kept ringing as the waiting call after the call in progress ended is
+    // still the engine's waiting call.
+    const bool waiting = isWaiting || (!m_sipEngine->hasPrimaryCall() && m_sipEngine->waitingCall());
+    if (refusal) {
+        m_startup.lastActionError = *refusal;
+        if (!refusal->startsWith(QLatin1String("Camera"))) {
+            if (waiting)
+                m_sipEngine->rejectWaiting();
+            else
+                m_sipEngine->hangup();
+            _notify({Area::Calls, Area::Startup});
+            co_return;
+        }
+        video = false;
+    }
+    if (waiting)
+        m_sipEngine->answerWaiting(video);
+    else
+        co_await m_sipEngine->answerIncoming(video);
+}
+
+void QuorvexController::declineIncomingCall()
+{
+    if (m_calls.autoAnswerTimer)
+        m_calls.autoAnswerTimer->stop();
+    _stopRinging();
+    const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
+    // Cleared before the engine hears of it: the engine reports the end at once, and a
+    // declined call is no missed call.
+    m_call->setIncomingCallAlert(std::nullopt);
+    if (alert) {
+        const bool waiting = m_call->activeCall() || (!m_sipEngine->hasPrimaryCall() && m_sipEngine->waitingCall());
+        if (waiting)
+            m_sipEngine->rejectWaiting(); // busy
+        else
+            m_sipEngine->hangup();
+        _recordUnansweredCall(*alert, QStringLiteral("CALL_REJECTED"), QStringLiteral("USER_BUSY"), kDefaultCompany);
+    }
+    _notify(Area::Calls);
+}
+
+void QuorvexController::hangupCall()
+{
+    _stopRinging();
+    if (!m_sipEngine->hasPrimaryCall()) {
+        // No SIP call behind it (an outbound call still waiting for the registration).
+        if (m_calls.callTicker)
+            m_calls.callTicker->stop();
+        if (const std::optional<ActiveSoftphoneCall> active = m_call->activeCall()) {
+            QString cause = QStringLiteral("NORMAL_CLEARING");
+            if (active->transferredTo)
+                cause = QStringLiteral("BLIND_TRANSFER_") + *active->transferredTo;
+            _recordLocalCdr(*active, QStringLiteral("ANSWERED"), cause);
+        }
+        m_call->setActiveCall(std::nullopt);
+        m_call->setCallQualitySample(std::nullopt);
+        m_call->setConsultTarget(std::nullopt);
+        m_call->setConsultStatus(std::nullopt);
+        m_call->setCallOverlayExpanded(false);
+        m_call->setCallConnected(false);
+        m_call->setRecordingActive(false);
+        m_call->setCallSeconds(0);
+        if (m_call->heldCall())
+            _resumeHeldCall();
+        else
+            _notify(Area::Calls);
+        return;
+    }
+    const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    m_sipEngine->hangup();
+    // The engine usually reports the end within hangup(); only a call it let go of without
+    // a report is ended here, so that the end is never handled twice.
+    const bool unreported = active && m_call->activeCall() && m_call->activeCall()->callUuid == active->callUuid;
+    if (!m_sipEngine->hasPrimaryCall() && unreported)
+        _handleSipCallEnded(active->callUuid, QStringLiteral("NORMAL_CLEARING"), false);
+}
+
+void QuorvexController::_answerFromNativeScreen() { answerIncomingCall(false); }
+
+void QuorvexController::_endCallFromPhoneScreen(const QString& sipCallId)
+{
+    const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
+    if (alert && alert->callUuid == sipCallId) {
+        m_calls.lastDeclinedNumber = alert->callerNumber;
+        m_calls.lastDeclinedAt = _now();
+        declineIncomingCall();
+    } else if (m_call->activeCall() && m_call->activeCall()->callUuid == sipCallId) {
+        hangupCall();
+    }
+}
+
+// ---- local call records ----
+
+void QuorvexController::_recordLocalCdr(const ActiveSoftphoneCall& call, const QString& disposition,
+                                        const QString& hangupCause)
+{
+    const int seconds = m_call->callSeconds();
+    CdrRecord record;
+    record.id = call.callUuid;
+    record.direction = call.isIncoming ? QStringLiteral("inbound") : QStringLiteral("outbound");
+    record.callerId = call.isIncoming ? call.number : m_sip.registeredExtension;
+    record.calleeId = call.isIncoming ? m_sip.registeredExtension : call.number;
+    record.durationSec = seconds;
+    record.billableSec = seconds;
+    // Internal extensions are free; the rest at 0.02 a minute, kept to four decimals.
+    record.cost = call.number.size() < 6 ? 0.0 : QString::number(seconds / 60.0 * 0.02, 'f', 4).toDouble();
+    record.disposition = disposition;
+    record.hangupCause = hangupCause;
+    const QString tenant = m_session.user ? m_session.user->tenantName : QString();
+    record.companyName = tenant.isEmpty() ? kDefaultCompany : tenant;
+    record.createdAt = localTimestamp(_now());
+    record.crmContactName.clear();
+    record.crmCompany.clear();
+    record.noteCount = 0;
+    record.hasRecording = false;
+    m_calls.localCdrs.prepend(record);
+}
+
+void QuorvexController::_recordUnansweredCall(const IncomingCallAlert& alert, const QString& disposition,
+                                              const QString& hangupCause, const QString& companyFallback)
+{
+    CdrRecord record;
+    record.id = alert.callUuid;
+    record.direction = QStringLiteral("inbound");
+    record.callerId = alert.callerNumber;
+    record.calleeId = m_sip.registeredExtension;
+    record.durationSec = 0;
+    record.billableSec = 0;
+    record.cost = 0.0;
+    record.disposition = disposition;
+    record.hangupCause = hangupCause;
+    const QString tenant = m_session.user ? m_session.user->tenantName : QString();
+    record.companyName = tenant.isEmpty() ? companyFallback : tenant;
+    record.createdAt = localTimestamp(_now());
+    record.noteCount = 0;
+    record.hasRecording = false;
+    m_calls.localCdrs.prepend(record);
+}
+
+bool QuorvexController::_ownRecordingPolicyIsAlways() const
+{
+    const std::optional<PbxExtension> own = _tenantExtension(m_sip.registeredExtension);
+    return own && own->recordingPolicy == QLatin1String("always");
+}
+
+// ---- hooks the neighbouring areas fill in ----
+
+// Fills in with the directory area.
+bool QuorvexController::_dndEnabled() const { return false; }
+
+// Fills in with the dialling area.
+void QuorvexController::_clearCrmCallerProfile() {}
+
+// Fills in with the dialling area.
+void QuorvexController::_startCrmCallerLookup(const QString& number) { Q_UNUSED(number); }
+
+// Fills in with the realtime area.
+void QuorvexController::_clearAgoraSession() {}
+
+// The end of a call refreshes the reports and live operations; not awaited.
+void QuorvexController::_startCallListsRefresh()
+{
+    fetchReportsData();
+    fetchLiveOps();
+}
+
+// Fills in with the network area.
+void QuorvexController::_checkCallQualityTelemetry(const CallQualitySample& sample) { Q_UNUSED(sample); }
 
 } // namespace quorvex

@@ -88,6 +88,7 @@ QCoro::Task<bool> QuorvexController::unlockWithBiometrics()
 
 QCoro::Task<void> QuorvexController::handleAppLifecycleState(AppLifecycleState state)
 {
+    m_lock.lifecycleState = state;
     if (!m_session.user)
         co_return;
     switch (state) {

@@ -425,6 +425,7 @@ void QuorvexController::_clearSessionState()
     m_lock.endSession();
     m_sip.endSession();
     m_call->endSession();
+    m_calls.endSession();
     m_callOps.endSession();
     m_network.endSession();
     m_dialling.endSession();

@@ -63,6 +63,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
     , m_clock(std::move(platform.clock))
     , m_appearance(platform.appearance ? platform.appearance : DesktopAppearance::create())
 {
+    m_wakeLock = std::move(platform.wakeLock); // the platform's is made at the first call
     m_core.baseUrl = AppConfig::serviceUrl().toString();
     m_appearance->setParent(this);
     // In the system mode the dark flag is the desktop's: a change of it is a change here.

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "models/call_quality_sample.h"
+#include "models/ops_models.h"
 #include "models/softphone_call.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QtQmlIntegration>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -45,6 +50,7 @@ class CallState : public QObject {
     Q_PROPERTY(QVariant heldCall READ heldCallValue NOTIFY heldCallChanged)
     Q_PROPERTY(bool callConnected READ callConnected NOTIFY callConnectedChanged)
     Q_PROPERTY(int callSeconds READ callSeconds NOTIFY callSecondsChanged)
+    Q_PROPERTY(QString formattedCallTimer READ formattedCallTimer NOTIFY callSecondsChanged)
     Q_PROPERTY(bool callOverlayExpanded READ callOverlayExpanded NOTIFY callOverlayExpandedChanged)
     Q_PROPERTY(bool recordingActive READ recordingActive NOTIFY recordingActiveChanged)
     Q_PROPERTY(QVariant callQualitySample READ callQualitySampleValue NOTIFY callQualitySampleChanged)
@@ -61,6 +67,11 @@ public:
     const std::optional<ActiveSoftphoneCall>& heldCall() const { return m_heldCall; }
     bool callConnected() const { return m_callConnected; }
     int callSeconds() const { return m_callSeconds; }
+    // Whole minutes (not wrapped into hours), a colon, the seconds; each at least two digits.
+    QString formattedCallTimer() const
+    {
+        return QStringLiteral("%1:%2").arg(m_callSeconds / 60, 2, 10, QLatin1Char('0')).arg(m_callSeconds % 60, 2, 10, QLatin1Char('0'));
+    }
     bool callOverlayExpanded() const { return m_callOverlayExpanded; }
     bool recordingActive() const { return m_recordingActive; }
     const std::optional<CallQualitySample>& callQualitySample() const { return m_callQualitySample; }
@@ -147,6 +158,19 @@ private:
     std::optional<QString> m_consultStatus;
     std::optional<QString> m_consultLimitNotice;
     int m_missedCallBadge = 0;
+};
+
+// The calls area's fields that no screen shows: the local call records, the timers and
+// the redial guard of calls declined on the native call screen.
+struct CallsState {
+    QList<CdrRecord> localCdrs;                // newest first; never stored
+    std::unique_ptr<QTimer> callTicker;        // one second, while a call is connected
+    std::unique_ptr<QTimer> autoAnswerTimer;   // a pending automatic answer
+    QString lastDeclinedNumber;
+    std::optional<QDateTime> lastDeclinedAt;
+    QString turnedAwayCallId; // a redial turned away: its end is not a call of ours
+
+    void endSession() { localCdrs.clear(); }
 };
 
 } // namespace quorvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/app_lifecycle.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -15,6 +17,7 @@ struct LockState {
     bool appLocked = false;
     std::optional<QDateTime> backgroundedAt;
     std::optional<QString> pendingDial;
+    AppLifecycleState lifecycleState = AppLifecycleState::resumed; // as last reported
 
     // The lock and its settings outlive the session; a waiting number does not.
     void endSession() { pendingDial.reset(); }

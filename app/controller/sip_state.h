@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/softphone_models.h"
+#include "services/sip_engine.h"
 
 #include <QList>
 #include <QString>
@@ -9,20 +10,37 @@
 
 namespace quorvex {
 
-// SIP registration, the custom accounts and the softphone settings. The registration
-// status, ICE servers and push device fields join with the SIP area.
+// SIP registration, the custom accounts, the softphone settings, the ICE servers and the
+// push device.
 struct SipState {
+    SipRegStatus sipStatus = SipRegStatus::unregistered;
+    std::optional<QString> sipStatusCause;
     QString registeredExtension;
     QList<SipAccountProfile> customSipProfiles;
     std::optional<QString> activeSipProfileId;
     SoftphoneSettings softphoneSettings;
+    // Replaced by the service's list at each registration; until then two public STUN servers.
+    QList<sip::SipIceServer> iceServers = {{{QStringLiteral("urls"), QStringLiteral("stun:stun.l.google.com:19302")}},
+                                           {{QStringLiteral("urls"), QStringLiteral("stun:stun.cloudflare.com:3478")}}};
+    std::optional<QString> turnRelayNotice;
+    bool pushReady = false;
+    bool apnsConfigured = false;
+    bool fcmConfigured = false;
+    bool hasWakeableDevice = false;
+    bool pendingSipWake = false;
+    // Each registration takes the next number; one that a later registration overtook while
+    // it waited for its answers stops, so the engine ends on the newest account.
+    quint64 registrationRound = 0;
 
-    // The softphone settings outlive the session.
+    // The settings, the ICE servers and the push flags of the service outlive the session.
     void endSession()
     {
+        sipStatus = SipRegStatus::unregistered;
+        sipStatusCause.reset();
         registeredExtension.clear();
         customSipProfiles.clear();
         activeSipProfileId.reset();
+        pushReady = false;
     }
 };
 

@@ -127,18 +127,31 @@ QCoro::Task<void> SipEngine::reconnect(bool force)
 {
     if (!m_reconnectWanted || !m_lastConnectParams || m_connecting)
         co_return;
-    if (hasPrimaryCall()) {
+    const bool up = m_uaHelper->isRegistered() && m_uaHelper->isConnected();
+    const bool inCall = hasPrimaryCall();
+    if (inCall && up) {
+        // Said only while it is true; the call's connection is left alone.
         _updateStatus(SipRegStatus::registered, QStringLiteral("Active Call \u2022 Preserving media"));
         co_return;
     }
-    if (!force && m_uaHelper->isRegistered() && m_uaHelper->isConnected())
+    if (!force && up)
         co_return;
     if (startedWithinGuard())
         co_return;
     _updateStatus(SipRegStatus::connecting, QStringLiteral("Reconnecting SIP WSS..."));
     SipRegistrationConfig params = *m_lastConnectParams;
-    params.settings = m_settings;
+    if (!inCall) {
+        params.settings = m_settings;
+        co_await connectAndRegister(std::move(params), true);
+        co_return;
+    }
+    // During a call the agent is started again with what it runs with, which gives it a
+    // new connection and keeps its calls; settings held back by the call stay wanted.
+    QPointer<SipEngine> self(this);
+    const SoftphoneSettings wanted = m_settings;
     co_await connectAndRegister(std::move(params), true);
+    if (self)
+        m_settings = wanted;
 }
 
 QCoro::Task<void> SipEngine::disconnect()
@@ -164,7 +177,8 @@ QCoro::Task<void> SipEngine::disconnect()
 
 QCoro::Task<void> SipEngine::handleAppResumed()
 {
-    if (!m_reconnectWanted || !m_lastConnectParams || m_connecting || hasPrimaryCall())
+    // A call does not hold this back: a reconnect keeps the call.
+    if (!m_reconnectWanted || !m_lastConnectParams || m_connecting)
         co_return;
     if (m_uaHelper->isConnected() && m_uaHelper->isRegistered())
         co_return;

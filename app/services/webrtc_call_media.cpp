@@ -1,6 +1,7 @@
 #include "services/webrtc_call_media.h"
 
 #include "media/media_factory.h"
+#include "media/media_offer.h"
 #include "media/media_runtime.h"
 #include "media/media_session.h"
 #include "media/media_stream.h"
@@ -171,6 +172,11 @@ std::unique_ptr<sip::CallMedia> WebRtcCallMediaFactory::create(const sip::CallMe
 {
     media::MediaRuntime::ensureInitialized();
     return std::make_unique<WebRtcCallMedia>(optionsFor(config));
+}
+
+std::optional<QString> WebRtcCallMediaFactory::offerRefusal(const QString& offer)
+{
+    return media::sdp::offerRefusal(offer);
 }
 
 QList<sip::CallAudioDevice> WebRtcCallMediaFactory::audioOutputs()

@@ -70,6 +70,7 @@ public:
 
     std::unique_ptr<sip::CallMedia> create(const sip::CallMediaConfig& config) override;
     QList<sip::CallAudioDevice> audioOutputs() override;
+    std::optional<QString> offerRefusal(const QString& offer) override;
 
     // The session options a call's media is built with.
     media::MediaSessionOptions optionsFor(const sip::CallMediaConfig& config) const;

@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <chrono>
 
@@ -21,11 +22,25 @@ const QByteArray kAllow = "INVITE,ACK,CANCEL,BYE,OPTIONS,INFO,REFER,NOTIFY,UPDAT
 const QByteArray kSdp = "application/sdp";
 const QByteArray kDtmfRelay = "application/dtmf-relay";
 
-bool isSdp(const SipMessage& m)
+// The SDP body of a message as text; nothing when there is none, and when the body is
+// not text (not UTF-8, or with control characters such as NUL), which no media is given.
+std::optional<QString> sdpOf(const SipMessage& m)
 {
     const QByteArray type = m.header("content-type").value_or(QByteArray()).split(';').first().trimmed().toLower();
-    return type == kSdp && !m.body.isEmpty();
+    if (type != kSdp || m.body.isEmpty())
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(m.body);
+    if (utf8.hasError())
+        return std::nullopt;
+    for (const QChar c : std::as_const(text))
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
+            || c.unicode() == 0x7f)
+            return std::nullopt;
+    return text;
 }
+
+bool isSdp(const SipMessage& m) { return sdpOf(m).has_value(); }
 
 QByteArray contentType(const SipMessage& m)
 {
@@ -82,8 +97,7 @@ SipCall::SipCall(SipCallHost* host, SipCallEnv env, SipServerTransaction* invite
         m_remote = *from;
     if (const auto via = request.topVia())
         m_inviteBranch = via->branch();
-    if (isSdp(request))
-        m_remoteOffer = QString::fromUtf8(request.body);
+    m_remoteOffer = sdpOf(request).value_or(QString());
     m_dialog = SipDialog::createAsUas(request, m_localTag);
     m_ackTimer.setSingleShot(true);
     connect(&m_ackTimer, &QTimer::timeout, this, [this] {
@@ -103,7 +117,6 @@ SipRefer* SipCall::makeRefer()
     SipRefer::Dialog dialog;
     dialog.layer = m_env.layer;
     dialog.localTag = m_localTag;
-    dialog.contact = m_env.contact;
     dialog.newRequest = [this](const QByteArray& method) -> std::optional<SipMessage> {
         if (m_ended || !m_dialog)
             return std::nullopt;
@@ -141,8 +154,15 @@ void SipCall::start()
         finish(SipCallState::Failed, SipOriginator::Remote, QStringLiteral("Bad Request"), 400);
         return;
     }
-    if (m_remoteOffer.isEmpty()) {
-        // We take offers in the INVITE only.
+    // We take offers in the INVITE only, and only those our media can answer: refused
+    // at once rather than after ringing.
+    std::optional<QString> refusal;
+    if (m_remoteOffer.isEmpty())
+        refusal = QStringLiteral("no SDP offer");
+    else if (m_env.mediaFactory)
+        refusal = m_env.mediaFactory->offerRefusal(m_remoteOffer);
+    if (refusal) {
+        qCInfo(lcSip) << "refused an INVITE:" << *refusal;
         auto r = m_serverInvite->makeResponse(488, "Not Acceptable Here", m_localTag);
         r.addHeader("Accept", kSdp);
         m_serverInvite->respond(r);
@@ -187,8 +207,6 @@ void SipCall::emitEvent(SipCallEvent event)
     if (m_ended && event.state != SipCallState::Failed && event.state != SipCallState::Ended)
         return;
     m_host->callEvent(this, event);
-    if (m_referSource)
-        m_referSource->m_refer->followedCallEvent(event);
 }
 
 void SipCall::finish(SipCallState state, SipOriginator originator, const QString& cause, int statusCode)
@@ -203,17 +221,14 @@ void SipCall::finish(SipCallState state, SipOriginator originator, const QString
     if (m_media)
         m_media->close();
     SipCallEvent e = makeEvent(state, originator, statusCode, cause);
-    if (!m_silent) {
+    if (!m_silent)
         m_host->callEvent(this, e);
-        if (m_referSource)
-            m_referSource->m_refer->followedCallEvent(e);
-    }
     maybeDone();
 }
 
 void SipCall::maybeDone()
 {
-    if (!m_ended || m_done || m_busy > 0)
+    if (!m_ended || m_done || m_busy > 0 || m_byePending)
         return;
     // An outgoing INVITE that we cancelled still waits to send its CANCEL, then for its
     // 487 (or a late 2xx to acknowledge and end).
@@ -229,6 +244,33 @@ void SipCall::abandon()
     if (!m_ended)
         hangup();
     m_ended = true;
+}
+
+void SipCall::transportLost()
+{
+    if (m_ended || m_established)
+        return;
+    // A 2xx we acknowledged confirmed the far side's dialog: it gets its BYE later.
+    if (m_dialog && m_dialog->state() == SipDialog::State::Confirmed)
+        sendBye();
+    m_serverInvite = nullptr;
+    finish(SipCallState::Failed, SipOriginator::System, QStringLiteral("Connection Error"));
+}
+
+void SipCall::transportRestored()
+{
+    if (m_byePending) {
+        m_byePending = false;
+        m_env.layer->sendRequest(newRequest("BYE"));
+        maybeDone();
+        return;
+    }
+    if (m_ended || !m_established)
+        return;
+    // The far side's requests reach us through the new connection only once the dialog
+    // carries our Contact from it (the proxy ties the Contact to the connection).
+    m_renegotiatePending = true;
+    renegotiate();
 }
 
 // --- requests
@@ -282,8 +324,6 @@ QCoro::Task<void> SipCall::sendInvite()
     m.addHeader("From", SipNameAddr{m_env.displayName, m_env.aor, {}}.toString() + ";tag=" + m_localTag);
     m.addHeader("Call-ID", m_callId);
     m.addHeader("Allow", kAllow);
-    for (const auto& [name, value] : std::as_const(m_extraHeaders))
-        m.addHeader(name, value);
     m.addHeader("Content-Type", kSdp);
     m.body = offer.toUtf8();
     m_invite = m;
@@ -390,10 +430,12 @@ QCoro::Task<void> SipCall::applyAnswer(SipMessage response, bool final)
     QPointer<SipCall> self(this);
     const int code = response.statusCode;
     bool ok = true;
-    if (isSdp(response) && (!m_remoteAnswerApplied || QString::fromUtf8(response.body) != m_media->remoteDescription())) {
+    const std::optional<QString> sdp = sdpOf(response);
+    if (sdp && (!m_remoteAnswerApplied || *sdp != m_media->remoteDescription())) {
         m_remoteAnswerApplied = true;
         ++m_busy;
-        const bool applied = co_await m_media->setRemoteAnswer(QString::fromUtf8(response.body));
+        const QString answer = *sdp;
+        const bool applied = co_await m_media->setRemoteAnswer(answer);
         if (!self)
             co_return;
         --m_busy;
@@ -445,8 +487,13 @@ void SipCall::sendCancel()
 
 void SipCall::sendBye()
 {
-    if (!m_dialog || m_dialog->state() == SipDialog::State::Terminated)
+    if (!m_dialog || m_dialog->state() == SipDialog::State::Terminated || m_byePending)
         return;
+    if (!m_host->isConnected()) {
+        // Sent once the connection is back, so that the far side does not keep the call.
+        m_byePending = true;
+        return;
+    }
     SipMessage bye = newRequest("BYE");
     m_env.layer->sendRequest(bye);
     m_dialog->terminate();
@@ -515,6 +562,8 @@ void SipCall::receiveAck(const SipMessage& ack)
     m_confirmed = true;
     m_ackTimer.stop();
     emitEvent(makeEvent(SipCallState::Confirmed, SipOriginator::Remote));
+    if (m_renegotiatePending)
+        renegotiate();
 }
 
 void SipCall::receiveCancel(SipServerTransaction* cancel)
@@ -525,6 +574,36 @@ void SipCall::receiveCancel(SipServerTransaction* cancel)
     m_serverInvite->respond(m_serverInvite->makeResponse(487, "Request Terminated", m_localTag));
     m_serverInvite = nullptr;
     finish(SipCallState::Failed, SipOriginator::Remote, QStringLiteral("Canceled"), 487);
+}
+
+bool SipCall::receiveStrayAnswer(const SipMessage& response)
+{
+    // Every 2xx gets its ACK (RFC 3261 section 13.2.2.4): a repeated one of our dialog
+    // again, and one of a second dialog of our first INVITE (another device answered it
+    // too), which is then ended with BYE.
+    const auto cseq = response.cseq();
+    if (!cseq)
+        return false;
+    if (m_dialog && m_dialog->matches(response)) {
+        SipMessage ack = m_dialog->makeAck(cseq->number);
+        addCommonHeaders(ack, false);
+        m_env.layer->sendDirect(ack);
+        return true;
+    }
+    const auto from = response.from();
+    if (m_direction != SipCallDirection::Outgoing || !m_inviteSent || response.callId() != m_callId || !from
+        || from->tag() != m_localTag || cseq->number != m_inviteSeq)
+        return false;
+    auto other = SipDialog::createAsUac(m_invite, response);
+    if (!other)
+        return true;
+    SipMessage ack = other->makeAck(m_inviteSeq);
+    addCommonHeaders(ack, false);
+    m_env.layer->sendDirect(ack);
+    SipMessage bye = other->makeRequest("BYE");
+    addCommonHeaders(bye, false);
+    m_env.layer->sendRequest(bye);
+    return true;
 }
 
 // --- control
@@ -619,7 +698,7 @@ void SipCall::renegotiate()
 {
     if (m_ended || !m_established || !m_dialog)
         return;
-    if (m_reinviteBusy || !m_confirmed || m_glareTimer.isActive()) {
+    if (m_reinviteBusy || !m_confirmed || m_glareTimer.isActive() || !m_host->isConnected()) {
         m_renegotiatePending = true;
         return;
     }
@@ -656,7 +735,7 @@ QCoro::Task<void> SipCall::sendReinvite()
                 addCommonHeaders(ack, false);
                 m_env.layer->sendDirect(ack);
             }
-            applyReinviteAnswer(isSdp(r) ? QString::fromUtf8(r.body) : QString());
+            applyReinviteAnswer(sdpOf(r).value_or(QString()));
             return;
         }
         m_reinviteBusy = false;
@@ -823,7 +902,8 @@ void SipCall::receiveRequest(SipServerTransaction* t)
             t->respond(r);
             return;
         }
-        if (!isSdp(request)) {
+        const std::optional<QString> offer = sdpOf(request);
+        if (!offer) {
             auto r = t->makeResponse(488, "Not Acceptable Here", m_localTag);
             r.addHeader("Accept", kSdp);
             t->respond(r);
@@ -834,7 +914,7 @@ void SipCall::receiveRequest(SipServerTransaction* t)
         event.accept = [this](const SipCallOptions& options) { m_options = options; };
         m_host->callReinvite(event);
         m_reinviteBusy = true;
-        answerReinvite(t, QString::fromUtf8(request.body));
+        answerReinvite(t, *offer);
         return;
     }
     if (method == "INFO") {
@@ -860,11 +940,8 @@ void SipCall::receiveRequest(SipServerTransaction* t)
         return;
     }
     if (method == "REFER") {
-        const auto referral = m_refer->receiveRefer(t, m_established);
-        if (!referral)
-            return;
-        emitEvent(makeEvent(SipCallState::Refer, SipOriginator::Remote));
-        m_host->callReferred(this, referral->target, referral->referredBy);
+        // Nobody in a call makes this phone call someone else: the call goes on.
+        t->respond(t->makeResponse(603, "Decline", m_localTag));
         return;
     }
     if (method == "NOTIFY") {

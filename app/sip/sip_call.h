@@ -43,15 +43,15 @@ public:
     virtual ~SipCallHost() = default;
     virtual void callEvent(SipCall* call, const SipCallEvent& event) = 0;
     virtual void callReinvite(SipReinviteEvent& event) = 0;
-    // The far side of `call` asked us to call `target` (blind transfer).
-    virtual SipCall* callReferred(SipCall* call, const SipUri& target, const QByteArray& referredBy) = 0;
+    // Whether requests can leave now (the session's connection is up).
+    virtual bool isConnected() const = 0;
     // The call ended and has nothing left to do.
     virtual void callDone(SipCall* call) = 0;
 };
 
 // One INVITE session (RFC 3261 sections 13 and 14, RFC 6086 INFO) over a reliable
 // transport: offer in the INVITE, answer in the 2xx (or early in a 183), hold and
-// resume by re-INVITE, blind transfer both ways through its SipRefer. UI thread.
+// resume by re-INVITE, our blind transfer through its SipRefer. UI thread.
 class SipCall : public SipUaCall {
     Q_OBJECT
 public:
@@ -62,10 +62,6 @@ public:
     ~SipCall() override;
 
     void start();
-    // Adds a header to the first INVITE (Referred-By of a transfer).
-    void addInviteHeader(const QByteArray& name, const QByteArray& value) { m_extraHeaders.append({name, value}); }
-    // The call whose REFER this one follows: it hears our progress as NOTIFYs.
-    void setReferSource(SipCall* source) { m_referSource = source; }
 
     // SipUaCall
     QString id() const override { return QString::fromUtf8(m_callId); }
@@ -93,8 +89,17 @@ public:
     void receiveRequest(SipServerTransaction* transaction);
     void receiveAck(const SipMessage& ack);
     void receiveCancel(SipServerTransaction* cancel);
+    // A 2xx to one of this call's INVITEs after its transaction ended; false when the
+    // INVITE was not this call's.
+    bool receiveStrayAnswer(const SipMessage& response);
     // The session goes away: end without telling anyone.
     void abandon();
+    // The session's connection was lost: a call still being set up ends (its
+    // transactions are gone); an established one keeps its media and waits.
+    void transportLost();
+    // The session is connected again: a BYE that waited goes out, and an established call
+    // moves its dialog to the new connection by a re-INVITE (our Contact refreshed).
+    void transportRestored();
 
 Q_SIGNALS:
     // An INFO request from the far side (DTMF relay bodies among them).
@@ -134,7 +139,6 @@ private:
     QByteArray m_localTag;
     SipNameAddr m_remote;
     SipUri m_target;
-    QList<QPair<QByteArray, QByteArray>> m_extraHeaders;
 
     // Outgoing INVITE.
     SipMessage m_invite;
@@ -161,6 +165,7 @@ private:
     bool m_ended = false;
     bool m_done = false;
     bool m_silent = false;
+    bool m_byePending = false;  // our BYE waits for the connection
     int m_busy = 0;  // coroutines in flight; the call stays until they are back
 
     bool m_localHold = false;
@@ -173,8 +178,7 @@ private:
     QString m_dtmfQueue;
     bool m_dtmfBusy = false;
 
-    SipRefer* m_refer = nullptr;      // a child
-    QPointer<SipCall> m_referSource;  // transferee: the call whose REFER we follow
+    SipRefer* m_refer = nullptr;  // a child
 };
 
 } // namespace quorvex::sip

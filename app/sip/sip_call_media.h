@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 namespace quorvex::sip {
 
@@ -85,6 +86,9 @@ public:
     virtual ~CallMediaFactory() = default;
     virtual std::unique_ptr<CallMedia> create(const CallMediaConfig& config) = 0;
     virtual QList<CallAudioDevice> audioOutputs() = 0;
+    // Why the media could not answer `offer` (an incoming INVITE's SDP); nothing when it
+    // could. Asked before the call rings, without making any media.
+    virtual std::optional<QString> offerRefusal(const QString& offer) = 0;
 };
 
 } // namespace quorvex::sip

@@ -1,5 +1,6 @@
 #include "sip/sip_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -472,6 +473,17 @@ bool checkVersion(QByteArrayView v)
     return true;
 }
 
+// Whether an INVITE's Accept takes the SDP our answer carries.
+bool acceptsSdp(const SipMessage& m)
+{
+    for (const auto& range : m.headerValues("accept")) {
+        const QByteArray type = range.split(';').first().trimmed().toLower();
+        if (type == "application/sdp" || type == "application/*" || type == "*/*")
+            return true;
+    }
+    return false;
+}
+
 // Syntax checks for the headers the user agent reads.
 bool checkHeader(const QByteArray& canonical, const QByteArray& value, QString* error)
 {
@@ -634,43 +646,100 @@ SipParseResult SipParser::parse(QByteArrayView data)
 std::optional<SipCheckFailure> SipParser::check(const SipMessage& m)
 {
     if (m.version != "SIP/2.0")
-        return SipCheckFailure{505, "Version Not Supported", {}};
+        return SipCheckFailure{505, "Version Not Supported", {}, {}};
     static const std::array<QByteArrayView, 5> kRequired = {"to", "from", "call-id", "cseq", "via"};
     for (auto name : kRequired) {
         const int n = m.headerCount(name);
         if (n == 0)
-            return SipCheckFailure{400, "Missing " + canonicalHeaderName(name), {}};
+            return SipCheckFailure{400, "Missing " + canonicalHeaderName(name), {}, {}};
         if (n > 1 && name != "via")
-            return SipCheckFailure{400, "Repeated " + canonicalHeaderName(name), {}};
+            return SipCheckFailure{400, "Repeated " + canonicalHeaderName(name), {}, {}};
     }
     static const std::array<QByteArrayView, 3> kSingle = {"content-length", "max-forwards", "content-type"};
     for (auto name : kSingle)
         if (m.headerCount(name) > 1)
-            return SipCheckFailure{400, "Repeated " + canonicalHeaderName(name), {}};
+            return SipCheckFailure{400, "Repeated " + canonicalHeaderName(name), {}, {}};
     if (m.isResponse())
         return std::nullopt;
 
     const auto cseq = m.cseq();
     if (!cseq || cseq->method != m.method)
-        return SipCheckFailure{400, "CSeq method does not match", {}};
+        return SipCheckFailure{400, "CSeq method does not match", {}, {}};
     if (!m.requestUri.isSip())
-        return SipCheckFailure{416, "Unsupported URI Scheme", {}};
+        return SipCheckFailure{416, "Unsupported URI Scheme", {}, {}};
     if (!m.requestUri.headers.isEmpty())
-        return SipCheckFailure{400, "Headers in Request-URI", {}};
+        return SipCheckFailure{400, "Headers in Request-URI", {}, {}};
     if (m.method != "ACK" && m.method != "CANCEL") {
         QList<QByteArray> unknown;
         for (const auto& option : m.headerValues("require"))
             if (!option.isEmpty())
                 unknown.append(option);
         if (!unknown.isEmpty())
-            return SipCheckFailure{420, "Bad Extension", unknown};
+            return SipCheckFailure{420, "Bad Extension", unknown, {}};
     }
     if (m.method == "INVITE" && !m.body.isEmpty()) {
         const QByteArray type = m.header("content-type").value_or(QByteArray()).toLower();
         if (!type.startsWith("application/sdp"))
-            return SipCheckFailure{415, "Unsupported Media Type", {}};
+            return SipCheckFailure{415, "Unsupported Media Type", {}, "application/sdp"};
     }
+    if (m.method == "INVITE" && m.headerCount("accept") > 0 && !acceptsSdp(m))
+        return SipCheckFailure{406, "Not Acceptable", {}, {}};
     return std::nullopt;
+}
+
+std::optional<SipMessage> SipParser::badRequestAnswer(QByteArrayView data, const QByteArray& toTag)
+{
+    qsizetype pos = 0;
+    while (pos + 1 < data.size() && data[pos] == '\r' && data[pos + 1] == '\n')
+        pos += 2;
+    const qsizetype firstEnd = data.indexOf("\r\n", pos);
+    if (firstEnd < 0 || data.sliced(pos).startsWith("SIP/"))
+        return std::nullopt;
+    qsizetype headEnd = data.indexOf("\r\n\r\n", firstEnd);
+    if (headEnd < 0)
+        headEnd = data.size();
+    QList<SipHeader> vias;
+    QList<SipHeader> others;
+    qsizetype i = firstEnd + 2;
+    while (i < headEnd) {
+        qsizetype lineEnd = data.indexOf("\r\n", i);
+        while (lineEnd >= 0 && lineEnd + 2 < headEnd && isWsp(data[lineEnd + 2]))
+            lineEnd = data.indexOf("\r\n", lineEnd + 2);
+        if (lineEnd < 0 || lineEnd > headEnd)
+            lineEnd = headEnd;
+        const QByteArrayView line = data.sliced(i, lineEnd - i);
+        i = lineEnd + 2;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        SipHeader header{line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray()};
+        const QByteArray canonical = canonicalHeaderName(header.name);
+        const QByteArray value = header.value();
+        // Only what can be written back as it came: no stray line breaks or NULs.
+        if (value.isEmpty() || value.contains('\0') || value.contains('\r') || value.contains('\n'))
+            continue;
+        if (canonical == "via") {
+            vias.append(header);
+            continue;
+        }
+        if (canonical != "from" && canonical != "to" && canonical != "call-id" && canonical != "cseq")
+            continue;
+        const bool taken = std::any_of(others.cbegin(), others.cend(),
+                                       [&](const SipHeader& h) { return canonicalHeaderName(h.name) == canonical; });
+        if (taken)
+            continue;
+        if (canonical == "to") {
+            const auto to = SipNameAddr::parse(value);
+            if (to && !to->tag())
+                header.raw += ";tag=" + toTag;
+        }
+        others.append(header);
+    }
+    if (vias.isEmpty())
+        return std::nullopt;
+    SipMessage answer = SipMessage::response(400, "Bad Request");
+    answer.headers = vias + others;
+    return answer;
 }
 
 } // namespace quorvex::sip

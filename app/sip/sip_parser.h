@@ -22,6 +22,7 @@ struct SipCheckFailure {
     int statusCode = 400;
     QByteArray reasonPhrase;
     QList<QByteArray> unsupported;  // for 420
+    QByteArray accept;              // for 415: the body types taken
 };
 
 // Parses one SIP message (one WebSocket frame). Never reads past `data`; refuses a
@@ -30,8 +31,13 @@ class SipParser {
 public:
     static SipParseResult parse(QByteArrayView data);
     // Checks a parsed message: version, the mandatory headers once each, CSeq against
-    // the method, Request-URI scheme, Require, and the body type of INVITE.
+    // the method, Request-URI scheme, Require, the body type of INVITE and whether its
+    // Accept takes the SDP of our answer.
     static std::optional<SipCheckFailure> check(const SipMessage& message);
+    // The answer to a request that `parse` refused, when enough of it reads to send one
+    // (a start line that is no status line, and a Via): 400 with its Via, From, To
+    // (tagged with `toTag`), Call-ID and CSeq lines as they came. Nothing for a response.
+    static std::optional<SipMessage> badRequestAnswer(QByteArrayView data, const QByteArray& toTag);
 };
 
 // Shared grammar helpers.

@@ -3,9 +3,17 @@
 #include "config/timing.h"
 #include "sip/sip_transaction.h"
 
+#include <algorithm>
+#include <climits>
 #include <chrono>
 
 namespace quorvex::sip {
+
+namespace {
+
+constexpr std::chrono::milliseconds kLongestRefresh = std::chrono::hours(24);
+
+} // namespace
 
 SipRegistrator::SipRegistrator(SipTransactionLayer* layer, SipRegistrationIdentity identity, QObject* parent)
     : QObject(parent)
@@ -51,6 +59,13 @@ void SipRegistrator::unregister()
         return;
     }
     send(std::nullopt, std::nullopt);
+}
+
+std::optional<std::chrono::milliseconds> SipRegistrator::pendingRefresh() const
+{
+    if (!m_refreshTimer.isActive())
+        return std::nullopt;
+    return std::chrono::milliseconds(m_refreshTimer.interval());
 }
 
 void SipRegistrator::transportLost()
@@ -152,24 +167,19 @@ void SipRegistrator::finish(bool success, const SipMessage& response)
         return;
     }
     // The granted expiry: our Contact's parameter, else Expires, else what we asked for.
-    int granted = m_expires;
-    bool listed = false;
+    qint64 granted = response.header("expires").value_or(QByteArray()).toLongLong();
     const auto ours = SipNameAddr::parse(m_id.contact);
     for (const auto& c : response.contacts()) {
-        if (ours && c.uri.user == ours->uri.user && c.uri.host.compare(ours->uri.host, Qt::CaseInsensitive) == 0) {
-            listed = true;
+        if (ours && c.uri.user == ours->uri.user && c.uri.host.compare(ours->uri.host, Qt::CaseInsensitive) == 0)
             if (const auto e = paramValue(c.params, "expires"))
-                granted = e->toInt();
-        }
+                granted = e->toLongLong();
     }
-    if (!listed)
-        if (const auto e = response.header("expires"))
-            granted = e->toInt();
     if (granted <= 0)
         granted = m_expires;
     m_registered = true;
-    // Refresh ahead of expiry, leaving room for a challenge round.
-    const auto refresh = std::chrono::milliseconds(qint64(granted) * 1000 * 9 / 10);
+    // Refresh ahead of expiry, leaving room for a challenge round, and at least daily: a
+    // timer holds no more than ~24.8 days, and a registrar may grant years.
+    const auto refresh = std::min(std::chrono::milliseconds(std::min(granted, qint64(INT_MAX)) * 900), kLongestRefresh);
     m_refreshTimer.start(Timing::scaled(refresh));
     Q_EMIT registered();
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 namespace quorvex::sip {
@@ -41,6 +42,8 @@ public:
     void transportLost();
     bool isRegistered() const { return m_registered; }
     bool isBusy() const { return m_pending != nullptr; }
+    // The delay of the refresh in wait; nothing when none is.
+    std::optional<std::chrono::milliseconds> pendingRefresh() const;
 
 Q_SIGNALS:
     void registered();

@@ -111,11 +111,14 @@ SipMessage SipServerTransaction::makeResponse(int code, const QByteArray& reason
         else if (n == "record-route" && code > 100 && code < 300)
             r.headers.append(h);
     }
-    QByteArray to = m_request.header("to").value_or(QByteArray());
-    const auto parsedTo = SipNameAddr::parse(to);
-    if (parsedTo && !parsedTo->tag() && code > 100 && !toTag.isEmpty())
-        to += ";tag=" + toTag;
-    r.addHeader("To", to);
+    // A request without To (it gets a 400) gets none back either.
+    if (const auto requestTo = m_request.header("to")) {
+        QByteArray to = *requestTo;
+        const auto parsedTo = SipNameAddr::parse(to);
+        if (parsedTo && !parsedTo->tag() && code > 100 && !toTag.isEmpty())
+            to += ";tag=" + toTag;
+        r.addHeader("To", to);
+    }
     return r;
 }
 

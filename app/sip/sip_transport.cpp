@@ -33,6 +33,8 @@ void SipWebSocketTransport::open(const QUrl& url)
     m_closingLocally = false;
     m_socket = std::make_unique<QWebSocket>();
     auto* socket = m_socket.get();
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxSipMessageSize));
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxSipMessageSize));
     connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket->subprotocol() != QLatin1String("sip")) {
             qCWarning(lcSip) << "SIP server did not accept the sip subprotocol";
@@ -47,6 +49,8 @@ void SipWebSocketTransport::open(const QUrl& url)
             cause.reason = QString::fromLatin1(kCloseByLocal);
         else if (cause.reason.isEmpty())
             cause.reason = socket->errorString();
+        if (cause.code == QWebSocketProtocol::CloseCodeTooMuchData)
+            qCWarning(lcSip) << "SIP server sent a message larger than" << kMaxSipMessageSize << "bytes:" << cause.reason;
         setState(SipTransportState::Disconnected, cause);
     });
     connect(socket, &QWebSocket::textMessageReceived, this,
@@ -95,8 +99,15 @@ void SipWebSocketTransport::handleFrame(const QByteArray& frame)
     auto parsed = SipParser::parse(frame);
     if (!parsed) {
         // Keep-alive line breaks are not worth a warning.
-        if (!frame.trimmed().isEmpty())
-            qCWarning(lcSip) << "dropped malformed SIP message:" << parsed.error;
+        if (frame.trimmed().isEmpty())
+            return;
+        // No transaction can hold a request that does not parse: it is answered here.
+        if (const auto answer = SipParser::badRequestAnswer(frame, randomToken(10))) {
+            qCWarning(lcSip) << "answered 400 to a malformed SIP request:" << parsed.error;
+            send(*answer);
+            return;
+        }
+        qCWarning(lcSip) << "dropped malformed SIP message:" << parsed.error;
         return;
     }
     Q_EMIT messageReceived(*parsed.message);

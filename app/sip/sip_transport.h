@@ -24,6 +24,11 @@ struct SipTransportCause {
 // The reason our own close carries; owners tell it from a lost connection by it.
 inline constexpr const char* kCloseByLocal = "close by local";
 
+// The largest SIP message taken from the server, as the server's own buffers hold it:
+// a larger one closes the connection (1009) as soon as its frame header or its fragments
+// show it, before it is buffered whole.
+inline constexpr qsizetype kMaxSipMessageSize = 64 * 1024;
+
 // One WebSocket to the SIP server (RFC 7118): the "sip" subprotocol, one message per
 // text frame. Runs on the UI thread; TLS peer checks stay on for wss:// addresses.
 class SipWebSocketTransport : public QObject {

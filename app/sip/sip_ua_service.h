@@ -35,6 +35,8 @@ struct SipUaConfig {
     int iceGatheringTimeoutMs = 1800;
     SipIceTransportPolicy iceTransportPolicy = SipIceTransportPolicy::All;
     QList<SipIceServer> iceServers;
+
+    bool operator==(const SipUaConfig&) const = default;
 };
 
 enum class SipUaTransportState { Connecting, Connected, Disconnected };
@@ -73,7 +75,7 @@ enum class SipCallState {
     Unhold,
     Failed,          // ended before it was established
     Ended,           // ended after it was established
-    Refer,           // the far side asked us to call someone else (we follow it)
+    Refer,           // the far side asked us to call someone else (never reported: refused)
 };
 
 enum class SipOriginator { Local, Remote, System };

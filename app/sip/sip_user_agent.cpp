@@ -10,6 +10,7 @@
 #include <QMetaMethod>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace quorvex::sip {
@@ -64,6 +65,7 @@ public:
             if (auto* c = findCall(ack))
                 c->receiveAck(ack);
         });
+        connect(m_layer, &SipTransactionLayer::strayResponse, this, [this](const SipMessage& r) { onStrayResponse(r); });
 
         connect(m_transport, &SipWebSocketTransport::stateChanged, this,
                 [this](SipTransportState state, const SipTransportCause& cause) { onTransport(state, cause); });
@@ -84,6 +86,23 @@ public:
 
     void open() { m_transport->open(m_config.wssUrl); }
 
+    // A new connection for this session, which keeps its calls and what they still have
+    // to send. While calls ride on a connection that is up, it stays and only the
+    // registration is renewed.
+    void reopen()
+    {
+        const bool callsUp = std::any_of(m_calls.cbegin(), m_calls.cend(), [](const QPointer<SipCall>& c) {
+            return c && !c->isEnded();
+        });
+        if (m_transport->isConnected() && callsUp) {
+            if (!m_registrator->isBusy())
+                m_registrator->registerNow(m_config.registerExpires);
+            return;
+        }
+        m_transport->close();
+        m_transport->open(m_config.wssUrl);
+    }
+
     // Leaves the agent: unregister when registered, then close and go.
     void retire()
     {
@@ -103,7 +122,6 @@ public:
         closeAndDelete();
     }
 
-    bool isConnected() const { return m_transport->isConnected(); }
     bool isRegistered() const { return m_registrator->isRegistered(); }
 
     SipCall* placeCall(const SipUri& target, const SipCallOptions& options)
@@ -126,22 +144,7 @@ public:
         if (!m_retired && m_owner->m_listener)
             m_owner->m_listener->onNewReinvite(event);
     }
-    SipCall* callReferred(SipCall* call, const SipUri& target, const QByteArray& referredBy) override
-    {
-        if (m_retired)
-            return nullptr;
-        m_callEnv.mediaFactory = m_owner->m_mediaFactory;
-        SipCallOptions options;
-        options.mediaConstraints.insert(QStringLiteral("audio"), true);
-        options.mediaConstraints.insert(QStringLiteral("video"), false);
-        auto* next = new SipCall(this, m_callEnv, target, options, this);
-        m_calls.append(next);
-        if (!referredBy.isEmpty())
-            next->addInviteHeader("Referred-By", referredBy);
-        next->setReferSource(call);
-        next->start();
-        return next;
-    }
+    bool isConnected() const override { return m_transport->isConnected(); }
     void callDone(SipCall* call) override
     {
         m_calls.removeAll(call);
@@ -176,6 +179,10 @@ private:
     {
         if (state == SipTransportState::Disconnected) {
             m_registrator->transportLost();
+            const auto calls = m_calls;
+            for (const auto& c : calls)
+                if (c)
+                    c->transportLost();
             m_layer->transportClosed();
         }
         if (m_retired || !m_owner->m_listener)
@@ -189,8 +196,14 @@ private:
         case SipTransportState::Disconnected: e.state = SipUaTransportState::Disconnected; break;
         }
         m_owner->m_listener->transportStateChanged(e);
-        if (state == SipTransportState::Connected && m_config.registerAtStart && !m_retired)
+        if (state != SipTransportState::Connected || m_retired)
+            return;
+        if (m_config.registerAtStart)
             m_registrator->registerNow(m_config.registerExpires);
+        const auto calls = m_calls;
+        for (const auto& c : calls)
+            if (c)
+                c->transportRestored();
     }
 
     void onMessage(const SipMessage& m)
@@ -204,6 +217,19 @@ private:
         m_layer->receive(m);
     }
 
+    // A 2xx to an INVITE whose transaction is over goes to the call that sent the INVITE;
+    // one that no call of ours sent is dropped.
+    void onStrayResponse(const SipMessage& r)
+    {
+        const auto cseq = r.cseq();
+        if (!cseq || cseq->method != "INVITE" || r.statusCode < 200 || r.statusCode >= 300)
+            return;
+        for (const auto& c : std::as_const(m_calls))
+            if (c && c->receiveStrayAnswer(r))
+                return;
+        qCDebug(lcSip) << "dropped a 2xx to an INVITE that is not ours";
+    }
+
     void onRequest(SipServerTransaction* t)
     {
         const QByteArray method = t->request().method;
@@ -212,6 +238,8 @@ private:
             auto r = t->makeResponse(problem->statusCode, problem->reasonPhrase, tag);
             if (!problem->unsupported.isEmpty())
                 r.addHeader("Unsupported", problem->unsupported.join(", "));
+            if (!problem->accept.isEmpty())
+                r.addHeader("Accept", problem->accept);
             t->respond(r);
             return;
         }
@@ -303,6 +331,11 @@ std::optional<QString> SipUserAgent::start(const SipUaConfig& config)
     const auto aor = SipUri::parse(config.uri.toUtf8());
     if (!aor || !aor->isSip() || aor->user.isEmpty())
         return QStringLiteral("Invalid SIP URI");
+    if (m_session && config == m_config) {
+        // The same account and settings: a new connection, not a new session.
+        m_session->reopen();
+        return std::nullopt;
+    }
     if (m_session)
         retire(m_session);
     m_config = config;

@@ -8,6 +8,7 @@
 #include "support/fake_local_authentication.h"
 #include "fake-service/fake_service.h"
 #include "support/fake_sip_user_agent.h"
+#include "support/fake_wake_lock.h"
 #include "controller/api_service.h"
 #include "platform/desktop_appearance.h"
 #include "services/preferences.h"
@@ -70,6 +71,10 @@ public:
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
     DesktopAppearance* appearance = nullptr; // the desktop setting the controller follows (its child)
+    std::shared_ptr<RecordingWakeLock> wakeLock;
+    // Set before setUp: the engine talks real SIP with this media instead of the scripted agent.
+    std::shared_ptr<sip::CallMediaFactory> realSipMedia;
+    int aiSummaryReadsNotified = 0;      // AI-summary reads whose end the live-operations area notified
 
     void setUp(QObject* owner, double scale = 0.1)
     {
@@ -91,15 +96,25 @@ public:
         platform.notifications = notifications;
         platform.alertTonePlayer = [log = tones] { return std::make_unique<RecordingTonePlayer>(log); };
         platform.sipEngine = [this](SipEngineCallbacks callbacks, QObject* parent) {
+            if (realSipMedia) {
+                auto* engine = new SipEngine(std::move(callbacks), {}, parent);
+                engine->setMediaFactory(realSipMedia);
+                return engine;
+            }
             auto ua = std::make_unique<FakeSipUserAgent>();
             sipUa = ua.get();
             return new SipEngine(std::move(callbacks), std::move(ua), parent);
         };
+        wakeLock = std::make_shared<RecordingWakeLock>();
+        platform.wakeLock = wakeLock;
         platform.clock = [this] { return now; };
         platform.messenger = messenger;
         appearance = new DesktopAppearance;
         platform.appearance = appearance;
         controller = new QuorvexController(std::move(platform));
+        QObject::connect(controller, &QuorvexController::liveOpsChanged, controller, [this] {
+            aiSummaryReadsNotified = service->countOf("GET", QStringLiteral("/api/ai-agents/analytics"));
+        });
         service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
         service->on("POST", QStringLiteral("/api/auth/logout"), Reply::json(Json::object()));
@@ -117,6 +132,17 @@ public:
         delete service;
         service = nullptr;
         Timing::reset();
+    }
+
+    // Waits until the reads of the full refresh that sign-in starts have landed: the hub
+    // load, and the reports whose last read, the AI summary, notifies when it ends.
+    void settleRefreshReads()
+    {
+        QTRY_VERIFY(!controller->pbxHubLoading());
+        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/dashboard/stats")) >= 1);
+        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")) >= 1
+                    && aiSummaryReadsNotified == service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")));
+        QCoreApplication::processEvents();
     }
 
     // Signs in through the real sign-in request.

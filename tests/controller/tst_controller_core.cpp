@@ -87,7 +87,7 @@ private:
         // The unread reads of the sign-in's refresh and of the socket's connection are in.
         QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/team/unread")) >= unreadReads + 2);
         QTRY_VERIFY(f.controller->realtimeConnected());
-        QCoreApplication::processEvents();
+        f.settleRefreshReads();
     }
 
 private Q_SLOTS:
@@ -326,9 +326,10 @@ private Q_SLOTS:
         QTest::newRow("auto-lock minutes") << "autoLock" << QStringList{"lockChanged"} << 1;
         QTest::newRow("leave the code step") << "clearPending2fa" << QStringList{"sessionChanged"} << 1;
         QTest::newRow("dial link") << "dialLink" << QStringList{"startupChanged", "lockChanged"} << 1;
-        // The socket reports its own disconnect first, then sign-out notifies every area at once.
+        // The socket reports its own disconnect and the SIP engine its unregistration first,
+        // then sign-out notifies every area at once.
         QTest::newRow("sign-out touches every area")
-            << "logout" << QStringList(std::begin(AreaSignals::kNames), std::end(AreaSignals::kNames)) << 2;
+            << "logout" << QStringList(std::begin(AreaSignals::kNames), std::end(AreaSignals::kNames)) << 3;
     }
     void notificationsByArea()
     {
@@ -361,7 +362,8 @@ private Q_SLOTS:
         const QStringList fired = spies.fired();
         for (const char* area : {"coreChanged", "startupChanged", "sessionChanged", "lockChanged", "sipChanged"})
             QVERIFY2(fired.contains(QString::fromLatin1(area)), area);
-        for (const char* area : {"adminChanged", "billingChanged", "aiChanged"})
+        // The hub load the sign-in's refresh starts notifies the administration area.
+        for (const char* area : {"billingChanged", "aiChanged"})
             QVERIFY2(!fired.contains(QString::fromLatin1(area)), area);
     }
 

@@ -1,8 +1,12 @@
 #include "config/timing.h"
 #include "support/fake_call_media.h"
 #include "support/kamailio_harness.h"
+#include "support/sip_test_peer.h"
+#include "support/tcp_relay.h"
 #include "services/sip_engine.h"
+#include "services/webrtc_call_media.h"
 #include "sip/sip_call.h"
+#include "sip/sip_transaction.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -19,6 +23,7 @@ const QString kDomain = QStringLiteral("quorvex.test");
 struct Phone {
     QString ext;
     QStringList log;
+    QStringList reg;  // registration reports: "<status>|<message>"
     std::shared_ptr<testing::FakeCallMediaFactory> media = std::make_shared<testing::FakeCallMediaFactory>();
     std::unique_ptr<SipEngine> engine;
 
@@ -46,7 +51,9 @@ struct Phone {
             log << QStringLiteral("incoming:%1|%2|%3").arg(id, name, number);
         };
         cb.onMuteChanged = [this](bool muted) { log << QStringLiteral("mute:%1").arg(muted ? 1 : 0); };
-        cb.onRegistrationChanged = [](SipRegStatus, std::optional<QString>) {};
+        cb.onRegistrationChanged = [this](SipRegStatus status, std::optional<QString> message) {
+            reg << sipRegStatusName(status).section(QLatin1Char('.'), 1) + QLatin1Char('|') + message.value_or(QString());
+        };
         cb.onSecondaryCallEnded = [this](const QString& id, const QString& role, const QString& cause) {
             log << QStringLiteral("secondary:%1|%2|%3").arg(id, role, cause);
         };
@@ -82,7 +89,7 @@ class TestCallsKamailio : public QObject {
     std::unique_ptr<testing::KamailioHarness> server;
     std::vector<std::unique_ptr<Phone>> phones;
 
-    Phone* phone(const QString& ext, const QString& dtmfMode = QStringLiteral("rfc2833"))
+    Phone* phone(const QString& ext, const QString& dtmfMode = QStringLiteral("rfc2833"), const QString& wssUrl = {})
     {
         phones.push_back(std::make_unique<Phone>(ext));
         Phone* p = phones.back().get();
@@ -90,7 +97,7 @@ class TestCallsKamailio : public QObject {
         c.domain = kDomain;
         c.extension = ext;
         c.password = QStringLiteral("secret-") + ext;
-        c.wssUrl = server->wsUrl();
+        c.wssUrl = wssUrl.isEmpty() ? server->wsUrl() : wssUrl;
         c.displayName = QStringLiteral("Test ") + ext;
         c.settings.dtmfMode = dtmfMode;
         QCoro::waitFor(p->engine->connectAndRegister(c));
@@ -349,7 +356,9 @@ private Q_SLOTS:
         }
     }
 
-    void blindTransferMovesTheFarParty()
+    // A REFER from the far side is refused: no party of a call makes this phone dial
+    // anyone. The call goes on for both.
+    void incomingReferIsRefusedAndTheCallStays()
     {
         Phone* a = phone(QStringLiteral("1001"));
         Phone* b = phone(QStringLiteral("1002"));
@@ -361,43 +370,79 @@ private Q_SLOTS:
         auto* ours = qobject_cast<sip::SipCall*>(a->engine->activeCall());
         QObject::connect(ours, &sip::SipCall::referProgress, ours, [&](int code) { progress << code; });
 
-        // Inner spaces are cleaned as for a dialled number.
-        a->engine->transfer(QStringLiteral(" 10 03 "));
-        QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("incoming:")).isEmpty(), 5000);
-        const QString moved = c->callId();
-        QVERIFY(moved != id);
-        QVERIFY(c->entries(QStringLiteral("incoming:")).first().endsWith(QLatin1String("|1002")));
-        QVERIFY(b->saw(QStringLiteral("connecting:") + moved));
-        QCoro::waitFor(c->engine->answerIncoming(false));
-        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("connected:") + moved) && c->saw(QStringLiteral("connected:") + moved), 5000);
-        // The transferor heard the progress and left the call.
-        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
-        QVERIFY(progress.contains(100));
-        QCOMPARE(progress.last(), 200);
-        QCOMPARE(b->callId(), moved);
+        a->engine->transfer(QStringLiteral("1003"));
+        QTRY_COMPARE_WITH_TIMEOUT(progress, QList<int>{603}, 5000);
+        QCOMPARE(a->callId(), id);
+        QCOMPARE(b->callId(), id);
+        QVERIFY(a->engine->activeCall()->isEstablished() && b->engine->activeCall()->isEstablished());
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
         QVERIFY(b->entries(QStringLiteral("ended:")).isEmpty());
+        QCOMPARE(b->entries(QStringLiteral("connecting:")), QStringList());
+        QVERIFY(c->entries(QStringLiteral("incoming:")).isEmpty());
+        // The call still carries requests both ways.
+        b->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
     }
 
-    // The target cannot be reached: the final sipfrag is a refusal and the transferor stays.
-    void refusedTransferKeepsTheCall()
+    // Our blind transfer towards a far end that follows it (the service's PBX does): its
+    // progress arrives as NOTIFYs; on a final 200 we leave the call, on a refusal we stay.
+    void transferorFollowsTheNotifies_data()
     {
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("target answers") << 200;
+        QTest::newRow("target unreachable") << 404;
+    }
+    void transferorFollowsTheNotifies()
+    {
+        QFETCH(int, outcome);
         Phone* a = phone(QStringLiteral("1001"));
-        Phone* b = phone(QStringLiteral("1002"));
-        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
-        const QString id = connect(a, b);
-        QVERIFY(!id.isEmpty());
+        testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
+        std::optional<sip::SipDialog> dialog;
+        const QString sdp = testing::FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
+        peer.onRequest = [&](sip::SipServerTransaction* t) {
+            const QByteArray method = t->request().method;
+            if (method == "INVITE") {
+                dialog = peer.answer(t, 200, sdp);
+            } else if (method == "REFER") {
+                t->respond(t->makeResponse(202, "Accepted"));
+                const QList<QPair<QByteArray, QByteArray>> notifies = {
+                    {"SIP/2.0 100 Trying", "active;expires=60"},
+                    {"SIP/2.0 " + QByteArray::number(outcome) + (outcome == 200 ? " OK" : " Not Found"),
+                     "terminated;reason=noresource"}};
+                for (const auto& [frag, state] : notifies)
+                    peer.sendInDialog(*dialog, "NOTIFY",
+                                      {{"Event", "refer"}, {"Subscription-State", state},
+                                       {"Content-Type", "message/sipfrag;version=2.0"}},
+                                      frag + "\r\n");
+            } else {
+                t->respond(t->makeResponse(200, "OK"));
+            }
+        };
+        peer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString id = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("connected:") + id), 5000);
         QList<int> progress;
         auto* ours = qobject_cast<sip::SipCall*>(a->engine->activeCall());
         QObject::connect(ours, &sip::SipCall::referProgress, ours, [&](int code) { progress << code; });
 
-        // 1004 has an account but never registers: the proxy answers 404.
-        a->engine->transfer(QStringLiteral("1004"));
-        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last() >= 300, 5000);
-        QCOMPARE(progress.first(), 100);
-        QCOMPARE(progress.last(), 404);
-        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+        // Inner spaces are cleaned as for a dialled number.
+        a->engine->transfer(QStringLiteral(" 10 03 "));
+        QTRY_COMPARE_WITH_TIMEOUT(progress, (QList<int>{100, outcome}), 5000);
+        QCOMPARE(peer.requests.value(1).method, QByteArray("REFER"));
+        QCOMPARE(peer.requests[1].header("refer-to"), std::optional<QByteArray>("<sip:1003@quorvex.test>"));
+        QCOMPARE(peer.requests[1].header("referred-by"), std::optional<QByteArray>("<sip:1001@quorvex.test>"));
+        if (outcome == 200) {
+            QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 3, 5000);
+            QCOMPARE(peer.requests[2].method, QByteArray("BYE"));
+            return;
+        }
         QCOMPARE(a->callId(), id);
         QVERIFY(a->engine->activeCall()->isEstablished());
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+        QCOMPARE(peer.requests.size(), 2);
     }
 
     void consultCallBesideHeldPrimary()
@@ -430,6 +475,219 @@ private Q_SLOTS:
         QVERIFY(!a->engine->activeCall()->isOnHold());
         QCOMPARE(a->callId(), id);
         QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+    }
+
+    // Every 2xx to our INVITE is acknowledged: one the far end sends again, and one from
+    // a second dialog (another device answering the same INVITE), which is then ended
+    // with BYE while the first call goes on.
+    void everyAnswerToTheInviteIsAcknowledged()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
+        peer.onRequest = [&peer](sip::SipServerTransaction* t) {
+            if (t->request().method == "BYE")
+                t->respond(t->makeResponse(200, "OK"));
+        };
+        peer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString id = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(!peer.requests.isEmpty(), 5000);
+        QPointer<sip::SipServerTransaction> invite = peer.transactions.first();
+        QCOMPARE(invite->request().method, QByteArray("INVITE"));
+
+        const QString sdp = testing::FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
+        auto okWithTag = [&](const QByteArray& tag) {
+            sip::SipMessage ok = invite->makeResponse(200, "OK", tag);
+            ok.addHeader("Contact", peer.contact());
+            ok.addHeader("Content-Type", "application/sdp");
+            ok.body = sdp.toUtf8();
+            return ok;
+        };
+        auto acksFor = [&](const QByteArray& tag) {
+            return std::count_if(peer.acks.cbegin(), peer.acks.cend(),
+                                 [&](const sip::SipMessage& ack) { return ack.to()->tag() == tag; });
+        };
+        const sip::SipMessage first = okWithTag("first");
+        const sip::SipMessage second = okWithTag("second");  // the transaction ends with the first
+        invite->respond(first);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("connected:") + id), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(acksFor("first"), 1, 5000);
+
+        // The same 2xx again: its ACK again.
+        peer.sendDirect(first);
+        QTRY_COMPARE_WITH_TIMEOUT(acksFor("first"), 2, 5000);
+
+        // A 2xx of a second dialog: ACK, then BYE for that dialog only.
+        peer.sendDirect(second);
+        QTRY_COMPARE_WITH_TIMEOUT(acksFor("second"), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.requests.size() == 2, 5000);
+        const sip::SipMessage bye = peer.requests.last();
+        QCOMPARE(bye.method, QByteArray("BYE"));
+        QCOMPARE(bye.to()->tag(), std::optional<QByteArray>("second"));
+        QCOMPARE(acksFor("first"), 2);
+        QCOMPARE(a->callId(), id);
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+    }
+
+    // An INVITE whose offer this phone cannot answer is refused with 488 at once, before
+    // it rings; the check is the WebRTC media's own. One it can answer rings.
+    void unanswerableOfferIsRefusedBeforeRinging_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("answer");
+        const QByteArray session = "v=0\r\no=- 7 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=fingerprint:sha-256 AB:CD\r\n";
+        const QByteArray ice = "c=IN IP4 127.0.0.1\r\na=ice-ufrag:u1\r\na=ice-pwd:p1p1p1p1p1p1p1p1p1p1p1\r\na=rtcp-mux\r\n";
+        const QByteArray audio = "m=audio 9 UDP/TLS/RTP/SAVPF 111 0\r\n" + ice
+            + "a=rtpmap:111 opus/48000/2\r\na=rtpmap:0 PCMU/8000\r\na=sendrecv\r\n";
+        QTest::newRow("browser offer") << session + audio << 180;
+        QTest::newRow("video only") << session + "m=video 9 UDP/TLS/RTP/SAVPF 96\r\n" + ice + "a=rtpmap:96 VP8/90000\r\n" << 488;
+        QTest::newRow("plain RTP") << QByteArray("v=0\r\no=- 7 1 IN IP4 192.0.2.1\r\ns=-\r\nc=IN IP4 192.0.2.1\r\nt=0 0\r\n"
+                                                 "m=audio 49170 RTP/AVP 0 8\r\n") << 488;
+        QTest::newRow("garbage") << QByteArray("this is no session description\r\n") << 488;
+        QTest::newRow("starts with NUL") << QByteArray(1, '\0') + session + audio << 488;
+    }
+    void unanswerableOfferIsRefusedBeforeRinging()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, answer);
+        Phone* a = phone(QStringLiteral("1001"));
+        a->engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>());
+        testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
+        peer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        sip::SipMessage invite = peer.request("INVITE", "sip:1001@" + kDomain.toUtf8());
+        invite.addHeader("Content-Type", "application/sdp");
+        invite.body = body;
+        peer.send(invite);
+        auto firstAnswer = [&] {
+            for (const auto& r : std::as_const(peer.responses))
+                if (r.statusCode > 100 && r.statusCode != 407)
+                    return r.statusCode;
+            return 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(firstAnswer() != 0, 5000);
+        QCOMPARE(firstAnswer(), answer);
+        if (answer == 488) {
+            QVERIFY(a->entries(QStringLiteral("incoming:")).isEmpty());
+            QVERIFY(!a->engine->hasPrimaryCall());
+            return;
+        }
+        QCOMPARE(a->entries(QStringLiteral("incoming:")).size(), 1);
+        a->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(peer.responses.last().statusCode == 480, 5000);
+    }
+
+    // An answer whose SDP is not text (here it starts with NUL) never reaches the media
+    // (the scripted media would take any SDP with audio): the call fails as one without
+    // a usable answer.
+    void answerThatIsNotTextIsRefused()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
+        const QString sdp = QString(QChar(0)) + testing::FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
+        peer.onRequest = [&](sip::SipServerTransaction* t) {
+            if (t->request().method == "INVITE")
+                peer.answer(t, 200, sdp);
+            else
+                t->respond(t->makeResponse(200, "OK"));
+        };
+        peer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString id = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|Bad Media Description|1").arg(id)), 5000);
+        QVERIFY(!a->saw(QStringLiteral("connected:") + id));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 2, 5000);
+        QCOMPARE(peer.requests.last().method, QByteArray("BYE"));
+    }
+
+    // The connection drops while a call rings: neither side keeps a call that cannot
+    // survive it (its end is reported, and so recorded), and both register again at once.
+    void ringingCallEndsWhenTheConnectionDrops()
+    {
+        Phone* a = phone(QStringLiteral("1001"));
+        Phone* b = phone(QStringLiteral("1002"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString id = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ringing:") + id), 5000);
+        QVERIFY(!b->entries(QStringLiteral("incoming:")).isEmpty());
+
+        server->kill();
+        const QString lost = QStringLiteral("ended:%1|Connection Error|1").arg(id);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(lost) && b->saw(lost), 5000);
+        QVERIFY(!a->engine->hasPrimaryCall() && !b->engine->hasPrimaryCall());
+        QCOMPARE(b->reg.last(), QStringLiteral("connecting|SIP connection lost \u2022 Retrying..."));
+
+        QVERIFY(server->restart());
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        QCOMPARE(b->reg.last(), QStringLiteral("registered|Registered"));
+        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
+        const QString next = a->callId();
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("incoming:%1|Test 1001|1001").arg(next)), 5000);
+        QCoro::waitFor(b->engine->answerIncoming(false));
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("connected:") + next), 5000);
+    }
+
+    // Our connection drops during a call (the far side keeps its own): the call and its
+    // media stay, the phone connects and registers again on the back-off table, and the
+    // dialog moves to the new connection by a re-INVITE with our Contact, so the far
+    // side's requests reach us again. A hang-up during the outage is sent once the
+    // connection is back.
+    void establishedCallSurvivesLostConnection_data()
+    {
+        QTest::addColumn<bool>("hangUpDuringOutage");
+        QTest::newRow("far side hangs up after the move") << false;
+        QTest::newRow("we hang up during the outage") << true;
+    }
+    void establishedCallSurvivesLostConnection()
+    {
+        QFETCH(bool, hangUpDuringOutage);
+        testing::TcpRelay relay(quint16(server->port()));
+        Phone* a = phone(QStringLiteral("1001"), QStringLiteral("rfc2833"),
+                         QStringLiteral("ws://127.0.0.1:%1/sip-ws").arg(relay.port()));
+        Phone* b = phone(QStringLiteral("1002"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        // Our ACK has reached the far side (accepted, then confirmed).
+        QTRY_COMPARE_WITH_TIMEOUT(b->entries(QStringLiteral("connected:")).size(), 2, 5000);
+        QPointer<testing::FakeCallMedia> media = a->activeMedia();
+        const qsizetype offersSeen = b->activeMedia()->remoteSdps.size();
+
+        relay.setRefusing(true);
+        relay.cut();
+        const QString lost = QStringLiteral("connecting|SIP connection lost \u2022 Retrying...");
+        QTRY_VERIFY_WITH_TIMEOUT(a->reg.contains(lost), 5000);
+        const qsizetype lossAt = a->reg.lastIndexOf(lost);
+        QVERIFY(a->engine->hasPrimaryCall());
+        QVERIFY(media && !media->closed);
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+        const QString ended = QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id);
+        if (hangUpDuringOutage) {
+            a->engine->hangup();
+            QVERIFY(a->saw(ended));
+            QVERIFY(b->engine->hasPrimaryCall());
+        }
+
+        relay.setRefusing(false);
+        QTRY_VERIFY_WITH_TIMEOUT(a->reg.mid(lossAt).contains(QStringLiteral("registered|Registered")), 5000);
+        // Until then nothing claimed a registration that was not there.
+        for (const QString& r : a->reg.mid(lossAt)) {
+            if (r == QLatin1String("registered|Registered"))
+                break;
+            QVERIFY2(!r.startsWith(QLatin1String("registered|")), qPrintable(r));
+        }
+        if (hangUpDuringOutage) {
+            QTRY_VERIFY_WITH_TIMEOUT(b->saw(ended), 5000);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(b->activeMedia() && b->activeMedia()->remoteSdps.size() > offersSeen, 5000);
+        QCOMPARE(a->callId(), id);
+        QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
+        b->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(ended), 5000);
     }
 
     void makeCallWhileInCallIsRefused()

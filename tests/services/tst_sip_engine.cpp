@@ -18,6 +18,7 @@ public:
     std::optional<QString> start(const sip::SipUaConfig& c) override
     {
         ++starts;
+        configs.append(c);
         config = c;
         running = true;
         connected = registered = false;
@@ -48,6 +49,7 @@ public:
 
     sip::SipUaListener* listener = nullptr;
     sip::SipUaConfig config;
+    QList<sip::SipUaConfig> configs;
     std::optional<QString> startError;
     int starts = 0;
     int stops = 0;
@@ -228,8 +230,14 @@ private Q_SLOTS:
         QCOMPARE(ua->starts, 1);
     }
 
-    void reconnectDuringCallPreservesMedia()
+    // During a call, a reconnect leaves a registered agent alone and says so; a change
+    // of the registration settings waits. When the connection drops, nothing claims a
+    // registration that is gone: the engine reconnects on the back-off table at once,
+    // with the parameters the agent runs with (an agent started again with them keeps
+    // its calls), and on a return to the foreground too.
+    void reconnectDuringCall()
     {
+        Timing::set(Delay::SipConnectGuard, 0ms);
         QCoro::waitFor(engine->connectAndRegister(account()));
         ua->registerOk();
         FakeCall call;
@@ -237,15 +245,33 @@ private Q_SLOTS:
         initiation.state = sip::SipCallState::CallInitiation;
         ua->listener->callStateChanged(&call, initiation);
         QVERIFY(engine->hasPrimaryCall());
-        Timing::set(Delay::SipConnectGuard, 0ms);
         QCoro::waitFor(engine->reconnect(true));
         QCOMPARE(reports.last(), qMakePair(SipRegStatus::registered, QStringLiteral("Active Call \u2022 Preserving media")));
         QCOMPARE(ua->starts, 1);
-        // Nor does a registration setting change touch it during the call.
-        SoftphoneSettings s;
-        s.registerExpiresSec = 600;
-        QCoro::waitFor(engine->updateSoftphoneSettings(s));
+        SoftphoneSettings held = engine->settings();
+        held.registerExpiresSec = 600;
+        QCoro::waitFor(engine->updateSoftphoneSettings(held));
         QCOMPARE(ua->starts, 1);
+        const int before = int(reports.size());
+
+        ua->lose();
+        QCOMPARE(reports.last(), qMakePair(SipRegStatus::connecting, QStringLiteral("SIP connection lost \u2022 Retrying...")));
+        QCOMPARE(engine->pendingReconnectDelay()->count(), Timing::scaled(12000ms).count());
+        waitForStarts(2);
+        QVERIFY(engine->hasPrimaryCall());
+        QCOMPARE(ua->configs.last(), ua->configs.first());
+        QVERIFY(reports.mid(before).contains(qMakePair(SipRegStatus::connecting, QStringLiteral("Reconnecting SIP WSS..."))));
+        for (const auto& r : reports.mid(before))
+            QVERIFY2(r.first != SipRegStatus::registered, qPrintable(r.second));
+        ua->registerOk();
+        QCOMPARE(reports.last(), qMakePair(SipRegStatus::registered, QStringLiteral("Registered")));
+        QCOMPARE(engine->settings(), held);
+
+        // Back from the background with the connection gone: at once.
+        ua->connected = ua->registered = false;
+        QCoro::waitFor(engine->handleAppResumed());
+        QCOMPARE(ua->starts, 3);
+        QCOMPARE(ua->configs.last(), ua->configs.first());
     }
 
     void settingsChanges_data()

@@ -1,4 +1,5 @@
 #include "config/timing.h"
+#include "support/fake_call_media.h"
 #include "support/kamailio_harness.h"
 #include "services/sip_engine.h"
 #include "sip/sip_user_agent.h"
@@ -14,12 +15,15 @@ namespace {
 
 struct Recorder {
     QList<QPair<SipRegStatus, QString>> reports;
+    QStringList calls;  // "ringing" and the causes of ended calls
     SipEngineCallbacks callbacks()
     {
         SipEngineCallbacks cb;
         cb.onRegistrationChanged = [this](SipRegStatus s, std::optional<QString> m) {
             reports.append({s, m.value_or(QStringLiteral("<none>"))});
         };
+        cb.onCallRinging = [this](const QString&) { calls << QStringLiteral("ringing"); };
+        cb.onCallEnded = [this](const QString&, const QString& cause, bool) { calls << cause; };
         return cb;
     }
     bool saw(const QString& text) const
@@ -161,18 +165,34 @@ private Q_SLOTS:
     void disconnectUnregistersAndStays()
     {
         Timing::setScale(0.01);
+        Timing::set(Delay::SipTransactionTimeout, 5000ms);
+        auto media = std::make_shared<testing::FakeCallMediaFactory>();
         Recorder rec;
         sip::SipUserAgent* ua = new sip::SipUserAgent;
         SipEngine e(rec.callbacks(), std::unique_ptr<sip::SipUaService>(ua));
+        e.setMediaFactory(media);
         QCoro::waitFor(e.connectAndRegister(account(QStringLiteral("1001"), QStringLiteral("secret-1001"))));
-        QTRY_VERIFY_WITH_TIMEOUT(e.isRegistered(), 5000);
-        // A second agent sees 1001 reachable through the proxy while it is registered.
+        Recorder other;
+        SipEngine caller(other.callbacks());
+        caller.setMediaFactory(media);
+        QCoro::waitFor(caller.connectAndRegister(account(QStringLiteral("1002"), QStringLiteral("secret-1002"))));
+        QTRY_VERIFY_WITH_TIMEOUT(e.isRegistered() && caller.isRegistered(), 5000);
+        // A second phone reaches 1001 through the proxy while it is registered.
+        QVERIFY(QCoro::waitFor(caller.makeCall(QStringLiteral("1001"), false)));
+        QTRY_COMPARE_WITH_TIMEOUT(other.calls, QStringList{QStringLiteral("ringing")}, 5000);
+        caller.hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(!e.hasPrimaryCall(), 5000);
+
         QCoro::waitFor(e.disconnect());
         QCOMPARE(rec.reports.last(), qMakePair(SipRegStatus::unregistered, QStringLiteral("<none>")));
         QVERIFY(ua->retiringSessions() == 1);
         // The retiring session unregisters, then closes.
         QTRY_COMPARE_WITH_TIMEOUT(ua->retiringSessions(), 0, 5000);
-        QVERIFY(server->log().isEmpty() || true);
+        // The registrar has dropped the binding: the proxy knows 1001 no more.
+        other.calls.clear();
+        QVERIFY(QCoro::waitFor(caller.makeCall(QStringLiteral("1001"), false)));
+        QTRY_COMPARE_WITH_TIMEOUT(other.calls, QStringList{QStringLiteral("Not Found")}, 5000);
+        QCoro::waitFor(caller.disconnect());
         const int count = rec.reports.size();
         QTest::qWait(300);  // longer than every scaled back-off step that could fire
         QCOMPARE(rec.reports.size(), count);

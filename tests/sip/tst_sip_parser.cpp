@@ -1,69 +1,80 @@
 #include "sip/sip_dialog.h"
 #include "sip/sip_digest.h"
 #include "sip/sip_parser.h"
+#include "support/sip_torture.h"
 #include "support/test_main.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace quorvex::sip;
 
 namespace {
 
-QByteArray torture(const QString& name)
-{
-    // shared/ sits beside the clone; QUORVEX_SHARED_DIR points elsewhere when it does not.
-    const QString shared = qEnvironmentVariable("QUORVEX_SHARED_DIR", QStringLiteral(QUORVEX_SOURCE_DIR "/../shared"));
-    QFile f(shared + QStringLiteral("/testdata/sip-torture/") + name + QStringLiteral(".dat"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
+QByteArray torture(const QString& name) { return quorvex::testing::sipTortureMessage(name); }
 
 } // namespace
 
 class TestSipParser : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Expected outcome: "ok" parses and passes the checks; "reject" the parser refuses;
-    // a number is the response the checks give.
+    // Expected outcome: "ok" parses and passes the checks; "reject" the parser refuses,
+    // for the reason `why` names; a number is the response the checks give.
     void tortureMessages_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("why");
         for (const char* ok : {"wsinv", "intmeth", "esc01", "escnull", "esc02", "lwsdisp", "longreq", "dblreq",
                                "semiuri", "transports", "mpart01", "unreason", "noreason"})
-            QTest::newRow(ok) << QString::fromLatin1(ok) << QStringLiteral("ok");
-        for (const char* bad : {"badinv01", "clerr", "ncl", "scalar02", "scalarlg", "quotbal", "ltgtruri", "lwsruri",
-                                "lwsstart", "trws", "baddate", "regbadct", "badaspec", "baddn", "bigcode"})
-            QTest::newRow(bad) << QString::fromLatin1(bad) << QStringLiteral("reject");
-        QTest::newRow("escruri") << "escruri" << "400";
-        QTest::newRow("badvers") << "badvers" << "505";
-        QTest::newRow("mismatch01") << "mismatch01" << "400";
-        QTest::newRow("mismatch02") << "mismatch02" << "400";
+            QTest::newRow(ok) << QString::fromLatin1(ok) << QStringLiteral("ok") << QString();
+        const QList<QPair<const char*, const char*>> rejected = {
+            {"badinv01", "Via: empty parameter name"},
+            {"clerr", "Content-Length larger than the body"},
+            {"ncl", "bad content-length"},
+            {"scalar02", "bad CSeq number"},
+            {"scalarlg", "bad CSeq number"},
+            {"quotbal", "to: unterminated quoted display name"},
+            {"ltgtruri", "bad Request-URI"},
+            {"lwsruri", "request line must be method, URI and version"},
+            {"lwsstart", "request line must be method, URI and version"},
+            {"trws", "request line must be method, URI and version"},
+            {"baddate", "Date not in GMT"},
+            {"regbadct", "Contact: a bare URI with ? or , must be in <>"},
+            {"badaspec", "to: URI without scheme"},
+            {"baddn", "from: bad character in display name"},
+            {"bigcode", "bad status code"},
+        };
+        for (const auto& [bad, why] : rejected)
+            QTest::newRow(bad) << QString::fromLatin1(bad) << QStringLiteral("reject") << QString::fromLatin1(why);
+        QTest::newRow("escruri") << "escruri" << "400" << QString();
+        QTest::newRow("badvers") << "badvers" << "505" << QString();
+        QTest::newRow("mismatch01") << "mismatch01" << "400" << QString();
+        QTest::newRow("mismatch02") << "mismatch02" << "400" << QString();
         // Transaction and application-layer cases: they parse; the checks answer where a
         // user agent must.
-        for (const char* ok : {"badbranch", "regaut01", "zeromf", "cparam01", "cparam02", "regescrt", "sdp01",
-                               "inv2543", "bcast", "unksm2"})
-            QTest::newRow(ok) << QString::fromLatin1(ok) << QStringLiteral("ok");
-        QTest::newRow("insuf") << "insuf" << "400";
-        QTest::newRow("unkscm") << "unkscm" << "416";
-        QTest::newRow("novelsc") << "novelsc" << "416";
-        QTest::newRow("bext01") << "bext01" << "420";
-        QTest::newRow("invut") << "invut" << "415";
-        QTest::newRow("multi01") << "multi01" << "400";
-        QTest::newRow("mcl01") << "mcl01" << "400";
+        for (const char* ok : {"badbranch", "regaut01", "zeromf", "cparam01", "cparam02", "regescrt", "inv2543",
+                               "bcast", "unksm2"})
+            QTest::newRow(ok) << QString::fromLatin1(ok) << QStringLiteral("ok") << QString();
+        QTest::newRow("insuf") << "insuf" << "400" << QString();
+        QTest::newRow("unkscm") << "unkscm" << "416" << QString();
+        QTest::newRow("novelsc") << "novelsc" << "416" << QString();
+        QTest::newRow("bext01") << "bext01" << "420" << QString();
+        QTest::newRow("invut") << "invut" << "415" << QString();
+        QTest::newRow("multi01") << "multi01" << "400" << QString();
+        QTest::newRow("mcl01") << "mcl01" << "400" << QString();
+        QTest::newRow("sdp01") << "sdp01" << "406" << QString();
     }
     void tortureMessages()
     {
         QFETCH(QString, file);
         QFETCH(QString, outcome);
+        QFETCH(QString, why);
         const QByteArray data = torture(file);
         QVERIFY2(!data.isEmpty(), qPrintable(file));
         const auto result = SipParser::parse(data);
         if (outcome == QLatin1String("reject")) {
             QVERIFY2(!result, qPrintable(file));
-            QVERIFY(!result.error.isEmpty());
+            QVERIFY2(result.error.startsWith(why), qPrintable(result.error));
             return;
         }
         QVERIFY2(result, qPrintable(file + QStringLiteral(": ") + result.error));
@@ -107,6 +118,22 @@ private Q_SLOTS:
 
         const auto esc = SipParser::parse(torture(QStringLiteral("esc02")));
         QCOMPARE(esc.message->headerValues("contact").size(), 2);  // "C%6Fntact" is another header
+    }
+
+    // A request that does not parse is answered only when its answer has somewhere to go.
+    void malformedRequestAnswer()
+    {
+        const QByteArray noVia = "INVITE sip:a@b SIP/2.0 \r\nTo: <sip:a@b>\r\nCall-ID: x\r\n\r\n";
+        QVERIFY(!SipParser::parse(noVia));
+        QVERIFY(!SipParser::badRequestAnswer(noVia, "t"));
+        QVERIFY(!SipParser::badRequestAnswer(torture(QStringLiteral("bigcode")), "t"));  // a response
+        const auto answer = SipParser::badRequestAnswer(torture(QStringLiteral("lwsstart")), "t");
+        QVERIFY(answer);
+        QCOMPARE(answer->statusCode, 400);
+        QCOMPARE(answer->to()->tag(), std::optional<QByteArray>("t"));
+        QCOMPARE(answer->callId(), QByteArray("lwsstart.dfknq234oi243099adsdfnawe3@example.com"));
+        QCOMPARE(answer->headers.first().name, QByteArray("Via"));
+        QVERIFY(!answer->header("contact"));
     }
 
     void truncatedInputNeverCrashes()

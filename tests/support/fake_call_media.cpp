@@ -142,6 +142,13 @@ QCoro::Task<QList<sip::CallStatsReport>> FakeCallMedia::getStats()
     co_return none;
 }
 
+std::optional<QString> FakeCallMediaFactory::offerRefusal(const QString& offer)
+{
+    if (!offer.contains(QLatin1String("m=audio")))
+        return QStringLiteral("no audio in the offer");
+    return std::nullopt;
+}
+
 std::unique_ptr<sip::CallMedia> FakeCallMediaFactory::create(const sip::CallMediaConfig& config)
 {
     auto media = std::make_unique<FakeCallMedia>(config);

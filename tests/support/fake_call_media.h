@@ -59,6 +59,8 @@ class FakeCallMediaFactory : public sip::CallMediaFactory {
 public:
     std::unique_ptr<sip::CallMedia> create(const sip::CallMediaConfig& config) override;
     QList<sip::CallAudioDevice> audioOutputs() override { return outputs; }
+    // As its media answers: an offer with audio.
+    std::optional<QString> offerRefusal(const QString& offer) override;
 
     // Every media made so far, oldest first (null once its call is gone).
     QList<QPointer<FakeCallMedia>> made;

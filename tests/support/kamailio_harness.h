@@ -1,47 +1,35 @@
 #pragma once
 
-#include <QMap>
-#include <QProcess>
-#include <QString>
-#include <QTemporaryDir>
+#include "sip-server/kamailio_server.h"
 
-#include <memory>
+#include <QMap>
+#include <QString>
 
 namespace quorvex::testing {
 
-// A real Kamailio on 127.0.0.1 for SIP tests: WebSocket listener, registrar with digest
-// authentication for the given users (extension -> password), and proxying between
-// registered users. Runs in the foreground; stopped with the harness.
-class KamailioHarness {
+// A real Kamailio on 127.0.0.1 for SIP tests (tools/sip-server): WebSocket listener,
+// registrar with digest authentication for the given users (extension -> password), and
+// proxying between registered users. Runs in the foreground; stopped with the harness.
+class KamailioHarness : public sipserver::KamailioServer {
 public:
-    explicit KamailioHarness(QMap<QString, QString> users, QString domain = QStringLiteral("quorvex.test"));
-    ~KamailioHarness();
+    explicit KamailioHarness(QMap<QString, QString> users, QString domain = QStringLiteral("quorvex.test"))
+        : KamailioServer(optionsFor(std::move(users), std::move(domain)))
+    {
+    }
 
-    static bool available();
-    // How long a digest nonce stays fresh (seconds); set before start. Older nonces
-    // are answered with a stale challenge.
-    void setNonceExpire(int seconds) { m_nonceExpire = seconds; }
-    // Writes the configuration, picks a free port and starts the server; true once it accepts.
-    bool start();
-    // Kills the server at once (a lost server) and, with restart, brings it back on the same port.
-    void kill();
-    bool restart();
-    void stop();
-
-    QString wsUrl() const;
-    QString domain() const { return m_domain; }
-    int port() const { return m_port; }
-    QString log() const;
+    // How long a digest nonce stays fresh (seconds); set before start.
+    void setNonceExpire(int seconds) { options().nonceExpire = seconds; }
+    // Answer STUN binding requests too (set before start): loopback ICE with a STUN server.
+    void setStun(bool on) { options().stun = on; }
 
 private:
-    bool launch();
-
-    QMap<QString, QString> m_users;
-    QString m_domain;
-    QTemporaryDir m_dir;
-    int m_port = 0;
-    int m_nonceExpire = 0;  // 0: the server's default
-    std::unique_ptr<QProcess> m_process;
+    static sipserver::KamailioOptions optionsFor(QMap<QString, QString> users, QString domain)
+    {
+        sipserver::KamailioOptions options;
+        options.users = std::move(users);
+        options.domain = std::move(domain);
+        return options;
+    }
 };
 
 } // namespace quorvex::testing

@@ -19,13 +19,18 @@ int main(int argc, char* argv[])
     QCommandLineOption tokenOption(QStringLiteral("token-seconds"),
                                    QStringLiteral("Lifetime of access tokens in seconds."), QStringLiteral("seconds"),
                                    QStringLiteral("300"));
+    QCommandLineOption sipServerOption(QStringLiteral("sip-server"),
+                                       QStringLiteral("The file in which the sample PBX says where it runs."),
+                                       QStringLiteral("file"));
     parser.addOption(portOption);
     parser.addOption(tokenOption);
+    parser.addOption(sipServerOption);
     parser.process(app);
 
     testing::FakeService service;
     sample::SampleState state;
     state.accessTokenSeconds = parser.value(tokenOption).toInt();
+    state.sipServerFile = parser.value(sipServerOption);
     for (const auto& [name, install] : sample::areas())
         install(service, state);
 

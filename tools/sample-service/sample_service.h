@@ -18,6 +18,10 @@ struct SampleState {
     Json users = Json::array();           // each with "password" kept only here
     std::map<std::string, std::string> refreshTokens; // refresh token -> user id
     int accessTokenSeconds = 300;         // short-lived, so renewal happens in a demo
+    // The sample PBX ({"wss_url", "stun_url"}): given here, or read from the file its
+    // helper writes once the SIP server accepts. Empty while none runs.
+    Json sipServer = Json::object();
+    QString sipServerFile;
 };
 
 using AreaInstaller = std::function<void(testing::FakeService&, SampleState&)>;
@@ -33,5 +37,18 @@ QString makeAccessToken(const std::string& userId, int seconds);
 QString makeRefreshToken();
 // The user behind a "Bearer" header, or nullptr.
 const Json* userForRequest(const SampleState& state, const testing::RecordedRequest& request);
+
+// A route for signed-in users, called as `route(request, user)`; a request without a valid
+// access token gets 401 {"error": "Sign in again."}.
+template <class Route>
+testing::Handler signedIn(const SampleState& state, Route route)
+{
+    return [&state, route](const testing::RecordedRequest& request) {
+        const Json* user = userForRequest(state, request);
+        if (!user)
+            return testing::Reply::json(401, Json{{"error", "Sign in again."}});
+        return route(request, *user);
+    };
+}
 
 } // namespace quorvex::sample

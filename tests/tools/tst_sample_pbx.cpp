@@ -1,0 +1,86 @@
+// The run command's sample PBX: the sample tenant's Kamailio (its users' extensions and the
+// echo-test extension, STUN on its port) beside the sample service, whose credentials and
+// ICE answers point at it. The sample agent signs in, its softphone registers there, and a
+// call to the echo test plays the agent's voice back.
+
+#include "controller/controller_fixture.h"
+#include "echo-extension/echo_extension.h"
+#include "media/media_runtime.h"
+#include "sample-service/sample_pbx.h"
+#include "sample-service/sample_service.h"
+#include "services/webrtc_call_media.h"
+#include "sip/sip_ua_service.h"
+#include "support/media_listening.h"
+#include "support/test_main.h"
+
+using namespace quorvex;
+using namespace quorvex::testing;
+using namespace std::chrono_literals;
+
+class TestSamplePbx : public QObject {
+    Q_OBJECT
+
+    ControllerFixture f;
+    sample::SampleState state;
+    std::unique_ptr<sipserver::KamailioServer> pbx;
+    std::shared_ptr<media::TestMediaFactory> sounds;
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!sipserver::KamailioServer::available())
+            QSKIP("kamailio is not installed");
+        if (!echo::EchoMediaFactory::available())
+            QSKIP("GStreamer's inter elements are missing");
+        media::MediaRuntime::prepareCertificate();
+        pbx = std::make_unique<sipserver::KamailioServer>(sample::samplePbxOptions());
+        QVERIFY(pbx->start());
+        sounds = std::make_shared<media::TestMediaFactory>(440, 440);
+        f.realSipMedia = std::make_shared<WebRtcCallMediaFactory>(sounds, QStringList{QStringLiteral("127.0.0.1")});
+        f.setUp(this);
+        Timing::set(Delay::SipTransactionTimeout, 5000ms);
+        Timing::set(Delay::SipKeepalive, 20000ms);
+        Timing::set(Delay::IceGathering, 1800ms);
+        state = sample::SampleState();
+        state.sipServer = Json{{"wss_url", pbx->wsUrl().toStdString()}, {"stun_url", pbx->stunUrl().toStdString()}};
+        for (const auto& [name, install] : sample::areas())
+            install(*f.service, state);
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && pbx)
+            qWarning().noquote() << pbx->log().right(3000);
+        f.tearDown();
+        f.realSipMedia.reset();
+        pbx.reset();
+    }
+
+    void agentRegistersAndHearsTheEchoTest()
+    {
+        const sample::EchoTestAccount account = sample::echoTestAccount();
+        echo::EchoExtension echoTest({pbx->wsUrl(), account.domain, account.extension, account.password,
+                                      account.displayName, {{{QStringLiteral("urls"), pbx->stunUrl()}}}},
+                                     std::chrono::milliseconds(account.delayMs), {QStringLiteral("127.0.0.1")});
+        QCoro::waitFor(echoTest.start());
+
+        const auto error = QCoro::waitFor(f.controller->login(QStringLiteral("agent@sample.quorvex.test"),
+                                                               QStringLiteral("sample-agent-1"), true));
+        QVERIFY2(!error, qPrintable(error.value_or(QString())));
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->sipStatus(), SipRegStatus::registered, 8000);
+        QCOMPARE(f.controller->registeredExtension(), QStringLiteral("1002"));
+        QVERIFY(pbx->log().contains(QLatin1String("REGISTER 1002 accepted")));
+        QCOMPARE(f.controller->iceServers().first().value(QStringLiteral("urls")), pbx->stunUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(echoTest.engine().isRegistered(), 5000);
+
+        SipEngine* engine = f.controller->sipEngine();
+        QVERIFY(QCoro::waitFor(engine->makeCall(account.extension, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->call()->callConnected(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(sounds->probe()->toneBuffers > 20, 8000);
+        QCOMPARE(echoTest.answeredCalls(), 1);
+        engine->hangup();
+        QTRY_VERIFY(!engine->hasPrimaryCall());
+    }
+};
+
+QUORVEX_TEST_MAIN(TestSamplePbx)
+#include "tst_sample_pbx.moc"

@@ -1,0 +1,290 @@
+#include "sip-server/kamailio_server.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace quorvex::sipserver {
+
+namespace {
+
+QString findKamailio()
+{
+    QString path = QStandardPaths::findExecutable(QStringLiteral("kamailio"));
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(QStringLiteral("kamailio"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")});
+    return path;
+}
+
+QString modulePath()
+{
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/kamailio/modules", "/usr/lib/aarch64-linux-gnu/kamailio/modules",
+                            "/usr/lib/kamailio/modules", "/usr/local/lib64/kamailio/modules"})
+        if (QFile::exists(QString::fromLatin1(dir) + QStringLiteral("/websocket.so")))
+            return QString::fromLatin1(dir);
+    return {};
+}
+
+// A port free for TCP and, for STUN, for UDP too.
+int freePort(bool udpToo)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer tcp;
+        if (!tcp.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        const int port = tcp.serverPort();
+        if (!udpToo)
+            return port;
+        QUdpSocket udp;
+        if (udp.bind(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString kamailioConfig(const KamailioOptions& options, const KamailioPlace& place)
+{
+    const int port = place.port;
+    QString passwords;
+    for (auto it = options.users.cbegin(); it != options.users.cend(); ++it)
+        passwords += QStringLiteral("    if ($fU == \"%1\") { $var(pass) = \"%2\"; }\n").arg(it.key(), it.value());
+    QString extra;
+    if (options.nonceExpire > 0)
+        extra += QStringLiteral("modparam(\"auth\", \"nonce_expire\", %1)\n").arg(options.nonceExpire);
+    QString listeners = QStringLiteral("listen=tcp:127.0.0.1:%1\n").arg(port);
+    QString modulesExtra;
+    if (options.stun) {
+        // The stun module answers binding requests that reach a UDP listener.
+        listeners += QStringLiteral("listen=udp:127.0.0.1:%1\n").arg(port);
+        modulesExtra += QStringLiteral("loadmodule \"stun.so\"\n");
+    }
+    if (options.tls) {
+        listeners += QStringLiteral("enable_tls=yes\nlisten=tls:127.0.0.1:%1\n").arg(place.tlsPort);
+        modulesExtra += QStringLiteral("loadmodule \"tls.so\"\nmodparam(\"tls\", \"config\", \"%1/tls.cfg\")\n")
+                            .arg(place.folder);
+    }
+    return QStringLiteral(R"CFG(#!KAMAILIO
+debug=2
+log_stderror=yes
+children=2
+tcp_children=2
+auto_aliases=no
+%1alias="%2"
+tcp_accept_no_cl=yes
+mpath="%3/"
+loadmodule "sl.so"
+loadmodule "pv.so"
+loadmodule "xlog.so"
+loadmodule "maxfwd.so"
+loadmodule "textops.so"
+loadmodule "siputils.so"
+loadmodule "tm.so"
+loadmodule "tmx.so"
+loadmodule "rr.so"
+loadmodule "usrloc.so"
+loadmodule "registrar.so"
+loadmodule "auth.so"
+loadmodule "nathelper.so"
+loadmodule "xhttp.so"
+loadmodule "websocket.so"
+%6modparam("usrloc", "db_mode", 0)
+modparam("registrar", "received_avp", "$avp(RECEIVED)")
+modparam("nathelper", "received_avp", "$avp(RECEIVED)")
+modparam("tm", "fr_inv_timer", 120000)
+%5modparam("rr", "append_fromtag", 1)
+
+request_route {
+    if (!mf_process_maxfwd_header("10")) { sl_send_reply("483", "Too Many Hops"); exit; }
+    if (nat_uac_test("64")) {
+        force_rport();
+        if (is_method("REGISTER")) { fix_nated_register(); } else { add_contact_alias(); }
+    }
+    if (has_totag()) {
+        if (loose_route()) { handle_ruri_alias(); t_relay(); exit; }
+        if (is_method("ACK")) { if (t_check_trans()) { t_relay(); } exit; }
+        sl_send_reply("404", "Not here");
+        exit;
+    }
+    if (is_method("CANCEL")) { if (t_check_trans()) { t_relay(); } exit; }
+    t_check_trans();
+    route(AUTH);
+    if (is_method("REGISTER")) {
+        if (save("location")) { xlog("L_NOTICE", "REGISTER $fU accepted\n"); }
+        exit;
+    }
+    if (is_method("INVITE|SUBSCRIBE|REFER")) { record_route(); }
+    if (!lookup("location")) { sl_send_reply("404", "Not Found"); exit; }
+    handle_ruri_alias();
+    t_relay();
+    exit;
+}
+
+onreply_route {
+    # Answers from WebSocket users carry an unroutable Contact host too.
+    if (nat_uac_test("64")) { add_contact_alias(); }
+}
+
+route[AUTH] {
+    $var(pass) = "";
+%4    if ($var(pass) == "") { auth_challenge("$fd", "1"); exit; }
+    pv_auth_check("$fd", "$var(pass)", "0", "1");
+    $var(rc) = $rc;
+    if ($var(rc) < 0) {
+        # -4: the nonce expired; challenge again with stale=true (flag 16).
+        if ($var(rc) == -4) { auth_challenge("$fd", "17"); } else { auth_challenge("$fd", "1"); }
+        exit;
+    }
+    consume_credentials();
+}
+
+event_route[xhttp:request] {
+    if ($hdr(Upgrade) =~ "websocket" && $hdr(Connection) =~ "Upgrade" && $rm =~ "GET") {
+        if (ws_handle_handshake()) { exit; }
+    }
+    xhttp_reply("404", "Not Found", "", "");
+}
+)CFG")
+        .arg(listeners, options.domain, place.modulePath, passwords, extra, modulesExtra);
+}
+
+KamailioServer::KamailioServer(KamailioOptions options)
+    : m_options(std::move(options))
+{
+}
+
+KamailioServer::~KamailioServer() { stop(); }
+
+bool KamailioServer::available() { return !findKamailio().isEmpty() && !modulePath().isEmpty(); }
+
+bool KamailioServer::running() const { return m_process && m_process->state() == QProcess::Running; }
+
+QString KamailioServer::wsUrl() const { return QStringLiteral("ws://127.0.0.1:%1/sip-ws").arg(m_port); }
+
+QString KamailioServer::wssUrl() const
+{
+    return m_options.tls ? QStringLiteral("wss://127.0.0.1:%1/sip-ws").arg(m_tlsPort) : QString();
+}
+
+QString KamailioServer::certificatePath() const
+{
+    return m_options.tls ? m_dir.filePath(QStringLiteral("cert.pem")) : QString();
+}
+
+QString KamailioServer::stunUrl() const
+{
+    return m_options.stun ? QStringLiteral("stun:127.0.0.1:%1").arg(m_port) : QString();
+}
+
+QString KamailioServer::log() const
+{
+    QFile f(m_dir.filePath(QStringLiteral("kamailio.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+bool KamailioServer::start()
+{
+    if (!m_dir.isValid() || !available())
+        return false;
+    m_port = freePort(m_options.stun);
+    if (m_port == 0)
+        return false;
+    if (m_options.tls) {
+        m_tlsPort = freePort(false);
+        if (m_tlsPort == 0 || m_tlsPort == m_port || !makeCertificate())
+            return false;
+    }
+    QFile f(m_dir.filePath(QStringLiteral("kamailio.cfg")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(kamailioConfig(m_options, {m_port, m_tlsPort, m_dir.path(), modulePath()}).toUtf8());
+    f.close();
+    return launch();
+}
+
+bool KamailioServer::makeCertificate()
+{
+    // A short-lived self-signed certificate for 127.0.0.1; nothing trusts it but who is told to.
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                   m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"), certificatePath()});
+    if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
+        return false;
+    QFile cfg(m_dir.filePath(QStringLiteral("tls.cfg")));
+    if (!cfg.open(QIODevice::WriteOnly))
+        return false;
+    cfg.write(QStringLiteral("[server:default]\nmethod = TLSv1.2+\nverify_certificate = no\nrequire_certificate = no\n"
+                             "private_key = %1\ncertificate = %2\n\n[client:default]\nverify_certificate = no\n"
+                             "require_certificate = no\n")
+                  .arg(m_dir.filePath(QStringLiteral("key.pem")), certificatePath())
+                  .toUtf8());
+    return true;
+}
+
+bool KamailioServer::launch()
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setStandardOutputFile(m_dir.filePath(QStringLiteral("kamailio.log")), QIODevice::Append);
+    // The server must not outlive whoever started it, however that one ends.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process->start(findKamailio(), {QStringLiteral("-DD"), QStringLiteral("-E"), QStringLiteral("-f"),
+                                      m_dir.filePath(QStringLiteral("kamailio.cfg")), QStringLiteral("-Y"), m_dir.path(),
+                                      QStringLiteral("-w"), m_dir.path(), QStringLiteral("-m"), QStringLiteral("64"),
+                                      QStringLiteral("-M"), QStringLiteral("8")});
+    if (!m_process->waitForStarted(5000))
+        return false;
+    // The server accepts about 100 ms after it starts.
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (m_process->state() != QProcess::Running)
+            return false;
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+        if (probe.waitForConnected(200)) {
+            probe.abort();
+            return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+void KamailioServer::kill()
+{
+    if (!m_process)
+        return;
+    // The main process takes its workers down with it on SIGTERM; SIGKILL would leave
+    // them holding the port.
+    m_process->terminate();
+    if (!m_process->waitForFinished(5000)) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+    m_process.reset();
+}
+
+bool KamailioServer::restart()
+{
+    kill();
+    return launch();
+}
+
+void KamailioServer::stop() { kill(); }
+
+} // namespace quorvex::sipserver
