@@ -14,6 +14,7 @@
 #include <gst/video/video.h>
 
 #include <atomic>
+#include <utility>
 
 namespace quorvex::media {
 
@@ -151,6 +152,61 @@ void attachFrameGate(GstElement* appsink, std::shared_ptr<FrameGate> gate)
     gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new std::shared_ptr<FrameGate>(std::move(gate)),
                                [](gpointer p) { delete static_cast<std::shared_ptr<FrameGate>*>(p); });
 }
+
+// Answers caps queries that reach `bin`'s src pad from downstream with `caps`; the probe's id.
+gulong answerCapsQueries(GstElement* bin, const GstCaps* caps)
+{
+    PadRef src = PadRef::adopt(gst_element_get_static_pad(bin, "src"));
+    return gst_pad_add_probe(
+        src.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+            if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS)
+                return GST_PAD_PROBE_OK;
+            auto* claimed = static_cast<GstCaps*>(data);
+            GstCaps* filter = nullptr;
+            gst_query_parse_caps(query, &filter);
+            CapsPtr result(filter ? gst_caps_intersect_full(claimed, filter, GST_CAPS_INTERSECT_FIRST)
+                                  : gst_caps_copy(claimed));
+            gst_query_set_caps_result(query, result.get());
+            return GST_PAD_PROBE_HANDLED;
+        },
+        gst_caps_copy(caps), [](gpointer data) { gst_caps_unref(static_cast<GstCaps*>(data)); });
+}
+
+// One encoder traded for another inside the microphone's bin, behind the send gate.
+struct EncoderSwap {
+    ElementRef bin;
+    ElementRef gate;
+    ElementRef old;
+    ElementRef fresh;
+    ElementRef mux;
+    ElementRef dtmfSource;
+    ElementRef capsSetter;
+    CapsPtr caps;
+    int clockRate = 0;
+
+    void run()
+    {
+        PadRef oldOut = PadRef::adopt(gst_element_get_static_pad(old.get(), "src"));
+        PadRef muxIn = PadRef::adopt(gst_pad_get_peer(oldOut.get()));
+        gst_element_unlink(gate.get(), old.get());
+        gst_element_unlink(old.get(), mux.get());
+        if (muxIn)
+            gst_element_release_request_pad(mux.get(), muxIn.get());
+        gst_element_set_locked_state(old.get(), TRUE);
+        gst_element_set_state(old.get(), GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(bin.get()), old.get());
+        gst_bin_add(GST_BIN(bin.get()), fresh.get());
+        g_object_set(capsSetter.get(), "caps", caps.get(), nullptr);
+        g_object_set(dtmfSource.get(), "clock-rate", guint(clockRate), nullptr);
+        const bool linked = gst_element_link(gate.get(), fresh.get())
+            && gst_element_link_pads(fresh.get(), "src", mux.get(), "sink_%u");
+        if (!linked)
+            qCWarning(lcMedia) << "cannot link the new encoder";
+        gst_element_sync_state_with_parent(fresh.get());
+    }
+};
 
 } // namespace
 
@@ -391,35 +447,74 @@ bool MediaPipeline::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::C
     if (!attachToWebrtc(chain.get(), QStringLiteral("audio"), transceiver))
         return false;
 
-    // An offer lists every codec plus telephone-event at each clock rate; an answer
-    // names the one codec it sends.
+    // An offer lists every codec, an answer the one it sends (the session adds
+    // telephone-event to the description itself).
     CapsPtr preferences(gst_caps_new_empty());
     if (forOffer) {
-        QList<int> rates;
-        for (const auto& o : offered) {
+        for (const auto& o : offered)
             gst_caps_append(preferences.get(),
                             rtpCaps(QStringLiteral("audio"), o.encoding, o.clockRate, o.payloadType, o.channels).release());
-            if (!rates.contains(o.clockRate))
-                rates.append(o.clockRate);
-        }
-        for (int rate : rates) {
-            if (dtmfTypes.contains(rate))
-                gst_caps_append(preferences.get(), rtpCaps(QStringLiteral("audio"), QStringLiteral("TELEPHONE-EVENT"),
-                                                           rate, dtmfTypes.value(rate), 1)
-                                                       .release());
-        }
     } else {
         gst_caps_append(preferences.get(), gst_caps_copy(codecCaps.get()));
     }
     if (transceiver)
         g_object_set(transceiver.get(), "codec-preferences", preferences.get(), "direction",
                      GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+    // webrtcbin offers what its codec preferences and the caps in front of it share; the
+    // encoder in front carries one codec, so until the answer picks one the chain claims
+    // every codec of the offer. Nothing may leave before then: the gate stays shut.
+    if (forOffer) {
+        m_chains.offeredCapsProbe = answerCapsQueries(chain.get(), preferences.get());
+        g_object_set(valve, "drop", TRUE, nullptr);
+    }
 
+    m_chains.audioSend = chain.get();
     m_chains.audioSource = source;
     m_chains.micVolume = volume;
     m_chains.audioValve = valve;
+    m_chains.encoder = encoder;
+    m_chains.dtmfMux = dtmfMux;
     m_chains.dtmfSource = dtmfSource;
+    m_chains.capsSetter = capsSetter;
+    m_chains.audioCodec = codec;
     m_chains.audioTransceiver = transceiver;
+    return true;
+}
+
+bool MediaPipeline::setAudioCodec(const sdp::CodecSpec& codec)
+{
+    Chains& c = m_chains;
+    if (!c.audioSend || !c.encoder)
+        return false;
+    if (c.offeredCapsProbe) {
+        PadRef src = PadRef::adopt(gst_element_get_static_pad(c.audioSend, "src"));
+        gst_pad_remove_probe(src.get(), std::exchange(c.offeredCapsProbe, 0));
+    }
+    if (c.audioCodec.name == codec.name && c.audioCodec.payloadType == codec.payloadType)
+        return true;
+    ElementRef fresh = ElementRef::share(makeEncoder(codec));
+    if (!fresh) {
+        fail(QStringLiteral("cannot build the %1 encoder").arg(codec.encoding));
+        return false;
+    }
+    auto* swap = new EncoderSwap{ElementRef::share(c.audioSend), ElementRef::share(c.audioValve),
+                                 ElementRef::share(c.encoder),   fresh,
+                                 ElementRef::share(c.dtmfMux),   ElementRef::share(c.dtmfSource),
+                                 ElementRef::share(c.capsSetter),
+                                 rtpCaps(QStringLiteral("audio"), codec.encoding, codec.clockRate, codec.payloadType,
+                                         codec.channels),
+                                 codec.clockRate};
+    // Done while no data crosses the gate's output, in whichever thread finds it idle.
+    PadRef gateOut = PadRef::adopt(gst_element_get_static_pad(c.audioValve, "src"));
+    gst_pad_add_probe(
+        gateOut.get(), GST_PAD_PROBE_TYPE_IDLE,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            static_cast<EncoderSwap*>(data)->run();
+            return GST_PAD_PROBE_REMOVE;
+        },
+        swap, [](gpointer data) { delete static_cast<EncoderSwap*>(data); });
+    c.encoder = fresh.get();
+    c.audioCodec = codec;
     return true;
 }
 

@@ -39,10 +39,15 @@ public:
     GstElement* webrtc() const { return m_webrtc.get(); }
 
     // Microphone ! ... ! encoder ! rtpdtmfmux ! capssetter, on a new transceiver. An
-    // offer's transceiver prefers every `offered` codec and telephone-event at each of
-    // their clock rates (`dtmfTypes`: rate -> payload type); an answer's names `codec`.
+    // offer's transceiver prefers every `offered` codec, and webrtcbin is shown all of
+    // them until setAudioCodec settles one; an answer's names `codec`. Tones go with the
+    // payload type `dtmfTypes` (rate -> payload type) gives the codec's clock rate.
+    // An offer's chain sends nothing until setSending opens its gate.
     bool addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::CodecSpec>& offered,
                       const QMap<int, int>& dtmfTypes, bool forOffer);
+    // The codec the answer chose: the encoder is swapped while its input is idle (the
+    // send gate should still be shut, so no frame of the old codec leaves).
+    bool setAudioCodec(const sdp::CodecSpec& codec);
     // Camera ! valve ! tee -> VP8 to webrtcbin and RGBA frames for the preview.
     bool addVideoSend(int payloadType);
     bool hasAudioSend() const { return bool(m_chains.audioTransceiver); }
@@ -98,10 +103,16 @@ private:
     struct Bridge;
     // The elements of the chains that are switched later; the bins own them.
     struct Chains {
+        GstElement* audioSend = nullptr; // the microphone's bin
         GstElement* audioSource = nullptr;
         GstElement* micVolume = nullptr;
         GstElement* audioValve = nullptr;
+        GstElement* encoder = nullptr;
+        GstElement* dtmfMux = nullptr;
         GstElement* dtmfSource = nullptr;
+        GstElement* capsSetter = nullptr;
+        sdp::CodecSpec audioCodec;
+        gulong offeredCapsProbe = 0; // answers webrtcbin's caps query until the codec is settled
         GstRef<GstWebRTCRTPTransceiver> audioTransceiver;
         GstElement* videoSend = nullptr; // the camera's bin
         GstElement* videoSource = nullptr;

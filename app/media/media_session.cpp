@@ -376,9 +376,9 @@ void MediaSession::afterNegotiation(bool localIsOffer)
     if (localIsOffer) {
         m_direction = settled(directionOf(m_localSdp, audio), directionOf(m_remoteSdp, audio));
         m_videoDirection = settled(directionOf(m_localSdp, video), directionOf(m_remoteSdp, video));
-        // The answer settles the codec; we offered what we send first.
-        if (const auto codec = sdp::negotiatedCodec(m_remoteSdp); codec && m_codec && codec->name != m_codec->name)
-            qCWarning(lcMedia) << "the answer chose" << codec->encoding << "while sending" << m_codec->encoding;
+        // The answer settles the codec: any of those offered, with its payload type.
+        if (const auto codec = sdp::negotiatedCodec(m_remoteSdp); codec && m_pipeline->setAudioCodec(*codec))
+            m_codec = codec;
     } else {
         m_direction = directionOf(m_localSdp, audio);
         m_videoDirection = directionOf(m_localSdp, video);

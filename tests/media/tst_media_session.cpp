@@ -121,6 +121,65 @@ private Q_SLOTS:
         QCOMPARE(b.session->localStream()->audioTracks().size(), 1);
     }
 
+    // Every codec this machine has, the preferred one first, telephone-event at each
+    // clock rate among them; not just the codec whose caps the send path carries.
+    void offerListsEveryCodec_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::newRow("auto") << "auto";
+        QTest::newRow("pcmu") << "pcmu";
+    }
+    void offerListsEveryCodec()
+    {
+        QFETCH(QString, preferred);
+        Peer a = makePeer(kToneA, kToneB, quiet(preferred));
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY2(!offer.isEmpty(), qPrintable(a.session->lastError()));
+        QStringList expected;
+        QStringList tones; // one per clock rate, in the order the codecs bring them
+        for (const auto& c : sdp::offerOrder(preferred)) {
+            expected << QStringLiteral("%1/%2").arg(c.encoding).arg(c.clockRate);
+            if (const QString t = QStringLiteral("TELEPHONE-EVENT/%1").arg(c.clockRate); !tones.contains(t))
+                tones << t;
+        }
+        expected << tones;
+        QStringList offered;
+        for (const auto& f : sdp::formats(offer, QStringLiteral("audio")))
+            offered << QStringLiteral("%1/%2").arg(f.encoding).arg(f.clockRate);
+        QCOMPARE(offered, expected);
+    }
+
+    // The far side may answer with any codec of the offer: both ends then send it, and
+    // tones go at its clock rate.
+    void sendPathFollowsTheAnswer_data()
+    {
+        QTest::addColumn<QString>("answererPrefers");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("pcmu") << "pcmu" << "PCMU";
+        QTest::newRow("pcma") << "pcma" << "PCMA";
+        if (MediaRuntime::hasElement("avenc_g722"))
+            QTest::newRow("g722") << "g722" << "G722";
+    }
+    void sendPathFollowsTheAnswer()
+    {
+        QFETCH(QString, answererPrefers);
+        QFETCH(QString, encoding);
+        Timing::set(Delay::DtmfTone, 60ms);
+        Timing::set(Delay::DtmfGap, 40ms);
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet(answererPrefers));
+        QVERIFY(negotiate(a, b));
+        QCOMPARE(sdp::formats(b.session->localDescription(), QStringLiteral("audio")).first().encoding, encoding);
+        QCOMPARE(b.session->codec(), encoding);
+        QCOMPARE(a.session->codec(), encoding);
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 20 && b.probe().toneBuffers > 20, 8000);
+
+        QString heard;
+        connect(b.session.get(), &MediaSession::dtmfReceived, this, [&](QChar c) { heard += c; });
+        QVERIFY(a.session->sendDtmf(QStringLiteral("5")));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringLiteral("5"), 8000);
+    }
+
     void holdChangesDirection_data()
     {
         QTest::addColumn<MediaDirection>("offered");

@@ -156,17 +156,20 @@ private Q_SLOTS:
     void audioFlowsBothWays_data()
     {
         QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("calleePrefers");
         QTest::addColumn<QString>("encoding");
-        QTest::newRow("auto") << "auto" << "OPUS";
-        QTest::newRow("pcmu") << "pcmu" << "PCMU";
+        QTest::newRow("auto") << "auto" << "auto" << "OPUS";
+        // The callee takes the offer's first unless it prefers another the offer lists.
+        QTest::newRow("caller pcmu") << "pcmu" << "auto" << "PCMU";
+        QTest::newRow("callee pcmu") << "auto" << "pcmu" << "PCMU";
     }
     void audioFlowsBothWays()
     {
         QFETCH(QString, preferred);
+        QFETCH(QString, calleePrefers);
         QFETCH(QString, encoding);
-        // Only the caller prefers a codec; the callee takes the offer's first.
         Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB, preferred);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA, calleePrefers);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
 
@@ -176,7 +179,8 @@ private Q_SLOTS:
         QVERIFY(offer.contains(QLatin1String("c=IN IP4 127.0.0.1")));
         QVERIFY(!a->engine->activeCall()->isRemoteHold() && !b->engine->activeCall()->isRemoteHold());
         QVERIFY(!a->saw(QStringLiteral("hold:1")));
-        QCOMPARE(offered.first().encoding, encoding);
+        QCOMPARE(offered.first().encoding, sdp::offerOrder(preferred).first().encoding);
+        QCOMPARE(offered.size(), sdp::offerOrder(preferred).size() + 2);  // and telephone-event at 48 and 8 kHz
         QCOMPARE(b->session()->remoteDescription(), offer);  // through Kamailio untouched
         QCOMPARE(sdp::formats(b->session()->localDescription(), QStringLiteral("audio")).first().encoding, encoding);
         QCOMPARE(a->session()->codec(), encoding);
