@@ -462,11 +462,12 @@ bool MediaPipeline::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::C
                      GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
     // webrtcbin offers what its codec preferences and the caps in front of it share; the
     // encoder in front carries one codec, so until the answer picks one the chain claims
-    // every codec of the offer. Nothing may leave before then: the gate stays shut.
-    if (forOffer) {
+    // every codec of the offer.
+    if (forOffer)
         m_chains.offeredCapsProbe = answerCapsQueries(chain.get(), preferences.get());
-        g_object_set(valve, "drop", TRUE, nullptr);
-    }
+    // Nothing leaves before the session knows it may send: webrtcbin would hold what
+    // came early and let it out once DTLS is up.
+    g_object_set(valve, "drop", TRUE, nullptr);
 
     m_chains.audioSend = chain.get();
     m_chains.audioSource = source;
@@ -524,10 +525,13 @@ bool MediaPipeline::addVideoSend(int payloadType)
     auto* bin = GST_BIN(chain.get());
     GstElement* source = addTo(bin, m_factory->createVideoSource(m_options.cameraId));
     GstElement* valve = makeIn(bin, "valve");
+    // The camera switch before the tee, the send gate on the encoder's branch only: the
+    // preview goes on while the call may not send.
     GstElement* head = addTo(bin, parseBin("videoconvert ! videoscale ! videorate ! tee name=split "
-                                           "split. ! queue max-size-buffers=2 leaky=downstream ! videoconvert ! "
-                                           "vp8enc deadline=1 cpu-used=8 target-bitrate=600000 keyframe-max-dist=60 "
-                                           "error-resilient=partitions ! rtpvp8pay name=vp8pay "
+                                           "split. ! queue max-size-buffers=2 leaky=downstream ! "
+                                           "valve name=sendgate drop=true ! videoconvert ! "
+                                           "vp8enc name=vp8enc deadline=1 cpu-used=8 target-bitrate=600000 "
+                                           "keyframe-max-dist=60 error-resilient=partitions ! rtpvp8pay name=vp8pay "
                                            "split. ! queue max-size-buffers=2 leaky=downstream ! videoconvert ! "
                                            "video/x-raw,format=RGBA ! appsink name=preview"));
     if (!source || !valve || !head) {
@@ -536,6 +540,8 @@ bool MediaPipeline::addVideoSend(int payloadType)
     }
     ElementRef pay = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "vp8pay"));
     g_object_set(pay.get(), "pt", guint(payloadType), nullptr);
+    ElementRef sendGate = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "sendgate"));
+    ElementRef encoder = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "vp8enc"));
     ElementRef preview = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "preview"));
     attachFrameGate(preview.get(), m_localFrames);
     if (!gst_element_link_many(source, valve, head, nullptr)) {
@@ -554,6 +560,8 @@ bool MediaPipeline::addVideoSend(int payloadType)
     m_chains.videoSend = chain.get();
     m_chains.videoSource = source;
     m_chains.videoValve = valve;
+    m_chains.videoSendGate = sendGate.get();
+    m_chains.videoEncoder = encoder.get();
     m_chains.videoTransceiver = transceiver;
     m_videoSending = true;
     if (m_options.cameraId.isEmpty()) {
@@ -786,16 +794,27 @@ void MediaPipeline::setSending(bool audio, bool video)
 {
     if (m_chains.audioValve)
         g_object_set(m_chains.audioValve, "drop", gboolean(!audio), nullptr);
+    if (m_chains.videoSendGate) {
+        gboolean dropping = FALSE;
+        g_object_get(m_chains.videoSendGate, "drop", &dropping, nullptr);
+        g_object_set(m_chains.videoSendGate, "drop", gboolean(!video), nullptr);
+        if (dropping && video)
+            requestKeyFrame();
+    }
+}
+
+void MediaPipeline::setCameraRunning(bool on)
+{
     if (m_chains.videoValve)
-        g_object_set(m_chains.videoValve, "drop", gboolean(!video), nullptr);
+        g_object_set(m_chains.videoValve, "drop", gboolean(!on), nullptr);
 }
 
 void MediaPipeline::requestKeyFrame()
 {
-    if (!m_chains.videoValve)
+    if (!m_chains.videoEncoder)
         return;
     // A fresh key frame so the far side can show the picture again at once.
-    PadRef pad = PadRef::adopt(gst_element_get_static_pad(m_chains.videoValve, "src"));
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(m_chains.videoEncoder, "src"));
     gst_pad_send_event(pad.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }
 

@@ -64,7 +64,10 @@ public:
     // Switches on the chains; each does nothing before its chain exists.
     void setMicrophoneMuted(bool muted);
     void setRemoteAudioMuted(bool muted);
+    // The send gates: what may leave for the far side (the preview is not gated).
     void setSending(bool audio, bool video);
+    // The camera's frames, to the preview and the far side alike.
+    void setCameraRunning(bool on);
     void requestKeyFrame();
     // Releases a device for good; the rest of the call goes on.
     void stopMicrophone();
@@ -116,7 +119,9 @@ private:
         GstRef<GstWebRTCRTPTransceiver> audioTransceiver;
         GstElement* videoSend = nullptr; // the camera's bin
         GstElement* videoSource = nullptr;
-        GstElement* videoValve = nullptr;
+        GstElement* videoValve = nullptr;    // the camera switch
+        GstElement* videoSendGate = nullptr; // after the preview's branch
+        GstElement* videoEncoder = nullptr;
         GstRef<GstWebRTCRTPTransceiver> videoTransceiver;
         GstElement* echoProbe = nullptr; // in the pipeline from the start: the canceller looks it up
         GstElement* playback = nullptr;  // volume ! convert ! resample ! sink

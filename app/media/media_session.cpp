@@ -144,6 +144,7 @@ bool MediaSession::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::Co
         return false;
     m_codec = codec;
     m_micTrack = m_localStream->addTrack(MediaTrack::Kind::Audio, this);
+    applyMicrophone();
     return true;
 }
 
@@ -207,6 +208,8 @@ QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
     QPointer<MediaSession> self(this);
     if (!build())
         co_return QString();
+    // Offering not to receive is a hold: from now on the far side gets silence.
+    setHolding(!receives(direction));
     if (!m_pipeline->hasAudioSend()) {
         const QList<sdp::CodecSpec> offered = sdp::offerOrder(m_options.preferredCodec);
         m_offeredDtmfTypes = {{48000, sdp::kTelephoneEvent48k}, {8000, sdp::kTelephoneEvent8k}};
@@ -290,6 +293,11 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         fail(QStringLiteral("the offer is not valid SDP"));
         co_return QString();
     }
+    const QString audio = QStringLiteral("audio");
+    const QString video = QStringLiteral("video");
+    const MediaDirection audioDirection = narrowed(reversed(directionOf(offerText, audio)), wanted);
+    const MediaDirection videoDirection = narrowed(reversed(directionOf(offerText, video)), wanted);
+    setHolding(!receives(wanted));
     if (!m_pipeline->hasAudioSend()) {
         const auto codec = sdp::answerCodec(offerText, m_options.preferredCodec);
         if (!codec) {
@@ -311,6 +319,9 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
             if (vp8 >= 0 && !addVideoSend(vp8))
                 co_return QString();
         }
+        // The gates as this answer will have them before anything flows: webrtcbin would
+        // hold an early frame and let it out once DTLS is up.
+        applySendGates(audioDirection, videoDirection);
         // The payloaders' types are set; let caps reach webrtcbin before it answers.
         m_pipeline->play();
         // What was fed to webrtcbin must match the tracks now known.
@@ -359,11 +370,9 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
     if (!self || !gathered)
         co_return QString();
     m_remoteSdp = offerText;
-    QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"),
-                                      narrowed(reversed(directionOf(offerText, QStringLiteral("audio"))), wanted));
+    QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), audio, audioDirection);
     if (m_pipeline->hasVideoSend())
-        text = sdp::withDirection(text, QStringLiteral("video"),
-                                  narrowed(reversed(directionOf(offerText, QStringLiteral("video"))), wanted));
+        text = sdp::withDirection(text, video, videoDirection);
     m_localSdp = text;
     afterNegotiation(false);
     co_return text;
@@ -386,14 +395,32 @@ void MediaSession::afterNegotiation(bool localIsOffer)
     m_dtmfType = m_codec ? sdp::telephoneEventType(m_remoteSdp, m_codec->clockRate) : -1;
     if (m_dtmfType >= 0)
         m_pipeline->setTonePayloadType(m_dtmfType);
-    applySendGates();
+    applySendGates(m_direction, m_videoDirection);
     m_pipeline->tuneRtcp();
 }
 
-void MediaSession::applySendGates()
+void MediaSession::applySendGates(MediaDirection audio, MediaDirection video)
 {
     const bool camera = m_cameraTrack && m_cameraTrack->enabled() && !m_cameraTrack->isEnded();
-    m_pipeline->setSending(sends(m_direction), sends(m_videoDirection) && camera);
+    // Held, the camera sends nothing; the microphone sends silence (applyMicrophone).
+    m_pipeline->setSending(sends(audio), sends(video) && camera && !m_holding);
+    m_pipeline->setCameraRunning(camera);
+}
+
+void MediaSession::setHolding(bool holding)
+{
+    if (m_holding == holding)
+        return;
+    m_holding = holding;
+    applyMicrophone();
+    if (m_holding)
+        applySendGates(m_direction, m_videoDirection);
+}
+
+void MediaSession::applyMicrophone()
+{
+    if (m_micTrack)
+        m_pipeline->setMicrophoneMuted(!m_micTrack->enabled() || m_micTrack->isEnded() || m_holding);
 }
 
 void MediaSession::onRemoteAudio()
@@ -417,9 +444,9 @@ void MediaSession::applyTrackState(MediaTrack* track)
     if (!track || !m_pipeline->isBuilt())
         return;
     if (track == m_micTrack) {
-        m_pipeline->setMicrophoneMuted(!track->enabled());
+        applyMicrophone();
     } else if (track == m_cameraTrack) {
-        applySendGates();
+        applySendGates(m_direction, m_videoDirection);
         if (track->enabled())
             m_pipeline->requestKeyFrame();
     } else if (track == m_remoteAudioTrack) {

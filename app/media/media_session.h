@@ -96,7 +96,11 @@ private:
     void applyTrackState(MediaTrack* track);
     void stopTrack(MediaTrack* track);
     void sendNextTone();
-    void applySendGates();
+    void applySendGates(MediaDirection audio, MediaDirection video);
+    // While this side holds (it asked not to receive) the far side gets silence and no
+    // video, never the room.
+    void setHolding(bool holding);
+    void applyMicrophone();
 
     MediaSessionOptions m_options; // the codec preference and video; the pipeline keeps the device ids
     std::unique_ptr<MediaPipeline> m_pipeline;
@@ -111,6 +115,7 @@ private:
     std::optional<sdp::CodecSpec> m_codec;
     QMap<int, int> m_offeredDtmfTypes; // clock rate -> payload type we offered
     int m_dtmfType = -1;
+    bool m_holding = false;
     bool m_closed = false;
 
     QPointer<MediaStream> m_localStream;

@@ -182,20 +182,24 @@ private Q_SLOTS:
 
     void holdChangesDirection_data()
     {
+        using testing::Heard;
         QTest::addColumn<MediaDirection>("offered");
         QTest::addColumn<MediaDirection>("answererGets");
-        QTest::addColumn<bool>("offererHears");
-        QTest::addColumn<bool>("answererHears");
-        QTest::newRow("hold") << MediaDirection::SendOnly << MediaDirection::RecvOnly << false << true;
-        QTest::newRow("held by far side") << MediaDirection::RecvOnly << MediaDirection::SendOnly << true << false;
-        QTest::newRow("inactive") << MediaDirection::Inactive << MediaDirection::Inactive << false << false;
+        QTest::addColumn<Heard>("offererHears");
+        QTest::addColumn<Heard>("answererHears");
+        // Holding sends silence: the held party never overhears the holder's room.
+        QTest::newRow("hold") << MediaDirection::SendOnly << MediaDirection::RecvOnly << Heard::Nothing << Heard::Silence;
+        QTest::newRow("held by far side") << MediaDirection::RecvOnly << MediaDirection::SendOnly << Heard::Tone
+                                          << Heard::Nothing;
+        QTest::newRow("inactive") << MediaDirection::Inactive << MediaDirection::Inactive << Heard::Nothing << Heard::Nothing;
     }
     void holdChangesDirection()
     {
+        using testing::Heard;
         QFETCH(MediaDirection, offered);
         QFETCH(MediaDirection, answererGets);
-        QFETCH(bool, offererHears);
-        QFETCH(bool, answererHears);
+        QFETCH(Heard, offererHears);
+        QFETCH(Heard, answererHears);
         Peer a = makePeer(kToneA, kToneB, quiet());
         Peer b = makePeer(kToneB, kToneA, quiet());
         QVERIFY(negotiate(a, b));
@@ -214,8 +218,8 @@ private Q_SLOTS:
 
         // What was in flight drains; then each side listens while the other speaks.
         QVERIFY(speakFor(a.probe(), 30));
-        QCOMPARE(tonesHeard(a.probe(), b.probe(), 60) > 5, offererHears);
-        QCOMPARE(tonesHeard(b.probe(), a.probe(), 60) > 5, answererHears);
+        QVERIFY(testing::gets(a.probe(), b.probe(), offererHears));
+        QVERIFY(testing::gets(b.probe(), a.probe(), answererHears));
 
         // Resume with a new offer.
         QVERIFY(negotiate(a, b, MediaDirection::SendRecv));
@@ -361,6 +365,17 @@ private Q_SLOTS:
         QVERIFY(speakFor(a.probe(), 60));
         QVERIFY(remote->frameCount() <= f0 + 1);
         camera->setEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(remote->frameCount() > f0 + 5, 5000);
+
+        // Held, the camera sends nothing while its preview goes on; resumed, frames return.
+        QVERIFY(negotiate(a, b, MediaDirection::SendOnly));
+        QVERIFY(speakFor(a.probe(), 40));
+        f0 = remote->frameCount();
+        const qint64 preview = camera->frameCount();
+        QVERIFY(speakFor(a.probe(), 60));
+        QVERIFY(remote->frameCount() <= f0 + 1);
+        QVERIFY(camera->frameCount() > preview + 3);
+        QVERIFY(negotiate(a, b, MediaDirection::SendRecv));
         QTRY_VERIFY_WITH_TIMEOUT(remote->frameCount() > f0 + 5, 5000);
 
         // Stopping ends the track and the frames.

@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(b->session()->localDescription().contains(QLatin1String("c=IN IP4 127.0.0.1")));
         QVERIFY(speakFor(b->probe(), 30));                     // what was on the way drains
         QCOMPARE(tonesHeard(a->probe(), b->probe(), 50), 0);   // b may not send to a held call
-        QVERIFY(tonesHeard(b->probe(), a->probe(), 30) > 5);   // music on hold, so to speak
+        QVERIFY(testing::gets(b->probe(), a->probe(), testing::Heard::Silence));  // a holds: silence, not its room
 
         // b re-offers while a still holds: a's answer narrows to inactive.
         b->engine->setHold(true);

@@ -36,4 +36,28 @@ inline qint64 tonesHeard(const media::AudioProbe& listener, const media::AudioPr
     return listener.toneBuffers.load() - before;
 }
 
+// What a listener gets from its far side.
+enum class Heard { Nothing, Silence, Tone };
+
+// Whether `listener` gets `what` from the far side while `speaker` talks: tone buffers
+// coming in; silent ones and no tone; or no buffer at all while the speaker's
+// microphone makes `n` buffers. The first two wait for the buffers themselves, so a
+// loaded machine only makes them slower.
+inline bool gets(const media::AudioProbe& listener, const media::AudioProbe& speaker, Heard what, qint64 n = 50)
+{
+    const qint64 tones = listener.toneBuffers.load();
+    const qint64 buffers = listener.buffers.load();
+    switch (what) {
+    case Heard::Tone:
+        return waitForGrowth(listener.toneBuffers, 10);
+    case Heard::Silence:
+        return waitForGrowth(listener.silentBuffers, 20) && listener.toneBuffers.load() == tones;
+    case Heard::Nothing:
+        return speakFor(speaker, n) && listener.buffers.load() == buffers;
+    }
+    return false;
+}
+
 } // namespace quorvex::testing
+
+Q_DECLARE_METATYPE(quorvex::testing::Heard)
