@@ -2,6 +2,8 @@
 
 #include "config/app_config.h"
 #include "config/timing.h"
+#include "media/media_session.h"
+#include "media/video_renderer.h"
 #include "models/softphone_models.h"
 #include "services/call_quality_monitor.h"
 #include "services/webrtc_call_media.h"
@@ -373,6 +375,8 @@ QCoro::Task<bool> SipEngine::makeCall(QString destination, bool video)
     const QString address = completeAddress(cleaned);
     m_isVideo = video;
     m_cameraEnabled = video;
+    if (video)
+        _ensureVideoRenderers();
     const sip::SipCallOptions options = _buildCallCustomOptions(video);
     const sip::SipCallAttempt attempt = m_uaHelper->call(address, options);
     if (attempt.error) {
@@ -396,6 +400,8 @@ QCoro::Task<void> SipEngine::answerIncoming(bool video)
         co_return;
     m_isVideo = video;
     m_cameraEnabled = video;
+    if (video)
+        _ensureVideoRenderers();
     if (const auto error = m_activeCall->answer(_buildAudioCallOptions(video)))
         qDebug().noquote() << "SipEngine.answerIncoming error: " + *error;
 }
@@ -753,6 +759,8 @@ void SipEngine::_handleStream(const sip::SipCallEvent& event)
         if (event.streamHasVideo) {
             m_isVideo = true;
             m_cameraEnabled = true;
+            _ensureVideoRenderers();
+            m_localRenderer->setSrcObject(streamOf(m_activeCall, false));
             if (m_callbacks.onVideoStateChanged)
                 m_callbacks.onVideoStateChanged(true, m_cameraEnabled);
         }
@@ -761,14 +769,41 @@ void SipEngine::_handleStream(const sip::SipCallEvent& event)
     m_remoteStream = true;
     if (event.streamHasVideo) {
         m_isVideo = true;
+        _ensureVideoRenderers();
+        m_remoteRenderer->setSrcObject(streamOf(m_activeCall, true));
         if (m_callbacks.onVideoStateChanged)
             m_callbacks.onVideoStateChanged(true, m_cameraEnabled);
     }
 }
 
+void SipEngine::_ensureVideoRenderers()
+{
+    if (!m_localRenderer) {
+        m_localRenderer = new media::VideoRenderer(this);
+        m_localRenderer->initialize();
+    }
+    if (!m_remoteRenderer) {
+        m_remoteRenderer = new media::VideoRenderer(this);
+        m_remoteRenderer->initialize();
+    }
+}
+
+media::MediaStream* SipEngine::streamOf(const sip::SipUaCall* call, bool remote)
+{
+    const auto* media = call ? qobject_cast<const WebRtcCallMedia*>(call->media()) : nullptr;
+    if (!media || !media->session())
+        return nullptr;
+    return remote ? media->session()->remoteStream() : media->session()->localStream();
+}
+
 void SipEngine::_cleanupMedia()
 {
-    // The call's media closes with the call; the engine forgets its streams.
+    // The call's media closes with the call; the engine forgets its streams. The
+    // renderers stay, showing nothing.
+    for (media::VideoRenderer* renderer : {m_localRenderer, m_remoteRenderer}) {
+        if (renderer)
+            renderer->setSrcObject(nullptr);
+    }
     m_localStream = false;
     m_remoteStream = false;
     m_isVideo = false;

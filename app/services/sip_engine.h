@@ -22,6 +22,11 @@ namespace quorvex {
 struct CallQualitySample;
 class CallQualityMonitor;
 
+namespace media {
+class MediaStream;
+class VideoRenderer;
+} // namespace media
+
 enum class SipRegStatus { unregistered, connecting, registered, failed };
 // "SipRegStatus." followed by the member's name.
 QString sipRegStatusName(SipRegStatus status);
@@ -124,6 +129,10 @@ public:
     std::optional<QString> lastCallError() const { return m_lastCallError; }
     bool isVideo() const { return m_isVideo; }
     bool cameraEnabled() const { return m_cameraEnabled; }
+    // The camera's preview and the far side's video, made at the first video use and
+    // kept for the engine's life (null before); pointed at the primary call's streams.
+    media::VideoRenderer* localRenderer() const { return m_localRenderer; }
+    media::VideoRenderer* remoteRenderer() const { return m_remoteRenderer; }
     // The four calls (null when absent) and the consult state.
     sip::SipUaCall* activeCall() const { return m_activeCall; }
     sip::SipUaCall* waitingCall() const { return m_waitingCall; }
@@ -174,6 +183,8 @@ private:
     void _handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent& event);
     void _handleStream(const sip::SipCallEvent& event);
     void _cleanupMedia();
+    void _ensureVideoRenderers();
+    static media::MediaStream* streamOf(const sip::SipUaCall* call, bool remote);
     void _startQualityMonitor(sip::SipUaCall* call);
     void _stopQualityMonitor();
     void _describeRemote(const sip::SipUaCall* call, QString* name, QString* number) const;
@@ -207,6 +218,8 @@ private:
     bool m_isVideo = false;
     bool m_cameraEnabled = false;
     std::optional<QString> m_lastCallError;
+    media::VideoRenderer* m_localRenderer = nullptr;   // children
+    media::VideoRenderer* m_remoteRenderer = nullptr;
     QString m_audioOutputId;
     std::unique_ptr<CallQualityMonitor> m_qualityTimer;
     std::optional<QString> m_qualityCallId;

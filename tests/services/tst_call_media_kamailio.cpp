@@ -5,6 +5,7 @@
 #include "media/media_sdp.h"
 #include "media/media_session.h"
 #include "media/media_stream.h"
+#include "media/video_renderer.h"
 #include "models/call_quality_sample.h"
 #include "services/sip_engine.h"
 #include "services/webrtc_call_media.h"
@@ -14,6 +15,7 @@
 #include <QCoroTask>
 #include <QRegularExpression>
 #include <QTest>
+#include <QVideoSink>
 
 using namespace quorvex;
 using namespace quorvex::media;
@@ -209,6 +211,25 @@ private Q_SLOTS:
         QVERIFY(b->saw(QStringLiteral("video:1|1")));
         QVERIFY(a->engine->isVideo() && b->engine->isVideo());
 
+        // The engine's renderers show the camera and the far side.
+        for (Phone* p : {a, b}) {
+            media::VideoRenderer* near = p->engine->localRenderer();
+            media::VideoRenderer* far = p->engine->remoteRenderer();
+            QVERIFY(near && far && near->isInitialized() && far->isInitialized());
+            QCOMPARE(near->srcObject(), p->session()->localStream());
+            QCOMPARE(far->srcObject(), p->session()->remoteStream());
+            QVideoSink nearSink, farSink;
+            near->setVideoSink(&nearSink);
+            far->setVideoSink(&farSink);
+            const qint64 nearFrames = near->framesRendered(), farFrames = far->framesRendered();
+            QTRY_VERIFY_WITH_TIMEOUT(near->framesRendered() > nearFrames + 3 && far->framesRendered() > farFrames + 3, 8000);
+            QCOMPARE(nearSink.videoFrame().size(), QSize(320, 240));
+            QCOMPARE(farSink.videoFrame().size(), QSize(320, 240));
+            near->setVideoSink(nullptr);
+            far->setVideoSink(nullptr);
+        }
+        media::VideoRenderer* renderer = a->engine->remoteRenderer();
+
         // The camera off stops frames at the far side.
         a->engine->setCameraEnabled(false);
         QVERIFY(speakFor(a->probe(), 30));  // what was on the way drains
@@ -216,6 +237,10 @@ private Q_SLOTS:
         QVERIFY(speakFor(a->probe(), 50));
         QVERIFY(b->session()->remoteStream()->videoTracks().first()->frameCount() <= frames + 1);
         hangUp(a, b, id);
+        // The renderers outlive the call, showing nothing.
+        QCOMPARE(a->engine->remoteRenderer(), renderer);
+        QVERIFY(!renderer->srcObject() && !renderer->hasVideo());
+        QVERIFY(!a->engine->localRenderer()->srcObject());
     }
 
     void dtmfReachesTheFarSide()
