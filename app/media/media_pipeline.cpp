@@ -255,6 +255,7 @@ bool MediaPipeline::build()
                  nullptr);
     configureIce();
     connectWebrtcSignals();
+    useCertificate();
     watchBus();
 
     // The echo canceller reads what is played; its probe must exist before the canceller starts.
@@ -346,6 +347,23 @@ void MediaPipeline::connectWebrtcSignals()
     connectTo("pad-added", G_CALLBACK(padAdded));
     connectTo("notify::ice-gathering-state", G_CALLBACK(notify));
     connectTo("notify::connection-state", G_CALLBACK(notify));
+}
+
+void MediaPipeline::useCertificate()
+{
+    if (m_options.certificatePem.isEmpty())
+        return;
+    // webrtcbin makes a transport's DTLS elements when it needs them; each decoder takes
+    // the certificate as it is added, before it starts (the encoder shares its
+    // connection, and the fingerprint sent is read from it).
+    auto added = +[](GstBin*, GstBin*, GstElement* element, gpointer pem) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && g_str_equal(GST_OBJECT_NAME(factory), "dtlssrtpdec"))
+            g_object_set(element, "pem", static_cast<const char*>(pem), nullptr);
+    };
+    m_handlers << g_signal_connect_data(m_webrtc.get(), "deep-element-added", G_CALLBACK(added),
+                                        g_strdup(m_options.certificatePem.toUtf8().constData()),
+                                        [](gpointer pem, GClosure*) { g_free(pem); }, GConnectFlags(0));
 }
 
 void MediaPipeline::watchBus()

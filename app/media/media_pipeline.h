@@ -133,6 +133,7 @@ private:
 
     void configureIce();
     void connectWebrtcSignals();
+    void useCertificate();
     void watchBus();
     void onBusReadable();
     void onRemotePad(const PadRef& pad, gulong blockId);

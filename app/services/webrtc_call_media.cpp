@@ -143,9 +143,10 @@ void WebRtcCallMedia::onRemoteTrack()
 // --- WebRtcCallMediaFactory
 
 WebRtcCallMediaFactory::WebRtcCallMediaFactory(std::shared_ptr<media::MediaElementFactory> elements,
-                                               QStringList localAddresses)
+                                               QStringList localAddresses, QString certificatePem)
     : m_elements(std::move(elements))
     , m_localAddresses(std::move(localAddresses))
+    , m_certificatePem(std::move(certificatePem))
 {
 }
 
@@ -164,6 +165,7 @@ media::MediaSessionOptions WebRtcCallMediaFactory::optionsFor(const sip::CallMed
     o.video = o.video || config.video;
     o.localAddresses = m_localAddresses;
     o.factory = m_elements;
+    o.certificatePem = m_certificatePem;
     return o;
 }
 

@@ -62,11 +62,13 @@ private:
 void prepareCallMedia();
 
 // Makes each call's media: the real devices by default, or the given sources and
-// sinks (tests); `localAddresses` restricts ICE host candidates (loopback tests).
+// sinks (tests); `localAddresses` restricts ICE host candidates (loopback tests);
+// `certificatePem` gives the calls a DTLS certificate of their own (two test phones in
+// one process), else they use the process's.
 class WebRtcCallMediaFactory : public sip::CallMediaFactory {
 public:
     explicit WebRtcCallMediaFactory(std::shared_ptr<media::MediaElementFactory> elements = {},
-                                    QStringList localAddresses = {});
+                                    QStringList localAddresses = {}, QString certificatePem = {});
 
     std::unique_ptr<sip::CallMedia> create(const sip::CallMediaConfig& config) override;
     QList<sip::CallAudioDevice> audioOutputs() override;
@@ -77,6 +79,7 @@ public:
 private:
     std::shared_ptr<media::MediaElementFactory> m_elements;
     QStringList m_localAddresses;
+    QString m_certificatePem;
 };
 
 // What the quality monitor reads from a SIP call: the media of the call as it is at

@@ -9,6 +9,7 @@
 #include "models/call_quality_sample.h"
 #include "services/sip_engine.h"
 #include "services/webrtc_call_media.h"
+#include "support/dtls_certificate.h"
 #include "support/media_listening.h"
 #include "support/test_main.h"
 
@@ -55,7 +56,9 @@ struct Phone {
         };
         cb.onQualitySample = [this](const CallQualitySample& s) { samples << s; };
         engine = std::make_unique<SipEngine>(cb);
-        engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(elements, QStringList{QStringLiteral("127.0.0.1")}));
+        // A certificate of its own, as a phone on another machine has.
+        engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(
+            elements, QStringList{QStringLiteral("127.0.0.1")}, testing::makeDtlsCertificate()));
     }
 
     bool saw(const QString& entry) const { return log.contains(entry); }
@@ -341,10 +344,10 @@ private Q_SLOTS:
         QVERIFY(s.rttMs > 0);
         QVERIFY(s.jitterMs >= 0);
         QCOMPARE(s.lossPct, 0.0);
-        // Fingerprints cross over, and both read the same code. (Both engines share the
-        // process's DTLS certificate, so the two fingerprints are alike here.)
+        // Each end's own fingerprint, crossing over, and both read the same code.
         const QRegularExpression hex(QStringLiteral("^([0-9A-F]{2}:){31}[0-9A-F]{2}$"));
         QVERIFY2(hex.match(s.localFingerprint).hasMatch(), qPrintable(s.localFingerprint));
+        QVERIFY(s.remoteFingerprint != s.localFingerprint);
         const CallQualitySample t = b->samples.last();
         QCOMPARE(t.localFingerprint, s.remoteFingerprint);
         QCOMPARE(t.remoteFingerprint, s.localFingerprint);
