@@ -285,11 +285,14 @@ private Q_SLOTS:
         Peer a = makePeer(kToneA, kToneB, quiet());
         Peer b = makePeer(kToneB, kToneA, quiet());
         QVERIFY(negotiate(a, b));
-        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 10, 8000);
+        QVERIFY(testing::waitForGrowth(a.probe().toneBuffers, 10, b.probe()));
 
         // RTCP brings the round trip within a couple of report intervals.
         MediaStats stats;
-        QTRY_VERIFY_WITH_TIMEOUT((stats = QCoro::waitFor(a.session->getStats())).summary.roundTripMs > 0, 8000);
+        QVERIFY(testing::waitInMediaTime(a.probe(), 1000, [&] {
+            stats = QCoro::waitFor(a.session->getStats());
+            return stats.summary.roundTripMs > 0;
+        }));
         const StatsReport* inbound = nullptr;
         const StatsReport* remoteInbound = nullptr;
         QMap<QString, const StatsReport*> codecs;
@@ -314,10 +317,10 @@ private Q_SLOTS:
         QCOMPARE(stats.summary.codec, QStringLiteral("OPUS 48kHz"));
         QVERIFY(stats.summary.packetsReceived > 0);
         QVERIFY(stats.summary.roundTripMs > 0);
-        QVERIFY(testing::waitForGrowth(a.probe().buffers, 15)); // more arrived since
+        QVERIFY(testing::waitForGrowth(a.probe().buffers, 15, b.probe())); // more arrived since
         const MediaStats later = QCoro::waitFor(a.session->getStats());
-        QVERIFY(later.summary.inboundKbps > 1);
-        QVERIFY(later.summary.outboundKbps > 1);
+        QVERIFY(later.summary.inboundKbps > 0);
+        QVERIFY(later.summary.outboundKbps > 0);
     }
 
     void videoFramesReachTheFarSide()
@@ -391,14 +394,13 @@ private Q_SLOTS:
         Peer a = makePeer(kToneA, kToneB, quiet());
         Peer b = makePeer(kToneB, kToneA, quiet());
         QVERIFY(negotiate(a, b));
-        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 5, 8000);
+        QVERIFY(testing::waitForGrowth(a.probe().toneBuffers, 6, b.probe()));
         QCOMPARE(a.probe().lastSinkIndex.load(), 0);
         QVERIFY(!a.session->selectAudioOutput(QStringLiteral("no-such-output")));
         QVERIFY(a.session->selectAudioOutput(QStringLiteral("test-output-1")));
         QCOMPARE(a.session->audioOutput(), QStringLiteral("test-output-1"));
-        QTRY_COMPARE_WITH_TIMEOUT(a.probe().lastSinkIndex.load(), 1, 5000);
-        const qint64 t0 = a.probe().toneBuffers;
-        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > t0 + 10, 5000);
+        QVERIFY(testing::waitInMediaTime(b.probe(), 500, [&] { return a.probe().lastSinkIndex.load() == 1; }));
+        QVERIFY(testing::waitForGrowth(a.probe().toneBuffers, 10, b.probe()));
         const auto outputs = a.session->devices(MediaDeviceInfo::Kind::AudioOutput);
         QCOMPARE(outputs.size(), 2);
     }

@@ -211,7 +211,9 @@ private Q_SLOTS:
         QCOMPARE(directionName(b.webrtc()->session()->direction()), answered.mid(2));
 
         // Media flows as negotiated once the connection is up.
-        QTRY_VERIFY_WITH_TIMEOUT(a.webrtc()->session()->state() == MediaSession::State::Connected, 8000);
+        QVERIFY(testing::waitInMediaTime(a.probe(), 800, [&] {
+            return a.webrtc()->session()->state() == MediaSession::State::Connected;
+        }));
         QVERIFY(testing::gets(a.probe(), b.probe(), aHears));
         QVERIFY(testing::gets(b.probe(), a.probe(), bHears));
         // Not a buffer of either microphone, from the start of the call.
