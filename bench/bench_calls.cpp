@@ -1,6 +1,8 @@
 // Calls on loopback through a real Kamailio, two engines with real WebRTC media in one
 // process; the far engine answers by itself.
-// - time from makeCall to connected (the caller's connected callback);
+// - set-up: makeCall to the INVITE's arrival at the far engine (on the wire, plus a
+//   loopback hop through Kamailio), the INVITE's arrival to the far engine's 200 OK
+//   (auto-answer), and makeCall to the caller's connected callback;
 // - mouth-to-ear: a tone burst switched on at the caller's source, timed until the
 //   callee's sink renders it (after its clock sync, so playout delay counts);
 // - CPU of the process while one call runs (both ends, so about twice one end's).
@@ -150,14 +152,20 @@ struct Phone {
     int connected = 0;
     int ended = 0;
     bool autoAnswer = false;
+    Clock::time_point incomingAt;
+    Clock::time_point connectedAt;
 
     explicit Phone(QString e)
         : ext(std::move(e))
     {
         SipEngineCallbacks cb;
-        cb.onCallConnected = [this](const QString&) { ++connected; };
+        cb.onCallConnected = [this](const QString&) {
+            if (connected++ == ended * 2)  // accepted and confirmed both report; the first counts
+                connectedAt = Clock::now();
+        };
         cb.onCallEnded = [this](const QString&, const QString&, bool) { ++ended; };
         cb.onIncomingCall = [this](const QString&, const QString&, const QString&) {
+            incomingAt = Clock::now();
             if (autoAnswer)
                 QTimer::singleShot(0, engine.get(), [this] { engine->answerIncoming(false); });
         };
@@ -208,8 +216,13 @@ struct Rig {
     }
     static void settle() { waitUntil([] { return false; }, 300); }
 
-    // Places a call and waits for both ends; the time to the caller's connected, in seconds.
-    std::optional<double> call()
+    struct SetUp {
+        double invite = 0;     // makeCall to the INVITE at the far engine, seconds
+        double answer = 0;     // the INVITE there to its 200 OK
+        double connected = 0;  // makeCall to the caller's connected
+    };
+    // Places a call and waits for both ends to report it connected.
+    std::optional<SetUp> call()
     {
         const int before = caller->connected;
         const int calleeBefore = callee->connected;
@@ -217,10 +230,11 @@ struct Rig {
         const bool sent = QCoro::waitFor(caller->engine->makeCall(QStringLiteral("1002"), false));
         if (!sent || !waitUntil([&] { return caller->connected > before; }, 10000))
             return std::nullopt;
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         if (!waitUntil([&] { return callee->connected > calleeBefore; }, 5000))
             return std::nullopt;
-        return seconds;
+        const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+        return SetUp{seconds(callee->incomingAt - t0), seconds(callee->connectedAt - callee->incomingAt),
+                     seconds(caller->connectedAt - t0)};
     }
     bool hangUp()
     {
@@ -239,7 +253,8 @@ Rig& rig()
     return *g_rig;
 }
 
-void BM_MakeCallToConnected(benchmark::State& state)
+// One set-up figure of each call, as the iteration's time.
+void runCalls(benchmark::State& state, double Rig::SetUp::*figure)
 {
     Rig& r = rig();
     if (!r.ok) {
@@ -247,15 +262,21 @@ void BM_MakeCallToConnected(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const auto seconds = r.call();
-        if (!seconds || !r.hangUp()) {
+        const auto setUp = r.call();
+        if (!setUp || !r.hangUp()) {
             state.SkipWithError("the call failed");
             return;
         }
-        state.SetIterationTime(*seconds);
+        state.SetIterationTime((*setUp).*figure);
         waitUntil([] { return false; }, 100);
     }
 }
+
+void BM_MakeCallToInvite(benchmark::State& state) { runCalls(state, &Rig::SetUp::invite); }
+void BM_InviteToAnswer(benchmark::State& state) { runCalls(state, &Rig::SetUp::answer); }
+void BM_MakeCallToConnected(benchmark::State& state) { runCalls(state, &Rig::SetUp::connected); }
+BENCHMARK(BM_MakeCallToInvite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_InviteToAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_MakeCallToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 void BM_MouthToEar(benchmark::State& state)
