@@ -3,6 +3,7 @@
 // - set-up: makeCall to the INVITE's arrival at the far engine (on the wire, plus a
 //   loopback hop through Kamailio), the INVITE's arrival to the far engine's 200 OK
 //   (auto-answer), and makeCall to the caller's connected callback;
+// - first audio: makeCall to the callee's first rendered audio, the caller speaking;
 // - mouth-to-ear: a tone burst switched on at the caller's source, timed until the
 //   callee's sink renders it (after its clock sync, so playout delay counts);
 // - CPU of the process while one call runs (both ends, so about twice one end's).
@@ -55,6 +56,7 @@ public:
             if (m_gate)
                 gst_object_unref(m_gate);
             m_gate = gst_bin_get_by_name(GST_BIN(bin), "gate");
+            g_object_set(m_gate, "mute", gboolean(!m_burst), nullptr);
         }
         return bin;
     }
@@ -76,8 +78,10 @@ public:
     }
     QList<media::MediaDeviceInfo> devices(media::MediaDeviceInfo::Kind) override { return {}; }
 
+    // Also for the microphone of the next call.
     void setBurst(bool on)
     {
+        m_burst = on;
         if (m_gate)
             g_object_set(m_gate, "mute", gboolean(!on), nullptr);
     }
@@ -110,6 +114,7 @@ private:
     }
 
     GstElement* m_gate = nullptr;
+    bool m_burst = false;
     std::atomic<bool> m_armed{false};
     std::atomic<qint64> m_heardAt{0};
 };
@@ -278,6 +283,33 @@ void BM_MakeCallToConnected(benchmark::State& state) { runCalls(state, &Rig::Set
 BENCHMARK(BM_MakeCallToInvite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_InviteToAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_MakeCallToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+
+// makeCall to the callee's first rendered audio, the caller speaking from the start:
+// set-up, ICE checks, DTLS, the first packets through the jitter buffer.
+void BM_MakeCallToFirstAudio(benchmark::State& state)
+{
+    Rig& r = rig();
+    if (!r.ok) {
+        state.SkipWithError("kamailio or media elements missing");
+        return;
+    }
+    for (auto _ : state) {
+        r.caller->elements->setBurst(true);
+        r.callee->elements->arm();
+        const auto t0 = Clock::now();
+        const bool placed = r.call().has_value();
+        const bool heard = placed && waitUntil([&] { return r.callee->elements->heardAtNs() != 0; }, 5000);
+        r.caller->elements->setBurst(false);
+        if (!heard || !r.hangUp()) {
+            state.SkipWithError("no audio arrived");
+            return;
+        }
+        const Clock::time_point t1{Clock::duration(r.callee->elements->heardAtNs())};
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        waitUntil([] { return false; }, 100);
+    }
+}
+BENCHMARK(BM_MakeCallToFirstAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 void BM_MouthToEar(benchmark::State& state)
 {
