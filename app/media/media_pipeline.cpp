@@ -299,17 +299,25 @@ void MediaPipeline::configureIce()
         }
     }
 
-    if (!m_options.localAddresses.isEmpty()) {
-        GObject* agent = nullptr;
-        g_object_get(m_webrtc.get(), "ice-agent", &agent, nullptr);
-        if (agent) {
-            for (const QString& address : m_options.localAddresses) {
-                gboolean ok = FALSE;
-                g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &ok);
-            }
-            g_object_unref(agent);
-        }
+    GObject* ice = nullptr;
+    g_object_get(m_webrtc.get(), "ice-agent", &ice, nullptr);
+    if (!ice)
+        return;
+    for (const QString& address : m_options.localAddresses) {
+        gboolean ok = FALSE;
+        g_signal_emit_by_name(ice, "add-local-ip-address", address.toUtf8().constData(), &ok);
     }
+    // libnice asks the network's router for a UPnP port mapping and holds gathering back
+    // up to 200 ms for its answer; a call never uses such a mapping.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
+        GObject* nice = nullptr;
+        g_object_get(ice, "agent", &nice, nullptr);
+        if (nice && g_object_class_find_property(G_OBJECT_GET_CLASS(nice), "upnp"))
+            g_object_set(nice, "upnp", FALSE, nullptr);
+        if (nice)
+            g_object_unref(nice);
+    }
+    g_object_unref(ice);
 }
 
 void MediaPipeline::connectWebrtcSignals()
