@@ -208,6 +208,26 @@ struct EncoderSwap {
     }
 };
 
+// One audio sink traded for another at the end of the playback bin.
+struct SinkSwap {
+    ElementRef bin;
+    ElementRef before;
+    ElementRef old;
+    ElementRef fresh;
+
+    void run()
+    {
+        gst_element_unlink(before.get(), old.get());
+        gst_element_set_locked_state(old.get(), TRUE);
+        gst_element_set_state(old.get(), GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(bin.get()), old.get());
+        gst_bin_add(GST_BIN(bin.get()), fresh.get());
+        if (!gst_element_link(before.get(), fresh.get()))
+            qCWarning(lcMedia) << "cannot link the new audio output";
+        gst_element_sync_state_with_parent(fresh.get());
+    }
+};
+
 } // namespace
 
 // A signal handler's way back to the pipeline: a weak pointer, followed only on the UI
@@ -913,41 +933,25 @@ bool MediaPipeline::selectAudioOutput(const QString& id)
 
 void MediaPipeline::swapAudioSink()
 {
-    if (!m_chains.beforeAudioSink || !m_chains.audioSink)
+    Chains& c = m_chains;
+    if (!c.beforeAudioSink || !c.audioSink)
         return;
-    PadRef src = PadRef::adopt(gst_element_get_static_pad(m_chains.beforeAudioSink, "src"));
-    // The pad stays blocked from the first idle moment until the UI thread has traded the sink.
-    auto* token = new QPointer<MediaPipeline>(this);
+    ElementRef fresh = ElementRef::share(m_factory->createAudioSink(m_options.audioOutputId));
+    if (!fresh)
+        return;
+    auto* swap = new SinkSwap{ElementRef::share(c.playback), ElementRef::share(c.beforeAudioSink),
+                              ElementRef::share(c.audioSink), fresh};
+    // Traded inside the probe, while the pad is held idle: unlinked between two pushes,
+    // the sink would answer the stream with not-linked and stop the receive path.
+    PadRef src = PadRef::adopt(gst_element_get_static_pad(c.beforeAudioSink, "src"));
     gst_pad_add_probe(
         src.get(), GST_PAD_PROBE_TYPE_IDLE,
-        [](GstPad* pad, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
-            QPointer<MediaPipeline> pipeline = *static_cast<QPointer<MediaPipeline>*>(data);
-            PadRef padRef = PadRef::share(pad);
-            const gulong id = GST_PAD_PROBE_INFO_ID(info);
-            toUiThread([pipeline, padRef, id] {
-                if (!pipeline || !pipeline->m_pipeline)
-                    return;
-                Chains& c = pipeline->m_chains;
-                GstElement* old = c.audioSink;
-                GstElement* fresh = pipeline->m_factory->createAudioSink(pipeline->m_options.audioOutputId);
-                if (!fresh) {
-                    gst_pad_remove_probe(padRef.get(), id);
-                    return;
-                }
-                auto* playback = GST_BIN(c.playback);
-                gst_element_unlink(c.beforeAudioSink, old);
-                gst_element_set_locked_state(old, TRUE);
-                gst_element_set_state(old, GST_STATE_NULL);
-                gst_bin_remove(playback, old);
-                gst_bin_add(playback, fresh);
-                gst_element_link(c.beforeAudioSink, fresh);
-                gst_element_sync_state_with_parent(fresh);
-                c.audioSink = fresh;
-                gst_pad_remove_probe(padRef.get(), id);
-            });
-            return GST_PAD_PROBE_OK;
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            static_cast<SinkSwap*>(data)->run();
+            return GST_PAD_PROBE_REMOVE;
         },
-        token, [](gpointer d) { delete static_cast<QPointer<MediaPipeline>*>(d); });
+        swap, [](gpointer data) { delete static_cast<SinkSwap*>(data); });
+    c.audioSink = fresh.get();
 }
 
 bool MediaPipeline::switchCamera()

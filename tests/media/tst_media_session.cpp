@@ -375,11 +375,10 @@ private Q_SLOTS:
         QVERIFY(speakFor(a.probe(), 40));
         f0 = remote->frameCount();
         const qint64 preview = camera->frameCount();
-        QVERIFY(speakFor(a.probe(), 60));
+        QVERIFY(testing::waitInMediaTime(a.probe(), 500, [&] { return camera->frameCount() > preview + 5; }));
         QVERIFY(remote->frameCount() <= f0 + 1);
-        QVERIFY(camera->frameCount() > preview + 3);
         QVERIFY(negotiate(a, b, MediaDirection::SendRecv));
-        QTRY_VERIFY_WITH_TIMEOUT(remote->frameCount() > f0 + 5, 5000);
+        QVERIFY(testing::waitInMediaTime(a.probe(), 500, [&] { return remote->frameCount() > f0 + 5; }));
 
         // Stopping ends the track and the frames.
         camera->stop();
