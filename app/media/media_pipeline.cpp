@@ -334,6 +334,10 @@ void MediaPipeline::configureIce()
         g_object_get(ice, "agent", &nice, nullptr);
         if (nice && g_object_class_find_property(G_OBJECT_GET_CLASS(nice), "upnp"))
             g_object_set(nice, "upnp", FALSE, nullptr);
+        // Connectivity checks paced at 5 ms (Ta, RFC 8445's floor) rather than libnice's
+        // 20: a call has a handful of pairs, and each check round is one Ta.
+        if (nice && g_object_class_find_property(G_OBJECT_GET_CLASS(nice), "stun-pacing-timer"))
+            g_object_set(nice, "stun-pacing-timer", guint(5), nullptr);
         if (nice)
             g_object_unref(nice);
     }
