@@ -1,5 +1,6 @@
 #include "media/media_pipeline.h"
 
+#include "config/timing.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
 #include "media/media_stream.h"
@@ -79,19 +80,20 @@ CapsPtr rtpCaps(const QString& media, const QString& encoding, int clockRate, in
     return CapsPtr(caps);
 }
 
+// The chain in front gives S16LE mono at 48 kHz: Opus takes it as it is, the others at their rate.
 GstElement* makeEncoder(const sdp::CodecSpec& codec)
 {
     QByteArray d;
     if (codec.name == QLatin1String("opus"))
-        d = "audioconvert ! audioresample ! opusenc frame-size=20 bitrate=32000 inband-fec=true ! rtpopuspay";
+        d = "opusenc frame-size=20 bitrate=32000 inband-fec=true complexity=5 ! rtpopuspay";
     else if (codec.name == QLatin1String("g722"))
-        d = "audioconvert ! audioresample ! audio/x-raw,rate=16000,channels=1 ! avenc_g722 ! "
+        d = "audioresample ! audio/x-raw,rate=16000 ! avenc_g722 ! "
             "rtpg722pay min-ptime=20000000 max-ptime=20000000";
     else if (codec.name == QLatin1String("pcma"))
-        d = "audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1 ! alawenc ! "
+        d = "audioresample ! audio/x-raw,rate=8000 ! alawenc ! "
             "rtppcmapay min-ptime=20000000 max-ptime=20000000";
     else
-        d = "audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! "
+        d = "audioresample ! audio/x-raw,rate=8000 ! mulawenc ! "
             "rtppcmupay min-ptime=20000000 max-ptime=20000000";
     d += " pt=" + QByteArray::number(codec.payloadType) + " name=payloader";
     return parseBin(d);
@@ -242,6 +244,7 @@ MediaPipeline::MediaPipeline(MediaSessionOptions options, QObject* parent)
       m_remoteFrames(std::make_shared<FrameGate>())
 {
     m_factory = m_options.factory ? m_options.factory : std::make_shared<DeviceMediaFactory>();
+    connect(&m_jitterTimer, &QTimer::timeout, this, &MediaPipeline::adaptJitterBuffers);
     m_echoProbeName = QStringLiteral("quorvex-echo-probe-%1").arg(++g_pipelineCounter);
 }
 
@@ -268,7 +271,7 @@ bool MediaPipeline::build()
     m_pipeline = ElementRef::share(gst_pipeline_new(nullptr));
     m_webrtc = ElementRef::share(makeElement("webrtcbin", "webrtc"));
     gst_bin_add(GST_BIN(m_pipeline.get()), m_webrtc.get());
-    g_object_set(m_webrtc.get(), "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", 60,
+    g_object_set(m_webrtc.get(), "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kJitterStartMs,
                  "ice-transport-policy",
                  m_options.transportPolicy == IceTransportPolicy::Relay ? GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY
                                                                         : GST_WEBRTC_ICE_TRANSPORT_POLICY_ALL,
@@ -413,6 +416,7 @@ void MediaPipeline::close()
     if (m_closed)
         return;
     m_closed = true;
+    m_jitterTimer.stop();
     m_busNotifier.reset();
     if (m_pipeline) {
         dumpGraph(QStringLiteral("media-session-close"));
@@ -627,9 +631,54 @@ void MediaPipeline::play()
     if (m_playing || !m_pipeline)
         return;
     m_playing = true;
+    m_jitterTimer.start(Timing::of(Delay::JitterBufferCheck));
     if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         fail(QStringLiteral("media pipeline failed to start"));
     dumpGraph(QStringLiteral("media-session-start"));
+}
+
+guint MediaPipeline::nextJitterLatency(guint current, double jitterMs, bool latePackets)
+{
+    guint wanted = qMax(current, guint(2 * jitterMs + 10));
+    if (latePackets)
+        wanted = qMax(wanted, current + 20);
+    return qBound(kJitterStartMs, wanted, kJitterMaxMs);
+}
+
+void MediaPipeline::adaptJitterBuffers()
+{
+    if (!m_webrtc)
+        return;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_webrtc.get()));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* e = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* f = gst_element_get_factory(e);
+        if (f && g_str_equal(GST_OBJECT_NAME(f), "rtpjitterbuffer")) {
+            GstStructure* stats = nullptr;
+            g_object_get(e, "stats", &stats, nullptr);
+            StructurePtr owned(stats);
+            guint64 jitterNs = 0;
+            guint64 late = 0;
+            if (stats) {
+                gst_structure_get_uint64(stats, "avg-jitter", &jitterNs);
+                gst_structure_get_uint64(stats, "num-late", &late);
+            }
+            const QString name = QString::fromUtf8(GST_OBJECT_NAME(e));
+            const bool newlyLate = late > m_lateSeen.value(name);
+            m_lateSeen.insert(name, late);
+            guint latency = 0;
+            g_object_get(e, "latency", &latency, nullptr);
+            const guint wanted = nextJitterLatency(latency, double(jitterNs) / 1e6, newlyLate);
+            if (wanted != latency) {
+                qCDebug(lcMedia) << "jitter buffer" << name << "latency" << latency << "->" << wanted << "ms";
+                g_object_set(e, "latency", wanted, nullptr);
+            }
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
 }
 
 void MediaPipeline::tuneRtcp()
@@ -766,8 +815,9 @@ void MediaPipeline::linkPlayback(GstPad* pad, const QString& encoding)
         linkDiscard(pad);
         return;
     }
-    // decoder ! convert ! resample ! [echo probe] ! playback (volume ! convert ! resample ! sink)
-    ElementRef decode = ElementRef::share(parseBin(decoder + " ! audioconvert ! audioresample"));
+    // decoder ! [echo probe] ! playback (volume ! convert ! resample ! sink). The decoders give
+    // S16LE at a rate the echo probe takes; only the sink may need another format.
+    ElementRef decode = ElementRef::share(parseBin(decoder));
     ElementRef playback = ElementRef::share(gst_bin_new("playback"));
     auto* bin = GST_BIN(playback.get());
     GstElement* volume = makeIn(bin, "volume");

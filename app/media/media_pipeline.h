@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <QHash>
 
 #include <memory>
 
@@ -58,6 +60,14 @@ public:
     void play();
     // RTCP every second, so round trip and loss are fresh for each quality sample.
     void tuneRtcp();
+
+    // The jitter buffers start at kJitterStartMs and grow with what they see: each check
+    // (Delay::JitterBufferCheck) takes the latency to at least twice the measured jitter
+    // plus 10 ms, and 20 ms further when packets came too late; they never shrink
+    // during a call, and stop at kJitterMaxMs.
+    static constexpr guint kJitterStartMs = 10;
+    static constexpr guint kJitterMaxMs = 200;
+    static guint nextJitterLatency(guint current, double jitterMs, bool latePackets);
     // Stops everything and releases the devices; the pipeline cannot be built again.
     void close();
 
@@ -143,6 +153,7 @@ private:
     void linkDiscard(GstPad* pad);
     bool attachToWebrtc(GstElement* bin, const QString& what, GstRef<GstWebRTCRTPTransceiver>& transceiver);
     void swapAudioSink();
+    void adaptJitterBuffers();
     void fail(const QString& message);
 
     MediaSessionOptions m_options; // the device ids follow switchCamera and selectAudioOutput
@@ -159,6 +170,8 @@ private:
     bool m_videoSending = false;
     bool m_remoteVideoLinked = false;
     bool m_playing = false;
+    QTimer m_jitterTimer;
+    QHash<QString, guint64> m_lateSeen; // late packets per jitter buffer at the last check
     bool m_closed = false;
 };
 

@@ -1,5 +1,6 @@
 #include "config/timing.h"
 #include "media/media_factory.h"
+#include "media/media_pipeline.h"
 #include "media/media_runtime.h"
 #include "media/media_session.h"
 #include "media/video_renderer.h"
@@ -413,6 +414,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(a.probe().buffers > 50 && b.probe().buffers > 50, 8000);
         QCOMPARE(a.session->state(), MediaSession::State::Connected);
         QVERIFY(a.session->lastError().isEmpty());
+    }
+
+    // Low on a clean path, up with the jitter seen and after late packets, never down.
+    void jitterBufferLatencyAdapts_data()
+    {
+        QTest::addColumn<uint>("current");
+        QTest::addColumn<double>("jitterMs");
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<uint>("next");
+        QTest::newRow("clean") << 10u << 0.3 << false << 10u;
+        QTest::newRow("jittery") << 10u << 15.0 << false << 40u;
+        QTest::newRow("late packets") << 40u << 1.0 << true << 60u;
+        QTest::newRow("calmer again") << 60u << 1.0 << false << 60u;
+        QTest::newRow("capped") << 190u << 150.0 << true << MediaPipeline::kJitterMaxMs;
+    }
+    void jitterBufferLatencyAdapts()
+    {
+        QFETCH(uint, current);
+        QFETCH(double, jitterMs);
+        QFETCH(bool, late);
+        QFETCH(uint, next);
+        QCOMPARE(MediaPipeline::nextJitterLatency(current, jitterMs, late), next);
     }
 
     void gatheringTimeOutStillGivesAnOffer()
