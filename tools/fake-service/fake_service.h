@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -115,6 +116,7 @@ private:
     QList<RecordedRequest> m_requests;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<QWebSocket*> m_webSockets;
+    QList<QPointer<QTcpSocket>> m_upgrading; // handed to the WebSocket server
     QStringList m_wsTargets;
     QStringList m_wsReceived;
     QString m_pendingWsTarget;
