@@ -44,8 +44,8 @@ class ClickMediaFactory : public media::MediaElementFactory {
 public:
     ~ClickMediaFactory() override
     {
-        if (m_gate)
-            gst_object_unref(m_gate);
+        for (GstElement* gate : m_gates)
+            gst_object_unref(gate);
     }
     GstElement* createAudioSource(const QString&) override
     {
@@ -53,10 +53,10 @@ public:
             "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer=480 ! volume name=gate mute=true",
             TRUE, nullptr);
         if (bin) {
-            if (m_gate)
-                gst_object_unref(m_gate);
-            m_gate = gst_bin_get_by_name(GST_BIN(bin), "gate");
-            g_object_set(m_gate, "mute", gboolean(!m_burst), nullptr);
+            // Every microphone made: the spare media of the next call makes one too.
+            GstElement* gate = gst_bin_get_by_name(GST_BIN(bin), "gate");
+            g_object_set(gate, "mute", gboolean(!m_burst), nullptr);
+            m_gates.append(gate);
         }
         return bin;
     }
@@ -82,8 +82,8 @@ public:
     void setBurst(bool on)
     {
         m_burst = on;
-        if (m_gate)
-            g_object_set(m_gate, "mute", gboolean(!on), nullptr);
+        for (GstElement* gate : m_gates)
+            g_object_set(gate, "mute", gboolean(!on), nullptr);
     }
     // Waits for the next loud buffer from now on.
     void arm()
@@ -113,7 +113,7 @@ private:
         }
     }
 
-    GstElement* m_gate = nullptr;
+    QList<GstElement*> m_gates;
     bool m_burst = false;
     std::atomic<bool> m_armed{false};
     std::atomic<qint64> m_heardAt{0};

@@ -205,6 +205,30 @@ QString MediaSession::forWebrtcbin(const QString& text) const
 
 QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
 {
+    if (!m_preparedOffer.isEmpty() && direction == MediaDirection::SendRecv && !m_closed) {
+        QString prepared;
+        prepared.swap(m_preparedOffer);
+        m_localSdp = prepared;
+        m_pipeline->play();
+        co_return prepared;
+    }
+    m_preparedOffer.clear();
+    const QString offer = co_await makeOffer(direction, true);
+    co_return offer;
+}
+
+QCoro::Task<bool> MediaSession::prepareOffer()
+{
+    QPointer<MediaSession> self(this);
+    const QString offer = co_await makeOffer(MediaDirection::SendRecv, false);
+    if (!self || offer.isEmpty())
+        co_return false;
+    m_preparedOffer = offer;
+    co_return true;
+}
+
+QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool start)
+{
     QPointer<MediaSession> self(this);
     if (!build())
         co_return QString();
@@ -247,14 +271,17 @@ QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
         fail(QStringLiteral("applying the offer failed: ") + error);
         co_return QString();
     }
-    m_pipeline->play();
+    // Gathering runs with the pipeline still in READY, so a prepared offer opens no device.
+    if (start)
+        m_pipeline->play();
     const bool gathered = co_await waitForGathering();
     if (!self || !gathered)
         co_return QString();
     QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"), direction);
     if (m_pipeline->hasVideoSend())
         text = sdp::withDirection(text, QStringLiteral("video"), direction);
-    m_localSdp = text;
+    if (start)
+        m_localSdp = text;
     co_return text;
 }
 

@@ -33,6 +33,11 @@ public:
     // Full local SDP once ICE gathering completes or Delay::IceGathering runs out;
     // "" on failure (see lastError). Later offers renegotiate (hold, resume).
     QCoro::Task<QString> createOffer(MediaDirection direction = MediaDirection::SendRecv);
+    // Makes the first offer ahead (send path, offer applied, candidates gathered) with
+    // the pipeline not started: no device opens. createOffer(SendRecv) then returns it
+    // at once and starts the media. False when it could not be made.
+    QCoro::Task<bool> prepareOffer();
+    bool hasPreparedOffer() const { return !m_preparedOffer.isEmpty(); }
     QCoro::Task<bool> setRemoteAnswer(QString sdp);
     // Answers a remote offer (the first or a renegotiation) with full SDP; "" on failure.
     // The answer's direction is the offer's reversed, narrowed by `wanted` (a call we
@@ -85,6 +90,7 @@ private:
     bool addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::CodecSpec>& offered,
                       const QMap<int, int>& dtmfTypes, bool forOffer);
     bool addVideoSend(int payloadType);
+    QCoro::Task<QString> makeOffer(MediaDirection direction, bool start);
     QCoro::Task<bool> waitForGathering();
     QString forWebrtcbin(const QString& text) const;
     QString currentLocalSdp() const;
@@ -110,6 +116,7 @@ private:
     QString m_lastError;
     QString m_localSdp;
     QString m_remoteSdp;
+    QString m_preparedOffer; // made by prepareOffer, not sent yet
     MediaDirection m_direction = MediaDirection::SendRecv;
     MediaDirection m_videoDirection = MediaDirection::SendRecv;
     std::optional<sdp::CodecSpec> m_codec;

@@ -51,6 +51,8 @@ struct MediaSessionOptions {
     // Reads the "audio" and "video" entries of a call's media constraints
     // ("echoCancellation", "noiseSuppression", "autoGainControl"; video false or a map).
     void applyConstraints(const QVariantMap& mediaConstraints);
+
+    bool operator==(const MediaSessionOptions&) const = default;
 };
 
 // One statistics report under the names a WebRTC quality monitor reads:

@@ -85,6 +85,11 @@ public:
     virtual ~CallMediaFactory() = default;
     virtual std::unique_ptr<CallMedia> create(const CallMediaConfig& config) = 0;
     virtual QList<CallAudioDevice> audioOutputs() = 0;
+    // Keeps the media of the next call made with `config` ready ahead of it (each call
+    // that uses it gets its own); by default nothing is kept.
+    virtual void keepSpare(const CallMediaConfig& config) { Q_UNUSED(config); }
+    // Closes what keepSpare keeps and keeps nothing more until asked again.
+    virtual void releaseSpare() {}
 };
 
 } // namespace quorvex::sip

@@ -122,6 +122,30 @@ private Q_SLOTS:
         QCOMPARE(b.session->localStream()->audioTracks().size(), 1);
     }
 
+    // An offer made ahead (a spare call's media) has its candidates but opens no device
+    // until the call takes it; then it is the offer sent, and the call works as any other.
+    void preparedOfferStartsNothingUntilTaken()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY2(QCoro::waitFor(a.session->prepareOffer()), qPrintable(a.session->lastError()));
+        QVERIFY(a.session->hasPreparedOffer());
+        QCOMPARE(a.probe().sourceBuffers.load(), 0);
+        QVERIFY(a.session->localDescription().isEmpty());
+
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(!a.session->hasPreparedOffer());
+        QVERIFY(offer.contains(QLatin1String("a=candidate:")));
+        QCOMPARE(a.session->localDescription(), offer);
+        const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
+        QVERIFY(!answer.isEmpty());
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 20 && b.probe().toneBuffers > 20, 8000);
+        // Later offers are made afresh: a hold still reaches the far side.
+        const QString hold = QCoro::waitFor(a.session->createOffer(MediaDirection::SendOnly));
+        QCOMPARE(sdpDirection(hold, u"audio"), std::optional(MediaDirection::SendOnly));
+    }
+
     // Every codec this machine has, the preferred one first, telephone-event at each
     // clock rate among them; not just the codec whose caps the send path carries.
     void offerListsEveryCodec_data()

@@ -35,6 +35,7 @@ struct Phone {
     QStringList log;
     QList<CallQualitySample> samples;
     std::shared_ptr<TestMediaFactory> elements;
+    std::shared_ptr<WebRtcCallMediaFactory> media;
     std::unique_ptr<SipEngine> engine;
 
     Phone(QString extension, double tone, double expect)
@@ -57,8 +58,9 @@ struct Phone {
         cb.onQualitySample = [this](const CallQualitySample& s) { samples << s; };
         engine = std::make_unique<SipEngine>(cb);
         // A certificate of its own, as a phone on another machine has.
-        engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(
-            elements, QStringList{QStringLiteral("127.0.0.1")}, testing::makeDtlsCertificate()));
+        media = std::make_shared<WebRtcCallMediaFactory>(elements, QStringList{QStringLiteral("127.0.0.1")},
+                                                         testing::makeDtlsCertificate());
+        engine->setMediaFactory(media);
     }
 
     bool saw(const QString& entry) const { return log.contains(entry); }
@@ -196,6 +198,65 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(b->probe().toneBuffers > 20, 8000);
         QCOMPARE(a->session()->state(), MediaSession::State::Connected);
         hangUp(a, b, id);
+    }
+
+    // Registered, each engine keeps the media of its next placed call ready; a call takes
+    // it for itself (a second call gets another), an answer never uses it, and signing
+    // out closes it and keeps none.
+    void spareMediaServesOneCallAndGoesAtSignOut()
+    {
+        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        SpareCallMedia* spare = a->media->spare();
+        QVERIFY(spare);
+        QTRY_VERIFY_WITH_TIMEOUT(spare->ready() && b->media->spare()->ready(), 5000);
+        QPointer<MediaSession> first = spare->ready();
+        QPointer<MediaSession> calleeSpare = b->media->spare()->ready();
+
+        QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(a->session(), first.data());
+        QVERIFY(b->session() != calleeSpare.data());
+        QCOMPARE(b->media->spare()->ready(), calleeSpare.data());
+        QTRY_VERIFY_WITH_TIMEOUT(a->probe().toneBuffers > 20 && b->probe().toneBuffers > 20, 8000);
+        // The next spare is made at once, apart from the call's.
+        QTRY_VERIFY_WITH_TIMEOUT(spare->ready(), 5000);
+        QPointer<MediaSession> second = spare->ready();
+        QVERIFY(second != first);
+        hangUp(a, b, id);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 5000);
+
+        id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(a->session(), second.data());
+        QTRY_VERIFY_WITH_TIMEOUT(a->probe().toneBuffers > 20 && b->probe().toneBuffers > 20, 8000);
+        hangUp(a, b, id);
+
+        // Two calls' media offering at once from the same factory: one gets the spare.
+        QTRY_VERIFY_WITH_TIMEOUT(spare->ready(), 5000);
+        QPointer<MediaSession> third = spare->ready();
+        sip::CallMediaConfig config;  // as the engine makes an audio call's
+        config.mediaConstraints = a->engine->mediaConstraints(false);
+        config.preferredCodec = QStringLiteral("auto");
+        std::unique_ptr<sip::CallMedia> one = a->media->create(config);
+        std::unique_ptr<sip::CallMedia> two = a->media->create(config);
+        QCoro::Task<QString> offeringOne = one->createOffer(MediaDirection::SendRecv);
+        QCoro::Task<QString> offeringTwo = two->createOffer(MediaDirection::SendRecv);
+        const QString offerOne = QCoro::waitFor(std::move(offeringOne));
+        const QString offerTwo = QCoro::waitFor(std::move(offeringTwo));
+        QVERIFY(!offerOne.isEmpty() && !offerTwo.isEmpty() && offerOne != offerTwo);
+        QCOMPARE(static_cast<WebRtcCallMedia*>(one.get())->session(), third.data());
+        QVERIFY(static_cast<WebRtcCallMedia*>(two.get())->session() != third.data());
+        one.reset();
+        two.reset();
+
+        // Sign-out closes the spare at once and makes no other.
+        QTRY_VERIFY_WITH_TIMEOUT(spare->ready(), 5000);
+        QPointer<MediaSession> kept = spare->ready();
+        QCoro::waitFor(a->engine->disconnect());
+        QVERIFY(kept.isNull());
+        QVERIFY(!spare->ready());
+        QVERIFY(!spare->isKept());
     }
 
     void videoCallDeliversFrames()
