@@ -230,6 +230,19 @@ struct SinkSwap {
     }
 };
 
+// Runs `work` (owned, deleted after) once `pad` is idle, in whichever thread finds it so.
+template <typename Work>
+void runWhenIdle(GstPad* pad, Work* work)
+{
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_IDLE,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            static_cast<Work*>(data)->run();
+            return GST_PAD_PROBE_REMOVE;
+        },
+        work, [](gpointer data) { delete static_cast<Work*>(data); });
+}
+
 } // namespace
 
 // A signal handler's way back to the pipeline: a weak pointer, followed only on the UI
@@ -559,15 +572,9 @@ bool MediaPipeline::setAudioCodec(const sdp::CodecSpec& codec)
                                  rtpCaps(QStringLiteral("audio"), codec.encoding, codec.clockRate, codec.payloadType,
                                          codec.channels),
                                  codec.clockRate};
-    // Done while no data crosses the gate's output, in whichever thread finds it idle.
+    // Done while no data crosses the gate's output.
     PadRef gateOut = PadRef::adopt(gst_element_get_static_pad(c.audioValve, "src"));
-    gst_pad_add_probe(
-        gateOut.get(), GST_PAD_PROBE_TYPE_IDLE,
-        [](GstPad*, GstPadProbeInfo*, gpointer data) {
-            static_cast<EncoderSwap*>(data)->run();
-            return GST_PAD_PROBE_REMOVE;
-        },
-        swap, [](gpointer data) { delete static_cast<EncoderSwap*>(data); });
+    runWhenIdle(gateOut.get(), swap);
     c.encoder = fresh.get();
     c.audioCodec = codec;
     return true;
@@ -998,13 +1005,7 @@ void MediaPipeline::swapAudioSink()
     // Traded inside the probe, while the pad is held idle: unlinked between two pushes,
     // the sink would answer the stream with not-linked and stop the receive path.
     PadRef src = PadRef::adopt(gst_element_get_static_pad(c.beforeAudioSink, "src"));
-    gst_pad_add_probe(
-        src.get(), GST_PAD_PROBE_TYPE_IDLE,
-        [](GstPad*, GstPadProbeInfo*, gpointer data) {
-            static_cast<SinkSwap*>(data)->run();
-            return GST_PAD_PROBE_REMOVE;
-        },
-        swap, [](gpointer data) { delete static_cast<SinkSwap*>(data); });
+    runWhenIdle(src.get(), swap);
     c.audioSink = fresh.get();
 }
 
