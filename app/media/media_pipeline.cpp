@@ -388,6 +388,17 @@ void MediaPipeline::connectWebrtcSignals()
                 Q_EMIT pipeline->iceGatheringCompleted();
         });
     };
+    auto candidate = +[](GstElement*, guint, gchar* line, gpointer data) {
+        if (!line || !strstr(line, " typ host"))
+            return;
+        QPointer<MediaPipeline> pipeline = static_cast<Bridge*>(data)->pipeline;
+        toUiThread([pipeline] {
+            if (!pipeline)
+                return;
+            pipeline->m_hasHostCandidate = true;
+            Q_EMIT pipeline->hostCandidateGathered();
+        });
+    };
     const auto connectTo = [this](const char* signal, GCallback handler) {
         m_handlers << g_signal_connect_data(m_webrtc.get(), signal, handler, new Bridge{this}, &Bridge::free,
                                             GConnectFlags(0));
@@ -395,6 +406,7 @@ void MediaPipeline::connectWebrtcSignals()
     connectTo("pad-added", G_CALLBACK(padAdded));
     connectTo("notify::ice-gathering-state", G_CALLBACK(notify));
     connectTo("notify::connection-state", G_CALLBACK(notify));
+    connectTo("on-ice-candidate", G_CALLBACK(candidate));
 }
 
 void MediaPipeline::useCertificate()

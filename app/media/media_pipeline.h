@@ -98,12 +98,16 @@ public:
     // Where the camera's preview frames and the far side's video frames go.
     void setLocalVideoTrack(MediaTrack* track);
     void setRemoteVideoTrack(MediaTrack* track);
+    // Whether ICE gathered a host candidate yet.
+    bool hasHostCandidate() const { return m_hasHostCandidate; }
 
     // With QUORVEX_MEDIA_DOT_DIR set, writes the graph as <name>.dot.
     void dumpGraph(const QString& name) const;
 
 Q_SIGNALS:
     void iceGatheringCompleted();
+    // A host candidate was gathered (STUN/TURN servers may still add theirs).
+    void hostCandidateGathered();
     void connectionStateChanged(GstWebRTCPeerConnectionState state);
     // A receive chain was linked to a new remote pad; the pad flows once the handlers return.
     void remoteAudioLinked();
@@ -171,6 +175,7 @@ private:
     bool m_remoteVideoLinked = false;
     bool m_playing = false;
     QTimer m_jitterTimer;
+    bool m_hasHostCandidate = false;
     QHash<QString, guint64> m_lateSeen; // late packets per jitter buffer at the last check
     bool m_closed = false;
 };

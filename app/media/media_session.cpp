@@ -120,6 +120,15 @@ void MediaSession::fail(const QString& message)
     Q_EMIT errorOccurred(message);
 }
 
+bool MediaSession::isGathering() const
+{
+    if (!m_pipeline->webrtc())
+        return false;
+    int state = 0;
+    g_object_get(m_pipeline->webrtc(), "ice-gathering-state", &state, nullptr);
+    return state == GST_WEBRTC_ICE_GATHERING_STATE_GATHERING;
+}
+
 bool MediaSession::hasVideo() const { return m_pipeline->hasVideoSend() || m_pipeline->hasRemoteVideo(); }
 
 QString MediaSession::audioOutput() const { return m_pipeline->audioOutput(); }
@@ -165,7 +174,7 @@ QString MediaSession::currentLocalSdp() const
     return owned ? sdpText(owned->sdp) : QString();
 }
 
-QCoro::Task<bool> MediaSession::waitForGathering()
+QCoro::Task<bool> MediaSession::waitForGathering(bool hurry)
 {
     QPointer<MediaSession> self(this);
     if (!m_pipeline->webrtc())
@@ -183,6 +192,20 @@ QCoro::Task<bool> MediaSession::waitForGathering()
     QObject::connect(&limit, &QTimer::timeout, latch, [latch] { latch->fire(false); });
     QObject::connect(m_pipeline.get(), &MediaPipeline::iceGatheringCompleted, latch, [latch] { latch->fire(true); });
     QObject::connect(this, &QObject::destroyed, latch, [latch] { latch->fire(false); });
+    // Someone is waiting: once there is a host candidate, the STUN/TURN servers get a
+    // short grace to add theirs, not the whole limit (a server that cannot answer would
+    // hold every call back). Relay only has nothing to send without its relay candidate.
+    QTimer grace;
+    grace.setSingleShot(true);
+    QObject::connect(&grace, &QTimer::timeout, latch, [latch] { latch->fire(true); });
+    if (hurry && m_options.transportPolicy == IceTransportPolicy::All && !m_options.iceServers.isEmpty()) {
+        QObject::connect(m_pipeline.get(), &MediaPipeline::hostCandidateGathered, &grace, [&grace] {
+            if (!grace.isActive())
+                grace.start(Timing::of(Delay::IceServerGrace));
+        });
+        if (m_pipeline->hasHostCandidate())
+            grace.start(Timing::of(Delay::IceServerGrace));
+    }
     limit.start(timeout);
     const bool done = co_await qCoro(latch, &OnceLatch::fired);
     if (!self)
@@ -274,7 +297,8 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
     // Gathering runs with the pipeline still in READY, so a prepared offer opens no device.
     if (start)
         m_pipeline->play();
-    const bool gathered = co_await waitForGathering();
+    // A prepared offer has no one waiting on it: it takes what the servers give.
+    const bool gathered = co_await waitForGathering(start);
     if (!self || !gathered)
         co_return QString();
     QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"), direction);
@@ -393,7 +417,7 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         fail(QStringLiteral("applying the answer failed: ") + error);
         co_return QString();
     }
-    const bool gathered = co_await waitForGathering();
+    const bool gathered = co_await waitForGathering(true);
     if (!self || !gathered)
         co_return QString();
     m_remoteSdp = offerText;

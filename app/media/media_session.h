@@ -38,6 +38,8 @@ public:
     // at once and starts the media. False when it could not be made.
     QCoro::Task<bool> prepareOffer();
     bool hasPreparedOffer() const { return !m_preparedOffer.isEmpty(); }
+    // Whether ICE is still gathering (the SDP went out before a server added its candidates).
+    bool isGathering() const;
     QCoro::Task<bool> setRemoteAnswer(QString sdp);
     // Answers a remote offer (the first or a renegotiation) with full SDP; "" on failure.
     // The answer's direction is the offer's reversed, narrowed by `wanted` (a call we
@@ -91,7 +93,7 @@ private:
                       const QMap<int, int>& dtmfTypes, bool forOffer);
     bool addVideoSend(int payloadType);
     QCoro::Task<QString> makeOffer(MediaDirection direction, bool start);
-    QCoro::Task<bool> waitForGathering();
+    QCoro::Task<bool> waitForGathering(bool hurry);
     QString forWebrtcbin(const QString& text) const;
     QString currentLocalSdp() const;
     void afterNegotiation(bool localIsOffer);

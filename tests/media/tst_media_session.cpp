@@ -8,7 +8,6 @@
 #include "support/test_main.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
@@ -462,21 +461,33 @@ private Q_SLOTS:
         QCOMPARE(MediaPipeline::nextJitterLatency(current, jitterMs, late), next);
     }
 
-    void gatheringTimeOutStillGivesAnOffer()
+    // A STUN server that never answers keeps gathering open: the offer goes with the host
+    // candidates once the servers' grace has passed, or at the limit if that comes first,
+    // while gathering still runs (libnice gives up on the server only seconds later).
+    void silentServerDoesNotHoldTheOffer_data()
     {
-        // A STUN server that never answers keeps gathering open.
+        QTest::addColumn<int>("graceMs");
+        QTest::addColumn<int>("limitMs");
+        QTest::newRow("grace") << 50 << 600000;
+        QTest::newRow("limit") << 600000 << 100;
+    }
+    void silentServerDoesNotHoldTheOffer()
+    {
+        QFETCH(int, graceMs);
+        QFETCH(int, limitMs);
         QUdpSocket silent;
         QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
-        Timing::set(Delay::IceGathering, 300ms);
+        Timing::set(Delay::IceServerGrace, std::chrono::milliseconds(graceMs));
+        Timing::set(Delay::IceGathering, std::chrono::milliseconds(limitMs));
         MediaSessionOptions o = quiet();
         o.iceServers = {{{QStringLiteral("urls"), QStringLiteral("stun:127.0.0.1:%1").arg(silent.localPort())}}};
         Peer a = makePeer(kToneA, kToneB, o);
-        QElapsedTimer clock;
-        clock.start();
-        const QString offer = QCoro::waitFor(a.session->createOffer());
-        QVERIFY(!offer.isEmpty());
-        QVERIFY(offer.contains(QLatin1String("a=candidate:")));
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QCoro::Task<QString> offering = a.session->createOffer();
+        QTRY_VERIFY_WITH_TIMEOUT(offering.isReady(), 20000);
+        const QString offer = QCoro::waitFor(std::move(offering));
+        QVERIFY(offer.contains(QLatin1String("typ host")));
+        QVERIFY(!offer.contains(QLatin1String("typ srflx")));
+        QVERIFY(a.session->isGathering());
     }
 
     void relayPolicyGathersNoHostCandidates()
