@@ -29,6 +29,8 @@ SpareCallMedia::~SpareCallMedia() = default;
 
 void SpareCallMedia::keep(media::MediaSessionOptions options)
 {
+    if (options.video)
+        return;
     if (m_options && *m_options == options && (m_ready || m_refresh.isActive()))
         return;
     m_options = std::move(options);
@@ -40,7 +42,10 @@ std::unique_ptr<MediaSession> SpareCallMedia::take(const media::MediaSessionOpti
     if (!m_options)
         return {};
     if (!(*m_options == options)) {
-        keep(options);
+        // The settings changed since: the next spare follows them. Video calls are not
+        // made ahead (their camera would be open all along).
+        if (!options.video)
+            keep(options);
         return {};
     }
     std::unique_ptr<MediaSession> taken = std::move(m_ready);

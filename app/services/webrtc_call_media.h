@@ -33,10 +33,10 @@ public:
     SpareCallMedia();
     ~SpareCallMedia() override;
 
-    // Keeps a spare for calls made with `options` from now on.
+    // Keeps a spare for calls made with `options` from now on (audio calls only).
     void keep(media::MediaSessionOptions options);
     // The spare, when it is ready and made for `options`; the next is started. A spare for
-    // other options (the settings changed) is replaced by one for these.
+    // other audio options (the settings changed) is replaced by one for these.
     std::unique_ptr<media::MediaSession> take(const media::MediaSessionOptions& options);
     // Closes the spare and keeps none until keep() again (sign-out).
     void release();

@@ -305,6 +305,9 @@ private Q_SLOTS:
         QCOMPARE(a->engine->remoteRenderer(), renderer);
         QVERIFY(!renderer->srcObject() && !renderer->hasVideo());
         QVERIFY(!a->engine->localRenderer()->srcObject());
+        // A video call is made afresh; the spare stays an audio call's (no camera open).
+        QTRY_VERIFY_WITH_TIMEOUT(a->media->spare()->ready(), 5000);
+        QVERIFY(!a->media->spare()->ready()->hasVideo());
     }
 
     void dtmfReachesTheFarSide()
