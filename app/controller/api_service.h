@@ -563,26 +563,53 @@ private:
     // =====================================================================================
     Q_PROPERTY(bool realtimeConnected READ realtimeConnected NOTIFY realtimeChanged)
     Q_PROPERTY(int teamUnreadTotal READ teamUnreadTotal NOTIFY realtimeChanged)
+    Q_PROPERTY(QVariant openTeamRoomId READ openTeamRoomIdValue NOTIFY realtimeChanged)
+    Q_PROPERTY(QVariant agoraSession READ agoraSessionValue NOTIFY realtimeChanged)
+    Q_PROPERTY(int unreadMessagesCount READ unreadMessagesCount NOTIFY realtimeChanged)
 
 public:
     bool realtimeConnected() const { return m_realtime.realtimeConnected; }
     int teamUnreadTotal() const { return m_realtime.teamUnreadTotal; }
+    std::optional<QString> openTeamRoomId() const { return m_realtime.openTeamRoomId; }
+    const std::optional<AgoraEscalationSession>& agoraSession() const { return m_realtime.agoraSession; }
+    // The messages inbox's threads, for its list model; they notify through `realtimeChanged`.
+    const QList<MessageThreadItem>& messageThreads() const { return m_realtime.messageThreads; }
+    int unreadMessagesCount() const;
+    // The staff-chat events {"event": name, "data": object}, for the staff chat sheet.
+    TeamEventFeed& teamEvents() { return m_realtime.teamEvents; }
+
+    // The staff chat sheet names the room on screen (none when it shows no room); no
+    // notification is raised for that room.
+    void setOpenTeamRoomId(std::optional<QString> roomId);
 
     QCoro::Task<void> fetchTeamUnread();
+    QCoro::Task<void> fetchMessageThreads();
+    // Empty on any failure.
+    QCoro::Task<QList<MessageBubbleItem>> fetchThreadMessages(QString threadId);
+    QCoro::Task<bool> sendMessageToThread(QString threadId, QString text);
+    // The new thread's id, or none on any failure.
+    QCoro::Task<std::optional<QString>> startNewMessageThread(QString body, QString channel,
+                                                              std::optional<QString> contactName,
+                                                              QString contactNumber);
+    QCoro::Task<std::optional<QString>> generateAiMessageReply(QString threadId);
     void _connectRealtimeSocket();
 
 Q_SIGNALS:
     void realtimeChanged();
-    // The staff-chat event feed: {"event": name, "data": map}, delivered after the publishing call returns.
-    void teamEvents(const QVariantMap& event);
 
 private:
     RealtimeState m_realtime;
 
     void _handleRealtimeConnectionChanged(bool connected);
     void _handleRealtimeWsEvent(const QString& event, const Json& data);
-    void _publishTeamEvent(const Json& event);
+    void _handleTeamRealtime(const QString& event, const Json& data);
+    void _ringForAnnouncedCall(const Json& data);
+    void _storeMeetingInvite(const Json& data);
     void _startRealtimeRefreshReads(RefreshReads& reads);
+    // The neighbouring areas' parts of the routing; each fills in with the area named.
+    bool _hasAgoraAppId() const;       // ai: `agoraAppId` is not empty
+    QVariant openTeamRoomIdValue() const;
+    QVariant agoraSessionValue() const;
 
     // =====================================================================================
     // admin: PBX administration lists and writes

@@ -518,9 +518,6 @@ void QuorvexController::_clearCrmCallerProfile() {}
 // Fills in with the dialling area.
 void QuorvexController::_startCrmCallerLookup(const QString& number) { Q_UNUSED(number); }
 
-// Fills in with the realtime area.
-void QuorvexController::_clearAgoraSession() {}
-
 // Fills in with the live-operations area.
 void QuorvexController::_startCallListsRefresh() {}
 
