@@ -3,8 +3,11 @@
 // What the benchmarks that drive real calls share.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -26,5 +29,18 @@ inline bool waitUntil(const std::function<bool()>& done, int ms)
     }
     return true;
 }
+
+// Points HOME and the XDG folders at `home` and puts the standard paths in test mode, so a
+// bench that signs in stores nothing of the user's. Call before the application exists.
+inline void usePrivateHome(const QTemporaryDir& home)
+{
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+inline QString privateHomeTemplate() { return QDir::tempPath() + QStringLiteral("/quorvex-bench-XXXXXX"); }
 
 } // namespace quorvex::bench

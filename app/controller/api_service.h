@@ -614,25 +614,181 @@ private:
     // =====================================================================================
     // admin: PBX administration lists and writes
     // =====================================================================================
+    Q_PROPERTY(bool pbxHubLoading READ pbxHubLoading NOTIFY adminChanged)
+    Q_PROPERTY(bool isSuperAdminUser READ isSuperAdminUser NOTIFY sessionChanged)
+
+public:
+    // What `resetExtensionPassword` hands back; `password` only when `ok`, for the
+    // credentials sheet to show once.
+    struct PasswordReset {
+        QString message;
+        bool ok = false;
+        QString password;
+    };
+
+    // The eleven lists as the hub load last read them (empty until then), for the screens'
+    // list models; each notifies through `adminChanged`.
+    const QList<PbxExtension>& extensions() const { return m_admin.extensions; }
+    const QList<PbxQueue>& queues() const { return m_admin.queues; }
+    const QList<PbxDid>& dids() const { return m_admin.dids; }
+    const QList<PbxRingGroup>& ringGroups() const { return m_admin.ringGroups; }
+    const QList<PbxIvr>& ivrs() const { return m_admin.ivrs; }
+    const QList<PbxConference>& conferences() const { return m_admin.conferences; }
+    const QList<PbxRecording>& recordings() const { return m_admin.recordings; }
+    const QList<PbxTimeCondition>& timeConditions() const { return m_admin.timeConditions; }
+    const QList<PbxOutboundRoute>& outboundRoutes() const { return m_admin.outboundRoutes; }
+    const QList<PbxCarrierTrunk>& carrierTrunks() const { return m_admin.carrierTrunks; }
+    const QList<PbxBlacklistItem>& blacklistItems() const { return m_admin.blacklistItems; }
+    bool pbxHubLoading() const { return m_admin.hubLoadsRunning > 0; }
+    bool isSuperAdminUser() const { return m_session.user && m_session.user->isSuperAdmin(); }
+
+    QCoro::Task<void> fetchPbxHubData();
+
+    // The writes answer the text to show: the success text, the service's error text, the
+    // operation's failure text or the offline sentence. A success reloads the hub first.
+    QCoro::Task<QString> createExtension(QString tenantId, QString extensionNumber, QString callerIdName,
+                                         QString callerIdNumber, QString sipPassword, QString voicemailPin,
+                                         QString recordingPolicy, QString forwardTo);
+    QCoro::Task<QString> updateExtension(PbxExtension extension, QString callerIdName, QString callerIdNumber,
+                                         bool webrtcEnabled, QString status, std::optional<QString> sipPassword,
+                                         std::optional<QString> voicemailPin, QString recordingPolicy,
+                                         QString forwardTo, bool dndEnabled);
+    QCoro::Task<QString> deleteExtension(QString id);
+    QCoro::Task<QString> createQueue(QString tenantId, QString name, QString queueExtension, QString strategy,
+                                     int maxWaitSec, int slaTargetSec, QStringList agents, QString overflowType,
+                                     QString overflowTarget, bool callbackEnabled, QStringList backupAgents,
+                                     int backupAfterSec);
+    QCoro::Task<QString> updateQueue(QString id, QString name, QString strategy, int maxWaitSec, QStringList agents,
+                                     QString overflowType, QString overflowTarget, bool callbackEnabled,
+                                     QStringList backupAgents, int backupAfterSec, QString status);
+    QCoro::Task<QString> deleteQueue(QString id);
+    QCoro::Task<QString> createRingGroup(QString tenantId, QString name, QString groupExtension, QString strategy,
+                                         QStringList members, int ringTimeout, QString fallbackType,
+                                         QString fallbackTarget);
+    QCoro::Task<QString> updateRingGroup(PbxRingGroup group, QString name, QString strategy, QStringList members,
+                                         int ringTimeout, QString fallbackType, QString fallbackTarget);
+    QCoro::Task<QString> deleteRingGroup(QString id);
+    QCoro::Task<QString> createIvr(QString tenantId, QString name, QString greetingAudioPath, int timeout,
+                                   TextMap keys);
+    QCoro::Task<QString> updateIvr(QString id, QString name, QString greetingAudioPath, int timeout, QString status,
+                                   TextMap keys);
+    QCoro::Task<QString> deleteIvr(QString id);
+    QCoro::Task<QString> createDid(QString tenantId, QString phoneNumber, QString countryCode, QString routingType,
+                                   QString routingTargetLabel, double monthlyRental,
+                                   std::optional<double> inboundRatePerMin);
+    QCoro::Task<QString> updateDid(PbxDid did, std::optional<QString> routingType,
+                                   std::optional<QString> routingTargetLabel, QString status,
+                                   std::optional<double> inboundRatePerMin);
+    QCoro::Task<QString> deleteDid(QString id);
+    QCoro::Task<QString> createConference(QString tenantId, QString name, QString roomNumber, QString memberPin,
+                                          QString moderatorPin, bool recordConference, int maxMembers);
+    QCoro::Task<QString> updateConference(PbxConference conference, QString name, QString memberPin,
+                                          QString moderatorPin, bool recordConference, int maxMembers,
+                                          QString status);
+    QCoro::Task<QString> deleteConference(QString id);
+    QCoro::Task<QString> createTimeCondition(QString tenantId, QString name, QString timezone, QString businessHours,
+                                             QString openDestType, QString openDestTarget, QString closedDestType,
+                                             QString closedDestTarget, bool holidayMode);
+    QCoro::Task<QString> deleteTimeCondition(QString id);
+    QCoro::Task<QString> toggleTimeConditionHoliday(PbxTimeCondition condition, bool holidayMode);
+    QCoro::Task<QString> createRecording(QString tenantId, QString name, QString category, QString sourceType,
+                                         QString textPrompt, QString audioUrl, int durationSec);
+    QCoro::Task<QString> deleteRecording(QString id);
+    QCoro::Task<QString> createCarrierTrunk(QString carrierName, QString host, int port, QString transport,
+                                            QString username, QString password, QString prefix,
+                                            bool registerRequired, QString fromDomain, bool srtpEnabled);
+    QCoro::Task<QString> deleteCarrierTrunk(QString id);
+    QCoro::Task<QString> createBlacklistEntry(QString tenantId, QString numberOrPrefix, QString reason,
+                                              QString direction);
+    QCoro::Task<QString> deleteBlacklistEntry(QString id);
+    QCoro::Task<QString> createOutboundRoute(QString tenantId, QString name, QString dialPrefix, QString outboundCid,
+                                             QString primaryTrunk, QString backupTrunk, int stripDigits,
+                                             QString prepend, int priority, bool pinProtected);
+    // A success waits for the billing reload instead of the hub's.
+    QCoro::Task<QString> createTenant(QString companyName, QString domain, QString subdomain, QString billingType,
+                                      double walletBalance, int maxExtensions, int maxChannels);
+    QCoro::Task<PasswordReset> resetExtensionPassword(PbxExtension extension);
+    // Fourteen characters from the platform's cryptographic random source.
+    static QString generateStrongSipPassword();
+    // The number offered for a new extension of `tenantId`: one above the highest in use
+    // below 9000 (1001 when none).
+    QString _nextExtensionNumber(const QString& tenantId) const;
+
 Q_SIGNALS:
     void adminChanged();
 
 private:
     AdminState m_admin;
 
+    // One write of the administration family.
+    struct PbxWrite {
+        QByteArray method;
+        QString path;                 // made of encoded segments
+        std::optional<Json> body;
+        const char* operation;
+        QString success;
+        QString refused;              // the failure text when the service gives no "error"
+        bool refusedNamesStatus = false; // the failure text ends " (<status>)."
+        // What a success waits for before answering; none for a first step.
+        QCoro::Task<void> (QuorvexController::*reload)() = &QuorvexController::fetchPbxHubData;
+        bool reloadAfterRefusal = false; // a refusal the service answered reloads too
+    };
+    // Sends the write and, on success, waits for its reload; the outcome as read.
+    QCoro::Task<rest::WriteOutcome> _pbxSend(PbxWrite write);
+    // The same, answered as the text to show (empty when the session ended meanwhile).
+    QCoro::Task<QString> _pbxWrite(PbxWrite write);
     void _startAdminRefreshReads(RefreshReads& reads);
 
     // =====================================================================================
     // liveops: live operations and reports
     // =====================================================================================
+    Q_PROPERTY(quorvex::LiveOpsSnapshot liveOps READ liveOps NOTIFY liveOpsChanged)
+    Q_PROPERTY(QVariant reportsSummary READ reportsSummaryValue NOTIFY liveOpsChanged)
+    Q_PROPERTY(QVariant callQualityReport READ callQualityReportValue NOTIFY liveOpsChanged)
+    Q_PROPERTY(QVariant multilingualAnalytics READ multilingualAnalyticsValue NOTIFY liveOpsChanged)
+
+public:
+    // The held snapshot, or while there is none a "LOADING" placeholder counting the
+    // tenants and extensions held now.
+    LiveOpsSnapshot liveOps() const;
+    const std::optional<ReportsSummary>& reportsSummary() const { return m_liveOps.reportsSummary; }
+    const std::optional<CallQualityReport>& callQualityReport() const { return m_liveOps.callQualityReport; }
+    const std::optional<MultilingualAnalyticsSummary>& multilingualAnalytics() const
+    {
+        return m_liveOps.multilingualAnalytics;
+    }
+    // This device's call records first, then the service's, nothing merged or removed.
+    QList<CdrRecord> cdrs() const;
+    // The missed calls among `cdrs`, in the same order.
+    QList<CdrRecord> missedCalls() const;
+    static QList<CdrRecord> _mergeCallRecords(const QList<CdrRecord>& local, const QList<CdrRecord>& server);
+    static bool _isMissedCall(const CdrRecord& record);
+
+    QCoro::Task<void> fetchLiveOps();
+    // A change on this client only; the next `fetchLiveOps` brings the service's view back.
+    Q_INVOKABLE void updateAgentStatus(const QString& extension, const QString& status);
+    // "spy", "whisper" or "barge" on a live call; the text to show.
+    QCoro::Task<QString> sendSupervisorCallAction(QString action, QString callUuid);
+    QCoro::Task<QString> updateSlaThreshold(int seconds);
+    QCoro::Task<void> fetchReportsData();
+    QCoro::Task<void> fetchQualityAndAiAnalytics();
+    Q_INVOKABLE void markMissedCallsRead();
+
 Q_SIGNALS:
     void liveOpsChanged();
 
 private:
     LiveOpsState m_liveOps;
 
+    // What the other areas hold that this one reads: the billing area's tenants and the
+    // calls area's records of this device.
+    qint64 _tenantsHeld() const;
+    QList<CdrRecord> _localCallRecords() const;
     void _startLiveOpsRefreshReads(RefreshReads& reads);
     void _startLiveOpsRead();        // the live-operations read of a return to the foreground
+    QVariant reportsSummaryValue() const;
+    QVariant callQualityReportValue() const;
+    QVariant multilingualAnalyticsValue() const;
 
     // =====================================================================================
     // directory: directory, favourites, busy-lamp status, own call features
@@ -644,10 +800,14 @@ private:
     DirectoryState m_directory;
 
     void _loadFavourites();          // part of a full refresh, not awaited
+    void _syncOwnExtensionFeatures(); // the own extension's call features from the extension list
 
     // =====================================================================================
     // billing: billing, rates, voicemail, CRM, recordings
     // =====================================================================================
+public:
+    QCoro::Task<void> fetchBillingData();
+
 Q_SIGNALS:
     void billingChanged();
 

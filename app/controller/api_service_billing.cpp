@@ -12,4 +12,8 @@ void QuorvexController::_startBillingRefreshReads(RefreshReads& reads, bool isAd
     Q_UNUSED(isAdmin);
 }
 
+// Fills in with the billing area: the tenants and the wallet ledger (a company created by
+// the administration area waits for it).
+QCoro::Task<void> QuorvexController::fetchBillingData() { co_return; }
+
 } // namespace quorvex

@@ -518,8 +518,12 @@ void QuorvexController::_clearCrmCallerProfile() {}
 // Fills in with the dialling area.
 void QuorvexController::_startCrmCallerLookup(const QString& number) { Q_UNUSED(number); }
 
-// Fills in with the live-operations area.
-void QuorvexController::_startCallListsRefresh() {}
+// The end of a call refreshes the reports and live operations; not awaited.
+void QuorvexController::_startCallListsRefresh()
+{
+    fetchReportsData();
+    fetchLiveOps();
+}
 
 // Fills in with the network area.
 void QuorvexController::_checkCallQualityTelemetry(const CallQualitySample& sample) { Q_UNUSED(sample); }

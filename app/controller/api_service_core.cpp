@@ -125,10 +125,10 @@ QCoro::Task<void> QuorvexController::_fetchListEndpoint(QString path,
 {
     const rest::Operation operation = _op("_fetchListEndpoint", 6s);
     const rest::Reply reply = co_await rest::send(_session(), "GET", _url(path), operation);
-    const std::optional<Json> decoded = rest::readJson(reply, operation);
+    std::optional<Json> decoded = rest::readJson(reply, operation);
     if (!decoded)
         co_return;
-    const Json* list = nullptr;
+    Json* list = nullptr;
     if (decoded->is_array()) {
         list = &*decoded;
     } else if (decoded->is_object()) {
@@ -140,10 +140,12 @@ QCoro::Task<void> QuorvexController::_fetchListEndpoint(QString path,
     }
     if (!list || (list->empty() && !allowEmpty))
         co_return;
+    // Moved, not copied: a 5,000-row list would otherwise be copied once more.
     std::vector<Json> objects;
-    for (const auto& item : *list)
+    objects.reserve(list->size());
+    for (auto& item : *list)
         if (item.is_object())
-            objects.push_back(item);
+            objects.push_back(std::move(item));
     if (callback)
         callback(objects);
 }

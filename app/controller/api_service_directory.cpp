@@ -7,4 +7,7 @@ namespace quorvex {
 // Fills in with the directory area.
 void QuorvexController::_loadFavourites() {}
 
+// Fills in with the directory area: the hub load calls it after each new extension list.
+void QuorvexController::_syncOwnExtensionFeatures() {}
+
 } // namespace quorvex

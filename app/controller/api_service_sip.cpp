@@ -77,8 +77,10 @@ QString QuorvexController::_defaultSipWssUrl(const QString& scheme) const
 
 std::optional<PbxExtension> QuorvexController::_tenantExtension(const QString& number) const
 {
-    // Fills in with the administration area: the first of `_extensions` with that number.
-    Q_UNUSED(number);
+    for (const PbxExtension& extension : m_admin.extensions) {
+        if (extension.extensionNumber == number)
+            return extension;
+    }
     return std::nullopt;
 }
 

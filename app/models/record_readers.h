@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quorvex {
 
@@ -98,6 +99,17 @@ QList<T> recordsFromJson(const Json& array)
     for (const auto& item : array)
         if (item.is_object())
             out.append(T::fromJson(item));
+    return out;
+}
+
+// The records of a list already cut down to its objects (what the controller's list reads hand on).
+template <class T>
+QList<T> recordsFromObjects(const std::vector<Json>& objects)
+{
+    QList<T> out;
+    out.reserve(qsizetype(objects.size()));
+    for (const Json& object : objects)
+        out.append(T::fromJson(object));
     return out;
 }
 

@@ -72,6 +72,7 @@ public:
     std::shared_ptr<RecordingWakeLock> wakeLock;
     // Set before setUp: the engine talks real SIP with this media instead of the scripted agent.
     std::shared_ptr<sip::CallMediaFactory> realSipMedia;
+    int aiSummaryReadsNotified = 0;      // AI-summary reads whose end the live-operations area notified
 
     void setUp(QObject* owner, double scale = 0.1)
     {
@@ -107,6 +108,9 @@ public:
         platform.clock = [this] { return now; };
         platform.messenger = messenger;
         controller = new QuorvexController(std::move(platform));
+        QObject::connect(controller, &QuorvexController::liveOpsChanged, controller, [this] {
+            aiSummaryReadsNotified = service->countOf("GET", QStringLiteral("/api/ai-agents/analytics"));
+        });
         service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
         service->on("POST", QStringLiteral("/api/auth/logout"), Reply::json(Json::object()));
@@ -123,6 +127,17 @@ public:
         delete service;
         service = nullptr;
         Timing::reset();
+    }
+
+    // Waits until the reads of the full refresh that sign-in starts have landed: the hub
+    // load, and the reports whose last read, the AI summary, notifies when it ends.
+    void settleRefreshReads()
+    {
+        QTRY_VERIFY(!controller->pbxHubLoading());
+        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/dashboard/stats")) >= 1);
+        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")) >= 1
+                    && aiSummaryReadsNotified == service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")));
+        QCoreApplication::processEvents();
     }
 
     // A call that the scripted agent reports as ringing in.

@@ -463,6 +463,11 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(native.invokeMethod(QStringLiteral("onCallEnd"), ChannelValue::textMap({{"uuid", ChannelValue("w1")}}))).ok());
         QTRY_VERIFY(f.controller->nativeCalls()->screenEndedAt());
 
+        // The end of each call refreshes reports and live operations; their answers are kept
+        // back so that only the calls themselves can notify here.
+        for (const char* path : {"/api/reports/summary", "/api/callcenter/live", "/api/dashboard/stats"})
+            f.service->on("GET", QString::fromLatin1(path), Reply::held(Reply::json(Json::object())));
+
         // The INVITE the screen was declined for ends at once, as declined.
         const QString declined = caller->call(QStringLiteral("1002"));
         QTRY_VERIFY(caller->sawPrefix(QStringLiteral("ended:") + declined));

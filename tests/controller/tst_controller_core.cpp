@@ -87,7 +87,7 @@ private:
         // The unread reads of the sign-in's refresh and of the socket's connection are in.
         QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/team/unread")) >= unreadReads + 2);
         QTRY_VERIFY(f.controller->realtimeConnected());
-        QCoreApplication::processEvents();
+        f.settleRefreshReads();
     }
 
 private Q_SLOTS:
@@ -362,7 +362,8 @@ private Q_SLOTS:
         const QStringList fired = spies.fired();
         for (const char* area : {"coreChanged", "startupChanged", "sessionChanged", "lockChanged", "sipChanged"})
             QVERIFY2(fired.contains(QString::fromLatin1(area)), area);
-        for (const char* area : {"adminChanged", "billingChanged", "aiChanged"})
+        // The hub load the sign-in's refresh starts notifies the administration area.
+        for (const char* area : {"billingChanged", "aiChanged"})
             QVERIFY2(!fired.contains(QString::fromLatin1(area)), area);
     }
 

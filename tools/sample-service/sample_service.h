@@ -38,4 +38,17 @@ QString makeRefreshToken();
 // The user behind a "Bearer" header, or nullptr.
 const Json* userForRequest(const SampleState& state, const testing::RecordedRequest& request);
 
+// A route for signed-in users, called as `route(request, user)`; a request without a valid
+// access token gets 401 {"error": "Sign in again."}.
+template <class Route>
+testing::Handler signedIn(const SampleState& state, Route route)
+{
+    return [&state, route](const testing::RecordedRequest& request) {
+        const Json* user = userForRequest(state, request);
+        if (!user)
+            return testing::Reply::json(401, Json{{"error", "Sign in again."}});
+        return route(request, *user);
+    };
+}
+
 } // namespace quorvex::sample
