@@ -486,7 +486,8 @@ private Q_SLOTS:
         f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 4}}));
         signInConnected();
         QTRY_COMPARE(f.controller->teamUnreadTotal(), 4);
-        QSignalSpy changed(f.controller, &QuorvexController::changed);
+        f.settleRefreshReads();
+        QSignalSpy changed(f.controller, &QuorvexController::realtimeChanged);
         QCoro::waitFor(f.controller->fetchTeamUnread());
         QCOMPARE(changed.size(), 0);
     }
