@@ -27,6 +27,7 @@
 #include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
+#include "services/directory.h"
 #include "services/http_types.h"
 #include "services/rest_reply.h"
 #include "services/sip_engine.h"
@@ -520,7 +521,6 @@ private:
                                const QString& companyFallback);
     DisplayWakeLock& _displayWakeLock();
     // Hooks into areas that land beside this one; each fills in with the area named.
-    bool _dndEnabled() const;                          // directory: `dndEnabled`
     void _clearCrmCallerProfile();                     // dialling: `crmCallerProfile` = none
     void _startCrmCallerLookup(const QString& number); // dialling: `lookupCrmCaller`, not awaited
     void _clearAgoraSession();                         // realtime: `agoraSession` = none
@@ -793,14 +793,52 @@ private:
     // =====================================================================================
     // directory: directory, favourites, busy-lamp status, own call features
     // =====================================================================================
+    // Built on each read from three areas' lists, so it follows any change.
+    Q_PROPERTY(QList<quorvex::DirectoryEntry> directory READ directory NOTIFY changed)
+    Q_PROPERTY(QList<quorvex::DirectoryEntry> favourites READ favourites NOTIFY directoryChanged)
+    Q_PROPERTY(bool dndEnabled READ dndEnabled NOTIFY directoryChanged)
+    Q_PROPERTY(bool callWaiting READ callWaiting NOTIFY directoryChanged)
+    Q_PROPERTY(QString forwardTo READ forwardTo NOTIFY directoryChanged)
+    Q_PROPERTY(QString forwardBusy READ forwardBusy NOTIFY directoryChanged)
+    Q_PROPERTY(QString forwardNoAnswer READ forwardNoAnswer NOTIFY directoryChanged)
+
+public:
+    QList<DirectoryEntry> directory() const;
+    QSet<QString> favouriteKeys() const;
+    QList<DirectoryEntry> favourites() const { return m_directory.favourites; }
+    bool dndEnabled() const { return m_directory.features.dndEnabled; }
+    bool callWaiting() const { return m_directory.features.callWaiting; }
+    QString forwardTo() const { return m_directory.features.forwardTo; }
+    QString forwardBusy() const { return m_directory.features.forwardBusy; }
+    QString forwardNoAnswer() const { return m_directory.features.forwardNoAnswer; }
+
+    // The preferences store is read and written at once: both are done when they return.
+    void loadFavourites();
+    Q_INVOKABLE void toggleFavourite(const quorvex::DirectoryEntry& entry);
+    Q_INVOKABLE QString blfStatusForExtension(const QString& extension) const;
+
+    // The features a change names besides do not disturb; the others stay as they are.
+    struct OwnFeatureChange {
+        std::optional<bool> callWaiting;
+        std::optional<QString> forwardTo;
+        std::optional<QString> forwardBusy;
+        std::optional<QString> forwardNoAnswer;
+    };
+    // Shown at once, taken back when the service does not accept it.
+    QCoro::Task<bool> updateMyExtensionFeatures(bool dnd, OwnFeatureChange change = {});
+    QCoro::Task<void> toggleDnd();
+
 Q_SIGNALS:
     void directoryChanged();
 
 private:
     DirectoryState m_directory;
 
-    void _loadFavourites();          // part of a full refresh, not awaited
     void _syncOwnExtensionFeatures(); // the own extension's call features from the extension list
+    void _setOwnFeatures(const OwnCallFeatures& features); // also the engine's call waiting
+    void _storeFavourites() const;
+    QString _favouritesKey() const;
+    QList<DirectoryContact> _crmDirectoryContacts() const; // billing: `crmContacts`
 
     // =====================================================================================
     // billing: billing, rates, voicemail, CRM, recordings

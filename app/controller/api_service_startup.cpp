@@ -182,7 +182,7 @@ void QuorvexController::_setStage(const QString& text)
 QCoro::Task<void> QuorvexController::refreshAllData()
 {
     _connectRealtimeSocket();
-    _loadFavourites();
+    loadFavourites();
     CallPermissions::ensureNotifications(); // not awaited
 
     const bool isAdmin = isAdminUser();
