@@ -793,9 +793,6 @@ private:
     // =====================================================================================
     // directory: directory, favourites, busy-lamp status, own call features
     // =====================================================================================
-    // Built on each read from three areas' lists, so it follows any change.
-    Q_PROPERTY(QList<quorvex::DirectoryEntry> directory READ directory NOTIFY changed)
-    Q_PROPERTY(QList<quorvex::DirectoryEntry> favourites READ favourites NOTIFY directoryChanged)
     Q_PROPERTY(bool dndEnabled READ dndEnabled NOTIFY directoryChanged)
     Q_PROPERTY(bool callWaiting READ callWaiting NOTIFY directoryChanged)
     Q_PROPERTY(QString forwardTo READ forwardTo NOTIFY directoryChanged)
@@ -803,8 +800,11 @@ private:
     Q_PROPERTY(QString forwardNoAnswer READ forwardNoAnswer NOTIFY directoryChanged)
 
 public:
+    // Built on each call from the extensions, the CRM contacts and the favourites: a view
+    // that shows it reads it again when the admin, billing or directory area notifies.
     QList<DirectoryEntry> directory() const;
     QSet<QString> favouriteKeys() const;
+    // In the order they were added; notified through `directoryChanged`.
     QList<DirectoryEntry> favourites() const { return m_directory.favourites; }
     bool dndEnabled() const { return m_directory.features.dndEnabled; }
     bool callWaiting() const { return m_directory.features.callWaiting; }
