@@ -56,6 +56,8 @@ private Q_SLOTS:
         QVERIFY(server->listen(QHostAddress::LocalHost));
         connect(server.get(), &QWebSocketServer::newConnection, this, [this] {
             peer = server->nextPendingConnection();
+            // The accepted socket is ours to delete: it goes with the server.
+            peer->setParent(server.get());
             connect(peer, &QWebSocket::textMessageReceived, this, [this](const QString& t) { frames << t.toUtf8(); });
         });
         ua = std::make_unique<SipUserAgent>();
