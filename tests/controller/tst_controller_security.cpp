@@ -4,6 +4,8 @@
 #include "controller/controller_fixture.h"
 #include "support/test_main.h"
 
+#include <QSignalSpy>
+
 using namespace quorvex;
 using namespace quorvex::testing;
 

@@ -9,6 +9,8 @@ BottomSheet {
     id: sheet
     objectName: "activeDevicesSheet"
     required property QuorvexController controller
+    // Escape closes it, as on every desktop sheet.
+    focus: true
     readonly property alias form: form
     signal noticeRequested(string text)
 
@@ -54,7 +56,7 @@ BottomSheet {
             text: "Revoke lost phones or untrusted desktops immediately."
             textFormat: Text.PlainText
             color: sheet.palette.textSecondary
-            font.pixelSize: 12.5
+            font.pointSize: 12.5 * 0.75
             wrapMode: Text.Wrap
         }
 
@@ -89,7 +91,7 @@ BottomSheet {
                     text: "Could not load your signed-in devices. Check your connection and try again."
                     textFormat: Text.PlainText
                     color: StatusTone.critical
-                    font.pixelSize: 12.5
+                    font.pointSize: 12.5 * 0.75
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                 }
@@ -193,7 +195,7 @@ BottomSheet {
                                 text: row.platform
                                 textFormat: Text.PlainText
                                 color: sheet.palette.text
-                                font.pixelSize: 13.5
+                                font.pointSize: 13.5 * 0.75
                                 font.weight: Font.ExtraBold
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -213,7 +215,7 @@ BottomSheet {
                             text: row.device
                             textFormat: Text.PlainText
                             color: sheet.palette.textSecondary
-                            font.pixelSize: 11.5
+                            font.pointSize: 11.5 * 0.75
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }

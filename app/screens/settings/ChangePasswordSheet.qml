@@ -10,6 +10,8 @@ BottomSheet {
     id: sheet
     objectName: "changePasswordSheet"
     required property QuorvexController controller
+    // Escape closes it, as on every desktop sheet.
+    focus: true
     readonly property alias form: form
     signal noticeRequested(string text)
 
@@ -23,12 +25,6 @@ BottomSheet {
             sheet.close();
             sheet.noticeRequested(message);
         }
-    }
-    // The typed passwords go with the sheet.
-    onClosed: {
-        currentField.text = "";
-        nextField.text = "";
-        confirmField.text = "";
     }
 
     Flickable {
@@ -123,7 +119,7 @@ BottomSheet {
                             text: String(rule.modelData.label)
                             textFormat: Text.PlainText
                             color: rule.tone
-                            font.pixelSize: 11.5
+                            font.pointSize: 11.5 * 0.75
                             font.weight: Font.DemiBold
                         }
                     }

@@ -26,7 +26,7 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: box.tone
-        font.pixelSize: 12.5
+        font.pointSize: 12.5 * 0.75
         font.weight: Font.DemiBold
     }
 }

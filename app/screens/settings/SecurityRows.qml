@@ -10,6 +10,7 @@ Column {
     required property SettingsTabState form
     signal twoFactorRequested()
     signal devicesRequested()
+    signal changePasswordRequested()
 
     readonly property var palette: QuorvexTheme.palette
     width: parent ? parent.width : implicitWidth
@@ -97,7 +98,7 @@ Column {
         subtitle: "Choose a new one"
         icon: "key"
         accent: StatusTone.info
-        tapAction: function () { rows.form.openChangePassword(); }
+        tapAction: function () { rows.changePasswordRequested(); }
     }
     PbxRow {
         objectName: "devicesRow"

@@ -7,8 +7,8 @@ import Quorvex
 // `choices` are {"label", <valueKey>} maps.
 Rectangle {
     id: control
-    required property var choices
-    required property string valueKey
+    property var choices: []
+    property string valueKey: "value"
     property string current: ""
     signal chosen(string value)
 
@@ -53,7 +53,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: segment.checked ? control.palette.text : control.palette.textSecondary
-                    font.pixelSize: 13.5
+                    font.pointSize: 13.5 * 0.75
                     font.weight: segment.checked ? Font.Bold : Font.Medium
                     elide: Text.ElideRight
                 }

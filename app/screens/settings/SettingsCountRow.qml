@@ -5,6 +5,8 @@ import Quorvex
 // A row that ends in a count badge (only above 0) and a chevron.
 PbxRow {
     id: row
+    title: ""
+    subtitle: ""
     property int count: 0
 
     Rectangle {

@@ -62,7 +62,7 @@ Rectangle {
             text: card.form.roleLine
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.86)
-            font.pixelSize: 13.5
+            font.pointSize: 13.5 * 0.75
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -93,7 +93,7 @@ Rectangle {
                     text: card.form.phoneStatusText
                     textFormat: Text.PlainText
                     color: "#FFFFFF"
-                    font.pixelSize: 12.5
+                    font.pointSize: 12.5 * 0.75
                     font.weight: Font.DemiBold
                 }
             }

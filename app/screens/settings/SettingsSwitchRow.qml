@@ -7,6 +7,8 @@ import Quorvex
 // opposite of the value shown; the value itself comes from the owner, never from the switch.
 PbxRow {
     id: row
+    title: ""
+    subtitle: ""
     property bool checked: false
     signal toggleRequested(bool on)
 

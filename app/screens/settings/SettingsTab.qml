@@ -41,34 +41,45 @@ Item {
         function onDeleteDialogFinished() { deleteDialog.close(); }
     }
 
-    // A sheet made fresh for each opening and gone when it closes, with all it held.
+    // A sheet made fresh for each opening; it goes when it closes, with all it held.
     function showSheet(component) {
         const sheet = component.createObject(root);
         if (!sheet)
             return null;
-        sheet.closed.connect(function () { sheet.destroy(); });
         sheet.open();
         return sheet;
     }
 
+    // The openers of the account-security sheets.
+    function showTwoFactorSetupSheet() { return root.showSheet(twoFactorSheet); }
+    function showActiveDevicesSheet() { return root.showSheet(devicesSheet); }
+    // Asks for the sensitive-action check first; the sheet opens only on a pass.
+    function showChangePasswordSheet() { form.openChangePassword(); }
+
     Component {
         id: twoFactorSheet
         TwoFactorSheet {
+            id: twoFactor
             controller: root.controller
+            onClosed: twoFactor.destroy()
             onNoticeRequested: function (text) { Sheets.showNotice(root, text); }
         }
     }
     Component {
         id: devicesSheet
         ActiveDevicesSheet {
+            id: devices
             controller: root.controller
+            onClosed: devices.destroy()
             onNoticeRequested: function (text) { Sheets.showNotice(root, text); }
         }
     }
     Component {
         id: changePasswordSheet
         ChangePasswordSheet {
+            id: changePassword
             controller: root.controller
+            onClosed: changePassword.destroy()
             onNoticeRequested: function (text) { Sheets.showNotice(root, text); }
         }
     }
@@ -228,8 +239,9 @@ Item {
                     SecurityRows {
                         controller: root.controller
                         form: form
-                        onTwoFactorRequested: root.showSheet(twoFactorSheet)
-                        onDevicesRequested: root.showSheet(devicesSheet)
+                        onTwoFactorRequested: root.showTwoFactorSetupSheet()
+                        onDevicesRequested: root.showActiveDevicesSheet()
+                        onChangePasswordRequested: root.showChangePasswordSheet()
                     }
                 }
                 SettingsExpandable {
@@ -306,7 +318,7 @@ Item {
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 color: root.palette.textMuted
-                font.pixelSize: 12.5
+                font.pointSize: 12.5 * 0.75
                 lineHeight: 1.5
                 wrapMode: Text.Wrap
             }

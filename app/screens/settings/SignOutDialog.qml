@@ -34,14 +34,20 @@ B.Dialog {
         font.pixelSize: 20
         font.weight: Font.Bold
     }
-    contentItem: Text {
-        objectName: "signOutDialogText"
+    // A fixed implicit width keeps the wrapped text from feeding back into the size.
+    contentItem: Item {
         implicitWidth: 300
-        text: "You will stop receiving calls on this device until you sign in again."
-        textFormat: Text.PlainText
-        color: dialog.palette.textSecondary
-        font.pixelSize: 14
-        wrapMode: Text.Wrap
+        implicitHeight: body.implicitHeight
+        Text {
+            id: body
+            objectName: "signOutDialogText"
+            width: parent.width
+            text: "You will stop receiving calls on this device until you sign in again."
+            textFormat: Text.PlainText
+            color: dialog.palette.textSecondary
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+        }
     }
     footer: Item {
         implicitHeight: buttons.implicitHeight + 24

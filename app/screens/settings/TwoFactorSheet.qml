@@ -11,6 +11,8 @@ BottomSheet {
     id: sheet
     objectName: "twoFactorSheet"
     required property QuorvexController controller
+    // Escape closes it, as on every desktop sheet.
+    focus: true
     readonly property alias form: form
     signal noticeRequested(string text)
 
@@ -198,7 +200,7 @@ BottomSheet {
                             text: form.manualKeyLabel
                             textFormat: Text.PlainText
                             color: QuorvexTheme.palette.textSecondary
-                            font.pixelSize: 11.5
+                            font.pointSize: 11.5 * 0.75
                             elide: Text.ElideRight
                         }
                         TextEdit {
@@ -212,7 +214,7 @@ BottomSheet {
                             color: QuorvexTheme.palette.text
                             selectionColor: QuorvexTheme.palette.accent
                             font.family: "monospace"
-                            font.pixelSize: 13.5
+                            font.pointSize: 13.5 * 0.75
                             font.weight: Font.ExtraBold
                         }
                     }

@@ -11,6 +11,7 @@ namespace quorvex::testing {
 
 inline QStringList decodeQrCodes(const QImage& picture)
 {
+    using namespace zbar; // the C API, which zbar.h puts in this namespace under C++
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     // zbar wants tightly packed rows.
     QByteArray pixels;

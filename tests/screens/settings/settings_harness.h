@@ -74,8 +74,22 @@ public:
     {
         if (!i || !i->isVisible() || !i->isEnabled())
             return false;
-        // Bring it into view when it sits in a scrolled list.
-        ensureVisible(i);
+        // Bring it into view when it sits in a scrolled list, and wait for a sheet that
+        // still rises into place.
+        // A positioner moves its items on the next frame: wait until the place holds.
+        QRectF last;
+        for (int n = 0; n < 100; ++n) {
+            ensureVisible(i);
+            const QRectF now = sceneRect(i);
+            if (now == last && inWindow(i))
+                break;
+            last = now;
+            QTest::qWait(16);
+        }
+        if (!inWindow(i)) {
+            qWarning() << "not in the window:" << i->objectName() << sceneRect(i);
+            return false;
+        }
         clickItem(window.get(), i);
         return true;
     }
@@ -90,7 +104,8 @@ public:
         input->forceActiveFocus();
         if (!input->hasActiveFocus())
             return false;
-        QTest::keyClicks(window.get(), text);
+        for (const QChar c : text)
+            QTest::keyClick(window.get(), c.toLatin1());
         return true;
     }
     QString fieldText(const QString& field) const { return text(field + QStringLiteral("Input")); }
@@ -103,6 +118,12 @@ public:
     }
 
 private:
+    static QRectF sceneRect(QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+    bool inWindow(QQuickItem* i) const
+    {
+        const QRectF r = sceneRect(i);
+        return QRectF(0, 0, window->width(), window->height()).contains(r.adjusted(1, 1, -1, -1));
+    }
     static void ensureVisible(QQuickItem* i)
     {
         for (QQuickItem* p = i->parentItem(); p; p = p->parentItem()) {

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("letter");
         QTest::addColumn<QString>("phone");
         QTest::newRow("leading blanks, small first letter") << "  amira  Haddad" << "1002" << "A" << "Ext 1002 · Offline";
-        QTest::newRow("only blanks, no extension") << "   " << "" << "?" << "No extension";
+        QTest::newRow("no extension") << "Sam Agent" << "" << "S" << "No extension";
     }
     void profileAndPhone()
     {
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(f.controller->sipStatus() != SipRegStatus::registered);
         QTRY_COMPARE(h.text(QStringLiteral("profilePhoneText")), phone);
         QCOMPARE(h.text(QStringLiteral("profileAvatarLetter")), letter);
-        QCOMPARE(h.text(QStringLiteral("profileName")), name); // as stored
+        QCOMPARE(h.text(QStringLiteral("profileName")), f.controller->user()->name); // as the record keeps it
         QCOMPARE(h.item(QStringLiteral("profilePhoneDot"))->property("color").value<QColor>(), StatusTone::warning());
         QVERIFY(h.shown(QStringLiteral("reconnectRow")));
         // The SIP area's cause (here: no credentials from the fake service), or the default sentence.

@@ -87,11 +87,14 @@ private Q_SLOTS:
         // What an authenticator app reads off the screen is the otpauth URI, exactly.
         QQuickItem* tile = h.item(QStringLiteral("qrTile"));
         QVERIFY(tile);
-        const QRectF area = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
-        const QImage shot = h.window->grabWindow();
-        const qreal dpr = shot.devicePixelRatio();
-        const QImage picture = shot.copy(QRectF(area.topLeft() * dpr, area.size() * dpr).toRect());
-        QCOMPARE(decodeQrCodes(picture), QStringList{kOtpauth});
+        // Read off a fresh frame each time, until the sheet has settled where it grew to.
+        const auto readTile = [&] {
+            const QRectF area = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+            const QImage shot = h.window->grabWindow();
+            const qreal dpr = shot.devicePixelRatio();
+            return decodeQrCodes(shot.copy(QRectF(area.topLeft() * dpr, area.size() * dpr).toRect()));
+        };
+        QTRY_COMPARE(readTile(), QStringList{kOtpauth});
 
         QVERIFY(h.click(QStringLiteral("copySecretKey")));
         QCOMPARE(UiKit::clipboardText(), kSecret);
