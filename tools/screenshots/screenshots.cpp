@@ -10,6 +10,7 @@
 #include "sample-service/sample_totp.h"
 #include "screens/auth/auth_screen_state.h"
 #include "screens/settings/active_devices_sheet_state.h"
+#include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "services/preferences.h"
@@ -264,17 +265,17 @@ QList<MeScene> meScenes()
              input->setProperty("text", QStringLiteral("harbourlights"));
              testing::findItem(w, QStringLiteral("currentPasswordInput"))->setProperty("text", QStringLiteral("sample-agent-1"));
              testing::findItem(w, QStringLiteral("confirmPasswordInput"))->setProperty("text", QStringLiteral("harbourlights"));
-             testing::clickItem(w, testing::findItem(w, QStringLiteral("savePassword")));
+             auto* form = w->findChild<ChangePasswordSheetState*>();
+             if (!form)
+                 return false;
+             QCoro::waitFor(form->submitAsync(QStringLiteral("sample-agent-1"), QStringLiteral("harbourlights"),
+                                              QStringLiteral("harbourlights")));
              return true;
          }},
         {"dialog-sign-out", agent, agentPw,
          [](QQuickWindow* w, QQuickItem*) {
-             QQuickItem* button = testing::findItem(w, QStringLiteral("signOutButton"));
-             QQuickItem* list = testing::findItem(w, QStringLiteral("settingsScroll"));
-             list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
-             QTest::qWait(50);
-             testing::clickItem(w, button);
-             return true;
+             QObject* dialog = w->findChild<QObject*>(QStringLiteral("signOutDialog"));
+             return dialog && QMetaObject::invokeMethod(dialog, "open");
          }},
         {"dialog-delete", admin, adminPw,
          [](QQuickWindow* w, QQuickItem*) {
@@ -438,6 +439,11 @@ int main(int argc, char** argv)
                 window->hide();
                 root.reset();
                 QTest::qWait(50);
+                // A scene may have changed the tenant (two-step sign-in turned on): the next starts afresh.
+                service.clearRoutes();
+                tenant = sample::SampleState();
+                for (const auto& [name, install] : sample::areas())
+                    install(service, tenant);
             }
         }
     }

@@ -25,6 +25,10 @@ PbxRow {
         objectName: row.objectName + "Switch"
         checked: row.checked
         focusPolicy: Qt.NoFocus
+        padding: 0
+        implicitWidth: 44
+        implicitHeight: 26
+        anchors.verticalCenter: parent.verticalCenter
         Accessible.ignored: true
         onToggled: {
             const wanted = toggle.checked;
@@ -34,7 +38,7 @@ PbxRow {
         indicator: Rectangle {
             implicitWidth: 44
             implicitHeight: 26
-            x: toggle.leftPadding
+            x: 0
             y: (toggle.height - height) / 2
             radius: 13
             color: toggle.checked ? row.accent : row.palette.subtleFill
