@@ -23,6 +23,7 @@
 #include "models/softphone_models.h"
 #include "platform/alert_tone_player.h"
 #include "platform/app_lifecycle.h"
+#include "platform/connectivity_monitor.h"
 #include "platform/display_wake_lock.h"
 #include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
@@ -53,6 +54,7 @@ class AdvancedOpsService;
 class AiControlService;
 class BinaryMessenger;
 class CallAlertService;
+class DesktopAppearance;
 class LocalAuthentication;
 class NativeCallCoordinator;
 class QuorvexRealtimeSocket;
@@ -61,6 +63,9 @@ class SipEngine;
 enum class SipRegStatus;
 class SoftphoneProfileStore;
 class VoipPushService;
+namespace media {
+class VideoRenderer;
+}
 
 // What the controller's services stand on. Anything left empty is the platform's own;
 // tests hand in fakes.
@@ -72,6 +77,8 @@ struct ControllerPlatform {
     BinaryMessenger* messenger = nullptr; // the platform channels' end of the process link
     std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock and the calls
     std::shared_ptr<DisplayWakeLock> wakeLock; // kept on while a call is connected
+    std::shared_ptr<ConnectivityMonitor> connectivity; // the device's network, for the hand-off
+    DesktopAppearance* appearance = nullptr; // the desktop's appearance settings; the controller takes it
 };
 
 // What `teamRequest` hands back: the decoded object body (empty when unreadable) and the status.
@@ -165,7 +172,8 @@ public:
     QCoro::Task<void> _persistUser(AuthUser user);
     static bool _isJwtExpired(const QString& token);
     QCoro::Task<bool> _refreshSession();
-    QCoro::Task<void> _handleUnauthorized();
+    // A 401 to a request sent in session `requestSession` (its generation).
+    QCoro::Task<void> _handleUnauthorized(quint64 requestSession);
     QCoro::Task<CallControlResult> _postCallControl(QString action, std::optional<Json> extra = std::nullopt);
 
     quint64 sessionGeneration() const { return m_core.sessionGeneration; }
@@ -190,6 +198,8 @@ private:
     QString _serviceHost() const;
     quint64 _startSessionGeneration();
     QCoro::Task<bool> _doRefreshSession();
+    // The signed-in user with new tokens; the realtime socket moves to a new access token.
+    void _takeNewTokens(const AuthUser& user);
     QCoro::Task<void> _runRefreshFlight(std::shared_ptr<RefreshFlight> flight);
     void _startHealthRetry();
     void _stopHealthRetry();
@@ -250,6 +260,7 @@ private:
     std::unique_ptr<AdvancedOpsService> m_advancedOps;
     std::unique_ptr<AiControlService> m_aiControl;
     std::function<QDateTime()> m_clock;
+    DesktopAppearance* m_appearance = nullptr; // the desktop setting the drawn theme follows
 
     QCoro::Task<void> _initializeSteps();
     void _setStage(const QString& text);
@@ -282,6 +293,8 @@ public:
     bool hasSavedBiometricLogin() const { return m_session.hasSavedBiometricLogin; }
     bool canOfferBiometricSignIn() const;
     bool pending2fa() const { return m_session.pending2fa; }
+    // The code round of a biometric sign-in: the saved e-mail and password wait for the code.
+    bool pending2faOnSavedLogin() const { return m_session.pending2fa && m_session.pending2faCredentials.has_value(); }
     std::optional<QString> sessionNotice() const { return m_session.sessionNotice; }
     std::optional<QString> pendingQr() const { return m_session.pendingQr; }
 
@@ -309,6 +322,12 @@ private:
     // Every area's session fields back to their signed-out values, in a new session generation.
     void _clearSessionState();
     void _forgetPending2faCredentials();
+    // The sign-in screen's remembered e-mail, logo and company, in memory and stored.
+    void _remember(const QString& email, const QString& logoUrl, const QString& company);
+    void _forgetRemembered();
+    // After a sign-in without a typed password (QR code, sign-up): the user's own texts
+    // with keep-signed-in, none without.
+    void _rememberSignedInUser();
     QCoro::Task<std::optional<QString>> _loginRequest(QString email, QString password, bool keepSignedIn,
                                                       QString totpCode);
     QVariant userValue() const;
@@ -324,14 +343,14 @@ private:
 public:
     bool twoFactorEnabled() const { return m_security.twoFactorEnabled; }
     QStringList backupCodes() const { return m_security.backupCodes; }
+    // The setup sheet takes the one-time codes over: they leave the controller.
+    Q_INVOKABLE QStringList takeBackupCodes();
 
     QCoro::Task<bool> fetch2faStatus();
     QCoro::Task<TwoFactorSetupResult> setup2fa();
     QCoro::Task<std::optional<QString>> verify2fa(QString code);
     QCoro::Task<std::optional<QString>> disable2fa(QString code);
     Q_INVOKABLE void clearPending2fa();
-    // The backup codes, handed over once: the list empties without a notification.
-    Q_INVOKABLE QStringList takeBackupCodes();
     QCoro::Task<QList<ActiveDeviceSession>> fetchActiveSessions();
     QCoro::Task<ActiveSessionsRead> readActiveSessions();
     QCoro::Task<std::optional<QString>> revokeDeviceSession(QString id);
@@ -540,6 +559,36 @@ private:
     // =====================================================================================
     // callops: hold, mute, transfer, consult, recording and the other in-call operations
     // =====================================================================================
+    Q_PROPERTY(QString audioOutputLabel READ audioOutputLabel NOTIFY callOpsChanged)
+
+public:
+    QString audioOutputLabel() const { return m_callOps.audioOutputLabel; }
+    // `consultTarget` is set and not empty.
+    bool hasConsultCall() const;
+    // The engine's renderers: none before the first video call.
+    media::VideoRenderer* localVideoRenderer() const;
+    media::VideoRenderer* remoteVideoRenderer() const;
+
+    // Device-side: they act on the engine without waiting and change the call at once;
+    // the engine's reports then overwrite the copy.
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void toggleHold();
+    Q_INVOKABLE void sendDtmf(const QString& tones);
+    Q_INVOKABLE void transferActiveCall(const QString& target);
+    QCoro::Task<bool> startConsultCall(QString target);
+    Q_INVOKABLE void cancelConsultCall();
+    QCoro::Task<QList<AudioOutputDevice>> listAudioOutputs();
+    QCoro::Task<void> selectAudioOutput(QString id, QString label);
+    QCoro::Task<void> switchCallCamera();
+    Q_INVOKABLE void toggleCallCamera();
+    Q_INVOKABLE void setCallOverlayExpanded(bool expanded);
+    // Switch-side: the service's switch acts on the call of our extension.
+    QCoro::Task<CallControlResult> completeWarmTransfer();
+    QCoro::Task<CallControlResult> mergeThreeWayConference();
+    QCoro::Task<CallControlResult> toggleCallRecording();
+    QCoro::Task<CallControlResult> parkActiveCall();
+    QCoro::Task<CallControlResult> flipActiveCall();
+
 Q_SIGNALS:
     void callOpsChanged();
 
@@ -547,26 +596,78 @@ private:
     CallOpsState m_callOps;
 
     void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
+    void _changeActiveCall(const ActiveSoftphoneCall::Changes& changes);
+    // `_postCallControl` for the active call; `applied` runs when the switch did it and the
+    // call it was asked for is still the active one.
+    QCoro::Task<CallControlResult> _callControl(QString action, std::optional<Json> extra,
+                                                std::function<void()> applied);
 
     // =====================================================================================
     // network: network monitor, call-quality telemetry, network warning
     // =====================================================================================
+    Q_PROPERTY(QString connectivityLabel READ connectivityLabel NOTIFY networkChanged)
+    // Its inputs belong to other areas too: it notifies whenever the computed value changes.
+    Q_PROPERTY(quorvex::NetworkWarningState networkWarning READ networkWarning NOTIFY networkChanged)
+
+public:
+    QString connectivityLabel() const { return m_network.connectivityLabel; }
+    bool connectivityKnown() const { return m_network.connectivityKnown; }
+    bool handoffPending() const { return m_network.handoffDebounce && m_network.handoffDebounce->isActive(); }
+    std::optional<QDateTime> lastTelemetryAt() const { return m_network.lastTelemetryAt; }
+    // Computed at each read from the connectivity, the registration, the call's quality
+    // and the service's health.
+    NetworkWarningState networkWarning() const;
+
+    void _startNetworkSwitchMonitor(); // at start-up
+    static QString _describeConnectivity(const QList<ConnectivityKind>& kinds);
+    QCoro::Task<void> _handleNetworkHandoff(bool force);
+    QCoro::Task<void> _maybeReportCallQualityTelemetry(CallQualitySample sample);
+
 Q_SIGNALS:
     void networkChanged();
 
 private:
     NetworkState m_network;
+    std::shared_ptr<ConnectivityMonitor> m_connectivity; // the platform's unless one was given
 
-    void _startNetworkSwitchMonitor(); // at start-up
+    QCoro::Task<void> _readConnectivity(); // the monitor's first question
+    void _handleConnectivityChange(const QList<ConnectivityKind>& kinds);
+    void _bindNetworkWarning();        // at construction: follow the warning's inputs
+    void _announceNetworkWarning();    // `networkChanged` when the computed warning changed
 
     // =====================================================================================
     // dialling: placing calls, CRM caller lookup, power dialer
     // =====================================================================================
+    Q_PROPERTY(QVariant crmCallerProfile READ crmCallerProfileValue NOTIFY diallingChanged)
+    Q_PROPERTY(QList<quorvex::PowerDialEntry> powerDialTargets READ powerDialTargets NOTIFY diallingChanged)
+    Q_PROPERTY(int powerDialIndex READ powerDialIndex NOTIFY diallingChanged)
+    Q_PROPERTY(QVariant currentPowerDialTarget READ currentPowerDialTargetValue NOTIFY diallingChanged)
+
+public:
+    const std::optional<CrmCallerProfile>& crmCallerProfile() const { return m_dialling.crmCallerProfile; }
+    const QList<PowerDialEntry>& powerDialTargets() const { return m_dialling.powerDialTargets; }
+    int powerDialIndex() const { return m_dialling.powerDialIndex; }
+    std::optional<PowerDialEntry> currentPowerDialTarget() const;
+
+    // Shows the call at once and places it in the background.
+    void startOutboundCall(const QString& number, const std::optional<QString>& label = std::nullopt, bool video = false);
+    QCoro::Task<std::optional<CrmCallerProfile>> lookupCrmCaller(QString number);
+    void startPowerDialer(const QList<PowerDialEntry>& entries);
+    Q_INVOKABLE void stopPowerDialer();
+    Q_INVOKABLE void advancePowerDialer();
+    Q_INVOKABLE void dialCurrentPowerTarget();
+
 Q_SIGNALS:
     void diallingChanged();
 
 private:
     DiallingState m_dialling;
+
+    QCoro::Task<void> _startLiveOutboundSipCall(QString number, bool video);
+    QString _resolveDestinationLabel(const QString& number) const;
+    void _syncCrmIdentityIntoActiveCall(const CrmCallerProfile& profile);
+    QVariant crmCallerProfileValue() const;
+    QVariant currentPowerDialTargetValue() const;
 
     // =====================================================================================
     // realtime: the realtime socket, event routing, staff-chat feed, message threads

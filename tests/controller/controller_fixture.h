@@ -5,11 +5,13 @@
 
 #include "config/timing.h"
 #include "support/fake_call_alerts.h"
+#include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
 #include "fake-service/fake_service.h"
 #include "support/fake_sip_user_agent.h"
 #include "support/fake_wake_lock.h"
 #include "controller/api_service.h"
+#include "platform/desktop_appearance.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 
@@ -69,7 +71,9 @@ public:
     FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
+    DesktopAppearance* appearance = nullptr; // the desktop setting the controller follows (its child)
     std::shared_ptr<RecordingWakeLock> wakeLock;
+    std::shared_ptr<FakeConnectivityMonitor> connectivity; // the device's network, as the test says
     // Set before setUp: the engine talks real SIP with this media instead of the scripted agent.
     std::shared_ptr<sip::CallMediaFactory> realSipMedia;
     int aiSummaryReadsNotified = 0;      // AI-summary reads whose end the live-operations area notified
@@ -105,8 +109,12 @@ public:
         };
         wakeLock = std::make_shared<RecordingWakeLock>();
         platform.wakeLock = wakeLock;
+        connectivity = std::make_shared<FakeConnectivityMonitor>();
+        platform.connectivity = connectivity;
         platform.clock = [this] { return now; };
         platform.messenger = messenger;
+        appearance = new DesktopAppearance;
+        platform.appearance = appearance;
         controller = new QuorvexController(std::move(platform));
         QObject::connect(controller, &QuorvexController::liveOpsChanged, controller, [this] {
             aiSummaryReadsNotified = service->countOf("GET", QStringLiteral("/api/ai-agents/analytics"));
@@ -123,6 +131,7 @@ public:
         QTest::qWait(20);
         delete controller;
         controller = nullptr;
+        appearance = nullptr;
         sipUa = nullptr;
         delete service;
         service = nullptr;
