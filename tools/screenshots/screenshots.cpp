@@ -206,6 +206,18 @@ bool expand(QQuickWindow* window, const char* group)
     return true;
 }
 
+// The two-step sheet open with a set-up from the service; null when it could not be had.
+TwoFactorSheetState* twoFactorSetUp(QQuickWindow* window, QQuickItem* tab)
+{
+    if (!call(tab, "showTwoFactorSetupSheet"))
+        return nullptr;
+    auto* form = waitForChild<TwoFactorSheetState>(window);
+    if (!form)
+        return nullptr;
+    QCoro::waitFor(form->startSetupAsync());
+    return form->hasSetup() ? form : nullptr;
+}
+
 QList<MeScene> meScenes()
 {
     const char* agent = "agent@sample.quorvex.test";
@@ -221,23 +233,12 @@ QList<MeScene> meScenes()
         {"sheet-2fa-start", agent, agentPw,
          [](QQuickWindow* w, QQuickItem* tab) { return call(tab, "showTwoFactorSetupSheet") && waitForChild<TwoFactorSheetState>(w); }},
         {"sheet-2fa-setup", agent, agentPw,
-         [](QQuickWindow* w, QQuickItem* tab) {
-             if (!call(tab, "showTwoFactorSetupSheet"))
-                 return false;
-             auto* form = waitForChild<TwoFactorSheetState>(w);
-             if (!form)
-                 return false;
-             QCoro::waitFor(form->startSetupAsync());
-             return form->hasSetup();
-         }},
+         [](QQuickWindow* w, QQuickItem* tab) { return twoFactorSetUp(w, tab) != nullptr; }},
         {"sheet-2fa-codes", agent, agentPw,
          [](QQuickWindow* w, QQuickItem* tab) {
-             if (!call(tab, "showTwoFactorSetupSheet"))
-                 return false;
-             auto* form = waitForChild<TwoFactorSheetState>(w);
+             auto* form = twoFactorSetUp(w, tab);
              if (!form)
                  return false;
-             QCoro::waitFor(form->startSetupAsync());
              const QString code = sample::totpAt(form->secret(), QDateTime::currentSecsSinceEpoch() / 30);
              QCoro::waitFor(form->verifyAndEnableAsync(code));
              return !form->backupCodes().isEmpty();

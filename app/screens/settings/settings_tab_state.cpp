@@ -1,6 +1,7 @@
 #include "screens/settings/settings_tab_state.h"
 
 #include "config/app_config.h"
+#include "screens/auth/auth_screen_state.h"
 #include "screens/settings/settings_rules.h"
 
 #include <QDesktopServices>
@@ -267,17 +268,10 @@ void SettingsTabState::deleteDialogClosed()
 
 void SettingsTabState::openLink(const QString& which)
 {
-    QUrl url;
-    if (which == QLatin1String("support"))
-        url = AppConfig::supportUrl();
-    else if (which == QLatin1String("privacy"))
-        url = AppConfig::privacyUrl();
-    else if (which == QLatin1String("terms"))
-        url = AppConfig::termsUrl();
-    else if (which == QLatin1String("package"))
-        url = AppConfig::webAppUrl();
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    if (which == QLatin1String("package"))
+        QDesktopServices::openUrl(AppConfig::webAppUrl());
+    else
+        AuthScreenState::openLink(which); // the help addresses, shared with the sign-in screen
 }
 
 } // namespace quorvex

@@ -97,16 +97,7 @@ public:
     // Types into a LabeledTextField by the field's objectName (after emptying it).
     bool type(const QString& field, const QString& text)
     {
-        QQuickItem* input = item(field + QStringLiteral("Input"));
-        if (!input || !input->isVisible())
-            return false;
-        input->setProperty("text", QString());
-        input->forceActiveFocus();
-        if (!input->hasActiveFocus())
-            return false;
-        for (const QChar c : text)
-            QTest::keyClick(window.get(), c.toLatin1());
-        return true;
+        return typeInto(window.get(), item(field + QStringLiteral("Input")), text);
     }
     QString fieldText(const QString& field) const { return text(field + QStringLiteral("Input")); }
 
