@@ -130,6 +130,9 @@ Item {
                     icon: "do_not_disturb"
                     accent: StatusTone.critical
                     checked: form.dndEnabled
+                    // Waits for the directory area's do-not-disturb, like the shortcuts below.
+                    enabled: form.dndAvailable
+                    opacity: enabled ? 1 : 0.45
                     onToggleRequested: form.toggleDnd()
                 }
                 PbxRow {

@@ -71,6 +71,9 @@ QString SettingsTabState::footerText() const
         + AppConfig::appVersion();
 }
 
+// `dndEnabled`, `forwardTo` and `unreadMessagesCount` belong to the directory and realtime
+// areas, which land beside this screen: read by name (false, empty, 0 until then) and
+// typed once they are in.
 bool SettingsTabState::dndEnabled() const
 {
     return controller() && controller()->property("dndEnabled").toBool();

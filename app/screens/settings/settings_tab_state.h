@@ -26,6 +26,7 @@ class SettingsTabState : public quorvex::ScreenState {
     Q_PROPERTY(QString phoneStatusText READ phoneStatusText NOTIFY changed)
     Q_PROPERTY(QString footerText READ footerText NOTIFY changed)
     // Calls.
+    Q_PROPERTY(bool dndAvailable READ dndAvailable CONSTANT)
     Q_PROPERTY(bool dndEnabled READ dndEnabled NOTIFY changed)
     Q_PROPERTY(QString dndSubtitle READ dndSubtitle NOTIFY changed)
     Q_PROPERTY(QString forwardingSubtitle READ forwardingSubtitle NOTIFY changed)
@@ -59,6 +60,8 @@ public:
     bool registered() const;
     QString phoneStatusText() const;
     QString footerText() const;
+    // Do-not-disturb belongs to the directory area; until it lands the switch is dimmed.
+    bool dndAvailable() const { return false; }
     bool dndEnabled() const;
     QString dndSubtitle() const;
     QString forwardingSubtitle() const;

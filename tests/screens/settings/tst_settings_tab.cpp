@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         signInAs(QStringLiteral("agent"));
         QVERIFY(h.show(f.controller, tab(true)));
-        for (const char* row : {"teamChatRow", "messagesRow", "recordingsRow", "aiHandoffsRow", "phoneSettingsRow"}) {
+        for (const char* row : {"teamChatRow", "messagesRow", "recordingsRow", "aiHandoffsRow", "phoneSettingsRow", "dndRow"}) {
             QVERIFY2(h.shown(QString::fromLatin1(row)), row);
             QVERIFY2(!h.enabled(QString::fromLatin1(row)), row);
         }
