@@ -302,6 +302,13 @@ bool save(QQuickWindow* window, const QString& file)
     return true;
 }
 
+// "<out>/<scene>-<size>-<mode>.png"
+QString sceneFile(const QString& out, const char* scene, const Size& size, const char* mode)
+{
+    return QStringLiteral("%1/%2-%3-%4.png").arg(out, QString::fromLatin1(scene), QString::fromLatin1(size.name),
+                                                  QString::fromLatin1(mode));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -363,9 +370,7 @@ int main(int argc, char** argv)
                     continue;
                 }
                 QTest::qWait(scene.settleMs);
-                const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(out, QString::fromLatin1(scene.name),
-                                                                            QString::fromLatin1(size.name), QString::fromLatin1(mode));
-                if (!save(window, file))
+                if (!save(window, sceneFile(out, scene.name, size, mode)))
                     ++failures;
                 window->hide();
                 root.reset();
@@ -433,9 +438,7 @@ int main(int argc, char** argv)
                     continue;
                 }
                 QTest::qWait(500);
-                const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(out, QString::fromLatin1(scene.name),
-                                                                            QString::fromLatin1(size.name), QString::fromLatin1(mode));
-                if (!save(window, file))
+                if (!save(window, sceneFile(out, scene.name, size, mode)))
                     ++failures;
                 window->hide();
                 root.reset();
