@@ -107,6 +107,13 @@ struct TwoFactorSetupResult {
     std::optional<QString> error;
 };
 
+// What a read of the signed-in devices hands back: `failed` when the service gave no
+// readable list, so a screen can tell a failure from an account without other devices.
+struct ActiveSessionsRead {
+    QList<ActiveDeviceSession> sessions;
+    bool failed = false;
+};
+
 // The whole workspace state and nearly every REST call (UI thread). Each operation is one
 // coroutine (C++ callers and the screens' state objects await it); plain setters are
 // invokable from QML. The class is written in one block per area, in this order: core,
@@ -346,6 +353,7 @@ public:
     QCoro::Task<std::optional<QString>> disable2fa(QString code);
     Q_INVOKABLE void clearPending2fa();
     QCoro::Task<QList<ActiveDeviceSession>> fetchActiveSessions();
+    QCoro::Task<ActiveSessionsRead> readActiveSessions();
     QCoro::Task<std::optional<QString>> revokeDeviceSession(QString id);
     QCoro::Task<QString> revokeOtherDeviceSessions();
     QCoro::Task<std::optional<QString>> changePassword(QString current, QString next);

@@ -131,7 +131,13 @@ void QuorvexController::clearPending2fa()
 
 QCoro::Task<QList<ActiveDeviceSession>> QuorvexController::fetchActiveSessions()
 {
-    QList<ActiveDeviceSession> sessions;
+    const ActiveSessionsRead read = co_await readActiveSessions();
+    co_return read.sessions;
+}
+
+QCoro::Task<ActiveSessionsRead> QuorvexController::readActiveSessions()
+{
+    ActiveSessionsRead read;
     HttpHeaders headers = _headers();
     if (m_session.user && !m_session.user->refreshToken.isEmpty())
         headers.append(qMakePair(QByteArray("X-Refresh-Token"), m_session.user->refreshToken.toUtf8()));
@@ -139,15 +145,17 @@ QCoro::Task<QList<ActiveDeviceSession>> QuorvexController::fetchActiveSessions()
     const rest::Reply reply = co_await rest::send(_session(headers), "GET", _url(QStringLiteral("/api/auth/sessions")),
                                                   operation);
     const std::optional<Json> answer = rest::readObject(reply, operation);
-    if (!answer)
-        co_return sessions;
+    if (!answer) {
+        read.failed = true;
+        co_return read;
+    }
     const Json* list = json::get(*answer, "sessions");
     if (!list || !list->is_array())
-        co_return sessions;
+        co_return read;
     for (const auto& item : *list)
         if (item.is_object())
-            sessions.append(ActiveDeviceSession::fromJson(item));
-    co_return sessions;
+            read.sessions.append(ActiveDeviceSession::fromJson(item));
+    co_return read;
 }
 
 QCoro::Task<std::optional<QString>> QuorvexController::revokeDeviceSession(QString id)

@@ -14,13 +14,28 @@ QtObject {
     // session
     readonly property var user: surface.controller.user
     readonly property bool isAdminUser: surface.controller.isAdminUser
+    readonly property bool keepSignedIn: surface.controller.keepSignedIn
 
     // startup
     readonly property var lastActionError: surface.controller.lastActionError
     function setSelectedTab() { surface.controller.setSelectedTab(0) }
+    readonly property string themeMode: surface.controller.themeMode
+    readonly property string appLocale: surface.controller.appLocale
+    function setThemeMode() { surface.controller.setThemeMode("system") }
+    function setAppLocale() { surface.controller.setAppLocale("en") }
+
+    // security
+    readonly property bool twoFactorEnabled: surface.controller.twoFactorEnabled
 
     // lock
     function takePendingDial() { return surface.controller.takePendingDial() }
+    readonly property bool biometricUnlock: surface.controller.biometricUnlock
+    readonly property int autoLockMinutes: surface.controller.autoLockMinutes
+    readonly property bool biometricSensitiveActions: surface.controller.biometricSensitiveActions
+    readonly property bool biometricHasFace: surface.controller.biometricHasFace
+    function setAutoLockMinutes() { surface.controller.setAutoLockMinutes(5) }
+    function setBiometricSensitiveActions() { surface.controller.setBiometricSensitiveActions(false) }
+    function lockAppNow() { surface.controller.lockAppNow() }
 
     // sip
     readonly property string registeredExtension: surface.controller.registeredExtension

@@ -37,6 +37,17 @@ const std::vector<AsyncOperation>& asyncOperations()
         {"refreshAllData", [](C& c) -> T { co_await c.refreshAllData(); }},
         // security
         {"verifySensitiveAction", [](C& c) -> T { co_await c.verifySensitiveAction(QStringLiteral("Check")); }},
+        {"fetch2faStatus", [](C& c) -> T { co_await c.fetch2faStatus(); }},
+        {"setup2fa", [](C& c) -> T { co_await c.setup2fa(); }},
+        {"verify2fa", [](C& c) -> T { co_await c.verify2fa(QStringLiteral("123456")); }},
+        {"disable2fa", [](C& c) -> T { co_await c.disable2fa(QStringLiteral("123456")); }},
+        {"readActiveSessions", [](C& c) -> T { co_await c.readActiveSessions(); }},
+        {"revokeDeviceSession", [](C& c) -> T { co_await c.revokeDeviceSession(QStringLiteral("s1")); }},
+        {"revokeOtherDeviceSessions", [](C& c) -> T { co_await c.revokeOtherDeviceSessions(); }},
+        {"changePassword", [](C& c) -> T { co_await c.changePassword(QStringLiteral("old-pass-1"), QStringLiteral("new-pass-12")); }},
+        {"deleteAccount", [](C& c) -> T { co_await c.deleteAccount(QStringLiteral("pw")); }},
+        // lock
+        {"setBiometricUnlock", [](C& c) -> T { co_await c.setBiometricUnlock(false); }},
         // realtime
         {"fetchTeamUnread", [](C& c) -> T { co_await c.fetchTeamUnread(); }},
         // billing

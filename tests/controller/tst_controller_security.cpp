@@ -166,6 +166,45 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(f.controller->fetchActiveSessions()).isEmpty());
     }
 
+    // Codes no sheet has shown do not outlive the session they came in: the next user of
+    // this device never sees them.
+    void backupCodesGoWithTheSession()
+    {
+        answer("POST", QStringLiteral("/api/auth/2fa/verify"), 200, "{\"backup_codes\":[\"c-1\",\"c-2\"]}");
+        QVERIFY(!QCoro::waitFor(f.controller->verify2fa(QStringLiteral("123456"))));
+        QCOMPARE(f.controller->backupCodes(), (QStringList{"c-1", "c-2"}));
+        QCoro::waitFor(f.controller->logout());
+        QVERIFY(f.controller->backupCodes().isEmpty());
+        QVERIFY(f.controller->twoFactorEnabled()); // the flag stays
+    }
+
+    // A read that failed is told apart from an account without other devices.
+    void sessionsReadFailure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("list") << 200 << QByteArray("{\"sessions\":[{\"id\":\"s1\"}]}") << 1 << false;
+        QTest::newRow("empty list") << 200 << QByteArray("{\"sessions\":[]}") << 0 << false;
+        QTest::newRow("no list in the answer") << 200 << QByteArray("{\"sessions\":\"none\"}") << 0 << false;
+        QTest::newRow("refused") << 500 << QByteArray("{\"sessions\":[{\"id\":\"s1\"}]}") << 0 << true;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html/>") << 0 << true;
+        QTest::newRow("not an object") << 200 << QByteArray("[]") << 0 << true;
+    }
+    void sessionsReadFailure()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, count);
+        QFETCH(bool, failed);
+        answer("GET", QStringLiteral("/api/auth/sessions"), status, body);
+        const ActiveSessionsRead read = QCoro::waitFor(f.controller->readActiveSessions());
+        QCOMPARE(read.sessions.size(), count);
+        QCOMPARE(read.failed, failed);
+        QCOMPARE(QCoro::waitFor(f.controller->fetchActiveSessions()).size(), count);
+    }
+
     // A revoke counts by its status; the body is read only for a refusal's text.
     void revokeOneAnswers_data()
     {

@@ -76,6 +76,19 @@ void clickItem(QQuickWindow* window, QQuickItem* item)
     clickAt(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
 }
 
+bool typeInto(QQuickWindow* window, QQuickItem* input, const QString& text)
+{
+    if (!input || !input->isVisible())
+        return false;
+    input->setProperty("text", QString());
+    input->forceActiveFocus();
+    if (!input->hasActiveFocus())
+        return false;
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+    return true;
+}
+
 bool showAndWait(QQuickWindow* window)
 {
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);

@@ -27,6 +27,9 @@ QList<QQuickItem*> findItems(QQuickWindow* window, const QString& objectName);
 void clickItem(QQuickWindow* window, QQuickItem* item);
 // A click at a window position.
 void clickAt(QQuickWindow* window, QPointF pos);
+// Empties a text input, focuses it and types `text` key by key (Latin-1); false when the
+// input is hidden or takes no focus.
+bool typeInto(QQuickWindow* window, QQuickItem* input, const QString& text);
 // Shows the window and waits until it is exposed and has drawn a frame.
 bool showAndWait(QQuickWindow* window);
 

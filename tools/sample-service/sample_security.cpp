@@ -206,6 +206,26 @@ void install(testing::FakeService& service, SampleState& state)
         return Reply::json(Json{{"ok", true},
                                 {"token", makeAccessToken(idOf(*user), state.accessTokenSeconds).toStdString()}});
     });
+
+    // The account goes with its sessions; its password must be given again.
+    service.on("POST", QStringLiteral("/api/auth/delete-account"), [&state](const RecordedRequest& r) {
+        Json* user = mutableUser(state, r);
+        if (!user)
+            return notSignedIn();
+        const QString password = json::textForm(r.json().value("password", Json("")));
+        if (password != json::textForm(user->value("password", Json(""))))
+            return Reply::json(403, Json{{"error", "Password is incorrect."}});
+        const std::string id = idOf(*user);
+        for (auto it = state.refreshTokens.begin(); it != state.refreshTokens.end();)
+            it = it->second == id ? state.refreshTokens.erase(it) : std::next(it);
+        for (auto it = state.users.begin(); it != state.users.end(); ++it) {
+            if (idOf(*it) == id) {
+                state.users.erase(it);
+                break;
+            }
+        }
+        return Reply::json(Json{{"message", "Your account was deleted."}});
+    });
 }
 
 const bool registered = registerArea("security", install);

@@ -7,7 +7,12 @@
 #include "config/timing.h"
 #include "controller/api_service.h"
 #include "sample-service/sample_service.h"
+#include "sample-service/sample_totp.h"
 #include "screens/auth/auth_screen_state.h"
+#include "screens/settings/active_devices_sheet_state.h"
+#include "screens/settings/change_password_sheet_state.h"
+#include "screens/settings/settings_tab_state.h"
+#include "screens/settings/two_factor_sheet_state.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 #include "support/fake_call_alerts.h"
@@ -162,12 +167,146 @@ QList<KitScene> kitScenes()
     };
 }
 
+// The Me tab as the shell places it, for an administrator or another user, and the
+// account-security sheets and dialogs it opens, driven through their state objects.
+struct MeScene {
+    const char* name;
+    const char* email;
+    const char* password;
+    // Brings the page to the scene; false when it cannot.
+    std::function<bool(QQuickWindow*, QQuickItem*)> steps;
+};
+
+template <class T>
+T* waitForChild(QQuickWindow* window)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (T* found = window->findChild<T*>())
+            return found;
+        QTest::qWait(20);
+    }
+    return nullptr;
+}
+
+bool call(QQuickItem* tab, const char* function)
+{
+    QVariant ignored;
+    return QMetaObject::invokeMethod(tab, function, Q_RETURN_ARG(QVariant, ignored));
+}
+
+bool expand(QQuickWindow* window, const char* group)
+{
+    QQuickItem* row = testing::findItem(window, QString::fromLatin1(group) + QStringLiteral("Row"));
+    if (!row)
+        return false;
+    QQuickItem* list = testing::findItem(window, QStringLiteral("settingsScroll"));
+    list->setProperty("contentY", row->mapToItem(list->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 16);
+    QTest::qWait(50);
+    testing::clickItem(window, row);
+    return true;
+}
+
+// The two-step sheet open with a set-up from the service; null when it could not be had.
+TwoFactorSheetState* twoFactorSetUp(QQuickWindow* window, QQuickItem* tab)
+{
+    if (!call(tab, "showTwoFactorSetupSheet"))
+        return nullptr;
+    auto* form = waitForChild<TwoFactorSheetState>(window);
+    if (!form)
+        return nullptr;
+    QCoro::waitFor(form->startSetupAsync());
+    return form->hasSetup() ? form : nullptr;
+}
+
+QList<MeScene> meScenes()
+{
+    const char* agent = "agent@sample.quorvex.test";
+    const char* agentPw = "sample-agent-1";
+    const char* admin = "admin@sample.quorvex.test";
+    const char* adminPw = "sample-admin-1";
+    const auto nothing = [](QQuickWindow*, QQuickItem*) { return true; };
+    return {
+        {"me-agent", agent, agentPw, nothing},
+        {"me-admin", admin, adminPw, nothing},
+        {"me-settings", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem*) { return expand(w, "appearanceGroup") && expand(w, "securityGroup"); }},
+        {"sheet-2fa-start", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem* tab) { return call(tab, "showTwoFactorSetupSheet") && waitForChild<TwoFactorSheetState>(w); }},
+        {"sheet-2fa-setup", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem* tab) { return twoFactorSetUp(w, tab) != nullptr; }},
+        {"sheet-2fa-codes", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem* tab) {
+             auto* form = twoFactorSetUp(w, tab);
+             if (!form)
+                 return false;
+             const QString code = sample::totpAt(form->secret(), QDateTime::currentSecsSinceEpoch() / 30);
+             QCoro::waitFor(form->verifyAndEnableAsync(code));
+             return !form->backupCodes().isEmpty();
+         }},
+        {"sheet-devices", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem* tab) {
+             if (!call(tab, "showActiveDevicesSheet"))
+                 return false;
+             auto* form = waitForChild<ActiveDevicesSheetState>(w);
+             for (int i = 0; form && form->loading() && i < 100; ++i)
+                 QTest::qWait(20);
+             return form && !form->loading();
+         }},
+        {"sheet-password", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem* tab) {
+             if (!call(tab, "showChangePasswordSheet"))
+                 return false;
+             QQuickItem* input = nullptr;
+             for (int i = 0; !input && i < 100; ++i) {
+                 QTest::qWait(20);
+                 input = testing::findItem(w, QStringLiteral("newPasswordInput"));
+             }
+             if (!input)
+                 return false;
+             input->setProperty("text", QStringLiteral("harbourlights"));
+             testing::findItem(w, QStringLiteral("currentPasswordInput"))->setProperty("text", QStringLiteral("sample-agent-1"));
+             testing::findItem(w, QStringLiteral("confirmPasswordInput"))->setProperty("text", QStringLiteral("harbourlights"));
+             auto* form = w->findChild<ChangePasswordSheetState*>();
+             if (!form)
+                 return false;
+             QCoro::waitFor(form->submitAsync(QStringLiteral("sample-agent-1"), QStringLiteral("harbourlights"),
+                                              QStringLiteral("harbourlights")));
+             return true;
+         }},
+        {"dialog-sign-out", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem*) {
+             QObject* dialog = w->findChild<QObject*>(QStringLiteral("signOutDialog"));
+             return dialog && QMetaObject::invokeMethod(dialog, "open");
+         }},
+        {"dialog-delete", admin, adminPw,
+         [](QQuickWindow* w, QQuickItem*) {
+             auto* form = w->findChild<SettingsTabState*>();
+             if (!form)
+                 return false;
+             QCoro::waitFor(form->startDeleteAsync());
+             QQuickItem* input = testing::findItem(w, QStringLiteral("deletePasswordInput"));
+             if (!input)
+                 return false;
+             input->setProperty("text", QStringLiteral("not-my-password"));
+             QCoro::waitFor(form->deletePermanentlyAsync(QStringLiteral("not-my-password")));
+             return true;
+         }},
+    };
+}
+
 bool save(QQuickWindow* window, const QString& file)
 {
     if (!window->grabWindow().save(file))
         return false;
     std::printf("%s\n", qPrintable(file));
     return true;
+}
+
+// "<out>/<scene>-<size>-<mode>.png"
+QString sceneFile(const QString& out, const char* scene, const Size& size, const char* mode)
+{
+    return QStringLiteral("%1/%2-%3-%4.png").arg(out, QString::fromLatin1(scene), QString::fromLatin1(size.name),
+                                                  QString::fromLatin1(mode));
 }
 
 } // namespace
@@ -231,9 +370,7 @@ int main(int argc, char** argv)
                     continue;
                 }
                 QTest::qWait(scene.settleMs);
-                const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(out, QString::fromLatin1(scene.name),
-                                                                            QString::fromLatin1(size.name), QString::fromLatin1(mode));
-                if (!save(window, file))
+                if (!save(window, sceneFile(out, scene.name, size, mode)))
                     ++failures;
                 window->hide();
                 root.reset();
@@ -257,6 +394,61 @@ int main(int argc, char** argv)
             QTest::qWait(scene.settleMs);
             if (!save(window, QStringLiteral("%1/%2-%3.png").arg(out, QString::fromLatin1(scene.name), QString::fromLatin1(mode))))
                 ++failures;
+        }
+
+        // The Me tab and what it opens, signed in to the sample tenant.
+        for (const MeScene& scene : meScenes()) {
+            for (const Size& size : sizes) {
+                forgetEverything();
+                std::unique_ptr<QuorvexController> controller(makeController());
+                controller->setThemeMode(QString::fromLatin1(mode));
+                Timing::set(Delay::SplashMinimum, 0ms);
+                QCoro::waitFor(controller->initialize());
+                Timing::reset();
+                const auto error = QCoro::waitFor(controller->login(QString::fromLatin1(scene.email),
+                                                                    QString::fromLatin1(scene.password), true));
+                if (error) {
+                    std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(*error));
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(400); // the refresh's reads land
+                auto engine = testing::makeQmlEngine();
+                engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
+                std::unique_ptr<QObject> root(testing::createQml(
+                    *engine,
+                    "ApplicationWindow { id: w; color: QuorvexTheme.palette.background\n"
+                    " required property QuorvexController controller\n"
+                    " SettingsTab { objectName: \"meTab\"; anchors.fill: parent; controller: w.controller\n"
+                    "  openForwarding: function () {}\n"
+                    "  openActivity: w.controller.isAdminUser ? null : function () {} } }",
+                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
+                     {QStringLiteral("width"), size.width},
+                     {QStringLiteral("height"), size.height}}));
+                auto* window = qobject_cast<QQuickWindow*>(root.get());
+                if (!window) {
+                    ++failures;
+                    continue;
+                }
+                testing::showAndWait(window);
+                QQuickItem* tab = testing::findItem(window, QStringLiteral("meTab"));
+                if (!tab || !scene.steps(window, tab)) {
+                    std::fprintf(stderr, "%s: the scene could not be reached\n", scene.name);
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(500);
+                if (!save(window, sceneFile(out, scene.name, size, mode)))
+                    ++failures;
+                window->hide();
+                root.reset();
+                QTest::qWait(50);
+                // A scene may have changed the tenant (two-step sign-in turned on): the next starts afresh.
+                service.clearRoutes();
+                tenant = sample::SampleState();
+                for (const auto& [name, install] : sample::areas())
+                    install(service, tenant);
+            }
         }
     }
     return failures == 0 ? 0 : 1;

@@ -4,6 +4,7 @@
 // mouse, over the real controller and the fake service.
 
 #include "controller/controller_fixture.h"
+#include "support/qml_harness.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -117,16 +118,7 @@ public:
     // Focuses a field's input and types into it (after clearing it).
     bool type(const QString& field, const QString& text)
     {
-        QQuickItem* input = item(field + QStringLiteral("Input"));
-        if (!input || !input->isVisible())
-            return false;
-        input->setProperty("text", QString());
-        input->forceActiveFocus();
-        if (!input->hasActiveFocus())
-            return false;
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-        return true;
+        return typeInto(window, item(field + QStringLiteral("Input")), text);
     }
 
     void pressEnter() { QTest::keyClick(window, Qt::Key_Return); }

@@ -1,0 +1,275 @@
+#include "screens/settings/settings_tab_state.h"
+
+#include "config/app_config.h"
+#include "screens/auth/auth_screen_state.h"
+#include "screens/settings/settings_rules.h"
+
+#include <QDesktopServices>
+
+namespace quorvex {
+
+SettingsTabState::SettingsTabState(QObject* parent)
+    : ScreenState(parent)
+{
+    followController();
+}
+
+namespace {
+
+std::optional<AuthUser> userOf(const QuorvexController* c)
+{
+    if (!c)
+        return std::nullopt;
+    return c->user();
+}
+
+std::optional<PlanUsage> planOf(const QuorvexController* c)
+{
+    if (!c)
+        return std::nullopt;
+    return c->planUsage();
+}
+
+} // namespace
+
+QString SettingsTabState::avatarLetter() const
+{
+    const auto user = userOf(controller());
+    return SettingsRules::avatarLetter(user ? user->name : QString());
+}
+
+QString SettingsTabState::userName() const
+{
+    const auto user = userOf(controller());
+    return user ? user->name : QString();
+}
+
+QString SettingsTabState::roleLine() const
+{
+    const auto user = userOf(controller());
+    if (!user)
+        return {};
+    return SettingsRules::roleLabel(user->role) + QStringLiteral(" · ") + user->tenantName;
+}
+
+bool SettingsTabState::isAdmin() const { return controller() && controller()->isAdminUser(); }
+
+bool SettingsTabState::registered() const
+{
+    return controller() && controller()->sipStatus() == SipRegStatus::registered;
+}
+
+QString SettingsTabState::phoneStatusText() const
+{
+    return SettingsRules::phoneStatusText(controller() ? controller()->registeredExtension() : QString(), registered());
+}
+
+QString SettingsTabState::footerText() const
+{
+    const auto user = userOf(controller());
+    return QStringLiteral("Signed in as ") + (user ? user->email : QString()) + QStringLiteral("\nQuorvex ")
+        + AppConfig::appVersion();
+}
+
+bool SettingsTabState::dndEnabled() const { return controller() && controller()->dndEnabled(); }
+
+QString SettingsTabState::dndSubtitle() const
+{
+    return dndEnabled() ? QStringLiteral("Callers go to voicemail") : QStringLiteral("You are available for calls");
+}
+
+QString SettingsTabState::forwardingSubtitle() const
+{
+    return SettingsRules::forwardingSubtitle(controller() ? controller()->forwardTo() : QString());
+}
+
+QString SettingsTabState::reconnectSubtitle() const
+{
+    const auto cause = controller() ? controller()->sipStatusCause() : std::nullopt;
+    return cause.value_or(QStringLiteral("Your extension is not connected"));
+}
+
+int SettingsTabState::teamUnread() const { return controller() ? controller()->teamUnreadTotal() : 0; }
+
+int SettingsTabState::unreadMessages() const
+{
+    return controller() ? controller()->unreadMessagesCount() : 0;
+}
+
+bool SettingsTabState::packageShown() const { return isAdmin() && planOf(controller()).has_value(); }
+
+QString SettingsTabState::packageTitle() const
+{
+    const auto plan = planOf(controller());
+    return QStringLiteral("Package: ") + (plan ? plan->packageName : QString());
+}
+
+bool SettingsTabState::packageCanChange() const
+{
+    const auto plan = planOf(controller());
+    return plan && plan->canChange;
+}
+
+bool SettingsTabState::packageHasLimit() const
+{
+    const auto plan = planOf(controller());
+    return plan && plan->maxExtensions.has_value();
+}
+
+double SettingsTabState::packageFraction() const
+{
+    const auto plan = planOf(controller());
+    return plan ? plan->usedFraction() : 0.0;
+}
+
+bool SettingsTabState::packageCritical() const { return packageFraction() >= 0.9; }
+
+QString SettingsTabState::packageLine() const
+{
+    const auto plan = planOf(controller());
+    if (!plan)
+        return {};
+    return SettingsRules::packageLine(plan->extensionsUsed, plan->maxExtensionsValue(), plan->nearLimit());
+}
+
+QString SettingsTabState::packageBarLabel() const
+{
+    const auto plan = planOf(controller());
+    if (!plan)
+        return {};
+    return SettingsRules::packageBarLabel(plan->extensionsUsed, plan->maxExtensionsValue());
+}
+
+QString SettingsTabState::appLockSubtitle() const
+{
+    return QStringLiteral("Unlock with ") + (controller() ? controller()->biometricLabel() : QString());
+}
+
+QString SettingsTabState::twoFactorSubtitle() const
+{
+    if (controller() && controller()->twoFactorEnabled())
+        return QStringLiteral("On, with an authenticator app");
+    return QStringLiteral("Add a code from an authenticator app");
+}
+
+void SettingsTabState::toggleDnd()
+{
+    if (controller())
+        controller()->toggleDnd(); // not awaited: the switch follows `dndEnabled`
+}
+
+void SettingsTabState::reconnectPhone()
+{
+    if (controller())
+        controller()->refreshAllData();
+}
+
+void SettingsTabState::setBiometricUnlock(bool on) { setBiometricUnlockAsync(on); }
+
+void SettingsTabState::setKeepSignedIn(bool on)
+{
+    if (controller())
+        controller()->setKeepSignedIn(on);
+}
+
+QCoro::Task<void> SettingsTabState::setBiometricUnlockAsync(bool on)
+{
+    if (!controller())
+        co_return;
+    QPointer<SettingsTabState> self(this);
+    QPointer<QuorvexController> controller = this->controller();
+    const std::optional<QString> reason = co_await controller->setBiometricUnlock(on);
+    if (!self || !reason)
+        co_return;
+    Q_EMIT notice(*reason);
+}
+
+void SettingsTabState::openChangePassword() { openChangePasswordAsync(); }
+
+QCoro::Task<void> SettingsTabState::openChangePasswordAsync()
+{
+    if (!controller())
+        co_return;
+    QPointer<SettingsTabState> self(this);
+    QPointer<QuorvexController> controller = this->controller();
+    const bool allowed = co_await controller->verifySensitiveAction(QStringLiteral("Authenticate to change your Quorvex password"));
+    if (!self || !allowed)
+        co_return;
+    Q_EMIT changePasswordAllowed();
+}
+
+void SettingsTabState::signOut() { signOutAsync(); }
+
+QCoro::Task<void> SettingsTabState::signOutAsync()
+{
+    if (!controller())
+        co_return;
+    QPointer<QuorvexController> controller = this->controller();
+    co_await controller->logout();
+}
+
+void SettingsTabState::startDelete() { startDeleteAsync(); }
+
+QCoro::Task<void> SettingsTabState::startDeleteAsync()
+{
+    if (!controller() || m_deleteFlow != 0)
+        co_return;
+    QPointer<SettingsTabState> self(this);
+    QPointer<QuorvexController> controller = this->controller();
+    const bool allowed = co_await controller->verifySensitiveAction(
+        QStringLiteral("Authenticate to permanently delete your Quorvex account"));
+    if (!self || !controller || !allowed || m_deleteFlow != 0)
+        co_return;
+    const auto user = controller->user();
+    m_deleteFlow = ++m_deleteFlows;
+    m_deleteRole = user ? user->role : QString();
+    m_deleteBusy = false;
+    m_deleteError.clear();
+    Q_EMIT changed();
+    Q_EMIT deleteDialogRequested();
+}
+
+void SettingsTabState::deletePermanently(const QString& password) { deletePermanentlyAsync(password); }
+
+QCoro::Task<void> SettingsTabState::deletePermanentlyAsync(QString password)
+{
+    if (!controller() || m_deleteFlow == 0 || m_deleteBusy)
+        co_return;
+    const quint64 flow = m_deleteFlow;
+    m_deleteBusy = true;
+    m_deleteError.clear();
+    Q_EMIT changed();
+    QPointer<SettingsTabState> self(this);
+    QPointer<QuorvexController> controller = this->controller();
+    const std::optional<QString> error = co_await controller->deleteAccount(password);
+    // The dialog closed meanwhile: nothing to show.
+    if (!self || m_deleteFlow != flow)
+        co_return;
+    m_deleteBusy = false;
+    if (error) {
+        m_deleteError = *error;
+        Q_EMIT changed();
+        co_return;
+    }
+    Q_EMIT changed();
+    Q_EMIT deleteDialogFinished();
+}
+
+void SettingsTabState::deleteDialogClosed()
+{
+    m_deleteFlow = 0;
+    m_deleteBusy = false;
+    m_deleteError.clear();
+    m_deleteRole.clear();
+    Q_EMIT changed();
+}
+
+void SettingsTabState::openLink(const QString& which)
+{
+    if (which == QLatin1String("package"))
+        QDesktopServices::openUrl(AppConfig::webAppUrl());
+    else
+        AuthScreenState::openLink(which); // the help addresses, shared with the sign-in screen
+}
+
+} // namespace quorvex

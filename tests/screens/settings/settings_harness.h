@@ -1,0 +1,138 @@
+#pragma once
+
+// A window over the real controller holding one piece of the Me tab (the page, a sheet
+// or a dialog), driven through its controls by objectName as a user would.
+
+#include "controller/controller_fixture.h"
+#include "support/qml_harness.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+namespace quorvex::testing {
+
+class SettingsHarness {
+public:
+    std::unique_ptr<QQmlEngine> engine = makeQmlEngine();
+    std::unique_ptr<QQuickWindow> window;
+
+    // `body` is QML inside a Window whose `controller` is given; `w` is the window's id.
+    bool show(QuorvexController* controller, const QByteArray& body, int width = 900, int height = 1000)
+    {
+        close();
+        QObject* object = createQml(*engine,
+                                    "Window { id: w; visible: true; required property QuorvexController controller\n"
+                                        + body + "\n}",
+                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
+                                     {QStringLiteral("width"), width},
+                                     {QStringLiteral("height"), height}});
+        window.reset(qobject_cast<QQuickWindow*>(object));
+        return window && showAndWait(window.get());
+    }
+
+    void close() { window.reset(); }
+
+    QQuickItem* item(const QString& name) const { return findItem(window.get(), name); }
+    // The first item with this objectName under `parent`.
+    static QQuickItem* within(QQuickItem* parent, const QString& name)
+    {
+        if (!parent)
+            return nullptr;
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = within(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // Notices the window kept (its `notices` list).
+    QStringList notices() const { return window->property("notices").toStringList(); }
+    // The item is there and would be seen: it and every item above it are visible.
+    bool shown(const QString& name) const
+    {
+        const QQuickItem* i = item(name);
+        return i && i->isVisible() && i->width() > 0 && i->height() > 0;
+    }
+    QString text(const QString& name) const
+    {
+        const QQuickItem* i = item(name);
+        return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+    bool enabled(const QString& name) const
+    {
+        const QQuickItem* i = item(name);
+        return i && i->isEnabled();
+    }
+
+    // Clicks the middle of a shown, enabled control; false when it cannot be clicked.
+    bool click(const QString& name) { return click(item(name)); }
+    bool click(QQuickItem* i)
+    {
+        if (!i || !i->isVisible() || !i->isEnabled())
+            return false;
+        // Bring it into view when it sits in a scrolled list, and wait for a sheet that
+        // still rises into place.
+        // A positioner moves its items on the next frame: wait until the place holds.
+        QRectF last;
+        for (int n = 0; n < 100; ++n) {
+            ensureVisible(i);
+            const QRectF now = sceneRect(i);
+            if (now == last && inWindow(i))
+                break;
+            last = now;
+            QTest::qWait(16);
+        }
+        if (!inWindow(i)) {
+            qWarning() << "not in the window:" << i->objectName() << sceneRect(i);
+            return false;
+        }
+        clickItem(window.get(), i);
+        return true;
+    }
+
+    // Types into a LabeledTextField by the field's objectName (after emptying it).
+    bool type(const QString& field, const QString& text)
+    {
+        return typeInto(window.get(), item(field + QStringLiteral("Input")), text);
+    }
+    QString fieldText(const QString& field) const { return text(field + QStringLiteral("Input")); }
+
+    // The state object (`form`) of the item with this objectName.
+    QObject* form(const QString& name) const
+    {
+        const QQuickItem* i = item(name);
+        return i ? qvariant_cast<QObject*>(i->property("form")) : nullptr;
+    }
+
+private:
+    static QRectF sceneRect(QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+    bool inWindow(QQuickItem* i) const
+    {
+        const QRectF r = sceneRect(i);
+        return QRectF(0, 0, window->width(), window->height()).contains(r.adjusted(1, 1, -1, -1));
+    }
+    static void ensureVisible(QQuickItem* i)
+    {
+        for (QQuickItem* p = i->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
+            if (!content)
+                continue;
+            const QPointF at = i->mapToItem(content, QPointF(0, 0));
+            const qreal view = p->height();
+            qreal y = p->property("contentY").toReal();
+            if (at.y() < y || at.y() + i->height() > y + view) {
+                const qreal maxY = std::max<qreal>(0, p->property("contentHeight").toReal() - view);
+                y = std::clamp<qreal>(at.y() - view / 3, 0, maxY);
+                p->setProperty("contentY", y);
+            }
+        }
+    }
+};
+
+} // namespace quorvex::testing
