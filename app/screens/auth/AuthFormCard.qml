@@ -88,7 +88,7 @@ FocusScope {
             visible: card.company
             width: parent.width
             spacing: 14
-            AuthTextField {
+            LabeledTextField {
                 id: companyName
                 objectName: "companyNameField"
                 errorText: card.form.companyNameError
@@ -99,7 +99,7 @@ FocusScope {
                 input.inputMethodHints: Qt.ImhNoPredictiveText
                 onAccepted: fullName.input.forceActiveFocus()
             }
-            AuthTextField {
+            LabeledTextField {
                 id: fullName
                 objectName: "fullNameField"
                 width: parent.width
@@ -173,7 +173,7 @@ FocusScope {
         }
         Item { visible: card.company; width: 1; height: 14 }
 
-        AuthTextField {
+        LabeledTextField {
             id: email
             objectName: "emailField"
             errorText: card.form.emailError
@@ -184,7 +184,7 @@ FocusScope {
             onAccepted: password.input.forceActiveFocus()
         }
         Item { width: 1; height: 14 }
-        AuthTextField {
+        LabeledTextField {
             id: password
             objectName: "passwordField"
             errorText: card.form.passwordError
@@ -199,7 +199,7 @@ FocusScope {
         }
 
         Item { visible: card.pending2fa; width: 1; height: 14 }
-        AuthTextField {
+        LabeledTextField {
             id: code
             objectName: "codeField"
             errorText: card.form.codeError

@@ -60,7 +60,7 @@ B.Dialog {
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
             }
-            AuthTextField {
+            LabeledTextField {
                 id: emailField
                 objectName: "resetEmail"
                 width: parent.width
