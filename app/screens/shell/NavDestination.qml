@@ -56,7 +56,7 @@ B.AbstractButton {
         y: indicator.y + (indicator.height - height) / 2
         name: destination.selected ? destination.selectedIcon : destination.outlinedIcon
         size: 22
-        strokeWidth: destination.selected ? 2.2 : 1.8
+        strokeWidth: destination.selected ? 1.5 : 1.8
         color: destination.tint
     }
 
