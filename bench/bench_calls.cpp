@@ -6,7 +6,8 @@
 // - CPU of the process while one call runs (both ends, so about twice one end's).
 // The controller's path, against the sample tenant (served in-process) and its Kamailio:
 // - sign-in to registered, and the credentials' answer to registered;
-// - answerIncomingCall to the call's media connected.
+// - answerIncomingCall to the call's media connected;
+// - startOutboundCall to the far end's INVITE and to connected (the far end answers by itself).
 // Needs kamailio (as the call tests do). QUORVEX_BENCH_CALL_SECONDS sets the CPU window
 // (default 30).
 
@@ -142,6 +143,7 @@ struct Phone {
     int connected = 0;
     int ended = 0;
     bool autoAnswer = false;
+    Clock::time_point incomingAt; // the last INVITE's arrival
 
     explicit Phone(QString e)
         : ext(std::move(e))
@@ -150,6 +152,7 @@ struct Phone {
         cb.onCallConnected = [this](const QString&) { ++connected; };
         cb.onCallEnded = [this](const QString&, const QString&, bool) { ++ended; };
         cb.onIncomingCall = [this](const QString&, const QString&, const QString&) {
+            incomingAt = Clock::now();
             if (autoAnswer)
                 QTimer::singleShot(0, engine.get(), [this] { engine->answerIncoming(false); });
         };
@@ -430,6 +433,36 @@ void BM_ControllerAnswerToConnected(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ControllerAnswerToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+
+void BM_ControllerPlaceToConnected(benchmark::State& state)
+{
+    ControllerRig r;
+    if (!r.ok || !r.signIn()) {
+        state.SkipWithError("kamailio, media elements or the registration missing");
+        return;
+    }
+    r.caller->autoAnswer = true;
+    CallState* call = r.controller->call();
+    std::vector<double> toInvite;
+    for (auto _ : state) {
+        const int ended = r.caller->ended;
+        const Clock::time_point before = r.caller->incomingAt;
+        const auto t0 = Clock::now();
+        r.controller->startOutboundCall(QStringLiteral("1001"));
+        if (!waitUntil([&] { return call->callConnected(); }, 10000) || r.caller->incomingAt == before) {
+            state.SkipWithError("the call did not connect");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        toInvite.push_back(std::chrono::duration<double, std::milli>(r.caller->incomingAt - t0).count());
+        r.controller->hangupCall();
+        waitUntil([&] { return r.caller->ended > ended && !call->activeCall(); }, 5000);
+        waitUntil([] { return false; }, 100);
+    }
+    std::sort(toInvite.begin(), toInvite.end());
+    state.counters["to_invite_ms_median"] = toInvite[toInvite.size() / 2];
+}
+BENCHMARK(BM_ControllerPlaceToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "models/softphone_models.h"
 #include "platform/alert_tone_player.h"
 #include "platform/app_lifecycle.h"
+#include "platform/connectivity_monitor.h"
 #include "platform/display_wake_lock.h"
 #include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
@@ -61,6 +62,9 @@ class SipEngine;
 enum class SipRegStatus;
 class SoftphoneProfileStore;
 class VoipPushService;
+namespace media {
+class VideoRenderer;
+}
 
 // What the controller's services stand on. Anything left empty is the platform's own;
 // tests hand in fakes.
@@ -72,6 +76,7 @@ struct ControllerPlatform {
     BinaryMessenger* messenger = nullptr; // the platform channels' end of the process link
     std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock and the calls
     std::shared_ptr<DisplayWakeLock> wakeLock; // kept on while a call is connected
+    std::shared_ptr<ConnectivityMonitor> connectivity; // the device's network, for the hand-off
 };
 
 // What `teamRequest` hands back: the decoded object body (empty when unreadable) and the status.
@@ -530,6 +535,36 @@ private:
     // =====================================================================================
     // callops: hold, mute, transfer, consult, recording and the other in-call operations
     // =====================================================================================
+    Q_PROPERTY(QString audioOutputLabel READ audioOutputLabel NOTIFY callOpsChanged)
+
+public:
+    QString audioOutputLabel() const { return m_callOps.audioOutputLabel; }
+    // `consultTarget` is set and not empty.
+    bool hasConsultCall() const;
+    // The engine's renderers: none before the first video call.
+    media::VideoRenderer* localVideoRenderer() const;
+    media::VideoRenderer* remoteVideoRenderer() const;
+
+    // Device-side: they act on the engine without waiting and change the call at once;
+    // the engine's reports then overwrite the copy.
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void toggleHold();
+    Q_INVOKABLE void sendDtmf(const QString& tones);
+    Q_INVOKABLE void transferActiveCall(const QString& target);
+    QCoro::Task<bool> startConsultCall(QString target);
+    Q_INVOKABLE void cancelConsultCall();
+    QCoro::Task<QList<AudioOutputDevice>> listAudioOutputs();
+    QCoro::Task<void> selectAudioOutput(QString id, QString label);
+    QCoro::Task<void> switchCallCamera();
+    Q_INVOKABLE void toggleCallCamera();
+    Q_INVOKABLE void setCallOverlayExpanded(bool expanded);
+    // Switch-side: the service's switch acts on the call of our extension.
+    QCoro::Task<CallControlResult> completeWarmTransfer();
+    QCoro::Task<CallControlResult> mergeThreeWayConference();
+    QCoro::Task<CallControlResult> toggleCallRecording();
+    QCoro::Task<CallControlResult> parkActiveCall();
+    QCoro::Task<CallControlResult> flipActiveCall();
+
 Q_SIGNALS:
     void callOpsChanged();
 
@@ -537,26 +572,78 @@ private:
     CallOpsState m_callOps;
 
     void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
+    void _changeActiveCall(const ActiveSoftphoneCall::Changes& changes);
+    // `_postCallControl` for the active call; `applied` runs when the switch did it and the
+    // call it was asked for is still the active one.
+    QCoro::Task<CallControlResult> _callControl(QString action, std::optional<Json> extra,
+                                                std::function<void()> applied);
 
     // =====================================================================================
     // network: network monitor, call-quality telemetry, network warning
     // =====================================================================================
+    Q_PROPERTY(QString connectivityLabel READ connectivityLabel NOTIFY networkChanged)
+    // Its inputs belong to other areas too: it notifies whenever the computed value changes.
+    Q_PROPERTY(quorvex::NetworkWarningState networkWarning READ networkWarning NOTIFY networkChanged)
+
+public:
+    QString connectivityLabel() const { return m_network.connectivityLabel; }
+    bool connectivityKnown() const { return m_network.connectivityKnown; }
+    bool handoffPending() const { return m_network.handoffDebounce && m_network.handoffDebounce->isActive(); }
+    std::optional<QDateTime> lastTelemetryAt() const { return m_network.lastTelemetryAt; }
+    // Computed at each read from the connectivity, the registration, the call's quality
+    // and the service's health.
+    NetworkWarningState networkWarning() const;
+
+    void _startNetworkSwitchMonitor(); // at start-up
+    static QString _describeConnectivity(const QList<ConnectivityKind>& kinds);
+    QCoro::Task<void> _handleNetworkHandoff(bool force);
+    QCoro::Task<void> _maybeReportCallQualityTelemetry(CallQualitySample sample);
+
 Q_SIGNALS:
     void networkChanged();
 
 private:
     NetworkState m_network;
+    std::shared_ptr<ConnectivityMonitor> m_connectivity; // the platform's unless one was given
 
-    void _startNetworkSwitchMonitor(); // at start-up
+    QCoro::Task<void> _readConnectivity(); // the monitor's first question
+    void _handleConnectivityChange(const QList<ConnectivityKind>& kinds);
+    void _bindNetworkWarning();        // at construction: follow the warning's inputs
+    void _announceNetworkWarning();    // `networkChanged` when the computed warning changed
 
     // =====================================================================================
     // dialling: placing calls, CRM caller lookup, power dialer
     // =====================================================================================
+    Q_PROPERTY(QVariant crmCallerProfile READ crmCallerProfileValue NOTIFY diallingChanged)
+    Q_PROPERTY(QList<quorvex::PowerDialEntry> powerDialTargets READ powerDialTargets NOTIFY diallingChanged)
+    Q_PROPERTY(int powerDialIndex READ powerDialIndex NOTIFY diallingChanged)
+    Q_PROPERTY(QVariant currentPowerDialTarget READ currentPowerDialTargetValue NOTIFY diallingChanged)
+
+public:
+    const std::optional<CrmCallerProfile>& crmCallerProfile() const { return m_dialling.crmCallerProfile; }
+    const QList<PowerDialEntry>& powerDialTargets() const { return m_dialling.powerDialTargets; }
+    int powerDialIndex() const { return m_dialling.powerDialIndex; }
+    std::optional<PowerDialEntry> currentPowerDialTarget() const;
+
+    // Shows the call at once and places it in the background.
+    void startOutboundCall(const QString& number, const std::optional<QString>& label = std::nullopt, bool video = false);
+    QCoro::Task<std::optional<CrmCallerProfile>> lookupCrmCaller(QString number);
+    void startPowerDialer(const QList<PowerDialEntry>& entries);
+    Q_INVOKABLE void stopPowerDialer();
+    Q_INVOKABLE void advancePowerDialer();
+    Q_INVOKABLE void dialCurrentPowerTarget();
+
 Q_SIGNALS:
     void diallingChanged();
 
 private:
     DiallingState m_dialling;
+
+    QCoro::Task<void> _startLiveOutboundSipCall(QString number, bool video);
+    QString _resolveDestinationLabel(const QString& number) const;
+    void _syncCrmIdentityIntoActiveCall(const CrmCallerProfile& profile);
+    QVariant crmCallerProfileValue() const;
+    QVariant currentPowerDialTargetValue() const;
 
     // =====================================================================================
     // realtime: the realtime socket, event routing, staff-chat feed, message threads

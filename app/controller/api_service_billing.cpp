@@ -508,9 +508,12 @@ QCoro::Task<std::optional<QString>> QuorvexController::saveCrmNote(CrmNoteDraft 
                                                       QStringLiteral("Network error saving CRM note"));
     if (error)
         co_return error;
-    // Fills in with the dialling area: `lookupCrmCaller` for the number as given runs beside
-    // this read, and both are awaited.
-    co_await fetchCrmContacts();
+    // The caller lookup for the number runs beside the contacts read; both are awaited.
+    QCoro::Task<std::optional<CrmCallerProfile>> lookup = lookupCrmCaller(note.number);
+    QCoro::Task<void> contacts = fetchCrmContacts();
+    co_await contacts;
+    const std::optional<CrmCallerProfile> profile = co_await lookup;
+    Q_UNUSED(profile);
     fetchReportsData(); // not awaited
     co_return std::nullopt;
 }

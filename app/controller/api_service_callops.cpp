@@ -1,16 +1,274 @@
-// In-call operations: hold, mute, speaker, keypad, transfer, consult, conference,
-// recording, park and flip.
+// In-call operations: mute, hold, keypad tones, transfer, the consult call and its
+// completion, the three-way merge, recording, park, flip, audio output, camera, the video
+// renderers and the overlay's expanded state.
+//
+// The desktop has no haptics and no keypad click: those steps of the operations are left out.
 
 #include "controller/api_service.h"
 
+#include "services/sip_engine.h"
+
 namespace quorvex {
 
-// Fills in with the in-call operations: the native screen's mute reaches the call through
-// the mute toggle when the two differ.
+namespace {
+
+const QString kNoActiveCall = QStringLiteral("No active call");
+
+} // namespace
+
+bool QuorvexController::hasConsultCall() const
+{
+    const std::optional<QString> target = m_call->consultTarget();
+    return target && !target->isEmpty();
+}
+
+media::VideoRenderer* QuorvexController::localVideoRenderer() const { return m_sipEngine->localRenderer(); }
+
+media::VideoRenderer* QuorvexController::remoteVideoRenderer() const { return m_sipEngine->remoteRenderer(); }
+
+void QuorvexController::_changeActiveCall(const ActiveSoftphoneCall::Changes& changes)
+{
+    if (const std::optional<ActiveSoftphoneCall> active = m_call->activeCall())
+        m_call->setActiveCall(active->copyWith(changes));
+}
+
+// ---- device-side ----
+
+void QuorvexController::toggleMute()
+{
+    const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    if (!active)
+        return;
+    ActiveSoftphoneCall::Changes changes;
+    changes.isMuted = !active->isMuted;
+    _changeActiveCall(changes);
+    m_sipEngine->setMuted(*changes.isMuted);
+    _notify(Area::Calls);
+}
+
 void QuorvexController::_syncNativeMute(const QString& uuid, bool muted)
 {
-    Q_UNUSED(uuid);
-    Q_UNUSED(muted);
+    Q_UNUSED(uuid); // the native screen shows one call: ours
+    const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    if (active && active->isMuted != muted)
+        toggleMute();
+}
+
+void QuorvexController::toggleHold()
+{
+    const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    if (!active)
+        return;
+    ActiveSoftphoneCall::Changes changes;
+    changes.isOnHold = !active->isOnHold;
+    _changeActiveCall(changes);
+    m_sipEngine->setHold(*changes.isOnHold);
+    _notify(Area::Calls);
+}
+
+void QuorvexController::sendDtmf(const QString& tones)
+{
+    const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    if (!active)
+        return;
+    m_sipEngine->sendDtmf(tones);
+    ActiveSoftphoneCall::Changes changes;
+    changes.dtmfSent = active->dtmfSent + tones;
+    _changeActiveCall(changes);
+    _notify(Area::Calls);
+}
+
+void QuorvexController::transferActiveCall(const QString& target)
+{
+    if (!m_call->activeCall())
+        return;
+    ActiveSoftphoneCall::Changes changes;
+    changes.transferredTo = target;
+    _changeActiveCall(changes);
+    _notify(Area::Calls);
+    // The outcome comes back through the engine's reports (the call ends when it took).
+    m_sipEngine->transfer(target);
+}
+
+QCoro::Task<bool> QuorvexController::startConsultCall(QString target)
+{
+    const QString trimmed = target.trimmed();
+    if (!m_call->activeCall() || trimmed.isEmpty())
+        co_return false;
+    if (hasConsultCall()) {
+        m_call->setConsultLimitNotice(QStringLiteral(
+            "P2P supports 1-on-1 + 1 consult (+1 max). Further adds blocked — escalate to Agora Group Meeting!"));
+        _notify(Area::Calls);
+        co_return false;
+    }
+    m_call->setConsultLimitNotice(std::nullopt);
+    ActiveSoftphoneCall::Changes changes;
+    changes.isOnHold = true;
+    _changeActiveCall(changes);
+    _notify(Area::Calls);
+    // The consult's target and progress come back through the engine's consult reports.
+    co_return m_sipEngine->startConsultCall(trimmed);
+}
+
+void QuorvexController::cancelConsultCall()
+{
+    m_call->setConsultTarget(std::nullopt);
+    m_call->setConsultStatus(std::nullopt);
+    ActiveSoftphoneCall::Changes changes;
+    changes.isOnHold = false;
+    _changeActiveCall(changes);
+    m_sipEngine->cancelConsultCall();
+    _notify(Area::Calls);
+}
+
+QCoro::Task<QList<AudioOutputDevice>> QuorvexController::listAudioOutputs()
+{
+    QList<AudioOutputDevice> outputs = m_sipEngine->listAudioOutputDevices();
+    if (outputs.isEmpty())
+        outputs = {{QStringLiteral("earpiece"), QStringLiteral("Phone Earpiece")},
+                   {QStringLiteral("speaker"), QStringLiteral("Loudspeaker")}};
+    co_return outputs;
+}
+
+QCoro::Task<void> QuorvexController::selectAudioOutput(QString id, QString label)
+{
+    QPointer<QuorvexController> self(this);
+    m_callOps.audioOutputLabel = label;
+    if (id == QLatin1String("speaker") || id == QLatin1String("earpiece")) {
+        const bool speaker = id == QLatin1String("speaker");
+        co_await m_sipEngine->setSpeaker(speaker);
+        if (!self)
+            co_return;
+    } else {
+        m_sipEngine->selectAudioOutput(id); // a device that is gone is only logged
+    }
+    ActiveSoftphoneCall::Changes changes;
+    changes.isSpeaker = label.toLower().contains(QLatin1String("speaker"));
+    _changeActiveCall(changes);
+    _notify({Area::CallOps, Area::Calls});
+}
+
+QCoro::Task<void> QuorvexController::switchCallCamera()
+{
+    m_sipEngine->switchCamera(); // the engine logs a failure; the screen has nothing to show for it
+    co_return;
+}
+
+void QuorvexController::toggleCallCamera()
+{
+    const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    if (!active)
+        return;
+    ActiveSoftphoneCall::Changes changes;
+    changes.isVideo = true;
+    changes.isCameraEnabled = !active->isCameraEnabled;
+    _changeActiveCall(changes);
+    m_sipEngine->setCameraEnabled(*changes.isCameraEnabled);
+    _notify(Area::Calls);
+}
+
+void QuorvexController::setCallOverlayExpanded(bool expanded)
+{
+    m_call->setCallOverlayExpanded(expanded);
+    _notify(Area::Calls);
+}
+
+// ---- switch-side ----
+
+QCoro::Task<CallControlResult> QuorvexController::_callControl(QString action, std::optional<Json> extra,
+                                                               std::function<void()> applied)
+{
+    const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    if (!active) {
+        CallControlResult none;
+        none.message = kNoActiveCall;
+        co_return none;
+    }
+    QPointer<QuorvexController> self(this);
+    const QString callId = active->callUuid;
+    const CallControlResult result = co_await _postCallControl(action, std::move(extra));
+    if (!self)
+        co_return result;
+    // The change belongs to the call it was asked for: one that ended meanwhile, or a call
+    // that took its place, is left alone.
+    const std::optional<ActiveSoftphoneCall> now = m_call->activeCall();
+    if (result.ok && now && now->callUuid == callId && applied)
+        applied();
+    co_return result;
+}
+
+QCoro::Task<CallControlResult> QuorvexController::completeWarmTransfer()
+{
+    if (m_call->activeCall() && !hasConsultCall()) {
+        // Without a consult the switch would hand the caller to nobody and we would hang up.
+        CallControlResult refused;
+        refused.message = QStringLiteral("No consult call to complete");
+        co_return refused;
+    }
+    Json extra = Json::object();
+    extra["target"] = json::str(m_call->consultTarget().value_or(QString()));
+    const std::function<void()> applied = [this] {
+        m_call->setConsultTarget(std::nullopt);
+        m_call->setConsultStatus(std::nullopt);
+        hangupCall();
+        // Our own leg to the target ends too: left up, it would keep the microphone open
+        // to the target with no call on screen.
+        if (m_sipEngine->consultCall())
+            m_sipEngine->cancelConsultCall();
+        _notify(Area::Calls);
+    };
+    const CallControlResult result = co_await _callControl(QStringLiteral("warm_transfer"), extra, applied);
+    co_return result;
+}
+
+QCoro::Task<CallControlResult> QuorvexController::mergeThreeWayConference()
+{
+    const std::function<void()> applied = [this] {
+        ActiveSoftphoneCall::Changes changes;
+        changes.isOnHold = false;
+        changes.transferredTo = QStringLiteral("3-WAY CONF (") + m_call->consultTarget().value_or(QString())
+            + QLatin1Char(')');
+        _changeActiveCall(changes);
+        m_call->setConsultTarget(std::nullopt);
+        m_call->setConsultStatus(std::nullopt);
+        _notify(Area::Calls);
+    };
+    const CallControlResult result = co_await _callControl(QStringLiteral("conference_merge"), std::nullopt, applied);
+    co_return result;
+}
+
+QCoro::Task<CallControlResult> QuorvexController::toggleCallRecording()
+{
+    const bool start = !m_call->recordingActive();
+    const std::function<void()> applied = [this, start] {
+        m_call->setRecordingActive(start);
+        _notify(Area::Calls);
+    };
+    QString action = QStringLiteral("record_stop");
+    if (start)
+        action = QStringLiteral("record_start");
+    const CallControlResult result = co_await _callControl(action, std::nullopt, applied);
+    co_return result;
+}
+
+QCoro::Task<CallControlResult> QuorvexController::parkActiveCall()
+{
+    const std::function<void()> applied = [this] {
+        ActiveSoftphoneCall::Changes changes;
+        changes.transferredTo = QStringLiteral("Parked");
+        _changeActiveCall(changes);
+        _notify(Area::Calls);
+    };
+    const CallControlResult result = co_await _callControl(QStringLiteral("park"), std::nullopt, applied);
+    co_return result;
+}
+
+QCoro::Task<CallControlResult> QuorvexController::flipActiveCall()
+{
+    // The switch moves the call to another device of ours; nothing changes here.
+    const std::function<void()> nothing;
+    const CallControlResult result = co_await _callControl(QStringLiteral("flip"), std::nullopt, nothing);
+    co_return result;
 }
 
 } // namespace quorvex

@@ -512,12 +512,6 @@ bool QuorvexController::_ownRecordingPolicyIsAlways() const
 // Fills in with the directory area.
 bool QuorvexController::_dndEnabled() const { return false; }
 
-// Fills in with the dialling area.
-void QuorvexController::_clearCrmCallerProfile() {}
-
-// Fills in with the dialling area.
-void QuorvexController::_startCrmCallerLookup(const QString& number) { Q_UNUSED(number); }
-
 // Fills in with the realtime area.
 void QuorvexController::_clearAgoraSession() {}
 
@@ -527,8 +521,5 @@ void QuorvexController::_startCallListsRefresh()
     fetchReportsData();
     fetchLiveOps();
 }
-
-// Fills in with the network area.
-void QuorvexController::_checkCallQualityTelemetry(const CallQualitySample& sample) { Q_UNUSED(sample); }
 
 } // namespace quorvex

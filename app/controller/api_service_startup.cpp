@@ -64,6 +64,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
     , m_clock(std::move(platform.clock))
 {
     m_wakeLock = std::move(platform.wakeLock); // the platform's is made at the first call
+    m_connectivity = std::move(platform.connectivity); // the platform's is made when the monitor starts
     m_core.baseUrl = AppConfig::serviceUrl().toString();
     // Services in their order. The session client and the call-screen coordinator wait
     // for their first use.
@@ -95,6 +96,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
                 self->_handleRealtimeConnectionChanged(connected);
         },
         this);
+    _bindNetworkWarning();
     m_startup.booting = true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "config/app_config.h"
 #include "config/timing.h"
+#include "media/media_session.h"
+#include "media/video_renderer.h"
 #include "models/softphone_models.h"
 #include "services/call_quality_monitor.h"
 #include "services/webrtc_call_media.h"
@@ -200,6 +202,8 @@ QCoro::Task<void> SipEngine::updateSoftphoneSettings(SoftphoneSettings settings)
 
 bool SipEngine::isRegistered() const { return m_uaHelper && m_uaHelper->isRegistered(); }
 
+bool SipEngine::isConnected() const { return m_uaHelper && m_uaHelper->isConnected(); }
+
 std::optional<std::chrono::milliseconds> SipEngine::pendingReconnectDelay() const
 {
     if (!m_reconnectTimer || !m_reconnectTimer->isActive())
@@ -387,6 +391,8 @@ QCoro::Task<bool> SipEngine::makeCall(QString destination, bool video)
     const QString address = completeAddress(cleaned);
     m_isVideo = video;
     m_cameraEnabled = video;
+    if (video)
+        _ensureVideoRenderers();
     const sip::SipCallOptions options = _buildCallCustomOptions(video);
     const sip::SipCallAttempt attempt = m_uaHelper->call(address, options);
     if (attempt.error) {
@@ -410,6 +416,8 @@ QCoro::Task<void> SipEngine::answerIncoming(bool video)
         co_return;
     m_isVideo = video;
     m_cameraEnabled = video;
+    if (video)
+        _ensureVideoRenderers();
     if (const auto error = m_activeCall->answer(_buildAudioCallOptions(video)))
         qDebug().noquote() << "SipEngine.answerIncoming error: " + *error;
 }
@@ -667,7 +675,7 @@ void SipEngine::callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& 
             m_callbacks.onCallConnected(callIdOf(call));
         break;
     case S::Stream:
-        _handleStream(event);
+        _handleStream(call, event);
         break;
     case S::Muted:
         if (m_callbacks.onMuteChanged)
@@ -760,13 +768,19 @@ void SipEngine::_handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent&
         m_callbacks.onHeldCallResumed(resumedId);
 }
 
-void SipEngine::_handleStream(const sip::SipCallEvent& event)
+void SipEngine::_handleStream(sip::SipUaCall* call, const sip::SipCallEvent& event)
 {
+    // The streams themselves exist only in the WebRTC media (scripted media has none).
+    auto* webrtc = qobject_cast<WebRtcCallMedia*>(call->media());
+    media::MediaSession* session = webrtc ? webrtc->session() : nullptr;
     if (event.originator == sip::SipOriginator::Local) {
         m_localStream = true;
         if (event.streamHasVideo) {
             m_isVideo = true;
             m_cameraEnabled = true;
+            _ensureVideoRenderers();
+            if (session)
+                m_localRenderer->setSrcObject(session->localStream());
             if (m_callbacks.onVideoStateChanged)
                 m_callbacks.onVideoStateChanged(true, m_cameraEnabled);
         }
@@ -775,14 +789,38 @@ void SipEngine::_handleStream(const sip::SipCallEvent& event)
     m_remoteStream = true;
     if (event.streamHasVideo) {
         m_isVideo = true;
+        _ensureVideoRenderers();
+        if (session)
+            m_remoteRenderer->setSrcObject(session->remoteStream());
         if (m_callbacks.onVideoStateChanged)
             m_callbacks.onVideoStateChanged(true, m_cameraEnabled);
     }
 }
 
+media::VideoRenderer* SipEngine::localRenderer() const { return m_localRenderer; }
+
+media::VideoRenderer* SipEngine::remoteRenderer() const { return m_remoteRenderer; }
+
+void SipEngine::_ensureVideoRenderers()
+{
+    if (!m_localRenderer) {
+        m_localRenderer = new media::VideoRenderer(this);
+        m_localRenderer->initialize();
+    }
+    if (!m_remoteRenderer) {
+        m_remoteRenderer = new media::VideoRenderer(this);
+        m_remoteRenderer->initialize();
+    }
+}
+
 void SipEngine::_cleanupMedia()
 {
-    // The call's media closes with the call; the engine forgets its streams.
+    // The call's media closes with the call; the engine forgets its streams. The renderers
+    // stay for the next video call.
+    if (m_localRenderer)
+        m_localRenderer->setSrcObject(nullptr);
+    if (m_remoteRenderer)
+        m_remoteRenderer->setSrcObject(nullptr);
     m_localStream = false;
     m_remoteStream = false;
     m_isVideo = false;

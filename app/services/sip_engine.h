@@ -19,6 +19,10 @@
 
 namespace quorvex {
 
+namespace media {
+class VideoRenderer;
+}
+
 struct CallQualitySample;
 class CallQualityMonitor;
 
@@ -89,6 +93,7 @@ public:
     QCoro::Task<void> updateSoftphoneSettings(SoftphoneSettings settings);
 
     bool isRegistered() const;
+    bool isConnected() const; // the user agent's transport
     bool callWaiting() const { return m_callWaiting; }
     void setCallWaiting(bool on) { m_callWaiting = on; }
 
@@ -124,6 +129,10 @@ public:
     std::optional<QString> lastCallError() const { return m_lastCallError; }
     bool isVideo() const { return m_isVideo; }
     bool cameraEnabled() const { return m_cameraEnabled; }
+    // The call's own camera and the far side's video, for the call screens: made at the
+    // first video use and kept for the engine's life (none before).
+    media::VideoRenderer* localRenderer() const;
+    media::VideoRenderer* remoteRenderer() const;
     // The four calls (null when absent) and the consult state.
     sip::SipUaCall* activeCall() const { return m_activeCall; }
     sip::SipUaCall* waitingCall() const { return m_waitingCall; }
@@ -172,7 +181,8 @@ private:
     sip::SipCallOptions _buildAudioCallOptions(bool video) const;
     void _handleConsultEvent(sip::SipUaCall* call, const sip::SipCallEvent& event);
     void _handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent& event);
-    void _handleStream(const sip::SipCallEvent& event);
+    void _handleStream(sip::SipUaCall* call, const sip::SipCallEvent& event);
+    void _ensureVideoRenderers();
     void _cleanupMedia();
     void _startQualityMonitor(sip::SipUaCall* call);
     void _stopQualityMonitor();
@@ -206,6 +216,8 @@ private:
     bool m_remoteStream = false;
     bool m_isVideo = false;
     bool m_cameraEnabled = false;
+    QPointer<media::VideoRenderer> m_localRenderer;  // children
+    QPointer<media::VideoRenderer> m_remoteRenderer;
     std::optional<QString> m_lastCallError;
     QString m_audioOutputId;
     std::unique_ptr<CallQualityMonitor> m_qualityTimer;

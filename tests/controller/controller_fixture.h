@@ -5,6 +5,7 @@
 
 #include "config/timing.h"
 #include "support/fake_call_alerts.h"
+#include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
 #include "fake-service/fake_service.h"
 #include "support/fake_sip_user_agent.h"
@@ -70,6 +71,7 @@ public:
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
     std::shared_ptr<RecordingWakeLock> wakeLock;
+    std::shared_ptr<FakeConnectivityMonitor> connectivity; // the device's network, as the test says
     // Set before setUp: the engine talks real SIP with this media instead of the scripted agent.
     std::shared_ptr<sip::CallMediaFactory> realSipMedia;
     int aiSummaryReadsNotified = 0;      // AI-summary reads whose end the live-operations area notified
@@ -105,6 +107,8 @@ public:
         };
         wakeLock = std::make_shared<RecordingWakeLock>();
         platform.wakeLock = wakeLock;
+        connectivity = std::make_shared<FakeConnectivityMonitor>();
+        platform.connectivity = connectivity;
         platform.clock = [this] { return now; };
         platform.messenger = messenger;
         controller = new QuorvexController(std::move(platform));

@@ -673,6 +673,10 @@ private Q_SLOTS:
                             R"("company":"","email":"maria@example.com","address":"","city":"","country":"",)"
                             R"("job_title":"","tier":"","disposition_tag":" Rescheduled ","note":"Moved to May 21."})"));
         QCOMPARE(f.controller->crmContacts().size(), 1);
+        // The caller's card is read again for the note's number before the save returns.
+        const QList<RecordedRequest> lookups = f.service->requestsTo("GET", QStringLiteral("/api/mobile/crm/lookup"));
+        QCOMPARE(lookups.size(), 1);
+        QVERIFY(lookups[0].rawQuery.contains("15035550187"));
 
         CrmNoteDraft withoutCall = sampleNote();
         withoutCall.callId.reset();

@@ -34,32 +34,7 @@ namespace {
 
 const QString kDomain = QStringLiteral("quorvex.test");
 
-// A softphone beside the controller's: an engine of its own with a log of its callbacks.
-struct Phone {
-    QString ext;
-    QStringList log;
-    std::unique_ptr<SipEngine> engine;
-
-    Phone(QString extension, std::shared_ptr<sip::CallMediaFactory> media)
-        : ext(std::move(extension))
-    {
-        engine = std::make_unique<SipEngine>(testing::loggedCallbacks(&log));
-        engine->setMediaFactory(std::move(media));
-    }
-
-    bool saw(const QString& entry) const { return log.contains(entry); }
-    bool sawPrefix(const QString& prefix) const
-    {
-        return std::any_of(log.cbegin(), log.cend(), [&](const QString& e) { return e.startsWith(prefix); });
-    }
-    // Calls `target`; the call's id once the INVITE is out.
-    QString call(const QString& target)
-    {
-        if (!QCoro::waitFor(engine->makeCall(target, false)))
-            return {};
-        return engine->activeCall() ? engine->activeCall()->id() : QString();
-    }
-};
+using Phone = TestPhone;
 
 } // namespace
 

@@ -6,7 +6,11 @@
 #include "services/sip_engine.h"
 #include "sip-server/kamailio_server.h"
 
+#include <QCoroTask>
 #include <QStringList>
+
+#include <algorithm>
+#include <memory>
 
 namespace quorvex::testing {
 
@@ -26,16 +30,45 @@ inline SipRegistrationConfig testAccount(const sipserver::KamailioServer& server
     return c;
 }
 
-// "connected:<id>" and "ended:<id>|<cause>|<1 when failed>".
+// "connected:<id>", "incoming:<id>" and "ended:<id>|<cause>|<1 when failed>".
 inline SipEngineCallbacks loggedCallbacks(QStringList* log)
 {
     SipEngineCallbacks cb;
     cb.onCallConnected = [log](const QString& id) { *log << QStringLiteral("connected:") + id; };
+    cb.onIncomingCall = [log](const QString& id, const QString&, const QString&) { *log << QStringLiteral("incoming:") + id; };
     cb.onCallEnded = [log](const QString& id, const QString& cause, bool failed) {
         *log << QStringLiteral("ended:%1|%2|%3").arg(id, cause).arg(failed ? 1 : 0);
     };
     cb.onRegistrationChanged = [](SipRegStatus, std::optional<QString>) {};
     return cb;
 }
+
+// A softphone beside the controller's: an engine of its own with a log of its callbacks.
+struct TestPhone {
+    QString ext;
+    QStringList log;
+    std::unique_ptr<SipEngine> engine;
+
+    TestPhone(QString extension, std::shared_ptr<sip::CallMediaFactory> media)
+        : ext(std::move(extension))
+    {
+        engine = std::make_unique<SipEngine>(loggedCallbacks(&log));
+        engine->setMediaFactory(std::move(media));
+    }
+
+    bool saw(const QString& entry) const { return log.contains(entry); }
+    bool sawPrefix(const QString& prefix) const
+    {
+        return std::any_of(log.cbegin(), log.cend(), [&](const QString& e) { return e.startsWith(prefix); });
+    }
+    QString callId() const { return engine->activeCall() ? engine->activeCall()->id() : QString(); }
+    // Calls `target`; the call's id once the INVITE is out.
+    QString call(const QString& target)
+    {
+        if (!QCoro::waitFor(engine->makeCall(target, false)))
+            return {};
+        return callId();
+    }
+};
 
 } // namespace quorvex::testing

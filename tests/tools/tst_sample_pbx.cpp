@@ -80,6 +80,59 @@ private Q_SLOTS:
         engine->hangup();
         QTRY_VERIFY(!engine->hasPrimaryCall());
     }
+
+    // The run command's promise: a call to the echo test placed, muted, held and resumed
+    // through the controller's operations; the sample's switch and telemetry answer too.
+    void echoTestCallIsMutedHeldAndResumed()
+    {
+        const sample::EchoTestAccount account = sample::echoTestAccount();
+        echo::EchoExtension echoTest({pbx->wsUrl(), account.domain, account.extension, account.password,
+                                      account.displayName, {{{QStringLiteral("urls"), pbx->stunUrl()}}}},
+                                     std::chrono::milliseconds(account.delayMs), {QStringLiteral("127.0.0.1")});
+        QCoro::waitFor(echoTest.start());
+        const auto error = QCoro::waitFor(f.controller->login(QStringLiteral("agent@sample.quorvex.test"),
+                                                               QStringLiteral("sample-agent-1"), true));
+        QVERIFY2(!error, qPrintable(error.value_or(QString())));
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->sipStatus(), SipRegStatus::registered, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(echoTest.engine().isRegistered(), 5000);
+
+        f.controller->startOutboundCall(account.extension);
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->call()->callConnected(), 8000);
+        media::AudioProbe& ours = *sounds->probe();
+        QTRY_VERIFY_WITH_TIMEOUT(ours.toneBuffers > 20, 8000);
+        // What was said before comes back for the echo's delay, and then some.
+        const qint64 drain = account.delayMs / 5 + 100;
+
+        f.controller->toggleMute();
+        QVERIFY(f.controller->call()->activeCall()->isMuted);
+        QVERIFY(speakFor(ours, drain));
+        QCOMPARE(tonesHeard(ours, ours, 60), 0);
+        f.controller->toggleMute();
+        const qint64 unmuted = ours.toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(ours.toneBuffers > unmuted + 20, 8000);
+
+        f.controller->toggleHold();
+        QVERIFY(f.controller->call()->activeCall()->isOnHold);
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->sipEngine()->activeCall()->isOnHold(), 5000);
+        QVERIFY(speakFor(ours, drain));
+        QCOMPARE(tonesHeard(ours, ours, 60), 0); // the echo test may not send to a held call
+        f.controller->toggleHold();
+        QVERIFY(!f.controller->call()->activeCall()->isOnHold);
+        const qint64 resumed = ours.toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(ours.toneBuffers > resumed + 20, 8000);
+
+        const CallControlResult parked = QCoro::waitFor(f.controller->parkActiveCall());
+        QVERIFY(parked.ok);
+        QCOMPARE(parked.message, QStringLiteral("Parked on 701"));
+        Timing::set(Delay::QualityTelemetry, 0ms); // the call's own samples may have just reported
+        CallQualitySample poor;
+        poor.mos = 2.9;
+        QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(poor));
+        QCOMPARE(f.controller->turnRelayNotice(),
+                 std::optional<QString>(QStringLiteral("Network quality dipped (MOS 2.9). Enable TURN Relay Mode for clearer audio.")));
+        f.controller->hangupCall();
+        QTRY_VERIFY(!f.controller->sipEngine()->hasPrimaryCall());
+    }
 };
 
 QUORVEX_TEST_MAIN(TestSamplePbx)
