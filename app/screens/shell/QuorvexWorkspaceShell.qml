@@ -98,6 +98,11 @@ Rectangle {
                 width: parent.width - x
                 height: parent.height - (shell.wide ? 0 : bottomBar.height)
 
+                NetworkHealthBanner {
+                    width: parent.width
+                    height: implicitHeight
+                    shellState: shellState
+                }
                 Loader {
                     objectName: "incomingCallBannerSlot"
                     width: parent.width

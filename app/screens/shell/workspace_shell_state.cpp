@@ -3,6 +3,8 @@
 #include "theme/pbx_palette.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QTimer>
 
 namespace quorvex {
@@ -24,6 +26,7 @@ WorkspaceShellState::~WorkspaceShellState()
     QObject::disconnect(m_errorListener);
     QObject::disconnect(m_roleListener);
     QObject::disconnect(m_badgeListener);
+    QObject::disconnect(m_networkListener);
 }
 
 void WorkspaceShellState::controllerReplaced()
@@ -31,11 +34,14 @@ void WorkspaceShellState::controllerReplaced()
     QObject::disconnect(m_errorListener);
     QObject::disconnect(m_roleListener);
     QObject::disconnect(m_badgeListener);
+    QObject::disconnect(m_networkListener);
     m_surfacePending = false;
     if (QuorvexController* c = controller()) {
         m_roleListener = connect(c, &QuorvexController::sessionChanged, this, &WorkspaceShellState::_checkRole);
         // The missed-call badge belongs to the call's own object.
         m_badgeListener = connect(c->call(), &CallState::missedCallBadgeChanged, this, &WorkspaceShellState::changed);
+        // The warning also follows the call's quality samples, which notify the call alone.
+        m_networkListener = connect(c, &QuorvexController::networkChanged, this, &WorkspaceShellState::changed);
     }
     _checkRole();
 }
@@ -162,6 +168,42 @@ QColor WorkspaceShellState::phoneStatusTone() const
 }
 
 bool WorkspaceShellState::phoneStatusMuted() const { return !phoneStatusTone().isValid(); }
+
+bool WorkspaceShellState::networkShown() const
+{
+    return controller() && controller()->networkWarning().level != QLatin1String("ok");
+}
+
+QString WorkspaceShellState::networkTitle() const
+{
+    return controller() ? controller()->networkWarning().title : QString();
+}
+
+QString WorkspaceShellState::networkDetail() const
+{
+    return controller() ? controller()->networkWarning().detail : QString();
+}
+
+int WorkspaceShellState::networkBars() const
+{
+    return controller() ? std::clamp(controller()->networkWarning().signalBars, 1, 4) : 4;
+}
+
+QColor WorkspaceShellState::networkToneOf(const QString& level)
+{
+    return level == QLatin1String("offline") ? StatusTone::critical() : StatusTone::warning();
+}
+
+QColor WorkspaceShellState::networkTone() const
+{
+    return networkToneOf(controller() ? controller()->networkWarning().level : QString());
+}
+
+QString WorkspaceShellState::networkIcon() const
+{
+    const bool offline = controller() && controller()->networkWarning().level == QLatin1String("offline");
+    return offline ? QStringLiteral("wifi_off") : QStringLiteral("network_check");
+}
 
 void WorkspaceShellState::start()
 {

@@ -38,6 +38,13 @@ class WorkspaceShellState : public quorvex::ScreenState {
     // The line's colour: a meaning tone, or the palette's muted text when `phoneStatusMuted`.
     Q_PROPERTY(QColor phoneStatusTone READ phoneStatusTone NOTIFY changed)
     Q_PROPERTY(bool phoneStatusMuted READ phoneStatusMuted NOTIFY changed)
+    // The network health banner, from the controller's network warning.
+    Q_PROPERTY(bool networkShown READ networkShown NOTIFY changed)
+    Q_PROPERTY(QString networkTitle READ networkTitle NOTIFY changed)
+    Q_PROPERTY(QString networkDetail READ networkDetail NOTIFY changed)
+    Q_PROPERTY(int networkBars READ networkBars NOTIFY changed)
+    Q_PROPERTY(QColor networkTone READ networkTone NOTIFY changed)
+    Q_PROPERTY(QString networkIcon READ networkIcon NOTIFY changed)
 
 public:
     explicit WorkspaceShellState(QObject* parent = nullptr);
@@ -60,6 +67,12 @@ public:
     QString phoneStatusAccessibleName() const;
     QColor phoneStatusTone() const;
     bool phoneStatusMuted() const;
+    bool networkShown() const;
+    QString networkTitle() const;
+    QString networkDetail() const;
+    int networkBars() const;
+    QColor networkTone() const;
+    QString networkIcon() const;
 
     // The rules behind the app bar, for the tests as well.
     // The upper-cased first character of the first word of the trimmed name, or "?".
@@ -68,6 +81,8 @@ public:
     static QString phoneStatusWordOf(const QString& sipStatus);
     // "Ext 1001 · Online", or the word alone without an extension.
     static QString phoneStatusLineOf(const QString& extension, const QString& word);
+    // The banner's colour for a warning level: red when offline, amber otherwise.
+    static QColor networkToneOf(const QString& level);
 
     // The shell came on screen: from now on each controller notification hands the
     // one-shot error, once, to `errorSurfaced`, in a step after the current one.
@@ -98,6 +113,7 @@ private:
     QMetaObject::Connection m_errorListener;
     QMetaObject::Connection m_roleListener;
     QMetaObject::Connection m_badgeListener;
+    QMetaObject::Connection m_networkListener;
     bool m_surfacePending = false;
     bool m_admin = false;
 };

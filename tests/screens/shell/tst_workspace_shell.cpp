@@ -5,8 +5,11 @@
 
 #include "screens/shell/shell_harness.h"
 #include "screens/shell/workspace_shell_state.h"
+#include "services/sip_engine.h"
+#include "theme/pbx_palette.h"
 #include "support/test_main.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
@@ -14,11 +17,35 @@
 using namespace quorvex;
 using namespace quorvex::testing;
 
+namespace {
+
+CallQualitySample sample(double mos, double lossPct, double jitterMs, double rttMs)
+{
+    CallQualitySample s;
+    s.mos = mos;
+    s.lossPct = lossPct;
+    s.jitterMs = jitterMs;
+    s.rttMs = rttMs;
+    s.codec = QStringLiteral("opus");
+    return s;
+}
+
+} // namespace
+
 class TestWorkspaceShell : public QObject {
     Q_OBJECT
 
     ControllerFixture f;
     std::unique_ptr<ShellHarness> h;
+
+    void reportRegistered()
+    {
+        f.sipUa->connected = true;
+        f.sipUa->registered = true;
+        sip::SipUaRegistrationEvent event;
+        event.state = sip::SipUaRegistrationState::Registered;
+        f.sipUa->listener->registrationStateChanged(event);
+    }
 
 private Q_SLOTS:
     void init()
@@ -283,6 +310,73 @@ private Q_SLOTS:
         QCoro::waitFor(f.controller->deleteVoicemail(QStringLiteral("v1")));
         QTest::qWait(20);
         QVERIFY(f.controller->lastActionError().has_value());
+    }
+
+    // The banner follows the controller's network warning: hidden while "ok", red when
+    // offline, amber when reconnecting or slow, with as many bars lit as the warning says.
+    void networkBannerFollowsTheWarning_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("connecting");
+        QTest::addColumn<std::optional<CallQualitySample>>("quality");
+        QTest::addColumn<QString>("title"); // empty: no banner
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<QColor>("tone");
+        QTest::addColumn<QString>("icon");
+        const std::optional<CallQualitySample> none;
+        QTest::newRow("ok") << false << false << std::optional(sample(4.3, 0, 5, 40)) << "" << 4 << QColor() << "";
+        QTest::newRow("offline") << true << false << none << "No Internet Connection" << 1 << StatusTone::critical()
+                                 << "wifi_off";
+        QTest::newRow("reconnecting") << false << true << none << "Reconnecting SIP Audio..." << 2
+                                      << StatusTone::warning() << "network_check";
+        QTest::newRow("slow") << false << false << std::optional(sample(4.3, 2.5, 5, 40))
+                              << "Slow Network (40ms • 2.5% loss)" << 2 << StatusTone::warning() << "network_check";
+        QTest::newRow("slow, one bar") << false << false << std::optional(sample(2.9, 12.3, 5, 40))
+                                       << "Slow Network (40ms • 12.3% loss)" << 1 << StatusTone::warning() << "network_check";
+    }
+    void networkBannerFollowsTheWarning()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, connecting);
+        QFETCH(std::optional<CallQualitySample>, quality);
+        QFETCH(QString, title);
+        QFETCH(int, bars);
+        QFETCH(QColor, tone);
+        QFETCH(QString, icon);
+        QVERIFY(h->signInAndShow(QStringLiteral("tenant_admin")));
+        f.connectivity->current = QList<ConnectivityKind>{ConnectivityKind::Wifi};
+        f.controller->_startNetworkSwitchMonitor();
+        QTRY_VERIFY(f.controller->connectivityKnown());
+        if (offline)
+            f.connectivity->change({ConnectivityKind::None});
+        if (connecting) {
+            SipRegistrationConfig c;
+            c.domain = QStringLiteral("pbx.sample.test");
+            c.extension = QStringLiteral("1001");
+            c.password = QStringLiteral("sip-secret");
+            c.wssUrl = QStringLiteral("wss://pbx.sample.test/sip-ws");
+            QCoro::waitFor(f.controller->sipEngine()->connectAndRegister(c));
+            QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::connecting);
+        } else if (f.controller->sipStatus() == SipRegStatus::connecting) {
+            reportRegistered();
+        }
+        // A quality sample reaches the banner through the call's own notification.
+        f.controller->call()->setCallQualitySample(quality);
+
+        QTRY_COMPARE(h->shown(QStringLiteral("networkHealthBanner")), !title.isEmpty());
+        if (title.isEmpty())
+            return;
+        QCOMPARE(h->textOf(QStringLiteral("networkHealthTitle")), title);
+        QCOMPARE(h->textOf(QStringLiteral("networkHealthDetail")), f.controller->networkWarning().detail);
+        QCOMPARE(h->item(QStringLiteral("networkHealthIcon"))->property("name").toString(), icon);
+        QCOMPARE(h->item(QStringLiteral("networkHealthTitle"))->property("color").value<QColor>(), tone);
+        int lit = 0;
+        for (int i = 1; i <= 4; ++i)
+            lit += h->item(QStringLiteral("signalBar%1").arg(i))->property("lit").toBool() ? 1 : 0;
+        QCOMPARE(lit, bars);
+        // It stands above the page, under the app bar.
+        QVERIFY(h->item(QStringLiteral("networkHealthBanner"))->mapToScene({0, 0}).y()
+                >= h->item(QStringLiteral("workspaceAppBar"))->height());
     }
 
     void nothingShowsWithoutAUser()
