@@ -12,6 +12,8 @@ B.Popup {
     property string message: ""
     property var tone: null
     property string actionLabel: ""
+    // Room kept free under it (a bottom navigation bar).
+    property real bottomClearance: 0
     signal actionTriggered()
 
     parent: Overlay.overlay
@@ -20,7 +22,7 @@ B.Popup {
     closePolicy: Popup.NoAutoClose
     width: parent ? Math.min(parent.width - 32, 560) : 400
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - 24 : 0
+    y: parent ? parent.height - height - 24 - bottomClearance : 0
     padding: 14
 
     onOpened: timer.restart()

@@ -37,7 +37,9 @@ Rectangle {
         onErrorSurfaced: function (text) {
             if (shell.notice)
                 shell.notice.close();
-            shell.notice = Sheets.showNotice(shell, text);
+            shell.notice = Sheets.showNotice(shell, text, StatusTone.critical);
+            if (shell.notice)
+                shell.notice.bottomClearance = Qt.binding(function () { return bottomBar.visible ? bottomBar.height : 0; });
         }
         // A change of tab cross-fades to the new page; other notifications keep the page.
         onEffectiveTabChanged: switcher.show()

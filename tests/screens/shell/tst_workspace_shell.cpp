@@ -299,6 +299,13 @@ private Q_SLOTS:
         f.controller->toggleThemeMode();
         QTest::qWait(50);
         QCOMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
+
+        // On a narrow window it floats above the bottom bar, not over it.
+        h->resize(600);
+        QTRY_VERIFY(h->shown(QStringLiteral("bottomNavigationBar")));
+        QQuickItem* text = h->item(QStringLiteral("floatingNoticeText"));
+        QTRY_VERIFY(text->mapToScene({0, text->height()}).y()
+                    < h->item(QStringLiteral("bottomNavigationBar"))->mapToScene({0, 0}).y());
     }
 
     // An error left while the shell is not on screen stays with the controller.
