@@ -24,6 +24,7 @@ B.Popup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 24 - bottomClearance : 0
     padding: 14
+    leftPadding: tone !== null ? 24 : 14
 
     onOpened: timer.restart()
 
@@ -42,7 +43,7 @@ B.Popup {
             width: 4
             height: parent.height - 16
             anchors.verticalCenter: parent.verticalCenter
-            x: 6
+            x: 10
             radius: 2
             color: notice.tone !== null ? notice.tone : "transparent"
         }
