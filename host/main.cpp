@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 
 #ifdef Q_OS_MACOS
+extern "C" void quorvexMacActivate();
 extern "C" void quorvexMacRequestCriticalAttention();
 #endif
 
@@ -22,6 +23,7 @@ namespace {
 void registerPlatformLayers()
 {
 #ifdef Q_OS_MACOS
+    quorvex::DesktopChannelHandler::setActivation(&quorvexMacActivate);
     quorvex::DesktopChannelHandler::setAttentionRequest(&quorvexMacRequestCriticalAttention);
 #endif
 }

@@ -54,6 +54,7 @@ class AdvancedOpsService;
 class AiControlService;
 class BinaryMessenger;
 class CallAlertService;
+class DesktopAppearance;
 class LocalAuthentication;
 class NativeCallCoordinator;
 class QuorvexRealtimeSocket;
@@ -77,6 +78,7 @@ struct ControllerPlatform {
     std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock and the calls
     std::shared_ptr<DisplayWakeLock> wakeLock; // kept on while a call is connected
     std::shared_ptr<ConnectivityMonitor> connectivity; // the device's network, for the hand-off
+    DesktopAppearance* appearance = nullptr; // the desktop's appearance settings; the controller takes it
 };
 
 // What `teamRequest` hands back: the decoded object body (empty when unreadable) and the status.
@@ -163,7 +165,8 @@ public:
     QCoro::Task<void> _persistUser(AuthUser user);
     static bool _isJwtExpired(const QString& token);
     QCoro::Task<bool> _refreshSession();
-    QCoro::Task<void> _handleUnauthorized();
+    // A 401 to a request sent in session `requestSession` (its generation).
+    QCoro::Task<void> _handleUnauthorized(quint64 requestSession);
     QCoro::Task<CallControlResult> _postCallControl(QString action, std::optional<Json> extra = std::nullopt);
 
     quint64 sessionGeneration() const { return m_core.sessionGeneration; }
@@ -188,6 +191,8 @@ private:
     QString _serviceHost() const;
     quint64 _startSessionGeneration();
     QCoro::Task<bool> _doRefreshSession();
+    // The signed-in user with new tokens; the realtime socket moves to a new access token.
+    void _takeNewTokens(const AuthUser& user);
     QCoro::Task<void> _runRefreshFlight(std::shared_ptr<RefreshFlight> flight);
     void _startHealthRetry();
     void _stopHealthRetry();
@@ -248,6 +253,7 @@ private:
     std::unique_ptr<AdvancedOpsService> m_advancedOps;
     std::unique_ptr<AiControlService> m_aiControl;
     std::function<QDateTime()> m_clock;
+    DesktopAppearance* m_appearance = nullptr; // the desktop setting the drawn theme follows
 
     QCoro::Task<void> _initializeSteps();
     void _setStage(const QString& text);
@@ -280,6 +286,8 @@ public:
     bool hasSavedBiometricLogin() const { return m_session.hasSavedBiometricLogin; }
     bool canOfferBiometricSignIn() const;
     bool pending2fa() const { return m_session.pending2fa; }
+    // The code round of a biometric sign-in: the saved e-mail and password wait for the code.
+    bool pending2faOnSavedLogin() const { return m_session.pending2fa && m_session.pending2faCredentials.has_value(); }
     std::optional<QString> sessionNotice() const { return m_session.sessionNotice; }
     std::optional<QString> pendingQr() const { return m_session.pendingQr; }
 
@@ -307,6 +315,12 @@ private:
     // Every area's session fields back to their signed-out values, in a new session generation.
     void _clearSessionState();
     void _forgetPending2faCredentials();
+    // The sign-in screen's remembered e-mail, logo and company, in memory and stored.
+    void _remember(const QString& email, const QString& logoUrl, const QString& company);
+    void _forgetRemembered();
+    // After a sign-in without a typed password (QR code, sign-up): the user's own texts
+    // with keep-signed-in, none without.
+    void _rememberSignedInUser();
     QCoro::Task<std::optional<QString>> _loginRequest(QString email, QString password, bool keepSignedIn,
                                                       QString totpCode);
     QVariant userValue() const;
@@ -322,6 +336,8 @@ private:
 public:
     bool twoFactorEnabled() const { return m_security.twoFactorEnabled; }
     QStringList backupCodes() const { return m_security.backupCodes; }
+    // The setup sheet takes the one-time codes over: they leave the controller.
+    Q_INVOKABLE QStringList takeBackupCodes();
 
     QCoro::Task<bool> fetch2faStatus();
     QCoro::Task<TwoFactorSetupResult> setup2fa();

@@ -79,9 +79,9 @@ SessionClient* QuorvexController::_api()
     if (!m_core.api) {
         QPointer<QuorvexController> self(this);
         m_core.api = new SessionClient(
-            [self](const QUrl&) {
+            [self](const QUrl&, quint64 requestSession) {
                 if (self)
-                    self->_handleUnauthorized();
+                    self->_handleUnauthorized(requestSession);
             },
             this);
     }
@@ -231,21 +231,28 @@ QCoro::Task<bool> QuorvexController::_doRefreshSession()
     if (newRefresh && !newRefresh->is_null())
         refreshToken = json::textForm(*newRefresh);
     const AuthUser renewed = held.copyWithTokens(token, refreshToken);
-    m_session.user = renewed;
-    // The socket's own reconnects reuse the old URL, which fails once that token expires.
-    if (m_realtimeSocket->url())
-        _connectRealtimeSocket();
+    _takeNewTokens(renewed);
     _notify(Area::Session);
     co_await _persistUser(renewed);
     co_return true;
 }
 
-QCoro::Task<void> QuorvexController::_handleUnauthorized()
+void QuorvexController::_takeNewTokens(const AuthUser& user)
 {
-    if (!m_session.user)
+    const bool tokenChanged = !m_session.user || m_session.user->token != user.token;
+    m_session.user = user;
+    // The socket's own reconnects reuse its URL, which carries the old token.
+    if (tokenChanged && m_realtimeSocket->url())
+        _connectRealtimeSocket();
+}
+
+QCoro::Task<void> QuorvexController::_handleUnauthorized(quint64 requestSession)
+{
+    // A 401 of a request from an ended session belongs to nobody now.
+    if (!m_session.user || requestSession != m_core.sessionGeneration)
         co_return;
     QPointer<QuorvexController> self(this);
-    const quint64 generation = m_core.sessionGeneration;
+    const quint64 generation = requestSession;
     const bool renewed = co_await _refreshSession();
     if (!self || renewed)
         co_return;

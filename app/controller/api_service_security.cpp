@@ -3,9 +3,10 @@
 
 #include "controller/api_service.h"
 
-#include "services/preferences.h"
 #include "services/rest_path.h"
 #include "services/secure_store.h"
+
+#include <utility>
 
 namespace quorvex {
 
@@ -13,14 +14,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// These answers, when not empty, must be JSON objects; an empty one reads as {}.
-rest::WriteRule objectWrite(QString refused, QString unreachable, bool only200 = false)
+// These answers, when not empty, must be JSON objects; an empty one reads as {}. With
+// `Body::RefusalObjectOrEmpty` only a refusal's body is read.
+rest::WriteRule objectWrite(QString refused, QString unreachable, bool only200 = false,
+                            rest::WriteRule::Body body = rest::WriteRule::Body::ObjectOrEmpty)
 {
     rest::WriteRule rule;
     rule.refused = std::move(refused);
     rule.unreachable = std::move(unreachable);
     rule.only200 = only200;
-    rule.body = rest::WriteRule::Body::ObjectOrEmpty;
+    rule.body = body;
     return rule;
 }
 
@@ -70,13 +73,19 @@ QCoro::Task<std::optional<QString>> QuorvexController::verify2fa(QString code)
     const rest::Operation operation = _op("verify2fa", 6s);
     const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/auth/2fa/verify")),
                                                   operation, json::dump(body));
+    // Accepted by its status: two-step sign-in is on, even when the codes cannot be read.
+    const bool accepted = reply.reached() && reply.response.status == 200;
+    if (accepted)
+        m_security.twoFactorEnabled = true;
     // An empty success body is an empty object, as for setup.
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
         objectWrite(QStringLiteral("Invalid 6-digit code."), QStringLiteral("Could not verify 2FA code right now."), true));
-    if (!outcome.done())
+    if (!outcome.done()) {
+        if (accepted)
+            _notify(Area::Security);
         co_return outcome.error;
-    m_security.twoFactorEnabled = true;
+    }
     m_security.backupCodes.clear();
     for (const auto& item : json::arrayAt(*outcome.body, "backup_codes"))
         m_security.backupCodes.append(json::textForm(item));
@@ -96,12 +105,21 @@ QCoro::Task<std::optional<QString>> QuorvexController::disable2fa(QString code)
                                                   operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
-        objectWrite(QStringLiteral("Could not disable 2FA."), QStringLiteral("Could not disable 2FA right now."), true));
+        objectWrite(QStringLiteral("Could not disable 2FA."), QStringLiteral("Could not disable 2FA right now."), true,
+                    rest::WriteRule::Body::RefusalObjectOrEmpty));
     if (!outcome.done())
         co_return outcome.error;
     m_security.twoFactorEnabled = false;
     _notify(Area::Security);
     co_return std::nullopt;
+}
+
+QStringList QuorvexController::takeBackupCodes()
+{
+    const QStringList codes = std::exchange(m_security.backupCodes, {});
+    if (!codes.isEmpty())
+        _notify(Area::Security);
+    return codes;
 }
 
 void QuorvexController::clearPending2fa()
@@ -140,7 +158,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::revokeDeviceSession(QStri
     const rest::Reply reply = co_await rest::send(_session(), "DELETE", _url(path), operation);
     co_return rest::write(reply, operation,
                           objectWrite(QStringLiteral("Could not revoke device."),
-                                      QStringLiteral("Unable to reach session service.")))
+                                      QStringLiteral("Unable to reach session service."), false,
+                                      rest::WriteRule::Body::RefusalObjectOrEmpty))
         .error;
 }
 
@@ -170,7 +189,7 @@ QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessions()
     const QString token = _textAt(answer, "token");
     if (!token.isEmpty() && m_session.user) {
         const AuthUser renewed = m_session.user->copyWithTokens(token);
-        m_session.user = renewed;
+        _takeNewTokens(renewed);
         _notify(Area::Session);
         co_await _persistUser(renewed);
         if (!self)
@@ -209,7 +228,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePassword(QString cu
     const QString token = _textAt(*outcome.body, "token");
     if (!token.isEmpty()) {
         const AuthUser renewed = m_session.user->copyWithTokens(token);
-        m_session.user = renewed;
+        _takeNewTokens(renewed);
         co_await _persistUser(renewed);
         if (!self)
             co_return std::nullopt;
@@ -256,23 +275,18 @@ QCoro::Task<std::optional<QString>> QuorvexController::deleteAccount(QString pas
         if (message)
             notice = json::textForm(*message);
     }
-    co_await logout(notice);
-    if (!self)
-        co_return std::nullopt;
-    // A deleted account leaves neither its password nor its remembered texts behind.
+    // The deleted account is forgotten before the sign-in screen appears: neither its
+    // remembered texts nor its saved sign-in stay behind.
+    const quint64 generation = m_core.sessionGeneration;
+    _forgetRemembered();
+    m_session.hasSavedBiometricLogin = false;
     co_await SecureStore::remove(QStringLiteral("quorvex_biometric_creds"));
     if (!self)
         co_return std::nullopt;
-    QSettings& prefs = Preferences::store();
-    prefs.remove(QStringLiteral("quorvex_remembered_email"));
-    prefs.remove(QStringLiteral("quorvex_remembered_logo_url"));
-    prefs.remove(QStringLiteral("quorvex_remembered_company"));
-    Preferences::sync();
-    m_session.rememberedEmail.clear();
-    m_session.rememberedLogoUrl.clear();
-    m_session.rememberedCompany.clear();
-    m_session.hasSavedBiometricLogin = false;
-    _notify(Area::Session);
+    // A session that ended meanwhile was not this one's to end: whoever signed in since stays.
+    if (generation != m_core.sessionGeneration)
+        co_return std::nullopt;
+    co_await logout(notice);
     co_return std::nullopt;
 }
 

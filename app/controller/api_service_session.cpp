@@ -55,6 +55,41 @@ void QuorvexController::_establishSession(const AuthUser& user)
 
 void QuorvexController::_forgetPending2faCredentials() { m_session.pending2faCredentials.reset(); }
 
+void QuorvexController::_remember(const QString& email, const QString& logoUrl, const QString& company)
+{
+    m_session.rememberedEmail = email;
+    m_session.rememberedLogoUrl = logoUrl;
+    m_session.rememberedCompany = company;
+    QSettings& prefs = Preferences::store();
+    prefs.setValue(QStringLiteral("quorvex_remembered_email"), email);
+    prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), logoUrl);
+    prefs.setValue(QStringLiteral("quorvex_remembered_company"), company);
+    Preferences::sync();
+}
+
+void QuorvexController::_forgetRemembered()
+{
+    m_session.rememberedEmail.clear();
+    m_session.rememberedLogoUrl.clear();
+    m_session.rememberedCompany.clear();
+    QSettings& prefs = Preferences::store();
+    prefs.remove(QStringLiteral("quorvex_remembered_email"));
+    prefs.remove(QStringLiteral("quorvex_remembered_logo_url"));
+    prefs.remove(QStringLiteral("quorvex_remembered_company"));
+    Preferences::sync();
+}
+
+void QuorvexController::_rememberSignedInUser()
+{
+    // As a password sign-in remembers (its typed e-mail aside), without saving a password.
+    if (!m_session.user)
+        return;
+    if (m_session.keepSignedIn)
+        _remember(m_session.user->email, m_session.user->logoUrl, m_session.user->tenantName);
+    else
+        _forgetRemembered();
+}
+
 QCoro::Task<std::optional<QString>> QuorvexController::login(QString email, QString password, bool keepSignedIn,
                                                                   std::optional<QString> totpCode)
 {
@@ -128,16 +163,9 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
     m_lock.appLocked = false;
     const quint64 generation = m_core.sessionGeneration;
 
-    QSettings& prefs = Preferences::store();
-    prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), m_session.keepSignedIn);
+    Preferences::store().setValue(QStringLiteral("quorvex_keep_signed_in"), m_session.keepSignedIn);
     if (m_session.keepSignedIn) {
-        m_session.rememberedEmail = email;
-        m_session.rememberedLogoUrl = signedIn->logoUrl;
-        m_session.rememberedCompany = signedIn->tenantName;
-        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_session.rememberedEmail);
-        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_session.rememberedLogoUrl);
-        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_session.rememberedCompany);
-        Preferences::sync();
+        _remember(email, signedIn->logoUrl, signedIn->tenantName);
         co_await _persistUser(*signedIn);
         if (!self)
             co_return std::nullopt;
@@ -149,13 +177,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
             co_return std::nullopt;
         m_session.hasSavedBiometricLogin = true;
     } else {
-        m_session.rememberedEmail.clear();
-        m_session.rememberedLogoUrl.clear();
-        m_session.rememberedCompany.clear();
-        prefs.remove(QStringLiteral("quorvex_remembered_email"));
-        prefs.remove(QStringLiteral("quorvex_remembered_logo_url"));
-        prefs.remove(QStringLiteral("quorvex_remembered_company"));
-        Preferences::sync();
+        _forgetRemembered();
         co_await SecureStore::remove(kUserKey);
         if (!self)
             co_return std::nullopt;
@@ -206,6 +228,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithQr(QString text)
         co_return kNoSession;
 
     _establishSession(*signedIn);
+    _rememberSignedInUser();
     const quint64 generation = m_core.sessionGeneration;
     co_await _persistUser(*signedIn);
     if (!self)
@@ -311,6 +334,7 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlan(QString adm
         refreshToken = _textAt(*userObject, "refresh_token");
     const AuthUser signedIn = AuthUser::fromJson(*userObject, true, token, refreshToken);
     _establishSession(signedIn);
+    _rememberSignedInUser();
     const quint64 generation = m_core.sessionGeneration;
     co_await _persistUser(signedIn);
     if (!self)
@@ -426,34 +450,21 @@ QCoro::Task<void> QuorvexController::setKeepSignedIn(bool on)
     m_session.keepSignedIn = on;
     _notify(Area::Session);
 
-    QSettings& prefs = Preferences::store();
-    prefs.setValue(QStringLiteral("quorvex_keep_signed_in"), on);
+    Preferences::store().setValue(QStringLiteral("quorvex_keep_signed_in"), on);
     if (on && m_session.user) {
         const AuthUser current = *m_session.user;
-        m_session.rememberedEmail = current.email;
-        m_session.rememberedLogoUrl = current.logoUrl;
-        m_session.rememberedCompany = current.tenantName;
-        prefs.setValue(QStringLiteral("quorvex_remembered_email"), m_session.rememberedEmail);
-        prefs.setValue(QStringLiteral("quorvex_remembered_logo_url"), m_session.rememberedLogoUrl);
-        prefs.setValue(QStringLiteral("quorvex_remembered_company"), m_session.rememberedCompany);
-        Preferences::sync();
+        _rememberSignedInUser();
         co_await _persistUser(current);
         if (!self)
             co_return;
     } else if (!on) {
-        prefs.remove(QStringLiteral("quorvex_remembered_email"));
-        prefs.remove(QStringLiteral("quorvex_remembered_logo_url"));
-        prefs.remove(QStringLiteral("quorvex_remembered_company"));
-        Preferences::sync();
+        _forgetRemembered();
         co_await SecureStore::remove(kUserKey);
         if (!self)
             co_return;
         co_await SecureStore::remove(kBiometricCredsKey);
         if (!self)
             co_return;
-        m_session.rememberedEmail.clear();
-        m_session.rememberedLogoUrl.clear();
-        m_session.rememberedCompany.clear();
         m_session.hasSavedBiometricLogin = false;
     } else {
         Preferences::sync();

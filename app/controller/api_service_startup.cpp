@@ -4,6 +4,7 @@
 
 #include "config/app_config.h"
 #include "config/timing.h"
+#include "platform/desktop_appearance.h"
 #include "services/advanced_ops_service.h"
 #include "services/ai_control_service.h"
 #include "services/call_alert_service.h"
@@ -17,8 +18,6 @@
 #include "services/voip_push_service.h"
 
 #include <QCoroTimer>
-#include <QGuiApplication>
-#include <QPalette>
 
 namespace quorvex {
 
@@ -62,10 +61,17 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
     , m_biometricAuth(platform.localAuthentication ? std::move(platform.localAuthentication)
                                                    : LocalAuthentication::platformDefault())
     , m_clock(std::move(platform.clock))
+    , m_appearance(platform.appearance ? platform.appearance : DesktopAppearance::create())
 {
     m_wakeLock = std::move(platform.wakeLock); // the platform's is made at the first call
     m_connectivity = std::move(platform.connectivity); // the platform's is made when the monitor starts
     m_core.baseUrl = AppConfig::serviceUrl().toString();
+    m_appearance->setParent(this);
+    // In the system mode the dark flag is the desktop's: a change of it is a change here.
+    connect(m_appearance, &DesktopAppearance::colorSchemeChanged, this, [this] {
+        if (m_startup.themeMode == ThemeMode::System)
+            _notify(Area::Startup);
+    });
     // Services in their order. The session client and the call-screen coordinator wait
     // for their first use.
     QPointer<QuorvexController> self(this);
@@ -185,7 +191,7 @@ QCoro::Task<void> QuorvexController::refreshAllData()
 {
     _connectRealtimeSocket();
     _loadFavourites();
-    CallPermissions::ensureNotifications(); // not awaited
+    CallPermissions::ensureNotifications(m_callAlerts->notifications()); // not awaited
 
     const bool isAdmin = isAdminUser();
     // Each area starts its own reads; all of them run at once.
@@ -226,9 +232,7 @@ bool QuorvexController::isDarkMode() const
         return true;
     if (m_startup.themeMode == ThemeMode::Light)
         return false;
-    // Qt 6.4 reports the platform's appearance only through its palette.
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    return window.lightness() < 128;
+    return m_appearance->darkColorScheme();
 }
 
 void QuorvexController::setThemeMode(ThemeMode mode)

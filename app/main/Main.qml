@@ -15,6 +15,8 @@ ApplicationWindow {
     minimumHeight: 560
     visible: true
     title: "Quorvex"
+    // The one locale of the frame: the toolkit's own texts stay in US English.
+    locale: Qt.locale("en_US")
 
     readonly property var theme: QuorvexTheme.current
     color: theme.pageBackground

@@ -25,13 +25,31 @@ Item {
     readonly property bool hasUser: controller.user !== undefined && controller.user !== null
     readonly property string phase: RootPhase.phaseOf(controller.booting, hasUser)
     readonly property string themeMode: controller.themeMode
+    // The drawn theme is the controller's dark flag (in the system mode the desktop's
+    // setting): one source for the theme and everything that names it.
+    readonly property bool dark: controller.isDarkMode
     readonly property string localeCode: controller.appLocale
     readonly property alias stack: switcher
 
-    Binding {
-        target: QuorvexTheme
-        property: "mode"
-        value: root.themeMode
+    Component.onCompleted: QuorvexTheme.mode = dark ? "dark" : "light"
+    onDarkChanged: changeTheme()
+
+    // A theme change cross-fades: the old look is captured, the new theme applied under it,
+    // and the capture fades out.
+    function changeTheme() {
+        const mode = () => root.dark ? "dark" : "light";
+        if (!ReduceMotion.reduced && root.visible && root.width > 0 && root.height > 0) {
+            const capturing = gate.grabToImage(function (result) {
+                crossFade.source = result.url;
+                crossFade.opacity = 1;
+                crossFade.visible = true;
+                QuorvexTheme.mode = mode();
+                fadeOut.restart();
+            });
+            if (capturing)
+                return;
+        }
+        QuorvexTheme.mode = mode();
     }
 
     LayoutMirroring.enabled: RootPhase.isRightToLeft(localeCode)
@@ -72,6 +90,26 @@ Item {
             }
             replaceExit: Transition {
                 NumberAnimation { property: "opacity"; from: 1; to: 0; duration: UiTiming.rootCrossFade; easing.type: Easing.InCubic }
+            }
+        }
+    }
+
+    Image {
+        id: crossFade
+        objectName: "themeCrossFade"
+        readonly property int duration: QuorvexTheme.changeDuration
+        anchors.fill: parent
+        visible: false
+        NumberAnimation {
+            id: fadeOut
+            target: crossFade
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: crossFade.duration
+            onFinished: {
+                crossFade.visible = false;
+                crossFade.source = "";
             }
         }
     }

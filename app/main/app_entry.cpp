@@ -8,6 +8,7 @@
 #include "services/webrtc_call_media.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -38,6 +39,8 @@ void AppEntry::applyVersion(const QString& version)
 bool AppEntry::start()
 {
     applyVersion(QCoreApplication::applicationVersion());
+    // One locale, whatever the system's: English as used in the United States.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The DTLS certificate is made in the background so the first call does not wait for it.
     prepareCallMedia();
 

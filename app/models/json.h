@@ -20,6 +20,10 @@ using Json = nlohmann::ordered_json;
 
 namespace json {
 
+// The deepest nesting of arrays and objects a document may have. Deeper ones are refused
+// as unreadable, so nothing that walks a value can be driven deep by what the service sends.
+inline constexpr int kMaxDepth = 128;
+
 // Parses text; nothing on malformed input (never throws).
 std::optional<Json> parse(QByteArrayView text);
 // Parses text; the object inside, or nothing when it is not a JSON object.

@@ -12,12 +12,19 @@ std::function<void()>& attentionRequest()
     static std::function<void()> request;
     return request;
 }
+std::function<void()>& activation()
+{
+    static std::function<void()> activate;
+    return activate;
+}
 } // namespace
 
 void DesktopChannelHandler::setAttentionRequest(std::function<void()> request)
 {
     attentionRequest() = std::move(request);
 }
+
+void DesktopChannelHandler::setActivation(std::function<void()> activate) { activation() = std::move(activate); }
 
 void DesktopChannelHandler::install(BinaryMessenger* messenger)
 {
@@ -39,6 +46,9 @@ void DesktopChannelHandler::handle(const MethodCall& call, const MethodReply& re
 
 void DesktopChannelHandler::raiseWindows()
 {
+    // The application first, so the windows it raises come to the front of the desktop.
+    if (activation())
+        activation()();
     const QWindowList windows = QGuiApplication::topLevelWindows();
     QWindow* first = nullptr;
     for (QWindow* window : windows) {

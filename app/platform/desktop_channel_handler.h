@@ -30,6 +30,10 @@ public:
     // Replaces the attention request of the window work (the macOS host asks for the
     // critical one); without one, the first raised window alerts.
     static void setAttentionRequest(std::function<void()> request);
+
+    // Activates the application before its windows are raised (the macOS host activates it
+    // ignoring other applications); without one, the raised windows ask for activation.
+    static void setActivation(std::function<void()> activate);
 };
 
 } // namespace quorvex

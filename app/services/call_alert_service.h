@@ -50,6 +50,8 @@ public:
 
     bool initialized() const { return m_initialized; }
     bool hasPlayer() const { return m_player != nullptr; }
+    // The notification service it shows through (the permission request uses it too).
+    std::shared_ptr<LocalNotifications> notifications() const { return m_notifications; }
 
 private:
     QCoro::Task<void> startLoopingSound(QString asset, double volume);

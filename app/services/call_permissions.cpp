@@ -1,6 +1,14 @@
 #include "services/call_permissions.h"
 
+#include <QLoggingCategory>
+
 namespace quorvex {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPermissions, "quorvex.alerts")
+
+} // namespace
 
 QCoro::Task<std::optional<QString>> CallPermissions::ensureForCall(bool video)
 {
@@ -8,10 +16,13 @@ QCoro::Task<std::optional<QString>> CallPermissions::ensureForCall(bool video)
     co_return std::nullopt;
 }
 
-QCoro::Task<void> CallPermissions::ensureNotifications()
+QCoro::Task<void> CallPermissions::ensureNotifications(std::shared_ptr<LocalNotifications> notifications)
 {
-    // The rights are asked for when the call alerts start.
-    co_return;
+    if (!notifications)
+        co_return;
+    const std::optional<QString> error = co_await notifications->requestPermission();
+    if (error)
+        qCDebug(lcPermissions).noquote() << QStringLiteral("CallPermissions.ensureNotifications failed: ") + *error;
 }
 
 } // namespace quorvex

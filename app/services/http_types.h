@@ -10,12 +10,19 @@ namespace quorvex {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The largest answer body read by default; a larger one is refused as it arrives.
+inline constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
+
 // A request built as a value, then sent.
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
+    // The session that sends it, handed back with a 401; never sent.
+    quint64 sessionTag = 0;
+    // Answers with a longer body are refused (`Failure::TooLarge`).
+    qint64 maxAnswerBytes = kMaxAnswerBytes;
 
     bool hasHeader(QByteArrayView name) const
     {
@@ -37,7 +44,7 @@ struct HttpRequest {
 
 // What came back: a status and body as received, or a failure to get any answer.
 struct HttpResponse {
-    enum class Failure { None, Timeout, Network };
+    enum class Failure { None, Timeout, Network, TooLarge };
 
     int status = 0;
     QByteArray body;

@@ -41,6 +41,9 @@ QCoro::Task<void> QuorvexRealtimeSocket::connect(QString url)
     closeSocketOnly();
 
     auto* ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // A larger frame or message closes the connection before it is read whole.
+    ws->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
+    ws->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
     m_opening = ws;
     QPointer<QuorvexRealtimeSocket> self(this);
 

@@ -23,6 +23,9 @@ public:
     using EventCallback = std::function<void(const QString& event, const Json& data)>;
     using ConnectionCallback = std::function<void(bool connected)>;
 
+    // The largest frame and message read; a larger one closes the connection.
+    static constexpr qint64 kMaxMessageBytes = 1024 * 1024;
+
     QuorvexRealtimeSocket(EventCallback onEvent, ConnectionCallback onConnectionChanged, QObject* parent = nullptr);
     ~QuorvexRealtimeSocket() override;
 

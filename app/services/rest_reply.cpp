@@ -56,6 +56,8 @@ QCoro::Task<Reply> send(RestSession session, QByteArray method, QUrl url, Operat
     request.url = std::move(url);
     request.headers = std::move(session.headers);
     request.body = std::move(body);
+    request.sessionTag = session.guard.startedIn();
+    request.maxAnswerBytes = operation.maxAnswerBytes;
     const auto limit = Timing::scaled(operation.timeout);
     reply.response = co_await session.client->send(std::move(request), limit);
     if (!session.guard.holds()) {
@@ -134,17 +136,21 @@ WriteOutcome write(const Reply& reply, const Operation& operation, const WriteRu
         outcome.error = rule.unreachable;
         return outcome;
     }
+    const bool success = rule.only200 ? readSucceeded(response) : writeSucceeded(response);
+    const bool emptyIsObject = rule.body == WriteRule::Body::ObjectOrEmpty
+        || rule.body == WriteRule::Body::RefusalObjectOrEmpty;
+    const bool needsObject = rule.body == WriteRule::Body::ObjectOrEmpty || rule.body == WriteRule::Body::Object
+        || (rule.body == WriteRule::Body::RefusalObjectOrEmpty && !success);
     const std::optional<Json> decoded = json::parse(response.body);
     if (decoded && decoded->is_object())
         outcome.body = *decoded;
-    else if (rule.body == WriteRule::Body::ObjectOrEmpty && response.body.trimmed().isEmpty())
+    else if (emptyIsObject && response.body.trimmed().isEmpty())
         outcome.body = Json::object();
-    if (rule.body != WriteRule::Body::Any && !outcome.body) {
+    if (needsObject && !outcome.body) {
         logFailure(operation, response, "the answer is not an object");
         outcome.error = rule.unreachable;
         return outcome;
     }
-    const bool success = rule.only200 ? readSucceeded(response) : writeSucceeded(response);
     if (success)
         return outcome;
     logFailure(operation, response);

@@ -35,6 +35,8 @@ public:
     SessionGuard(const QObject* owner, const quint64* sessionCounter);
 
     bool holds() const;
+    // The session counter's value when the request started (0 without a counter).
+    quint64 startedIn() const { return m_startedIn; }
 
 private:
     bool m_guarded = false;
@@ -53,12 +55,14 @@ struct RestSession {
 
 namespace rest {
 
-// One operation: who asks (for the log line "Owner.name failed: reason") and its own
-// time-out, scaled by the timing table.
+// One operation: who asks (for the log line "Owner.name failed: reason"), its own
+// time-out, scaled by the timing table, and the largest answer it reads (an operation that
+// fetches audio may allow more than a JSON answer needs).
 struct Operation {
     const char* owner;
     const char* name;
     std::chrono::milliseconds timeout;
+    qint64 maxAnswerBytes = kMaxAnswerBytes;
 };
 
 // An answer, or why there is none.
@@ -152,6 +156,7 @@ struct WriteRule {
         Any,           // the error text comes from an object body when there is one
         ObjectOrEmpty, // a body that is neither empty nor a JSON object is unreadable; empty reads as {}
         Object,        // anything but a JSON object is unreadable
+        RefusalObjectOrEmpty, // success counts by its status alone; a refusal's body as ObjectOrEmpty
     } body = Body::Any;
 };
 

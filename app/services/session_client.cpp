@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcRest, "quorvex.rest")
 
 namespace quorvex {
@@ -40,22 +42,49 @@ QCoro::Task<HttpResponse> SessionClient::send(HttpRequest request, std::chrono::
     for (const auto& h : request.headers)
         netRequest.setRawHeader(h.first, h.second);
 
-    const auto sessionLimit = Timing::of(Delay::HttpSend);
-    const auto limit = std::min(sessionLimit, timeout);
-
     QNetworkReply* reply = m_inner.sendCustomRequest(netRequest, request.method, request.body);
     QPointer<QNetworkReply> guard(reply);
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
+    // Why the transfer was cut short, if it was.
+    HttpResponse::Failure cut = HttpResponse::Failure::None;
+    const auto stop = [&cut, reply](HttpResponse::Failure why) {
+        if (cut != HttpResponse::Failure::None)
+            return;
+        cut = why;
         reply->abort();
-    });
-    timer.start(limit);
+    };
+    const qint64 maxBody = request.maxAnswerBytes;
+    const auto tooLong = [maxBody](qint64 bytes) { return bytes > maxBody; };
+
+    // The session's limit is on the answer's arrival: it ends when the head is in. The
+    // caller's own limit covers the whole answer, body included.
+    QTimer arrival;
+    arrival.setSingleShot(true);
+    QObject::connect(&arrival, &QTimer::timeout, reply, [&stop] { stop(HttpResponse::Failure::Timeout); });
+    arrival.start(Timing::of(Delay::HttpSend));
+    QTimer whole;
+    whole.setSingleShot(true);
+    QObject::connect(&whole, &QTimer::timeout, reply, [&stop] { stop(HttpResponse::Failure::Timeout); });
+    if (timeout.count() <= std::numeric_limits<int>::max())
+        whole.start(timeout);
+
+    // An answer above the limit is refused as it arrives: by its declared length, else
+    // once what came in passes the limit.
+    const QMetaObject::Connection headArrived =
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&arrival, &stop, &tooLong, reply] {
+            arrival.stop();
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && tooLong(length.toLongLong()))
+                stop(HttpResponse::Failure::TooLarge);
+        });
+    const QMetaObject::Connection bodyArrived =
+        QObject::connect(reply, &QIODevice::readyRead, reply, [&stop, &tooLong, reply] {
+            if (tooLong(reply->bytesAvailable()))
+                stop(HttpResponse::Failure::TooLarge);
+        });
 
     co_await qCoro(reply).waitForFinished();
-    timer.stop();
+    arrival.stop();
+    whole.stop();
 
     HttpResponse response;
     if (!guard) {
@@ -63,10 +92,15 @@ QCoro::Task<HttpResponse> SessionClient::send(HttpRequest request, std::chrono::
         response.errorString = QStringLiteral("request dropped");
         co_return response;
     }
+    QObject::disconnect(headArrived);
+    QObject::disconnect(bodyArrived);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut) {
-        response.failure = HttpResponse::Failure::Timeout;
+    if (cut == HttpResponse::Failure::Timeout) {
+        response.failure = cut;
         response.errorString = QStringLiteral("timed out");
+    } else if (cut == HttpResponse::Failure::TooLarge) {
+        response.failure = cut;
+        response.errorString = QStringLiteral("answer larger than %1 bytes").arg(maxBody);
     } else if (!status.isValid()) {
         response.failure = HttpResponse::Failure::Network;
         response.errorString = reply->errorString();
@@ -81,8 +115,9 @@ QCoro::Task<HttpResponse> SessionClient::send(HttpRequest request, std::chrono::
         && m_onUnauthorized) {
         // The caller gets its 401 first; the owner's renewal or sign-out runs afterwards.
         const QUrl url = request.url;
+        const quint64 session = request.sessionTag;
         QMetaObject::invokeMethod(
-            this, [this, url] { m_onUnauthorized(url); }, Qt::QueuedConnection);
+            this, [this, url, session] { m_onUnauthorized(url, session); }, Qt::QueuedConnection);
     }
     co_return response;
 }

@@ -12,17 +12,20 @@
 namespace quorvex {
 
 // The one HTTP client of a signed-in session (UI thread). Adds the client header,
-// bounds the wait for an answer and reports 401s on authorised requests to its owner.
-// It never retries and never changes a response.
+// bounds the wait for an answer, refuses answers above the request's size limit and
+// reports 401s on authorised requests to its owner. It never retries and never changes a
+// response.
 class SessionClient : public QObject {
     Q_OBJECT
 public:
-    using UnauthorizedHandler = std::function<void(const QUrl&)>;
+    // The request's URL and its `sessionTag`.
+    using UnauthorizedHandler = std::function<void(const QUrl& url, quint64 sessionTag)>;
 
     explicit SessionClient(UnauthorizedHandler onUnauthorized, QObject* parent = nullptr);
 
-    // Fails with Timeout when no answer arrives within the session limit (20 s) or the
-    // caller's own shorter `timeout`.
+    // Fails with Timeout when the answer's head has not arrived within the session limit
+    // (20 s) or the whole answer not within the caller's `timeout`, and with TooLarge when
+    // its body would pass `request.maxAnswerBytes`.
     QCoro::Task<HttpResponse> send(HttpRequest request,
                                    std::chrono::milliseconds timeout = std::chrono::milliseconds::max());
 

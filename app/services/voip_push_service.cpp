@@ -1,8 +1,35 @@
 #include "services/voip_push_service.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
+#include <exception>
+
 namespace quorvex {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPush, "quorvex.push")
+
+// One line per failure the bridge swallows, naming the step.
+void logFailure(const QString& step, const QString& reason)
+{
+    qCDebug(lcPush).noquote() << QStringLiteral("VoipPushService.") + step + QStringLiteral(" failed: ") + reason;
+}
+
+// What an owner's callback threw.
+QString thrownText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
 
 VoipPushService::VoipPushService(BinaryMessenger* messenger, QObject* parent)
     : QObject(parent), m_channel(kChannel, messenger)
@@ -23,6 +50,7 @@ QCoro::Task<void> VoipPushService::initialize(Callbacks callbacks)
                 self->handleNativeEvent(call.method, call.arguments);
         } catch (...) {
             // An owner's failure never reaches the native side.
+            logFailure(call.method, thrownText());
         }
         reply.success();
     });
@@ -31,6 +59,8 @@ QCoro::Task<void> VoipPushService::initialize(Callbacks callbacks)
     if (!self)
         co_return;
     if (!tokens.ok()) {
+        // Always so on the desktop: there is no native side.
+        logFailure(QStringLiteral("initialize getPushTokens"), tokens.errorText());
         m_available = false;
     } else if (tokens.value.isMap()) {
         m_available = true;
@@ -42,8 +72,12 @@ QCoro::Task<void> VoipPushService::initialize(Callbacks callbacks)
     }
 
     const MethodResult queued = co_await m_channel.invokeMethod(QStringLiteral("ready"));
-    if (!self || !queued.ok())
+    if (!self)
         co_return;
+    if (!queued.ok()) {
+        logFailure(QStringLiteral("initialize ready"), queued.errorText());
+        co_return;
+    }
     try {
         for (const ChannelValue& event : queued.value.toList()) {
             if (!self)
@@ -53,7 +87,8 @@ QCoro::Task<void> VoipPushService::initialize(Callbacks callbacks)
                                         event.value(QStringLiteral("args")));
         }
     } catch (...) {
-        // A failing replay ends quietly.
+        // A failing replay ends here.
+        logFailure(QStringLiteral("initialize replay"), thrownText());
     }
 }
 
@@ -124,7 +159,9 @@ QCoro::Task<void> VoipPushService::tell(QString method, QString uuid)
         co_return;
     const ChannelValue arguments = ChannelValue::textMap({{QStringLiteral("uuid"), ChannelValue(uuid)}});
     const MethodResult result = co_await m_channel.invokeMethod(method, arguments);
-    Q_UNUSED(result); // the native side's answer does not matter
+    // What the native side answers does not matter; that it could not be told is logged.
+    if (!result.ok())
+        logFailure(method, result.errorText());
 }
 
 } // namespace quorvex

@@ -3,8 +3,9 @@ import QtQuick
 import QtQuick.Controls.Basic as B
 import Quorvex
 
-// A labelled text field with an optional leading icon, an optional trailing button and
-// the validator's text under it.
+// A text field with its label inside the outline, an optional leading icon, an optional
+// trailing button and the validator's text under it. The label rests in the field while it
+// is empty and unfocused, and floats onto the outline otherwise.
 Column {
     id: field
     property alias text: input.text
@@ -24,15 +25,12 @@ Column {
     signal trailingClicked()
 
     readonly property var palette: QuorvexTheme.palette
+    readonly property bool floating: input.activeFocus || input.text !== "" || input.preeditText !== ""
+    readonly property color outlineColor: field.errorText !== "" ? StatusTone.critical
+                                        : input.activeFocus ? QuorvexTheme.current.fieldFocusBorder
+                                        : QuorvexTheme.current.fieldBorder
     spacing: 4
-
-    Text {
-        text: field.label
-        textFormat: Text.PlainText
-        color: field.palette.textSecondary
-        font.pixelSize: 13
-        font.weight: Font.DemiBold
-    }
+    topPadding: 8 // room for the floated label above the outline
 
     B.TextField {
         id: input
@@ -44,7 +42,8 @@ Column {
         bottomPadding: 13
         echoMode: field.secret ? TextInput.Password : TextInput.Normal
         inputMethodHints: field.inputHints
-        placeholderText: field.placeholder
+        // The hint shows only under a floated label, never behind a resting one.
+        placeholderText: field.floating ? field.placeholder : ""
         placeholderTextColor: field.palette.textMuted
         color: field.palette.text
         selectionColor: field.palette.accent
@@ -54,9 +53,35 @@ Column {
         background: Rectangle {
             radius: QuorvexTheme.current.fieldRadius
             color: QuorvexTheme.current.fieldFill
-            border.width: input.activeFocus ? 2 : 1
-            border.color: field.errorText !== "" ? StatusTone.critical
-                        : input.activeFocus ? QuorvexTheme.current.fieldFocusBorder : QuorvexTheme.current.fieldBorder
+            border.width: input.activeFocus ? 1.6 : 1
+            border.color: field.outlineColor
+        }
+        // The gap in the outline behind the floated label.
+        Rectangle {
+            visible: field.floating && field.label !== ""
+            x: fieldLabel.x - 4
+            y: -1
+            width: fieldLabel.width * fieldLabel.scale + 8
+            height: 3
+            color: QuorvexTheme.current.fieldFill
+        }
+        Text {
+            id: fieldLabel
+            objectName: field.objectName + "Label"
+            x: input.leftPadding
+            y: field.floating ? -height / 2 : (input.height - height) / 2
+            width: Math.min(implicitWidth, input.width - input.leftPadding - input.rightPadding)
+            text: field.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: field.errorText !== "" ? StatusTone.critical
+                 : input.activeFocus ? QuorvexTheme.current.fieldFocusBorder : field.palette.textSecondary
+            font.pixelSize: 15
+            // Floated, it shrinks towards its start, keeping its middle on the outline.
+            transformOrigin: Item.Left
+            scale: field.floating ? 0.8 : 1
+            Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         }
         QuorvexIcon {
             visible: field.leadingIcon !== ""

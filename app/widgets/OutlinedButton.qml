@@ -15,23 +15,37 @@ B.Button {
     leftPadding: 16
     rightPadding: 16
 
-    contentItem: Row {
-        spacing: 8
-        QuorvexIcon {
-            visible: control.iconName !== ""
-            name: control.iconName
-            size: 18
-            color: control.iconColor
+    // The icon and label stand together in the middle, however wide the button is.
+    contentItem: Item {
+        implicitWidth: (icon.visible ? icon.width + row.spacing : 0) + label.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            spacing: 8
+            x: Math.max(0, (parent.width - width) / 2)
             anchors.verticalCenter: parent.verticalCenter
-        }
-        Text {
-            text: control.text
-            textFormat: Text.PlainText
-            color: control.foreground
-            font.pixelSize: 15
-            font.weight: Font.Bold
-            elide: Text.ElideRight
-            anchors.verticalCenter: parent.verticalCenter
+            QuorvexIcon {
+                id: icon
+                objectName: "buttonIcon"
+                visible: control.iconName !== ""
+                name: control.iconName
+                size: 18
+                color: control.iconColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                id: label
+                objectName: "buttonLabel"
+                // As wide as the label, cut only when the button is narrower.
+                width: Math.min(implicitWidth, row.parent.width - (icon.visible ? icon.width + row.spacing : 0))
+                text: control.text
+                textFormat: Text.PlainText
+                color: control.foreground
+                font.pixelSize: 15
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
     background: Rectangle {

@@ -22,14 +22,27 @@ Rectangle {
     implicitHeight: column.implicitHeight
     radius: 18
     color: palette.card
-    border.width: 1
-    border.color: palette.border
     clip: true
 
     Column {
         id: column
         width: parent.width
     }
+
+    // Qt Quick clips to rectangles only: the first and last rows round their own press
+    // highlight to the card's inner corners, and the border is drawn over the rows.
+    function roundOuterRows() {
+        const inner = radius - 1;
+        for (let i = 0; i < column.children.length; ++i) {
+            const row = column.children[i] as PbxRow;
+            if (!row)
+                continue;
+            row.topRadius = row === shownRows[0] ? inner : 0;
+            row.bottomRadius = row === shownRows[shownRows.length - 1] ? inner : 0;
+        }
+    }
+    onShownRowsChanged: roundOuterRows()
+    Component.onCompleted: roundOuterRows()
 
     Repeater {
         model: Math.max(0, card.shownRows.length - 1)
@@ -43,5 +56,15 @@ Rectangle {
             height: 1
             color: card.palette.border
         }
+    }
+
+    Rectangle {
+        objectName: "pbxListCardBorder"
+        anchors.fill: parent
+        z: 1
+        radius: card.radius
+        color: "transparent"
+        border.width: 1
+        border.color: card.palette.border
     }
 }

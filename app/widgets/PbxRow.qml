@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Shapes
 import Quorvex
 
 // One list row: tinted badge (text or icon), title, subtitle, trailing items, optional tap.
@@ -23,10 +24,31 @@ Item {
     implicitWidth: 360
     implicitHeight: Math.max(44, texts.implicitHeight) + 24
 
-    Rectangle {
+    // The rounding of the press highlight's corners, so that in a rounded card it stays
+    // inside the card's shape (the card sets them on its first and last row).
+    property real topRadius: 0
+    property real bottomRadius: 0
+    readonly property real _top: Math.min(topRadius, height / 2)
+    readonly property real _bottom: Math.min(bottomRadius, height / 2)
+
+    Shape {
+        objectName: "pbxRowPressed"
         anchors.fill: parent
-        color: row.palette.text
-        opacity: tap.pressed && typeof row.tapAction === "function" ? 0.06 : 0
+        visible: tap.pressed && typeof row.tapAction === "function"
+        ShapePath {
+            strokeColor: "transparent"
+            fillColor: StatusTone.tint(row.palette.text, 0.06)
+            startX: row._top
+            startY: 0
+            PathLine { x: row.width - row._top; y: 0 }
+            PathArc { x: row.width; y: row._top; radiusX: row._top; radiusY: row._top }
+            PathLine { x: row.width; y: row.height - row._bottom }
+            PathArc { x: row.width - row._bottom; y: row.height; radiusX: row._bottom; radiusY: row._bottom }
+            PathLine { x: row._bottom; y: row.height }
+            PathArc { x: 0; y: row.height - row._bottom; radiusX: row._bottom; radiusY: row._bottom }
+            PathLine { x: 0; y: row._top }
+            PathArc { x: row._top; y: 0; radiusX: row._top; radiusY: row._top }
+        }
     }
 
     MouseArea {

@@ -288,7 +288,9 @@ Rectangle {
                             color: index === splash.featureIndex ? StatusTone.tint(modelData.color, 0.22) : Qt.rgba(1, 1, 1, 0.05)
                             border.width: 1
                             border.color: ahead ? Qt.rgba(1, 1, 1, 0.12) : StatusTone.tint(modelData.color, 0.55)
-                            Behavior on color { ColorAnimation { duration: 300 } }
+                            // Every part of the chip's look eases over 300 ms.
+                            Behavior on color { ColorAnimation { objectName: "splashChipEase"; duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] } }
+                            Behavior on border.color { ColorAnimation { objectName: "splashChipEase"; duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] } }
                             Row {
                                 id: chipRow
                                 anchors.centerIn: parent
@@ -299,6 +301,7 @@ Rectangle {
                                     strokeWidth: 2.4
                                     color: chip.ahead ? Qt.rgba(1, 1, 1, 0.38) : chip.modelData.color
                                     anchors.verticalCenter: parent.verticalCenter
+                                    Behavior on color { ColorAnimation { objectName: "splashChipEase"; duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] } }
                                 }
                                 Text {
                                     text: chip.modelData.chipLabel
@@ -307,6 +310,7 @@ Rectangle {
                                     font.pixelSize: 11
                                     font.weight: Font.Bold
                                     anchors.verticalCenter: parent.verticalCenter
+                                    Behavior on color { ColorAnimation { objectName: "splashChipEase"; duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] } }
                                 }
                             }
                         }

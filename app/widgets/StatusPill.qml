@@ -10,7 +10,7 @@ Rectangle {
     property string icon: ""
     property bool dot: false
 
-    implicitWidth: content.implicitWidth + 20
+    implicitWidth: content.lead + labelText.implicitWidth + 20
     implicitHeight: content.implicitHeight + 8
     radius: height / 2
     color: StatusTone.tint(tone, 0.12)
@@ -19,8 +19,9 @@ Rectangle {
 
     Row {
         id: content
+        // The dot or icon with its gap; the label takes what is left and is cut there.
+        readonly property real lead: pill.dot ? 13 : (pill.icon !== "" ? 18 : 0)
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, pill.width - 20)
         spacing: 0
         Rectangle {
             objectName: "statusPillDot"
@@ -42,7 +43,9 @@ Rectangle {
         }
         Item { visible: !pill.dot && pill.icon !== ""; width: 5; height: 1 }
         Text {
+            id: labelText
             objectName: "statusPillLabel"
+            width: Math.max(0, Math.min(implicitWidth, pill.width - 20 - content.lead))
             text: pill.label
             textFormat: Text.PlainText
             color: pill.tone

@@ -11,6 +11,7 @@
 #include "support/fake_sip_user_agent.h"
 #include "support/fake_wake_lock.h"
 #include "controller/api_service.h"
+#include "platform/desktop_appearance.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 
@@ -70,6 +71,7 @@ public:
     FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
+    DesktopAppearance* appearance = nullptr; // the desktop setting the controller follows (its child)
     std::shared_ptr<RecordingWakeLock> wakeLock;
     std::shared_ptr<FakeConnectivityMonitor> connectivity; // the device's network, as the test says
     // Set before setUp: the engine talks real SIP with this media instead of the scripted agent.
@@ -111,6 +113,8 @@ public:
         platform.connectivity = connectivity;
         platform.clock = [this] { return now; };
         platform.messenger = messenger;
+        appearance = new DesktopAppearance;
+        platform.appearance = appearance;
         controller = new QuorvexController(std::move(platform));
         QObject::connect(controller, &QuorvexController::liveOpsChanged, controller, [this] {
             aiSummaryReadsNotified = service->countOf("GET", QStringLiteral("/api/ai-agents/analytics"));
@@ -127,6 +131,7 @@ public:
         QTest::qWait(20);
         delete controller;
         controller = nullptr;
+        appearance = nullptr;
         sipUa = nullptr;
         delete service;
         service = nullptr;

@@ -574,6 +574,54 @@ private Q_SLOTS:
         QCOMPARE(f.service->webSocketTargets().last(), QStringLiteral("/ws?token=new%2Btoken%2F%3D"));
         QTRY_VERIFY(f.controller->realtimeConnected());
     }
+
+    // Every change of the access token moves the socket to the new one: renewal (above),
+    // a password change and signing out the other devices.
+    void tokenChangesReconnectTheSocket_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("password change") << "changePassword" << "/api/auth/change-password";
+        QTest::newRow("other devices signed out") << "revokeOtherDeviceSessions" << "/api/auth/sessions/revoke-others";
+    }
+    void tokenChangesReconnectTheSocket()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, path);
+        signInAndSettle(makeJwt(3600));
+        QCOMPARE(f.service->webSocketTargets().size(), 1);
+        const QString newToken = QStringLiteral("changed+token/=");
+        f.service->on("POST", path, Reply::json(Json{{"token", newToken.toStdString()}}));
+        std::optional<QString> result;
+        QCoro::waitFor(runOperation(f.controller, operation, &result));
+        QCOMPARE(f.controller->user()->token, newToken);
+        QTRY_COMPARE(f.service->webSocketTargets().size(), 2);
+        QCOMPARE(f.service->webSocketTargets().last(), QStringLiteral("/ws?token=changed%2Btoken%2F%3D"));
+        QTRY_VERIFY(f.controller->realtimeConnected());
+        QTRY_COMPARE(f.service->webSocketCount(), 1);
+    }
+
+    // A 401 that comes back after its session ended belongs to nobody now: it neither
+    // renews the next user's session nor signs that user out.
+    void late401OfAnEarlierSessionIsIgnored()
+    {
+        signInAndSettle(makeJwt(3600, "usr_first"));
+        f.service->on("GET", QStringLiteral("/api/team/late"), Reply::held(Reply::json(401, Json{{"error", "expired"}})));
+        auto late = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/late"));
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCoro::waitFor(f.controller->logout());
+        f.service->on("POST", QStringLiteral("/api/auth/refresh"), Reply::json(401, Json{{"error", "no"}}));
+        const QString second = makeJwt(3600, "usr_second");
+        signInAndSettle(second);
+
+        f.service->releaseHeld();
+        QCoro::waitFor(late);
+        QTest::qWait(100);
+        QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 0);
+        QVERIFY(f.controller->user());
+        QCOMPARE(f.controller->user()->token, second);
+        QVERIFY(!f.controller->sessionNotice());
+    }
 };
 
 QUORVEX_TEST_MAIN(TestControllerCore)

@@ -4,6 +4,8 @@
 #include "controller/controller_fixture.h"
 #include "support/test_main.h"
 
+#include <QSignalSpy>
+
 using namespace quorvex;
 using namespace quorvex::testing;
 
@@ -69,15 +71,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QStringList>("backup");
+        QTest::addColumn<bool>("enabled");
         QTest::newRow("grouped code, mixed backup codes")
-            << "123 456" << 200 << QByteArray("{\"backup_codes\":[12345,\"ab-cd\"]}") << "" << QStringList{"12345", "ab-cd"};
-        QTest::newRow("empty 200 body") << "123456" << 200 << QByteArray() << "" << QStringList{};
+            << "123 456" << 200 << QByteArray("{\"backup_codes\":[12345,\"ab-cd\"]}") << "" << QStringList{"12345", "ab-cd"}
+            << true;
+        QTest::newRow("empty 200 body") << "123456" << 200 << QByteArray() << "" << QStringList{} << true;
         QTest::newRow("five digits") << "12345" << -1 << QByteArray() << "Enter a 6-digit authenticator code."
-                                     << QStringList{};
-        QTest::newRow("400 empty") << "123456" << 400 << QByteArray() << "Invalid 6-digit code." << QStringList{};
-        QTest::newRow("400 error") << "123456" << 400 << QByteArray("{\"error\":\"Expired\"}") << "Expired" << QStringList{};
+                                     << QStringList{} << false;
+        QTest::newRow("400 empty") << "123456" << 400 << QByteArray() << "Invalid 6-digit code." << QStringList{} << false;
+        QTest::newRow("400 error") << "123456" << 400 << QByteArray("{\"error\":\"Expired\"}") << "Expired" << QStringList{}
+                                   << false;
         QTest::newRow("html") << "123456" << 502 << QByteArray("<html/>") << "Could not verify 2FA code right now."
-                              << QStringList{};
+                              << QStringList{} << false;
+        // The code was accepted: two-step sign-in is on, though the codes could not be read.
+        QTest::newRow("200 html") << "123456" << 200 << QByteArray("<html/>") << "Could not verify 2FA code right now."
+                                  << QStringList{} << true;
     }
     void verify()
     {
@@ -86,11 +94,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, result);
         QFETCH(QStringList, backup);
+        QFETCH(bool, enabled);
         if (status > 0)
             answer("POST", QStringLiteral("/api/auth/2fa/verify"), status, body);
+        QSignalSpy notified(f.controller, &QuorvexController::securityChanged);
         const auto r = QCoro::waitFor(f.controller->verify2fa(code));
         QCOMPARE(r.value_or(QString()), result);
-        QCOMPARE(f.controller->twoFactorEnabled(), result.isEmpty());
+        QCOMPARE(f.controller->twoFactorEnabled(), enabled);
+        QCOMPARE(notified.isEmpty(), !enabled);
         QCOMPARE(f.controller->backupCodes(), backup);
         const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/auth/2fa/verify"));
         QCOMPARE(seen.size(), status > 0 ? 1 : 0);
@@ -98,18 +109,46 @@ private Q_SLOTS:
             QCOMPARE(seen[0].body, QByteArray("{\"code\":\"123456\"}"));
     }
 
+    // The setup sheet takes the codes over; the controller keeps none afterwards.
+    void backupCodesAreTakenOnce()
+    {
+        answer("POST", QStringLiteral("/api/auth/2fa/verify"), 200, "{\"backup_codes\":[\"1111-2222\",\"3333-4444\"]}");
+        QVERIFY(!QCoro::waitFor(f.controller->verify2fa(QStringLiteral("123456"))));
+        QSignalSpy notified(f.controller, &QuorvexController::securityChanged);
+        QCOMPARE(f.controller->takeBackupCodes(), (QStringList{"1111-2222", "3333-4444"}));
+        QVERIFY(f.controller->backupCodes().isEmpty());
+        QCOMPARE(notified.size(), 1);
+        QVERIFY(f.controller->takeBackupCodes().isEmpty());
+        QCOMPARE(notified.size(), 1); // nothing left: no change, no notification
+    }
+
+    void disable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("enabledAfter");
+        QTest::newRow("200 object") << 200 << QByteArray("{}") << "" << false;
+        QTest::newRow("200 html") << 200 << QByteArray("<html/>") << "" << false;
+        QTest::newRow("400 empty") << 400 << QByteArray() << "Could not disable 2FA." << true;
+        QTest::newRow("400 error") << 400 << QByteArray("{\"error\":\"Wrong code\"}") << "Wrong code" << true;
+        QTest::newRow("502 html") << 502 << QByteArray("<html/>") << "Could not disable 2FA right now." << true;
+    }
     void disable()
     {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        QFETCH(bool, enabledAfter);
         QCOMPARE(QCoro::waitFor(f.controller->disable2fa(QStringLiteral("12"))),
                  QStringLiteral("Enter your current 6-digit code."));
-        answer("POST", QStringLiteral("/api/auth/2fa/disable"), 400, "");
-        QCOMPARE(QCoro::waitFor(f.controller->disable2fa(QStringLiteral("654321"))),
-                 QStringLiteral("Could not disable 2FA."));
         answer("POST", QStringLiteral("/api/auth/2fa/verify"), 200, "{}");
         QVERIFY(!QCoro::waitFor(f.controller->verify2fa(QStringLiteral("111111"))));
-        answer("POST", QStringLiteral("/api/auth/2fa/disable"), 200, "{}");
-        QVERIFY(!QCoro::waitFor(f.controller->disable2fa(QStringLiteral("654 321"))));
-        QVERIFY(!f.controller->twoFactorEnabled());
+        answer("POST", QStringLiteral("/api/auth/2fa/disable"), status, body);
+        QCOMPARE(QCoro::waitFor(f.controller->disable2fa(QStringLiteral("654 321"))).value_or(QString()), result);
+        QCOMPARE(f.controller->twoFactorEnabled(), enabledAfter);
+        QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/auth/2fa/disable"))[0].body,
+                 QByteArray("{\"code\":\"654321\"}"));
     }
 
     void sessionsList()
@@ -125,6 +164,28 @@ private Q_SLOTS:
         QCOMPARE(seen[0].header("Authorization"), "Bearer " + token.toUtf8());
         answer("GET", QStringLiteral("/api/auth/sessions"), 200, "{\"sessions\":\"none\"}");
         QVERIFY(QCoro::waitFor(f.controller->fetchActiveSessions()).isEmpty());
+    }
+
+    // A revoke counts by its status; the body is read only for a refusal's text.
+    void revokeOneAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("204 empty") << 204 << QByteArray() << "";
+        QTest::newRow("200 html") << 200 << QByteArray("<html>ok</html>") << "";
+        QTest::newRow("200 text") << 200 << QByteArray("revoked") << "";
+        QTest::newRow("404 empty") << 404 << QByteArray() << "Could not revoke device.";
+        QTest::newRow("409 error") << 409 << QByteArray("{\"error\":\"Current device\"}") << "Current device";
+        QTest::newRow("500 html") << 500 << QByteArray("<html/>") << "Unable to reach session service.";
+    }
+    void revokeOneAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        answer("DELETE", QStringLiteral("/api/auth/sessions/s1"), status, body);
+        QCOMPARE(QCoro::waitFor(f.controller->revokeDeviceSession(QStringLiteral("s1"))).value_or(QString()), result);
     }
 
     void revokeOneEncodesTheId()
@@ -226,6 +287,42 @@ private Q_SLOTS:
             QVERIFY(f.controller->user());
             QVERIFY(storedValue(QStringLiteral("quorvex_biometric_creds")));
         }
+    }
+
+    // The sign-in screen appears when the user goes: by then the deleted account's e-mail,
+    // company and logo are no longer remembered.
+    void deletedAccountIsForgottenBeforeTheSignInScreen()
+    {
+        QCOMPARE(f.controller->rememberedEmail(), QStringLiteral("agent@sample.test"));
+        answer("POST", QStringLiteral("/api/auth/delete-account"), 200, "{}");
+        QStringList seenAtSignOut;
+        QObject::connect(f.controller, &QuorvexController::sessionChanged, f.controller, [&] {
+            if (!f.controller->user() && seenAtSignOut.isEmpty())
+                seenAtSignOut << f.controller->rememberedEmail() << f.controller->rememberedCompany()
+                              << f.controller->rememberedLogoUrl();
+        });
+        QVERIFY(!QCoro::waitFor(f.controller->deleteAccount(QStringLiteral("pw"))));
+        QCOMPARE(seenAtSignOut, (QStringList{QString(), QString(), QString()}));
+        QCOMPARE(f.controller->sessionNotice(), QStringLiteral("Your account was deleted."));
+    }
+
+    // A deletion confirmed after its session ended leaves the user who signed in meanwhile
+    // signed in, with what that sign-in remembered.
+    void lateDeletionLeavesTheNextUser()
+    {
+        f.service->on("POST", QStringLiteral("/api/auth/delete-account"), Reply::held(Reply::json(Json::object())));
+        auto deletion = f.controller->deleteAccount(QStringLiteral("pw"));
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCoro::waitFor(f.controller->logout());
+        const QString second = makeJwt(3600, "usr_second");
+        f.signIn(second, QStringLiteral("refresh-2"), true, sampleUser(QStringLiteral("second@sample.test")));
+        f.service->releaseHeld();
+        QCoro::waitFor(deletion);
+        QCOMPARE(f.controller->user()->token, second);
+        QCOMPARE(f.controller->rememberedEmail(), QStringLiteral("agent@sample.test")); // as the second sign-in typed it
+        QVERIFY(storedValue(QStringLiteral("quorvex_biometric_creds")));
+        QVERIFY(f.controller->hasSavedBiometricLogin());
+        QVERIFY(!f.controller->sessionNotice());
     }
 
     void sensitiveAction_data()

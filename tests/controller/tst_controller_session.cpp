@@ -108,6 +108,10 @@ private Q_SLOTS:
                                   << true;
         QTest::newRow("200 html") << 200 << QByteArray("<html/>") << false
                                   << "Unable to reach {base}. Check gateway URL or network." << false;
+        // Nesting no service record has: refused as unreadable, and nothing walks it.
+        QTest::newRow("200 nested 100000 deep")
+            << 200 << QByteArray("{\"token\":\"t\",\"user\":") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
+            << false << "Unable to reach {base}. Check gateway URL or network." << false;
         QTest::newRow("200 no token") << 200 << QByteArray("{\"user\":{}}") << false
                                       << "The server did not return a session. Please try again." << true;
         QTest::newRow("time-out") << 0 << QByteArray() << true << "Unable to reach {base}. Check gateway URL or network."
@@ -270,6 +274,52 @@ private Q_SLOTS:
         QVERIFY(f.controller->user());
         QCOMPARE(f.controller->selectedTab(), 0);
         QVERIFY(storedValue(QStringLiteral("quorvex_user")));
+    }
+
+    // A QR sign-in and a company sign-up with a session remember the user for the sign-in
+    // screen as a password sign-in does (keep-signed-in on), or forget (off).
+    void otherSignInsRemember_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("QR sign-in, kept") << "/api/auth/qr-login" << true;
+        QTest::newRow("QR sign-in, not kept") << "/api/auth/qr-login" << false;
+        QTest::newRow("company sign-up, kept") << "/api/tenants/register-with-series" << true;
+        QTest::newRow("company sign-up, not kept") << "/api/tenants/register-with-series" << false;
+    }
+    void otherSignInsRemember()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, keep);
+        QCoro::waitFor(f.controller->setKeepSignedIn(keep));
+        QSettings& prefs = Preferences::store();
+        prefs.setValue(QStringLiteral("quorvex_remembered_email"), QStringLiteral("earlier@sample.test"));
+        prefs.setValue(QStringLiteral("quorvex_remembered_company"), QStringLiteral("Earlier Ltd"));
+        Preferences::sync();
+        Json user = sampleUser(QStringLiteral("qr.user@sample.test"));
+        user["tenant_name"] = "Contoso";
+        user["logo_url"] = "https://cdn.test/contoso.png";
+        f.service->on("POST", path, Reply::json(sessionAnswer(makeJwt(3600), QStringLiteral("r1"), user)));
+        if (path.contains(QLatin1String("qr"))) {
+            QVERIFY(!QCoro::waitFor(f.controller->loginWithQr(qrText(24, "127.0.0.1"))));
+        } else {
+            const SignUpResult r = QCoro::waitFor(f.controller->registerCompanyWithPlan(
+                QStringLiteral("Quinn"), QStringLiteral("Contoso"), QStringLiteral("GB"), QStringLiteral("qr.user@sample.test"),
+                10, QStringLiteral("pw-1234567890"), QStringLiteral("Team")));
+            QVERIFY(r.signedIn);
+        }
+        QVERIFY(f.controller->user());
+        const QString email = keep ? QStringLiteral("qr.user@sample.test") : QString();
+        const QString company = keep ? QStringLiteral("Contoso") : QString();
+        const QString logo = keep ? QStringLiteral("https://cdn.test/contoso.png") : QString();
+        QCOMPARE(f.controller->rememberedEmail(), email);
+        QCOMPARE(f.controller->rememberedCompany(), company);
+        QCOMPARE(f.controller->rememberedLogoUrl(), logo);
+        QCOMPARE(prefs.value(QStringLiteral("quorvex_remembered_email")).toString(), email);
+        QCOMPARE(prefs.value(QStringLiteral("quorvex_remembered_company")).toString(), company);
+        QCOMPARE(prefs.value(QStringLiteral("quorvex_remembered_logo_url")).toString(), logo);
+        // No password went through this sign-in: none is saved for biometric sign-in.
+        QVERIFY(!storedValue(QStringLiteral("quorvex_biometric_creds")));
     }
 
     void qrErrors_data()

@@ -3,6 +3,8 @@
 #include "controller/controller_fixture.h"
 #include "support/test_main.h"
 
+#include <QSignalSpy>
+
 #include <QElapsedTimer>
 
 using namespace quorvex;
@@ -227,6 +229,39 @@ private Q_SLOTS:
         initializeNow();
         QVERIFY(f.controller->hasSavedBiometricLogin());
         QVERIFY(f.controller->canOfferBiometricSignIn());
+    }
+
+    // In the system mode the controller's dark flag is the desktop setting that the drawn
+    // theme follows, and a change of that setting is announced.
+    void darkModeFollowsTheDesktopSetting()
+    {
+        f.appearance->setColorSchemePreference(false);
+        QCOMPARE(f.controller->themeModeName(), QStringLiteral("system"));
+        QVERIFY(!f.controller->isDarkMode());
+        QSignalSpy notified(f.controller, &QuorvexController::startupChanged);
+        f.appearance->setColorSchemePreference(true);
+        QVERIFY(f.controller->isDarkMode());
+        QCOMPARE(notified.size(), 1);
+        // On a dark desktop the first press of the theme button turns the look light.
+        f.controller->toggleThemeMode();
+        QCOMPARE(f.controller->themeModeName(), QStringLiteral("light"));
+        QVERIFY(!f.controller->isDarkMode());
+        // A chosen mode no longer follows the desktop.
+        notified.clear();
+        f.appearance->setColorSchemePreference(false);
+        f.appearance->setColorSchemePreference(true);
+        QVERIFY(!f.controller->isDarkMode());
+        QVERIFY(notified.isEmpty());
+    }
+
+    // Every full refresh asks for the notification rights.
+    void fullRefreshAsksForNotificationPermission()
+    {
+        QCOMPARE(f.notifications->permissionRequests, 0);
+        f.signIn(makeJwt(3600)); // starts a full refresh
+        QTRY_COMPARE(f.notifications->permissionRequests, 1);
+        QCoro::waitFor(f.controller->refreshAllData());
+        QCOMPARE(f.notifications->permissionRequests, 2);
     }
 };
 

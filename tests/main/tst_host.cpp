@@ -14,6 +14,7 @@
 #include <QQuickStyle>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstring>
 
@@ -37,6 +38,28 @@ private Q_SLOTS:
         DesktopChannelHandler::setAttentionRequest({});
     }
 
+    // The application is activated first; then minimised windows come back and rise; then
+    // the attention request.
+    void activationComesBeforeTheWindowsRise()
+    {
+        QWindow window;
+        window.resize(200, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setWindowStates(Qt::WindowMinimized);
+        QStringList order;
+        DesktopChannelHandler::setActivation([&] {
+            order << (window.windowStates().testFlag(Qt::WindowMinimized) ? QStringLiteral("activate, still minimised")
+                                                                          : QStringLiteral("activate, already raised"));
+        });
+        DesktopChannelHandler::setAttentionRequest([&] { order << QStringLiteral("attention"); });
+        DesktopChannelHandler::raiseWindows();
+        DesktopChannelHandler::setActivation({});
+        DesktopChannelHandler::setAttentionRequest({});
+        QCOMPARE(order, (QStringList{QStringLiteral("activate, still minimised"), QStringLiteral("attention")}));
+        QVERIFY(!window.windowStates().testFlag(Qt::WindowMinimized));
+    }
+
     void entryShowsTheWindowAndStartsTheController()
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -51,6 +74,19 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.controller->booting());
         QTRY_VERIFY(testing::findItem(entry.window(), QStringLiteral("authScreen")));
         entry.window()->hide();
+    }
+
+    // The frame has one locale, English as used in the United States, whatever the system's.
+    void theLocaleIsUnitedStatesEnglish()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        AppEntry entry(f.controller, nullptr);
+        QVERIFY(entry.start());
+        QCOMPARE(entry.window()->property("locale").value<QLocale>().name(), QStringLiteral("en_US"));
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+        entry.window()->hide();
+        QLocale::setDefault(before);
     }
 
     void quitsWhenTheLastWindowCloses()

@@ -6,7 +6,9 @@
 #include "controller/controller_fixture.h"
 #include "main/lifecycle_forwarder.h"
 #include "main/root_phase.h"
+#include "platform/desktop_appearance.h"
 #include "services/preferences.h"
+#include "theme/app_theme.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 
@@ -55,6 +57,11 @@ class TestRoot : public QObject {
     int unlockPrompts() const
     {
         return int(f.auth->reasons.filter(QStringLiteral("Unlock Quorvex")).size());
+    }
+    bool QuorvexThemeIsDark() const
+    {
+        auto* theme = engine->singletonInstance<QuorvexTheme*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"));
+        return theme && theme->isDark();
     }
     int logoutRequests() const { return f.service->countOf("POST", QStringLiteral("/api/auth/logout")); }
 
@@ -127,9 +134,46 @@ private Q_SLOTS:
         QCOMPARE(window->property("page").value<QColor>().name(), QStringLiteral("#f8fafc"));
         f.controller->setThemeMode(QStringLiteral("dark"));
         f.controller->setAppLocale(QStringLiteral("ar"));
-        QCOMPARE(window->property("page").value<QColor>().name(), QStringLiteral("#0b1120"));
+        // The new theme comes in under the capture of the old look (the cross-fade).
+        QTRY_COMPARE(window->property("page").value<QColor>().name(), QStringLiteral("#0b1120"));
         QQuickItem* root = item("root");
         QCOMPARE(root->property("localeCode").toString(), QStringLiteral("ar"));
+    }
+
+    // The drawn theme and the controller's dark flag have one source: the desktop setting the
+    // controller follows, whatever the theme's own settings source says.
+    void systemThemeFollowsTheControllersDesktopSetting()
+    {
+        boot();
+        auto* theme = engine->singletonInstance<QuorvexTheme*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"));
+        QVERIFY(theme);
+        if (auto* own = theme->findChild<DesktopAppearance*>())
+            own->setColorSchemePreference(false);
+        f.appearance->setColorSchemePreference(true);
+        QCOMPARE(f.controller->themeModeName(), QStringLiteral("system"));
+        QVERIFY(open("readonly property color page: QuorvexTheme.palette.background"));
+        QCOMPARE(window->property("page").value<QColor>().name(), QStringLiteral("#0b1120"));
+        QTRY_VERIFY(item("themeButton"));
+        QVERIFY(item("themeButton")->property("dark").toBool());
+        f.appearance->setColorSchemePreference(false);
+        QTRY_COMPARE(window->property("page").value<QColor>().name(), QStringLiteral("#f8fafc"));
+        QVERIFY(!item("themeButton")->property("dark").toBool());
+    }
+
+    // A theme change cross-fades from the old look over 200 ms.
+    void themeChangeCrossFades()
+    {
+        boot();
+        f.controller->setThemeMode(QStringLiteral("light"));
+        QVERIFY(open());
+        QQuickItem* fade = item("themeCrossFade");
+        QVERIFY(fade);
+        QVERIFY(!fade->isVisible());
+        QCOMPARE(fade->property("duration").toInt(), 200);
+        f.controller->setThemeMode(QStringLiteral("dark"));
+        QTRY_VERIFY(fade->isVisible() && fade->opacity() > 0);
+        QTRY_VERIFY(!fade->isVisible());
+        QTRY_VERIFY(QuorvexThemeIsDark());
     }
 
     void noLockScreenWhileSignedOutOrStarting()

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace quorvex;
 
 class TestJsonReaders : public QObject {
@@ -55,6 +57,15 @@ private Q_SLOTS:
         QTest::newRow("integer") << "1001" << qint64(1001);
         QTest::newRow("object") << "{}" << qint64(-99);
         QTest::newRow("hex text") << R"("0x10")" << qint64(-99);
+        // Past the signed range a number saturates instead of wrapping.
+        QTest::newRow("largest unsigned") << "18446744073709551615" << std::numeric_limits<qint64>::max();
+        QTest::newRow("just past signed") << "9223372036854775808" << std::numeric_limits<qint64>::max();
+        QTest::newRow("largest signed") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest signed") << "-9223372036854775808" << std::numeric_limits<qint64>::min();
+        QTest::newRow("real past signed") << "2e19" << std::numeric_limits<qint64>::max();
+        QTest::newRow("text past signed") << R"("18446744073709551615")" << std::numeric_limits<qint64>::max();
+        QTest::newRow("text smallest signed") << R"("-9223372036854775808")" << std::numeric_limits<qint64>::min();
+        QTest::newRow("text past smallest") << R"(" -99999999999999999999 ")" << std::numeric_limits<qint64>::min();
     }
     void asInt()
     {
@@ -128,6 +139,65 @@ private Q_SLOTS:
         QVERIFY(!json::parse("\xff\xfe"));
         QVERIFY(!json::parseObject("[1,2]"));
         QVERIFY(json::parseObject("{}"));
+    }
+
+    // Nesting as a hostile service or realtime peer could send it: one level more than
+    // the limit is refused as unreadable, even far beyond it; at the limit every
+    // conversion still works.
+    void nestingDepth_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("object");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("arrays at the limit") << json::kMaxDepth << false << true;
+        QTest::newRow("objects at the limit") << json::kMaxDepth << true << true;
+        QTest::newRow("arrays one past") << json::kMaxDepth + 1 << false << false;
+        QTest::newRow("objects one past") << json::kMaxDepth + 1 << true << false;
+        QTest::newRow("arrays 100000 deep") << 100000 << false << false;
+        QTest::newRow("objects 100000 deep") << 100000 << true << false;
+    }
+    void nestingDepth()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, object);
+        QFETCH(bool, readable);
+        QByteArray text;
+        text.reserve(levels * 6 + 2);
+        for (int i = 0; i < levels; ++i)
+            text += object ? "{\"a\":" : "[";
+        text += "1";
+        for (int i = 0; i < levels; ++i)
+            text += object ? "}" : "]";
+        const std::optional<Json> value = json::parse(text);
+        QCOMPARE(bool(value), readable);
+        QCOMPARE(bool(json::parseObject(text)), readable && object);
+        if (!value)
+            return;
+        QCOMPARE(json::dump(*value), text);
+        QCOMPARE(json::textForm(*value), QString::fromLatin1(text));
+        QVariant variant = json::toVariant(*value);
+        for (int i = 0; i < levels - 1; ++i)
+            variant = object ? variant.toMap().value(QStringLiteral("a")) : variant.toList().value(0);
+        QCOMPARE(variant, object ? QVariant(QVariantMap{{QStringLiteral("a"), qint64(1)}}) : QVariant(QVariantList{qint64(1)}));
+        QVERIFY(json::fromVariant(json::toVariant(*value)) == *value);
+    }
+
+    // A value built from QML data stops at the same depth: what lies deeper becomes null.
+    void deepVariantsStopAtTheLimit()
+    {
+        QVariant deep = QVariantList{1};
+        for (int i = 0; i < 4 * json::kMaxDepth; ++i)
+            deep = QVariantList{deep};
+        const Json value = json::fromVariant(deep);
+        int depth = 0;
+        const Json* at = &value;
+        while (at->is_array() && !at->empty()) {
+            ++depth;
+            at = &(*at)[0];
+        }
+        QCOMPARE(depth, json::kMaxDepth);
+        QVERIFY(at->is_null());
+        QVERIFY(json::parse(json::dump(value)));
     }
 };
 

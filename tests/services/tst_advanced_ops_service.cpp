@@ -103,7 +103,7 @@ private Q_SLOTS:
         Timing::reset();
         service = new FakeService(this);
         QVERIFY(service->start());
-        client = new SessionClient([](const QUrl&) {}, this);
+        client = new SessionClient([](const QUrl&, quint64) {}, this);
     }
     void cleanup()
     {

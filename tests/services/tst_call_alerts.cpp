@@ -258,7 +258,10 @@ private Q_SLOTS:
     {
         QCOMPARE(QCoro::waitFor(CallPermissions::ensureForCall(true)), std::nullopt);
         QCOMPARE(QCoro::waitFor(CallPermissions::ensureForCall(false)), std::nullopt);
-        QCoro::waitFor(CallPermissions::ensureNotifications());
+        // The notification rights are asked of the notification service itself.
+        auto asked = std::make_shared<RecordingNotifications>();
+        QCoro::waitFor(CallPermissions::ensureNotifications(asked));
+        QCOMPARE(asked->permissionCalls, 1);
     }
 
     void toneAssets_data()

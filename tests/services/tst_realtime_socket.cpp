@@ -71,6 +71,46 @@ private Q_SLOTS:
         QCOMPARE(events[2], qMakePair(QStringLiteral("cdr:new"), QByteArray(R"({"b":2,"a":1})")));
     }
 
+    // A frame nested deeper than any event is dropped like any unreadable frame; the
+    // socket stays and the next frame arrives.
+    void deeplyNestedFramesAreDropped_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::newRow("one past the limit") << json::kMaxDepth + 1;
+        QTest::newRow("100000 deep") << 100000;
+    }
+    void deeplyNestedFramesAreDropped()
+    {
+        QFETCH(int, levels);
+        QCoro::waitFor(socket->connect(url()));
+        QByteArray data;
+        for (int i = 1; i < levels; ++i)
+            data += "{\"a\":";
+        data += "1";
+        data += QByteArray(levels - 1, '}');
+        service->sendText(QString::fromLatin1("{\"event\":\"deep\",\"data\":" + data + "}"));
+        service->pushEvent(QStringLiteral("after"), Json::object());
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(events[0].first, QStringLiteral("after"));
+        QVERIFY(socket->isConnected());
+    }
+
+    // A message above the limit closes the connection before it is read whole; the socket
+    // reconnects as after any loss.
+    void oversizedMessagesCloseTheConnection()
+    {
+        QCoro::waitFor(socket->connect(url()));
+        QTRY_COMPARE(service->webSocketCount(), 1);
+        const QString big = QStringLiteral("{\"event\":\"big\",\"data\":{\"s\":\"")
+            + QString(int(QuorvexRealtimeSocket::kMaxMessageBytes), QLatin1Char('x')) + QStringLiteral("\"}}");
+        service->sendText(big);
+        QTRY_COMPARE(changes, (QList<bool>{true, false}));
+        QTRY_COMPARE(changes, (QList<bool>{true, false, true}));
+        service->pushEvent(QStringLiteral("small"), Json::object());
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(events[0].first, QStringLiteral("small"));
+    }
+
     void failingCallbackKeepsTheSocket()
     {
         QCoro::waitFor(socket->connect(url()));

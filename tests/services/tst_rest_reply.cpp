@@ -63,7 +63,7 @@ private Q_SLOTS:
         Timing::setScale(0.1);
         service = new FakeService(this);
         QVERIFY(service->start());
-        client = new SessionClient([](const QUrl&) {}, this);
+        client = new SessionClient([](const QUrl&, quint64) {}, this);
     }
     void cleanup()
     {
@@ -278,6 +278,33 @@ private Q_SLOTS:
         QCOMPARE(int(reply->response.failure), failure);
         QCOMPARE(rest::writeResult(*reply, kOp, QStringLiteral("R"), QStringLiteral("O")),
                  std::optional<QString>(QStringLiteral("O")));
+    }
+
+    // The operation's size limit reaches the request: a JSON answer above it is refused as
+    // unreachable; an operation that allows more reads it. The 401 handler learns the
+    // session the request was sent in.
+    void sizeLimitAndSessionGoWithTheRequest()
+    {
+        service->on("GET", QStringLiteral("/api/big"), Reply::json(Json{{"pad", std::string(600, 'x')}}));
+        quint64 seenSession = 0;
+        delete client;
+        client = new SessionClient([&seenSession](const QUrl&, quint64 session) { seenSession = session; }, this);
+        QObject owner;
+        quint64 counter = 7;
+        const RestSession session{client, {{"Authorization", "Bearer t"}}, SessionGuard(&owner, &counter)};
+        const QUrl url = service->baseUrl().resolved(QUrl(QStringLiteral("/api/big")));
+        const rest::Operation narrow{"TestOwner", "narrow", 6000ms, 500};
+        const rest::Reply refused = QCoro::waitFor(rest::send(session, "GET", url, narrow));
+        QCOMPARE(refused.response.failure, HttpResponse::Failure::TooLarge);
+        QVERIFY(!rest::readJson(refused, narrow));
+        QCOMPARE(rest::writeResult(refused, narrow, QStringLiteral("R"), QStringLiteral("O")),
+                 std::optional<QString>(QStringLiteral("O")));
+        const rest::Operation wide{"TestOwner", "wide", 6000ms, 1000};
+        QVERIFY(rest::readJson(QCoro::waitFor(rest::send(session, "GET", url, wide)), wide));
+
+        service->on("GET", QStringLiteral("/api/big"), Reply::json(401, Json::object()));
+        QCoro::waitFor(rest::send(session, "GET", url, wide));
+        QTRY_COMPARE(seenSession, quint64(7));
     }
 };
 

@@ -17,6 +17,7 @@ class TestSessionClient : public QObject {
 private:
     FakeService* service = nullptr;
     QList<QUrl> unauthorized;
+    QList<quint64> unauthorizedSessions;
     SessionClient* client = nullptr;
 
     QUrl url(const QString& path) const { return QUrl(service->baseUrl().toString() + path); }
@@ -33,7 +34,13 @@ private Q_SLOTS:
         service = new FakeService(this);
         QVERIFY(service->start());
         unauthorized.clear();
-        client = new SessionClient([this](const QUrl& u) { unauthorized.append(u); }, this);
+        unauthorizedSessions.clear();
+        client = new SessionClient(
+            [this](const QUrl& u, quint64 session) {
+                unauthorized.append(u);
+                unauthorizedSessions.append(session);
+            },
+            this);
     }
     void cleanup()
     {
@@ -107,6 +114,78 @@ private Q_SLOTS:
         HttpRequest request{"GET", url("/api/slow"), {}, {}};
         const HttpResponse response = QCoro::waitFor(client->send(request, 100ms));
         QCOMPARE(response.failure, HttpResponse::Failure::Timeout);
+    }
+
+    // The session limit is on the answer's arrival: a body still coming in after it is
+    // waited for. The caller's own limit covers the whole answer.
+    void limitsOnArrivalAndWhole_data()
+    {
+        QTest::addColumn<int>("callerMs");
+        QTest::addColumn<int>("status");
+        QTest::newRow("slow body within the caller's limit") << 5000 << 200;
+        QTest::newRow("slow body past the caller's limit") << 150 << -1;
+    }
+    void limitsOnArrivalAndWhole()
+    {
+        QFETCH(int, callerMs);
+        QFETCH(int, status);
+        Timing::set(Delay::HttpSend, 150ms);
+        const QByteArray body = QByteArray(R"({"rows":")") + QByteArray(600, 'x') + QByteArray(R"("})");
+        service->on("GET", "/api/slow-body", Reply::trickled(Reply::text(200, body, "application/json"), 6, 60));
+        HttpRequest request{"GET", url("/api/slow-body"), {}, {}};
+        const HttpResponse response = QCoro::waitFor(client->send(request, std::chrono::milliseconds(callerMs)));
+        if (status < 0) {
+            QCOMPARE(response.failure, HttpResponse::Failure::Timeout);
+            return;
+        }
+        QVERIFY2(response.ok(), qPrintable(response.errorString));
+        QCOMPARE(response.status, status);
+        QCOMPARE(response.body, body);
+    }
+
+    // Answers above the size limit are refused as they arrive, not read whole.
+    void oversizedAnswersAreRefused_data()
+    {
+        QTest::addColumn<qint64>("limit"); // 0: the default
+        QTest::addColumn<int>("size");     // -1: endless
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the limit") << qint64(1000) << 1000 << false;
+        QTest::newRow("one byte past, length declared") << qint64(1000) << 1001 << true;
+        QTest::newRow("endless, default limit") << qint64(0) << -1 << true;
+    }
+    void oversizedAnswersAreRefused()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, size);
+        QFETCH(bool, refused);
+        if (size < 0)
+            service->on("GET", "/api/big", Reply::endlessBody(200, QByteArray(64 * 1024, ' ')));
+        else
+            service->on("GET", "/api/big", Reply::text(200, QByteArray(size, ' '), "application/json"));
+        HttpRequest request{"GET", url("/api/big"), {}, {}};
+        if (limit > 0)
+            request.maxAnswerBytes = limit;
+        QCOMPARE(request.maxAnswerBytes, limit > 0 ? limit : kMaxAnswerBytes);
+        const HttpResponse response = QCoro::waitFor(client->send(request, 3s));
+        if (!refused) {
+            QCOMPARE(response.status, 200);
+            QCOMPARE(response.body.size(), size);
+            return;
+        }
+        QCOMPARE(response.failure, HttpResponse::Failure::TooLarge);
+        QVERIFY(response.body.isEmpty());
+    }
+
+    // The 401 handler learns which session sent the request, so a late 401 can be told
+    // from one of the current session.
+    void unauthorizedNamesTheRequestsSession()
+    {
+        service->on("GET", "/api/extensions", Reply::json(401, Json::object()));
+        HttpRequest request{"GET", url("/api/extensions"), {{"Authorization", "Bearer abc"}}, {}};
+        request.sessionTag = 7;
+        QCOMPARE(sendWait(request).status, 401);
+        QTRY_COMPARE(unauthorizedSessions.size(), 1);
+        QCOMPARE(unauthorizedSessions.first(), quint64(7));
     }
 
     void transportFailure()

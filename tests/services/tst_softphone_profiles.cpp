@@ -6,6 +6,7 @@
 #include "support/test_main.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -13,6 +14,9 @@
 using namespace quorvex;
 
 namespace {
+
+QStringList g_log;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
 
 Json parsed(const QString& text) { return json::parse(text.toUtf8()).value(); }
 QString dumped(const Json& j) { return QString::fromUtf8(json::dump(j)); }
@@ -42,7 +46,12 @@ class TestSoftphoneProfiles : public QObject {
     std::shared_ptr<quorvex::testing::FakeKeychain> m_keychain;
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("QUORVEX_SERVICE_URL", "https://pbx.service.example:8443/"); }
+    void initTestCase()
+    {
+        qputenv("QUORVEX_SERVICE_URL", "https://pbx.service.example:8443/");
+        qInstallMessageHandler(captureLog);
+    }
+    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
 
     void init()
     {
@@ -51,6 +60,7 @@ private Q_SLOTS:
         SecureStore::resetForTesting();
         Preferences::store().clear();
         Preferences::sync();
+        g_log.clear();
     }
 
     void settingsReading_data()
@@ -303,6 +313,46 @@ private Q_SLOTS:
         QTEST(loaded.settings.preferredCodec, "codec");
         QTEST(int(loaded.profiles.size()), "profileCount");
         QTEST(loaded.activeProfileId.has_value(), "activeRead");
+        // A load stopped by a failure says so, once.
+        QFETCH(bool, activeRead);
+        const QStringList lines = g_log.filter(QRegularExpression(QStringLiteral("^SoftphoneProfileStore")));
+        if (activeRead) {
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].startsWith(QStringLiteral("SoftphoneProfileStore.load failed: ")), qPrintable(lines[0]));
+        }
+    }
+
+    // Preferences that cannot be written (here a folder stands where the file belongs):
+    // each operation gives up with one line, and nothing reaches the log of a secret.
+    void unwritablePreferencesAreLogged()
+    {
+        const QString path = Preferences::filePath();
+        Preferences::reopen();
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path));
+        Preferences::reopen();
+        // The file comes back for the tests after this one, however this one ends.
+        struct Restore {
+            QString path;
+            ~Restore()
+            {
+                Preferences::reopen();
+                QDir(path).removeRecursively();
+                Preferences::reopen();
+            }
+        } restore{path};
+        SoftphoneProfileStore store;
+        QCoro::waitFor(store.saveSettings(SoftphoneSettings()));
+        QCoro::waitFor(store.saveProfiles({profile(QStringLiteral("p"), QStringLiteral("7"))}, QStringLiteral("p")));
+        QCoro::waitFor(store.load());
+        const QStringList lines = g_log.filter(QRegularExpression(QStringLiteral("^SoftphoneProfileStore")));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("SoftphoneProfileStore.saveSettings failed: ")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("SoftphoneProfileStore.saveProfiles failed: ")), qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("SoftphoneProfileStore.load failed: ")), qPrintable(lines[2]));
+        QVERIFY(!g_log.join(u'\n').contains(QStringLiteral("pw-7")));
     }
 
     void profilesInTheVaultWhenTheKeychainFails()

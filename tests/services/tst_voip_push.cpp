@@ -7,6 +7,7 @@
 #include "support/test_main.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace quorvex;
@@ -21,6 +22,7 @@ struct FakeNative {
     QList<MethodCall> calls;
     std::optional<ChannelValue> tokens; // nothing: "getPushTokens" is not implemented
     std::optional<ChannelValue> queued; // nothing: "ready" is not implemented
+    bool refuseTells = false;           // the tells are answered with an error
 
     FakeNative() { BinaryMessenger::link(app, host); }
 
@@ -38,6 +40,8 @@ struct FakeNative {
                     reply.success(*queued);
                 else
                     reply.error(QStringLiteral("NOT_READY"));
+            } else if (refuseTells) {
+                reply.error(QStringLiteral("GONE"), QStringLiteral("call screen closed"));
             } else {
                 reply.success();
             }
@@ -111,13 +115,57 @@ struct CoordinatorRig {
     }
 };
 
+QStringList g_log;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
+
+// The bridge's own lines of the debug log.
+QStringList bridgeLog() { return g_log.filter(QRegularExpression(QStringLiteral("^VoipPushService"))); }
+
 } // namespace
 
 class TestVoipPush : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { Timing::reset(); }
+    void initTestCase() { qInstallMessageHandler(captureLog); }
+    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
+    void init()
+    {
+        Timing::reset();
+        g_log.clear();
+    }
+
+    // Every failure the bridge swallows leaves one line naming the class and the step.
+    void failuresAreLogged()
+    {
+        {
+            FakeNative absent; // the desktop: nobody answers
+            VoipPushService bridge(&absent.app);
+            QCoro::waitFor(bridge.initialize({}));
+            const QStringList lines = bridgeLog();
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(lines[0].startsWith(QStringLiteral("VoipPushService.initialize getPushTokens failed: ")), qPrintable(lines[0]));
+            QVERIFY2(lines[1].startsWith(QStringLiteral("VoipPushService.initialize ready failed: ")), qPrintable(lines[1]));
+        }
+        g_log.clear();
+        FakeNative native;
+        native.tokens = ChannelValue::textMap({{"voip_token", ChannelValue("v")}});
+        native.queued = ChannelValue::list({ChannelValue::textMap({{"method", ChannelValue("onCallEnd")}, {"args", uuidArgs("q1")}})});
+        native.refuseTells = true;
+        native.install();
+        VoipPushService bridge(&native.app);
+        VoipPushService::Callbacks callbacks;
+        callbacks.onCallEnd = [](const QString&) { throw std::runtime_error("owner failed"); };
+        QCoro::waitFor(bridge.initialize(callbacks));
+        QVERIFY(native.send(QStringLiteral("onCallEnd"), uuidArgs("n1")).ok());
+        QCoro::waitFor(bridge.callLinked(QStringLiteral("n1")));
+        const QStringList expected{
+            QStringLiteral("VoipPushService.initialize replay failed: owner failed"),
+            QStringLiteral("VoipPushService.onCallEnd failed: owner failed"),
+            QStringLiteral("VoipPushService.callLinked failed: platform error GONE: call screen closed"),
+        };
+        QCOMPARE(bridgeLog(), expected);
+    }
 
     void desktopWithoutNativeSideStaysInert()
     {

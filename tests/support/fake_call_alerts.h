@@ -18,13 +18,18 @@ public:
     QStringList log;
     QMap<int, LocalNotification> visible;
     int initializeCalls = 0;
+    int permissionRequests = 0;
 
     QCoro::Task<std::optional<QString>> initialize() override
     {
         ++initializeCalls;
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<QString>> requestPermission() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> requestPermission() override
+    {
+        ++permissionRequests;
+        co_return std::nullopt;
+    }
     QCoro::Task<std::optional<QString>> show(LocalNotification n) override
     {
         log << QStringLiteral("show:%1").arg(n.id);

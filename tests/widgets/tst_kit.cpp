@@ -4,6 +4,7 @@
 #include "config/timing.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
+#include "theme/pbx_palette.h"
 #include "widgets/ui_kit.h"
 
 #include <QClipboard>
@@ -228,6 +229,71 @@ private Q_SLOTS:
         QObject* sheet = window->findChild<QObject*>(QStringLiteral("sheet"));
         QVERIFY(sheet);
         QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+
+    // A full-width button draws its label in the middle, as every button of the kit does.
+    void wideButtonsCentreTheirLabel_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("filled") << QByteArray("FilledButton");
+        QTest::newRow("outlined") << QByteArray("OutlinedButton");
+        QTest::newRow("filled with icon") << QByteArray("FilledButton { iconName: \"check\" }");
+    }
+    void wideButtonsCentreTheirLabel()
+    {
+        QFETCH(QByteArray, type);
+        const QByteArray name = type.split(' ').first();
+        QByteArray extra;
+        if (type.contains('{'))
+            extra = type.mid(type.indexOf('{') + 1).chopped(1);
+        QVERIFY(open("Column { width: 400\n " + name + " { objectName: \"button\"; width: 400; text: \"Sign in\"; " + extra + " } }"));
+        QQuickItem* button = item("button");
+        QQuickItem* label = button->findChild<QQuickItem*>(QStringLiteral("buttonLabel"));
+        QVERIFY(label);
+        // The label, with its icon when there is one, stands in the middle.
+        QRectF drawn = label->mapRectToItem(button, QRectF(0, 0, label->implicitWidth(), label->height()));
+        if (QQuickItem* icon = button->findChild<QQuickItem*>(QStringLiteral("buttonIcon")); icon && icon->isVisible())
+            drawn = drawn.united(icon->mapRectToItem(button, QRectF(0, 0, icon->width(), icon->height())));
+        QVERIFY2(qAbs(drawn.center().x() - button->width() / 2) <= 1.0,
+                 qPrintable(QStringLiteral("label centre at %1 of %2").arg(drawn.center().x()).arg(button->width())));
+    }
+
+    // A pill given less room than its label cuts the label with an ellipsis inside itself.
+    void pillLabelIsCutWhenShort()
+    {
+        QVERIFY(open("Row { StatusPill { objectName: \"pill\"; width: 90; label: \"Connecting to the server\"; icon: \"check\" } }"));
+        QQuickItem* pill = item("pill");
+        QQuickItem* label = pill->findChild<QQuickItem*>(QStringLiteral("statusPillLabel"));
+        QVERIFY(label->property("truncated").toBool());
+        const QRectF drawn = label->mapRectToItem(pill, QRectF(0, 0, label->width(), label->height()));
+        QVERIFY2(drawn.right() <= pill->width() - 10 + 0.5, qPrintable(QString::number(drawn.right())));
+        QVERIFY(drawn.left() >= 10 - 0.5);
+        // With room enough nothing is cut.
+        QVERIFY(open("Row { StatusPill { objectName: \"pill\"; label: \"Online\" } }"));
+        QVERIFY(!item("pill")->findChild<QQuickItem*>(QStringLiteral("statusPillLabel"))->property("truncated").toBool());
+    }
+
+    // The card's rounded shape holds its rows: a pressed first row tints neither the
+    // corner outside the curve nor the card's border.
+    void listCardClipsToItsRoundedShape()
+    {
+        QVERIFY(open("PbxListCard { objectName: \"card\"; x: 40; y: 40; width: 300\n"
+                     "  PbxRow { objectName: \"first\"; title: \"First\"; subtitle: \"\"; tapAction: function () {} }\n"
+                     "  PbxRow { title: \"Second\"; subtitle: \"\" } }"));
+        QQuickItem* first = item("first");
+        const QPoint press = first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint();
+        QTest::mousePress(w, Qt::LeftButton, {}, press);
+        QTest::qWait(50);
+        const QImage image = w->grabWindow();
+        QTest::mouseRelease(w, Qt::LeftButton, {}, press);
+        const qreal dpr = image.devicePixelRatio();
+        const auto at = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)).name(); };
+        const QString page = at(10, 10);
+        QCOMPARE(at(41, 41), page);                            // outside the top-left curve
+        QCOMPARE(at(338, 41), page);                           // outside the top-right curve
+        QVERIFY(at(190, 60) != QStringLiteral("#ffffff"));       // the press shows inside the row
+        const QString border = item("card")->property("palette").value<PbxPalette>().border().name();
+        QCOMPARE(at(190, 40), border); // the border stays as drawn
     }
 };
 

@@ -7,6 +7,7 @@
 #include "widgets/ui_kit.h"
 
 #include <QTest>
+#include <QtQml/qqml.h>
 
 using namespace quorvex;
 using namespace std::chrono_literals;
@@ -128,6 +129,34 @@ private Q_SLOTS:
         QVERIFY(open(true));
         w->resize(1600, 900);
         QTRY_COMPARE(testing::findItem(w, QStringLiteral("splashTexts"))->width(), 400.0);
+    }
+
+    // Every part of a chip's look (fill, border, icon, label) eases over 300 ms when its
+    // feature comes up.
+    void chipsEaseTheirLook()
+    {
+        QVERIFY(open(false));
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem* chip = testing::findItem(w, QStringLiteral("splashChip%1").arg(i));
+            // The animations of the chip's behaviours (made when first needed, so made here).
+            QList<QObject*> eases;
+            for (QObject* child : chip->findChildren<QObject*>()) {
+                if (qstrcmp(child->metaObject()->className(), "QQuickBehavior") != 0)
+                    continue;
+                qmlExecuteDeferred(child);
+                auto* animation = qvariant_cast<QObject*>(child->property("animation"));
+                if (animation && animation->objectName() == QLatin1String("splashChipEase"))
+                    eases << animation;
+            }
+            QCOMPARE(eases.size(), qsizetype(4));
+            for (QObject* ease : eases) {
+                QCOMPARE(ease->property("duration").toInt(), 300);
+                const auto curve = ease->property("easing").value<QEasingCurve>();
+                QCOMPARE(curve.type(), QEasingCurve::BezierSpline);
+                // The standard "ease" curve: quick start, long gentle end.
+                QVERIFY(curve.valueForProgress(0.5) > 0.75);
+            }
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvex::testing {
@@ -45,6 +46,20 @@ Reply Reply::held(Reply answer)
 {
     answer.keptBack = true;
     return answer;
+}
+
+Reply Reply::trickled(Reply answer, int pieces, int intervalMs)
+{
+    answer.pieces = std::max(1, pieces);
+    answer.pieceIntervalMs = intervalMs;
+    return answer;
+}
+
+Reply Reply::endlessBody(int status, QByteArray piece)
+{
+    Reply r = text(status, piece, "application/json");
+    r.endless = true;
+    return r;
 }
 
 FakeService::FakeService(QObject* parent)
@@ -307,6 +322,10 @@ Reply FakeService::dispatch(const RecordedRequest& request)
 
 void FakeService::respond(QTcpSocket* socket, const Reply& reply, bool keepAlive)
 {
+    if (reply.streamed()) {
+        stream(socket, reply, keepAlive);
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
     bool hasType = false;
     for (const auto& h : reply.headers) {
@@ -323,6 +342,44 @@ void FakeService::respond(QTcpSocket* socket, const Reply& reply, bool keepAlive
     socket->write(out);
     if (!keepAlive)
         socket->disconnectFromHost();
+}
+
+void FakeService::stream(QTcpSocket* socket, const Reply& reply, bool keepAlive)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+    for (const auto& h : reply.headers)
+        head += h.first + ": " + h.second + "\r\n";
+    if (!reply.endless)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    // Without a length the body ends with the connection.
+    head += (keepAlive && !reply.endless) ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    head += "\r\n";
+    socket->write(head);
+    QPointer<QTcpSocket> guard(socket);
+
+    if (reply.endless) {
+        // Topped up whenever the client has taken what was written; stops when it goes.
+        auto* pump = new QTimer(socket);
+        const QByteArray piece = reply.body.isEmpty() ? QByteArray(4096, ' ') : reply.body;
+        connect(pump, &QTimer::timeout, socket, [guard, piece] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState && guard->bytesToWrite() < (1 << 20))
+                guard->write(piece);
+        });
+        pump->start(0);
+        return;
+    }
+    const qsizetype size = (reply.body.size() + reply.pieces - 1) / reply.pieces;
+    for (int i = 0; i < reply.pieces; ++i) {
+        const QByteArray part = reply.body.mid(i * size, size);
+        const bool last = i == reply.pieces - 1;
+        QTimer::singleShot(reply.pieceIntervalMs * (i + 1), socket, [guard, part, last, keepAlive] {
+            if (!guard)
+                return;
+            guard->write(part);
+            if (last && !keepAlive)
+                guard->disconnectFromHost();
+        });
+    }
 }
 
 } // namespace quorvex::testing

@@ -43,6 +43,11 @@ struct Reply {
     bool noAnswer = false; // hold the connection open and never answer
     bool dropConnection = false; // close the connection without an answer
     bool keptBack = false; // answer only when the test releases it (releaseHeld)
+    int pieces = 1;         // the body goes out in this many parts ...
+    int pieceIntervalMs = 0; // ... this far apart, after the head
+    bool endless = false;   // no length; `body` is sent again and again until the client goes
+
+    bool streamed() const { return endless || pieces > 1; }
 
     static Reply json(int status, const Json& body);
     static Reply json(const Json& body) { return json(200, body); }
@@ -50,6 +55,10 @@ struct Reply {
     static Reply silence();
     // `answer`, kept back until `FakeService::releaseHeld`.
     static Reply held(Reply answer);
+    // `answer` with its head at once and its body in `pieces` parts, `intervalMs` apart.
+    static Reply trickled(Reply answer, int pieces, int intervalMs);
+    // A head without a length, then `piece` over and over until the client goes.
+    static Reply endlessBody(int status, QByteArray piece);
 };
 
 using Handler = std::function<Reply(const RecordedRequest&)>;
@@ -115,6 +124,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void respond(QTcpSocket* socket, const Reply& reply, bool keepAlive);
+    void stream(QTcpSocket* socket, const Reply& reply, bool keepAlive);
     Reply dispatch(const RecordedRequest& request);
 
     QTcpServer m_server;

@@ -21,6 +21,20 @@ FocusScope {
 
     implicitHeight: column.implicitHeight
 
+    // The keyboard starts where the user types first: the password when the e-mail is
+    // already there, else the e-mail.
+    function focusFirstField() {
+        if (email.text !== "")
+            password.input.forceActiveFocus();
+        else
+            email.input.forceActiveFocus();
+    }
+    // The code field takes the keyboard when the two-step prompt appears.
+    onPending2faChanged: {
+        if (pending2fa)
+            Qt.callLater(() => code.input.forceActiveFocus());
+    }
+
     function submit() {
         if (form.busy)
             return;
@@ -122,18 +136,12 @@ FocusScope {
                 selected: card.form.package
                 onPicked: (id) => card.form.package = id
             }
-            Column {
+            Item {
                 width: parent.width
-                spacing: 4
-                Text {
-                    text: "Country"
-                    textFormat: Text.PlainText
-                    color: card.palette.textSecondary
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                }
+                height: country.height + 8
                 B.ComboBox {
                     id: country
+                    y: 8 // room for the label floated onto the outline, as on the text fields
                     objectName: "countryField"
                     width: parent.width
                     model: AuthForm.countries
@@ -166,6 +174,24 @@ FocusScope {
                             color: card.palette.textSecondary
                             x: 13
                             anchors.verticalCenter: parent.verticalCenter
+                        }
+                        // A country is always chosen: the label stays floated in its gap.
+                        Rectangle {
+                            x: countryLabel.x - 4
+                            y: -1
+                            width: countryLabel.width + 8
+                            height: 3
+                            color: QuorvexTheme.current.fieldFill
+                        }
+                        Text {
+                            id: countryLabel
+                            objectName: "countryFieldLabel"
+                            x: country.leftPadding
+                            y: -height / 2
+                            text: "Country"
+                            textFormat: Text.PlainText
+                            color: card.palette.textSecondary
+                            font.pixelSize: 12
                         }
                     }
                 }

@@ -28,6 +28,7 @@ Item {
     Component.onCompleted: {
         if (controller.rememberedEmail !== "")
             formCard.emailText = controller.rememberedEmail;
+        formCard.focusFirstField();
         authForm.start();
     }
 

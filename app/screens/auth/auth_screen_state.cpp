@@ -122,10 +122,12 @@ void AuthScreenState::submit(const QString& email, const QString& password, cons
 {
     if (m_busy || !controller())
         return;
-    // Only the fields shown are checked.
+    // Only the fields shown are checked. The code round of a biometric sign-in needs the
+    // code alone: its e-mail and password are the saved ones, never typed here.
+    const bool savedLogin = !m_creatingCompany && controller()->pending2faOnSavedLogin() && password.isEmpty();
     m_companyNameError = m_creatingCompany ? AuthForm::validateCompanyName(companyName) : QString();
-    m_emailError = AuthForm::validateEmail(email);
-    m_passwordError = AuthForm::validatePassword(password, m_creatingCompany);
+    m_emailError = savedLogin ? QString() : AuthForm::validateEmail(email);
+    m_passwordError = savedLogin ? QString() : AuthForm::validatePassword(password, m_creatingCompany);
     m_codeError = !m_creatingCompany && controller()->pending2fa() ? AuthForm::validateCode(code) : QString();
     Q_EMIT changed();
     if (!m_companyNameError.isEmpty() || !m_emailError.isEmpty() || !m_passwordError.isEmpty() || !m_codeError.isEmpty())

@@ -5,6 +5,7 @@
 #include "screens/auth/auth_screen_harness.h"
 #include "config/app_config.h"
 #include "support/test_main.h"
+#include "theme/app_theme.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -36,6 +37,8 @@ class TestAuthScreen : public QObject {
 private:
     ControllerFixture f;
     std::unique_ptr<AuthScreenHarness> h;
+
+    QQmlEngine* engine() const { return h->engine; }
 
     void showScreen(int width = 1100)
     {
@@ -322,6 +325,110 @@ private Q_SLOTS:
         QVERIFY(h->click(QStringLiteral("biometricButton")));
         QTRY_VERIFY(f.controller->user().has_value());
         QCOMPARE(f.service->countOf("POST", kLoginPath), 1);
+    }
+
+    // A biometric sign-in on a two-step account finishes from the screen: the code round
+    // needs only the code, the saved e-mail and password were never on it.
+    void biometricSignInFinishesTheCodeRound()
+    {
+        f.auth->kinds = {BiometricKind::Fingerprint};
+        f.signIn(makeJwt(3600));
+        QCoro::waitFor(f.controller->logout());
+        QCoro::waitFor(f.controller->biometricAuth().refreshAvailability());
+        f.service->on("POST", kLoginPath, [](const RecordedRequest& r) {
+            if (!json::get(r.json(), "totp_code"))
+                return Reply::json(Json{{"requires_2fa", true}});
+            return Reply::json(sessionAnswer(makeJwt(3600), QStringLiteral("r2")));
+        });
+        f.service->clearRequests();
+        showScreen();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(h->type(QStringLiteral("emailField"), QString())); // both fields left empty
+        QVERIFY(h->click(QStringLiteral("biometricButton")));
+        QTRY_VERIFY(h->shown(QStringLiteral("codeField")));
+        QVERIFY(h->type(QStringLiteral("codeField"), QStringLiteral("654321")));
+        h->pressEnter();
+        QTRY_VERIFY(f.controller->user().has_value());
+        QCOMPARE(h->fieldError(QStringLiteral("passwordField")), QString());
+        QCOMPARE(h->fieldError(QStringLiteral("emailField")), QString());
+        const auto sent = f.service->requestsTo("POST", kLoginPath);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(json::dump(bodyOf(sent[1])),
+                 QByteArray("{\"email\":\"agent@sample.test\",\"password\":\"pw-1234567890\",\"totp_code\":\"654321\"}"));
+    }
+
+    // The keyboard goes where the user types next: the e-mail field at open, the password
+    // when the e-mail is remembered, the code field when the two-step prompt appears.
+    void focusFollowsTheNextField()
+    {
+        showScreen();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(h->item(QStringLiteral("emailFieldInput"))->hasActiveFocus());
+        h.reset();
+
+        f.signIn(makeJwt(3600)); // remembers the e-mail
+        QCoro::waitFor(f.controller->logout());
+        f.service->on("POST", kLoginPath, Reply::json(Json{{"requires_2fa", true}}));
+        showScreen();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(h->item(QStringLiteral("passwordFieldInput"))->hasActiveFocus());
+        for (const char c : QByteArray("secret"))
+            QTest::keyClick(h->window, c);
+        QCOMPARE(h->fieldText(QStringLiteral("passwordField")), QStringLiteral("secret"));
+        h->pressEnter();
+        QTRY_VERIFY(h->shown(QStringLiteral("codeField")));
+        QTRY_VERIFY(h->item(QStringLiteral("codeFieldInput"))->hasActiveFocus());
+        for (const char c : QByteArray("123456"))
+            QTest::keyClick(h->window, c);
+        QCOMPARE(h->fieldText(QStringLiteral("codeField")), QStringLiteral("123456"));
+        QCOMPARE(h->fieldText(QStringLiteral("passwordField")), QStringLiteral("secret"));
+    }
+
+    // A focused field draws the 1.6-px accent outline; its label floats onto the outline
+    // while the field is focused or filled and rests inside it otherwise.
+    void fieldOutlineAndFloatingLabel()
+    {
+        showScreen();
+        if (QTest::currentTestFailed())
+            return;
+        const auto outline = [&](const char* field) {
+            auto* input = h->item(QString::fromLatin1(field) + QStringLiteral("Input"));
+            auto* background = qvariant_cast<QQuickItem*>(input->property("background"));
+            auto* border = qvariant_cast<QObject*>(background->property("border"));
+            return qMakePair(border->property("width").toReal(), border->property("color").value<QColor>().name());
+        };
+        // Where the label's middle stands: -1 on the outline's top edge, 0 inside the field.
+        const auto labelPlace = [&](const char* field) {
+            auto* input = h->item(QString::fromLatin1(field) + QStringLiteral("Input"));
+            auto* label = h->item(QString::fromLatin1(field) + QStringLiteral("Label"));
+            if (!input || !label)
+                return 1;
+            const qreal middle = label->mapToItem(input, QPointF(0, label->height() / 2)).y();
+            if (qAbs(middle) <= 2)
+                return -1;
+            return qAbs(middle - input->height() / 2) <= 2 ? 0 : 1;
+        };
+        auto* theme = engine()->singletonInstance<QuorvexTheme*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"));
+        const ThemeData current = theme->current();
+        QTRY_VERIFY(h->item(QStringLiteral("emailFieldInput"))->hasActiveFocus());
+        QCOMPARE(outline("emailField"), qMakePair(qreal(1.6), current.fieldFocusBorder.name()));
+        QCOMPARE(outline("passwordField"), qMakePair(qreal(1.0), current.fieldBorder.name()));
+        QTRY_COMPARE(labelPlace("emailField"), -1);   // focused
+        QCOMPARE(labelPlace("passwordField"), 0);     // empty, not focused
+        QVERIFY(h->type(QStringLiteral("emailField"), QStringLiteral("a@b.test")));
+        QVERIFY(h->type(QStringLiteral("passwordField"), QStringLiteral("x")));
+        QTRY_COMPARE(labelPlace("emailField"), -1);   // filled
+        QCOMPARE(outline("emailField"), qMakePair(qreal(1.0), current.fieldBorder.name()));
+        QVERIFY(h->type(QStringLiteral("passwordField"), QString()));
+        h->item(QStringLiteral("emailFieldInput"))->forceActiveFocus();
+        QTRY_COMPARE(labelPlace("passwordField"), 0); // emptied and left
+        // The label starts where the typed text starts.
+        auto* label = h->item(QStringLiteral("passwordFieldLabel"));
+        auto* input = h->item(QStringLiteral("passwordFieldInput"));
+        QCOMPARE(label->mapToItem(input, QPointF(0, 0)).x(), input->property("leftPadding").toReal());
     }
 
     void signUpBody_data()
