@@ -56,6 +56,19 @@ inline Json sessionAnswer(const QString& token, const QString& refresh, const Js
     return a;
 }
 
+// A call-quality sample with the figures given as they are (the MOS too, not derived from
+// the others).
+inline CallQualitySample qualitySample(double mos, double lossPct, double jitterMs, double rttMs = 40)
+{
+    CallQualitySample s;
+    s.mos = mos;
+    s.lossPct = lossPct;
+    s.jitterMs = jitterMs;
+    s.rttMs = rttMs;
+    s.codec = QStringLiteral("opus");
+    return s;
+}
+
 inline std::optional<QString> storedValue(const QString& key)
 {
     return QCoro::waitFor(SecureStore::read(key));
@@ -147,6 +160,16 @@ public:
         QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")) >= 1
                     && aiSummaryReadsNotified == service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")));
         QCoreApplication::processEvents();
+    }
+
+    // The scripted SIP agent reports the registrar's answer: the softphone is registered.
+    void reportSipRegistered()
+    {
+        sipUa->connected = true;
+        sipUa->registered = true;
+        sip::SipUaRegistrationEvent event;
+        event.state = sip::SipUaRegistrationState::Registered;
+        sipUa->listener->registrationStateChanged(event);
     }
 
     // Signs in through the real sign-in request.

@@ -21,7 +21,7 @@ Rectangle {
     // The actions pages are given, by the names of the table.
     readonly property var pageActions: ({
         onForward: function () { shell.openCallForwarding(); },
-        onSelectTab: function (tab) { shell.controller.setSelectedTab(tab); },
+        onSelectTab: function (tab) { shellState.selectTab(tab); },
         onMyActivity: function () { shellState.selectTab(6); }
     })
 

@@ -150,6 +150,14 @@ public:
     {
         QTest::keyClick(window.get(), Qt::Key(key), modifiers);
     }
+    // Enter in a text field of the kit (its input is "<name>Input").
+    void pressEnterIn(const QString& field)
+    {
+        if (QQuickItem* input = item(field + QStringLiteral("Input"))) {
+            input->forceActiveFocus();
+            QTest::keyClick(window.get(), Qt::Key_Return);
+        }
+    }
     // Resizes the window and lets the layout follow.
     void resize(int width)
     {

@@ -17,35 +17,12 @@
 using namespace quorvex;
 using namespace quorvex::testing;
 
-namespace {
-
-CallQualitySample sample(double mos, double lossPct, double jitterMs, double rttMs)
-{
-    CallQualitySample s;
-    s.mos = mos;
-    s.lossPct = lossPct;
-    s.jitterMs = jitterMs;
-    s.rttMs = rttMs;
-    s.codec = QStringLiteral("opus");
-    return s;
-}
-
-} // namespace
-
 class TestWorkspaceShell : public QObject {
     Q_OBJECT
 
     ControllerFixture f;
     std::unique_ptr<ShellHarness> h;
 
-    void reportRegistered()
-    {
-        f.sipUa->connected = true;
-        f.sipUa->registered = true;
-        sip::SipUaRegistrationEvent event;
-        event.state = sip::SipUaRegistrationState::Registered;
-        f.sipUa->listener->registrationStateChanged(event);
-    }
 
 private Q_SLOTS:
     void init()
@@ -331,14 +308,14 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("tone");
         QTest::addColumn<QString>("icon");
         const std::optional<CallQualitySample> none;
-        QTest::newRow("ok") << false << false << std::optional(sample(4.3, 0, 5, 40)) << "" << 4 << QColor() << "";
+        QTest::newRow("ok") << false << false << std::optional(qualitySample(4.3, 0, 5, 40)) << "" << 4 << QColor() << "";
         QTest::newRow("offline") << true << false << none << "No Internet Connection" << 1 << StatusTone::critical()
                                  << "wifi_off";
         QTest::newRow("reconnecting") << false << true << none << "Reconnecting SIP Audio..." << 2
                                       << StatusTone::warning() << "network_check";
-        QTest::newRow("slow") << false << false << std::optional(sample(4.3, 2.5, 5, 40))
+        QTest::newRow("slow") << false << false << std::optional(qualitySample(4.3, 2.5, 5, 40))
                               << "Slow Network (40ms • 2.5% loss)" << 2 << StatusTone::warning() << "network_check";
-        QTest::newRow("slow, one bar") << false << false << std::optional(sample(2.9, 12.3, 5, 40))
+        QTest::newRow("slow, one bar") << false << false << std::optional(qualitySample(2.9, 12.3, 5, 40))
                                        << "Slow Network (40ms • 12.3% loss)" << 1 << StatusTone::warning() << "network_check";
     }
     void networkBannerFollowsTheWarning()
@@ -365,7 +342,7 @@ private Q_SLOTS:
             QCoro::waitFor(f.controller->sipEngine()->connectAndRegister(c));
             QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::connecting);
         } else if (f.controller->sipStatus() == SipRegStatus::connecting) {
-            reportRegistered();
+            f.reportSipRegistered();
         }
         // A quality sample reaches the banner through the call's own notification.
         f.controller->call()->setCallQualitySample(quality);
