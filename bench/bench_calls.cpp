@@ -1,6 +1,9 @@
 // Calls on loopback through a real Kamailio, two engines with real WebRTC media in one
 // process; the far engine answers by itself.
-// - time from makeCall to connected (the caller's connected callback);
+// - set-up: makeCall to the INVITE's arrival at the far engine (on the wire, plus a
+//   loopback hop through Kamailio), the INVITE's arrival to the far engine's 200 OK
+//   (auto-answer), and makeCall to the caller's connected callback;
+// - first audio: makeCall to the callee's first rendered audio, the caller speaking;
 // - mouth-to-ear: a tone burst switched on at the caller's source, timed until the
 //   callee's sink renders it (after its clock sync, so playout delay counts);
 // - CPU of the process while one call runs (both ends, so about twice one end's).
@@ -50,8 +53,8 @@ class ClickMediaFactory : public media::MediaElementFactory {
 public:
     ~ClickMediaFactory() override
     {
-        if (m_gate)
-            gst_object_unref(m_gate);
+        for (GstElement* gate : m_gates)
+            gst_object_unref(gate);
     }
     GstElement* createAudioSource(const QString&) override
     {
@@ -59,9 +62,10 @@ public:
             "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer=480 ! volume name=gate mute=true",
             TRUE, nullptr);
         if (bin) {
-            if (m_gate)
-                gst_object_unref(m_gate);
-            m_gate = gst_bin_get_by_name(GST_BIN(bin), "gate");
+            // Every microphone made: the spare media of the next call makes one too.
+            GstElement* gate = gst_bin_get_by_name(GST_BIN(bin), "gate");
+            g_object_set(gate, "mute", gboolean(!m_burst), nullptr);
+            m_gates.append(gate);
         }
         return bin;
     }
@@ -83,10 +87,12 @@ public:
     }
     QList<media::MediaDeviceInfo> devices(media::MediaDeviceInfo::Kind) override { return {}; }
 
+    // Also for the microphone of the next call.
     void setBurst(bool on)
     {
-        if (m_gate)
-            g_object_set(m_gate, "mute", gboolean(!on), nullptr);
+        m_burst = on;
+        for (GstElement* gate : m_gates)
+            g_object_set(gate, "mute", gboolean(!on), nullptr);
     }
     // Waits for the next loud buffer from now on.
     void arm()
@@ -116,7 +122,8 @@ private:
         }
     }
 
-    GstElement* m_gate = nullptr;
+    QList<GstElement*> m_gates;
+    bool m_burst = false;
     std::atomic<bool> m_armed{false};
     std::atomic<qint64> m_heardAt{0};
 };
@@ -144,12 +151,16 @@ struct Phone {
     int ended = 0;
     bool autoAnswer = false;
     Clock::time_point incomingAt; // the last INVITE's arrival
+    Clock::time_point connectedAt;
 
     explicit Phone(QString e)
         : ext(std::move(e))
     {
         SipEngineCallbacks cb;
-        cb.onCallConnected = [this](const QString&) { ++connected; };
+        cb.onCallConnected = [this](const QString&) {
+            if (connected++ == ended * 2)  // accepted and confirmed both report; the first counts
+                connectedAt = Clock::now();
+        };
         cb.onCallEnded = [this](const QString&, const QString&, bool) { ++ended; };
         cb.onIncomingCall = [this](const QString&, const QString&, const QString&) {
             incomingAt = Clock::now();
@@ -203,8 +214,13 @@ struct Rig {
     }
     static void settle() { waitUntil([] { return false; }, 300); }
 
-    // Places a call and waits for both ends; the time to the caller's connected, in seconds.
-    std::optional<double> call()
+    struct SetUp {
+        double invite = 0;     // makeCall to the INVITE at the far engine, seconds
+        double answer = 0;     // the INVITE there to its 200 OK
+        double connected = 0;  // makeCall to the caller's connected
+    };
+    // Places a call and waits for both ends to report it connected.
+    std::optional<SetUp> call()
     {
         const int before = caller->connected;
         const int calleeBefore = callee->connected;
@@ -212,10 +228,11 @@ struct Rig {
         const bool sent = QCoro::waitFor(caller->engine->makeCall(QStringLiteral("1002"), false));
         if (!sent || !waitUntil([&] { return caller->connected > before; }, 10000))
             return std::nullopt;
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         if (!waitUntil([&] { return callee->connected > calleeBefore; }, 5000))
             return std::nullopt;
-        return seconds;
+        const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+        return SetUp{seconds(callee->incomingAt - t0), seconds(callee->connectedAt - callee->incomingAt),
+                     seconds(caller->connectedAt - t0)};
     }
     bool hangUp()
     {
@@ -234,7 +251,8 @@ Rig& rig()
     return *g_rig;
 }
 
-void BM_MakeCallToConnected(benchmark::State& state)
+// One set-up figure of each call, as the iteration's time.
+void runCalls(benchmark::State& state, double Rig::SetUp::*figure)
 {
     Rig& r = rig();
     if (!r.ok) {
@@ -242,16 +260,49 @@ void BM_MakeCallToConnected(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const auto seconds = r.call();
-        if (!seconds || !r.hangUp()) {
+        const auto setUp = r.call();
+        if (!setUp || !r.hangUp()) {
             state.SkipWithError("the call failed");
             return;
         }
-        state.SetIterationTime(*seconds);
+        state.SetIterationTime((*setUp).*figure);
         waitUntil([] { return false; }, 100);
     }
 }
+
+void BM_MakeCallToInvite(benchmark::State& state) { runCalls(state, &Rig::SetUp::invite); }
+void BM_InviteToAnswer(benchmark::State& state) { runCalls(state, &Rig::SetUp::answer); }
+void BM_MakeCallToConnected(benchmark::State& state) { runCalls(state, &Rig::SetUp::connected); }
+BENCHMARK(BM_MakeCallToInvite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_InviteToAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_MakeCallToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+
+// makeCall to the callee's first rendered audio, the caller speaking from the start:
+// set-up, ICE checks, DTLS, the first packets through the jitter buffer.
+void BM_MakeCallToFirstAudio(benchmark::State& state)
+{
+    Rig& r = rig();
+    if (!r.ok) {
+        state.SkipWithError("kamailio or media elements missing");
+        return;
+    }
+    for (auto _ : state) {
+        r.caller->elements->setBurst(true);
+        r.callee->elements->arm();
+        const auto t0 = Clock::now();
+        const bool placed = r.call().has_value();
+        const bool heard = placed && waitUntil([&] { return r.callee->elements->heardAtNs() != 0; }, 5000);
+        r.caller->elements->setBurst(false);
+        if (!heard || !r.hangUp()) {
+            state.SkipWithError("no audio arrived");
+            return;
+        }
+        const Clock::time_point t1{Clock::duration(r.callee->elements->heardAtNs())};
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        waitUntil([] { return false; }, 100);
+    }
+}
+BENCHMARK(BM_MakeCallToFirstAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 void BM_MouthToEar(benchmark::State& state)
 {

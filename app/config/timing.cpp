@@ -41,6 +41,9 @@ constexpr std::array<std::chrono::milliseconds, size_t(Delay::Count_)> kDefaults
     t[size_t(Delay::DtmfTone)] = 100ms;
     t[size_t(Delay::DtmfGap)] = 70ms;
     t[size_t(Delay::FloatingNotice)] = 4s;
+    t[size_t(Delay::JitterBufferCheck)] = 500ms;
+    t[size_t(Delay::IceServerGrace)] = 250ms;
+    t[size_t(Delay::SpareMediaRefresh)] = 60s;
     return t;
 }();
 

@@ -37,6 +37,9 @@ enum class Delay {
     DtmfTone,               // media: length of one RFC 4733 tone
     DtmfGap,                // media: pause between two tones
     FloatingNotice,         // a floating notice (snack bar) stays this long
+    JitterBufferCheck,      // media: how often the jitter buffers' latency is reconsidered
+    IceServerGrace,         // media: once host candidates are in, how long STUN/TURN servers may take to add theirs
+    SpareMediaRefresh,      // media: the spare call media is made again this often (fresh candidates)
     Count_
 };
 

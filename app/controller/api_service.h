@@ -28,6 +28,7 @@
 #include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
+#include "services/directory.h"
 #include "services/http_types.h"
 #include "services/rest_reply.h"
 #include "services/sip_engine.h"
@@ -541,7 +542,6 @@ private:
                                const QString& companyFallback);
     DisplayWakeLock& _displayWakeLock();
     // Hooks into areas that land beside this one; each fills in with the area named.
-    bool _dndEnabled() const;                          // directory: `dndEnabled`
     void _clearCrmCallerProfile();                     // dialling: `crmCallerProfile` = none
     void _startCrmCallerLookup(const QString& number); // dialling: `lookupCrmCaller`, not awaited
     void _clearAgoraSession();                         // realtime: `agoraSession` = none
@@ -666,26 +666,53 @@ private:
     // =====================================================================================
     Q_PROPERTY(bool realtimeConnected READ realtimeConnected NOTIFY realtimeChanged)
     Q_PROPERTY(int teamUnreadTotal READ teamUnreadTotal NOTIFY realtimeChanged)
+    Q_PROPERTY(QVariant openTeamRoomId READ openTeamRoomIdValue NOTIFY realtimeChanged)
+    Q_PROPERTY(QVariant agoraSession READ agoraSessionValue NOTIFY realtimeChanged)
+    Q_PROPERTY(int unreadMessagesCount READ unreadMessagesCount NOTIFY realtimeChanged)
 
 public:
     bool realtimeConnected() const { return m_realtime.realtimeConnected; }
     int teamUnreadTotal() const { return m_realtime.teamUnreadTotal; }
+    std::optional<QString> openTeamRoomId() const { return m_realtime.openTeamRoomId; }
+    const std::optional<AgoraEscalationSession>& agoraSession() const { return m_realtime.agoraSession; }
+    // The messages inbox's threads, for its list model; they notify through `realtimeChanged`.
+    const QList<MessageThreadItem>& messageThreads() const { return m_realtime.messageThreads; }
+    int unreadMessagesCount() const;
+    // The staff-chat events {"event": name, "data": object}, for the staff chat sheet.
+    TeamEventFeed& teamEvents() { return m_realtime.teamEvents; }
+
+    // The staff chat sheet names the room on screen (none when it shows no room); no
+    // notification is raised for that room.
+    void setOpenTeamRoomId(std::optional<QString> roomId);
 
     QCoro::Task<void> fetchTeamUnread();
+    QCoro::Task<void> fetchMessageThreads();
+    // Empty on any failure.
+    QCoro::Task<QList<MessageBubbleItem>> fetchThreadMessages(QString threadId);
+    QCoro::Task<bool> sendMessageToThread(QString threadId, QString text);
+    // The new thread's id, or none on any failure.
+    QCoro::Task<std::optional<QString>> startNewMessageThread(QString body, QString channel,
+                                                              std::optional<QString> contactName,
+                                                              QString contactNumber);
+    QCoro::Task<std::optional<QString>> generateAiMessageReply(QString threadId);
     void _connectRealtimeSocket();
 
 Q_SIGNALS:
     void realtimeChanged();
-    // The staff-chat event feed: {"event": name, "data": map}, delivered after the publishing call returns.
-    void teamEvents(const QVariantMap& event);
 
 private:
     RealtimeState m_realtime;
 
     void _handleRealtimeConnectionChanged(bool connected);
     void _handleRealtimeWsEvent(const QString& event, const Json& data);
-    void _publishTeamEvent(const Json& event);
+    void _handleTeamRealtime(const QString& event, const Json& data);
+    void _ringForAnnouncedCall(const Json& data);
+    void _storeMeetingInvite(const Json& data);
     void _startRealtimeRefreshReads(RefreshReads& reads);
+    // The neighbouring areas' parts of the routing; each fills in with the area named.
+    bool _hasAgoraAppId() const;       // ai: `agoraAppId` is not empty
+    QVariant openTeamRoomIdValue() const;
+    QVariant agoraSessionValue() const;
 
     // =====================================================================================
     // admin: PBX administration lists and writes
@@ -869,14 +896,52 @@ private:
     // =====================================================================================
     // directory: directory, favourites, busy-lamp status, own call features
     // =====================================================================================
+    Q_PROPERTY(bool dndEnabled READ dndEnabled NOTIFY directoryChanged)
+    Q_PROPERTY(bool callWaiting READ callWaiting NOTIFY directoryChanged)
+    Q_PROPERTY(QString forwardTo READ forwardTo NOTIFY directoryChanged)
+    Q_PROPERTY(QString forwardBusy READ forwardBusy NOTIFY directoryChanged)
+    Q_PROPERTY(QString forwardNoAnswer READ forwardNoAnswer NOTIFY directoryChanged)
+
+public:
+    // Built on each call from the extensions, the CRM contacts and the favourites: a view
+    // that shows it reads it again when the admin, billing or directory area notifies.
+    QList<DirectoryEntry> directory() const;
+    QSet<QString> favouriteKeys() const;
+    // In the order they were added; notified through `directoryChanged`.
+    QList<DirectoryEntry> favourites() const { return m_directory.favourites; }
+    bool dndEnabled() const { return m_directory.features.dndEnabled; }
+    bool callWaiting() const { return m_directory.features.callWaiting; }
+    QString forwardTo() const { return m_directory.features.forwardTo; }
+    QString forwardBusy() const { return m_directory.features.forwardBusy; }
+    QString forwardNoAnswer() const { return m_directory.features.forwardNoAnswer; }
+
+    // The preferences store is read and written at once: both are done when they return.
+    void loadFavourites();
+    Q_INVOKABLE void toggleFavourite(const quorvex::DirectoryEntry& entry);
+    Q_INVOKABLE QString blfStatusForExtension(const QString& extension) const;
+
+    // The features a change names besides do not disturb; the others stay as they are.
+    struct OwnFeatureChange {
+        std::optional<bool> callWaiting;
+        std::optional<QString> forwardTo;
+        std::optional<QString> forwardBusy;
+        std::optional<QString> forwardNoAnswer;
+    };
+    // Shown at once, taken back when the service does not accept it.
+    QCoro::Task<bool> updateMyExtensionFeatures(bool dnd, OwnFeatureChange change = {});
+    QCoro::Task<void> toggleDnd();
+
 Q_SIGNALS:
     void directoryChanged();
 
 private:
     DirectoryState m_directory;
 
-    void _loadFavourites();          // part of a full refresh, not awaited
     void _syncOwnExtensionFeatures(); // the own extension's call features from the extension list
+    void _setOwnFeatures(const OwnCallFeatures& features); // also the engine's call waiting
+    void _storeFavourites() const;
+    QString _favouritesKey() const;
+    QList<DirectoryContact> _crmDirectoryContacts() const; // billing: `crmContacts`
 
     // =====================================================================================
     // billing: billing, rates, voicemail, CRM, recordings

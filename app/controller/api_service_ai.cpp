@@ -332,9 +332,11 @@ QCoro::Task<std::optional<QString>> QuorvexController::saveAgoraConfig(QString a
 
 void QuorvexController::clearAgoraSession()
 {
-    // Fills in with the realtime area: the group-meeting invitation (`agoraSession`) is dropped here too.
     m_call->setConsultLimitNotice(std::nullopt);
+    _clearAgoraSession();
     _notify(Area::Ai);
 }
+
+bool QuorvexController::_hasAgoraAppId() const { return !m_ai.agoraAppId.isEmpty(); }
 
 } // namespace quorvex

@@ -478,7 +478,8 @@ QCoro::Task<void> QuorvexController::fetchCrmContacts()
         co_return;
     }
     m_billing.crmContacts = contacts ? recordsFromJson<CrmContactItem>(*contacts) : QList<CrmContactItem>();
-    _notify(Area::Billing);
+    // The directory lists the contacts too.
+    _notify({Area::Billing, Area::Directory});
 }
 
 QCoro::Task<std::optional<QString>> QuorvexController::saveCrmContact(CrmContactDraft contact)
@@ -614,6 +615,16 @@ QCoro::Task<std::optional<QByteArray>> QuorvexController::fetchRecordingBytes(QS
     std::optional<QByteArray> bytes = co_await _fetchAudioBytes(QStringLiteral("/api/recordings/") + id,
                                                                 _op("fetchRecordingBytes", 20s));
     co_return bytes;
+}
+
+// The CRM contacts as the directory lists them.
+QList<DirectoryContact> QuorvexController::_crmDirectoryContacts() const
+{
+    QList<DirectoryContact> contacts;
+    contacts.reserve(m_billing.crmContacts.size());
+    for (const CrmContactItem& item : m_billing.crmContacts)
+        contacts.append({item.phone, item.displayName, item.company});
+    return contacts;
 }
 
 } // namespace quorvex

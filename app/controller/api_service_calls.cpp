@@ -174,7 +174,7 @@ void QuorvexController::_handleSipIncomingCall(const QString& callId, const QStr
 
     if (m_calls.autoAnswerTimer)
         m_calls.autoAnswerTimer->stop();
-    if (m_sip.softphoneSettings.autoAnswerEnabled && !_dndEnabled() && !m_call->activeCall())
+    if (m_sip.softphoneSettings.autoAnswerEnabled && !dndEnabled() && !m_call->activeCall())
         _startAutoAnswer(callId);
     _notify(Area::Calls);
     coordinator->sipIncoming(callId);
@@ -508,12 +508,6 @@ bool QuorvexController::_ownRecordingPolicyIsAlways() const
 }
 
 // ---- hooks the neighbouring areas fill in ----
-
-// Fills in with the directory area.
-bool QuorvexController::_dndEnabled() const { return false; }
-
-// Fills in with the realtime area.
-void QuorvexController::_clearAgoraSession() {}
 
 // The end of a call refreshes the reports and live operations; not awaited.
 void QuorvexController::_startCallListsRefresh()

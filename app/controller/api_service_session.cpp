@@ -433,6 +433,7 @@ void QuorvexController::_clearSessionState()
     m_admin.endSession();
     m_liveOps.endSession();
     m_directory.endSession();
+    _setOwnFeatures(m_directory.features); // the engine's call waiting follows
     m_billing.endSession();
     m_ai.endSession();
 }

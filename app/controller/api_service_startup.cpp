@@ -190,7 +190,7 @@ void QuorvexController::_setStage(const QString& text)
 QCoro::Task<void> QuorvexController::refreshAllData()
 {
     _connectRealtimeSocket();
-    _loadFavourites();
+    loadFavourites();
     CallPermissions::ensureNotifications(m_callAlerts->notifications()); // not awaited
 
     const bool isAdmin = isAdminUser();

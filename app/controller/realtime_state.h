@@ -1,17 +1,64 @@
 #pragma once
 
+#include "controller/team_event_feed.h"
+#include "models/comms_models.h"
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QtQmlIntegration>
+
+#include <memory>
+#include <optional>
+
 namespace quorvex {
 
-// The realtime socket's connection and the staff-chat unread count. The open room, the
-// group-meeting session and the message threads join with the realtime area.
+// One group-meeting invitation from the realtime socket: an immutable value, built only
+// by the event router and replaced whole.
+class AgoraEscalationSession {
+    Q_GADGET
+    QML_VALUE_TYPE(agoraEscalationSession)
+    Q_PROPERTY(QString channelName MEMBER channelName CONSTANT)
+    Q_PROPERTY(int uid MEMBER uid CONSTANT)
+    Q_PROPERTY(QString joinUrl MEMBER joinUrl CONSTANT)
+    Q_PROPERTY(int participantCount MEMBER participantCount CONSTANT)
+    Q_PROPERTY(bool hasAppId MEMBER hasAppId CONSTANT)
+    Q_PROPERTY(QString inviteNote MEMBER inviteNote CONSTANT)
+
+public:
+    QString channelName;
+    int uid = 1001;
+    QString joinUrl;
+    int participantCount = 3;
+    bool hasAppId = false;
+    QString inviteNote;
+
+    bool operator==(const AgoraEscalationSession&) const = default;
+};
+
+// The realtime socket's connection, the staff-chat unread count and open room, the
+// group-meeting invitation, the messages inbox's threads and the staff-chat feed.
 struct RealtimeState {
     bool realtimeConnected = false;
     int teamUnreadTotal = 0;
+    std::optional<QString> openTeamRoomId;
+    std::optional<AgoraEscalationSession> agoraSession;
+    QList<MessageThreadItem> messageThreads;
+    // A ring started by the socket's call announcement ends by itself when no SIP call
+    // takes it over in time.
+    std::unique_ptr<QTimer> announcedRingLimit;
+    // Made with the controller; it outlives every session.
+    TeamEventFeed teamEvents;
 
     void endSession()
     {
         realtimeConnected = false;
         teamUnreadTotal = 0;
+        openTeamRoomId.reset();
+        agoraSession.reset();
+        messageThreads.clear();
+        if (announcedRingLimit)
+            announcedRingLimit->stop();
     }
 };
 

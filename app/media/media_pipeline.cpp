@@ -1,5 +1,6 @@
 #include "media/media_pipeline.h"
 
+#include "config/timing.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
 #include "media/media_stream.h"
@@ -14,6 +15,7 @@
 #include <gst/video/video.h>
 
 #include <atomic>
+#include <utility>
 
 namespace quorvex::media {
 
@@ -78,19 +80,20 @@ CapsPtr rtpCaps(const QString& media, const QString& encoding, int clockRate, in
     return CapsPtr(caps);
 }
 
+// The chain in front gives S16LE mono at 48 kHz: Opus takes it as it is, the others at their rate.
 GstElement* makeEncoder(const sdp::CodecSpec& codec)
 {
     QByteArray d;
     if (codec.name == QLatin1String("opus"))
-        d = "audioconvert ! audioresample ! opusenc frame-size=20 bitrate=32000 inband-fec=true ! rtpopuspay";
+        d = "opusenc frame-size=20 bitrate=32000 inband-fec=true complexity=5 ! rtpopuspay";
     else if (codec.name == QLatin1String("g722"))
-        d = "audioconvert ! audioresample ! audio/x-raw,rate=16000,channels=1 ! avenc_g722 ! "
+        d = "audioresample ! audio/x-raw,rate=16000 ! avenc_g722 ! "
             "rtpg722pay min-ptime=20000000 max-ptime=20000000";
     else if (codec.name == QLatin1String("pcma"))
-        d = "audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1 ! alawenc ! "
+        d = "audioresample ! audio/x-raw,rate=8000 ! alawenc ! "
             "rtppcmapay min-ptime=20000000 max-ptime=20000000";
     else
-        d = "audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! "
+        d = "audioresample ! audio/x-raw,rate=8000 ! mulawenc ! "
             "rtppcmupay min-ptime=20000000 max-ptime=20000000";
     d += " pt=" + QByteArray::number(codec.payloadType) + " name=payloader";
     return parseBin(d);
@@ -152,6 +155,94 @@ void attachFrameGate(GstElement* appsink, std::shared_ptr<FrameGate> gate)
                                [](gpointer p) { delete static_cast<std::shared_ptr<FrameGate>*>(p); });
 }
 
+// Answers caps queries that reach `bin`'s src pad from downstream with `caps`; the probe's id.
+gulong answerCapsQueries(GstElement* bin, const GstCaps* caps)
+{
+    PadRef src = PadRef::adopt(gst_element_get_static_pad(bin, "src"));
+    return gst_pad_add_probe(
+        src.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+            if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS)
+                return GST_PAD_PROBE_OK;
+            auto* claimed = static_cast<GstCaps*>(data);
+            GstCaps* filter = nullptr;
+            gst_query_parse_caps(query, &filter);
+            CapsPtr result(filter ? gst_caps_intersect_full(claimed, filter, GST_CAPS_INTERSECT_FIRST)
+                                  : gst_caps_copy(claimed));
+            gst_query_set_caps_result(query, result.get());
+            return GST_PAD_PROBE_HANDLED;
+        },
+        gst_caps_copy(caps), [](gpointer data) { gst_caps_unref(static_cast<GstCaps*>(data)); });
+}
+
+// One encoder traded for another inside the microphone's bin, behind the send gate.
+struct EncoderSwap {
+    ElementRef bin;
+    ElementRef gate;
+    ElementRef old;
+    ElementRef fresh;
+    ElementRef mux;
+    ElementRef dtmfSource;
+    ElementRef capsSetter;
+    CapsPtr caps;
+    int clockRate = 0;
+
+    void run()
+    {
+        PadRef oldOut = PadRef::adopt(gst_element_get_static_pad(old.get(), "src"));
+        PadRef muxIn = PadRef::adopt(gst_pad_get_peer(oldOut.get()));
+        gst_element_unlink(gate.get(), old.get());
+        gst_element_unlink(old.get(), mux.get());
+        if (muxIn)
+            gst_element_release_request_pad(mux.get(), muxIn.get());
+        gst_element_set_locked_state(old.get(), TRUE);
+        gst_element_set_state(old.get(), GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(bin.get()), old.get());
+        gst_bin_add(GST_BIN(bin.get()), fresh.get());
+        g_object_set(capsSetter.get(), "caps", caps.get(), nullptr);
+        g_object_set(dtmfSource.get(), "clock-rate", guint(clockRate), nullptr);
+        const bool linked = gst_element_link(gate.get(), fresh.get())
+            && gst_element_link_pads(fresh.get(), "src", mux.get(), "sink_%u");
+        if (!linked)
+            qCWarning(lcMedia) << "cannot link the new encoder";
+        gst_element_sync_state_with_parent(fresh.get());
+    }
+};
+
+// One audio sink traded for another at the end of the playback bin.
+struct SinkSwap {
+    ElementRef bin;
+    ElementRef before;
+    ElementRef old;
+    ElementRef fresh;
+
+    void run()
+    {
+        gst_element_unlink(before.get(), old.get());
+        gst_element_set_locked_state(old.get(), TRUE);
+        gst_element_set_state(old.get(), GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(bin.get()), old.get());
+        gst_bin_add(GST_BIN(bin.get()), fresh.get());
+        if (!gst_element_link(before.get(), fresh.get()))
+            qCWarning(lcMedia) << "cannot link the new audio output";
+        gst_element_sync_state_with_parent(fresh.get());
+    }
+};
+
+// Runs `work` (owned, deleted after) once `pad` is idle, in whichever thread finds it so.
+template <typename Work>
+void runWhenIdle(GstPad* pad, Work* work)
+{
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_IDLE,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            static_cast<Work*>(data)->run();
+            return GST_PAD_PROBE_REMOVE;
+        },
+        work, [](gpointer data) { delete static_cast<Work*>(data); });
+}
+
 } // namespace
 
 // A signal handler's way back to the pipeline: a weak pointer, followed only on the UI
@@ -166,6 +257,7 @@ MediaPipeline::MediaPipeline(MediaSessionOptions options, QObject* parent)
       m_remoteFrames(std::make_shared<FrameGate>())
 {
     m_factory = m_options.factory ? m_options.factory : std::make_shared<DeviceMediaFactory>();
+    connect(&m_jitterTimer, &QTimer::timeout, this, &MediaPipeline::adaptJitterBuffers);
     m_echoProbeName = QStringLiteral("quorvex-echo-probe-%1").arg(++g_pipelineCounter);
 }
 
@@ -192,13 +284,14 @@ bool MediaPipeline::build()
     m_pipeline = ElementRef::share(gst_pipeline_new(nullptr));
     m_webrtc = ElementRef::share(makeElement("webrtcbin", "webrtc"));
     gst_bin_add(GST_BIN(m_pipeline.get()), m_webrtc.get());
-    g_object_set(m_webrtc.get(), "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", 60,
+    g_object_set(m_webrtc.get(), "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kJitterStartMs,
                  "ice-transport-policy",
                  m_options.transportPolicy == IceTransportPolicy::Relay ? GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY
                                                                         : GST_WEBRTC_ICE_TRANSPORT_POLICY_ALL,
                  nullptr);
     configureIce();
     connectWebrtcSignals();
+    useCertificate();
     watchBus();
 
     // The echo canceller reads what is played; its probe must exist before the canceller starts.
@@ -242,17 +335,29 @@ void MediaPipeline::configureIce()
         }
     }
 
-    if (!m_options.localAddresses.isEmpty()) {
-        GObject* agent = nullptr;
-        g_object_get(m_webrtc.get(), "ice-agent", &agent, nullptr);
-        if (agent) {
-            for (const QString& address : m_options.localAddresses) {
-                gboolean ok = FALSE;
-                g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &ok);
-            }
-            g_object_unref(agent);
-        }
+    GObject* ice = nullptr;
+    g_object_get(m_webrtc.get(), "ice-agent", &ice, nullptr);
+    if (!ice)
+        return;
+    for (const QString& address : m_options.localAddresses) {
+        gboolean ok = FALSE;
+        g_signal_emit_by_name(ice, "add-local-ip-address", address.toUtf8().constData(), &ok);
     }
+    // libnice asks the network's router for a UPnP port mapping and holds gathering back
+    // up to 200 ms for its answer; a call never uses such a mapping.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
+        GObject* nice = nullptr;
+        g_object_get(ice, "agent", &nice, nullptr);
+        if (nice && g_object_class_find_property(G_OBJECT_GET_CLASS(nice), "upnp"))
+            g_object_set(nice, "upnp", FALSE, nullptr);
+        // Connectivity checks paced at 5 ms (Ta, RFC 8445's floor) rather than libnice's
+        // 20: a call has a handful of pairs, and each check round is one Ta.
+        if (nice && g_object_class_find_property(G_OBJECT_GET_CLASS(nice), "stun-pacing-timer"))
+            g_object_set(nice, "stun-pacing-timer", guint(5), nullptr);
+        if (nice)
+            g_object_unref(nice);
+    }
+    g_object_unref(ice);
 }
 
 void MediaPipeline::connectWebrtcSignals()
@@ -283,6 +388,17 @@ void MediaPipeline::connectWebrtcSignals()
                 Q_EMIT pipeline->iceGatheringCompleted();
         });
     };
+    auto candidate = +[](GstElement*, guint, gchar* line, gpointer data) {
+        if (!line || !strstr(line, " typ host"))
+            return;
+        QPointer<MediaPipeline> pipeline = static_cast<Bridge*>(data)->pipeline;
+        toUiThread([pipeline] {
+            if (!pipeline)
+                return;
+            pipeline->m_hasHostCandidate = true;
+            Q_EMIT pipeline->hostCandidateGathered();
+        });
+    };
     const auto connectTo = [this](const char* signal, GCallback handler) {
         m_handlers << g_signal_connect_data(m_webrtc.get(), signal, handler, new Bridge{this}, &Bridge::free,
                                             GConnectFlags(0));
@@ -290,6 +406,24 @@ void MediaPipeline::connectWebrtcSignals()
     connectTo("pad-added", G_CALLBACK(padAdded));
     connectTo("notify::ice-gathering-state", G_CALLBACK(notify));
     connectTo("notify::connection-state", G_CALLBACK(notify));
+    connectTo("on-ice-candidate", G_CALLBACK(candidate));
+}
+
+void MediaPipeline::useCertificate()
+{
+    if (m_options.certificatePem.isEmpty())
+        return;
+    // webrtcbin makes a transport's DTLS elements when it needs them; each decoder takes
+    // the certificate as it is added, before it starts (the encoder shares its
+    // connection, and the fingerprint sent is read from it).
+    auto added = +[](GstBin*, GstBin*, GstElement* element, gpointer pem) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && g_str_equal(GST_OBJECT_NAME(factory), "dtlssrtpdec"))
+            g_object_set(element, "pem", static_cast<const char*>(pem), nullptr);
+    };
+    m_handlers << g_signal_connect_data(m_webrtc.get(), "deep-element-added", G_CALLBACK(added),
+                                        g_strdup(m_options.certificatePem.toUtf8().constData()),
+                                        [](gpointer pem, GClosure*) { g_free(pem); }, GConnectFlags(0));
 }
 
 void MediaPipeline::watchBus()
@@ -307,6 +441,7 @@ void MediaPipeline::close()
     if (m_closed)
         return;
     m_closed = true;
+    m_jitterTimer.stop();
     m_busNotifier.reset();
     if (m_pipeline) {
         dumpGraph(QStringLiteral("media-session-close"));
@@ -391,35 +526,69 @@ bool MediaPipeline::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::C
     if (!attachToWebrtc(chain.get(), QStringLiteral("audio"), transceiver))
         return false;
 
-    // An offer lists every codec plus telephone-event at each clock rate; an answer
-    // names the one codec it sends.
+    // An offer lists every codec, an answer the one it sends (the session adds
+    // telephone-event to the description itself).
     CapsPtr preferences(gst_caps_new_empty());
     if (forOffer) {
-        QList<int> rates;
-        for (const auto& o : offered) {
+        for (const auto& o : offered)
             gst_caps_append(preferences.get(),
                             rtpCaps(QStringLiteral("audio"), o.encoding, o.clockRate, o.payloadType, o.channels).release());
-            if (!rates.contains(o.clockRate))
-                rates.append(o.clockRate);
-        }
-        for (int rate : rates) {
-            if (dtmfTypes.contains(rate))
-                gst_caps_append(preferences.get(), rtpCaps(QStringLiteral("audio"), QStringLiteral("TELEPHONE-EVENT"),
-                                                           rate, dtmfTypes.value(rate), 1)
-                                                       .release());
-        }
     } else {
         gst_caps_append(preferences.get(), gst_caps_copy(codecCaps.get()));
     }
     if (transceiver)
         g_object_set(transceiver.get(), "codec-preferences", preferences.get(), "direction",
                      GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+    // webrtcbin offers what its codec preferences and the caps in front of it share; the
+    // encoder in front carries one codec, so until the answer picks one the chain claims
+    // every codec of the offer.
+    if (forOffer)
+        m_chains.offeredCapsProbe = answerCapsQueries(chain.get(), preferences.get());
+    // Nothing leaves before the session knows it may send: webrtcbin would hold what
+    // came early and let it out once DTLS is up.
+    g_object_set(valve, "drop", TRUE, nullptr);
 
+    m_chains.audioSend = chain.get();
     m_chains.audioSource = source;
     m_chains.micVolume = volume;
     m_chains.audioValve = valve;
+    m_chains.encoder = encoder;
+    m_chains.dtmfMux = dtmfMux;
     m_chains.dtmfSource = dtmfSource;
+    m_chains.capsSetter = capsSetter;
+    m_chains.audioCodec = codec;
     m_chains.audioTransceiver = transceiver;
+    return true;
+}
+
+bool MediaPipeline::setAudioCodec(const sdp::CodecSpec& codec)
+{
+    Chains& c = m_chains;
+    if (!c.audioSend || !c.encoder)
+        return false;
+    if (c.offeredCapsProbe) {
+        PadRef src = PadRef::adopt(gst_element_get_static_pad(c.audioSend, "src"));
+        gst_pad_remove_probe(src.get(), std::exchange(c.offeredCapsProbe, 0));
+    }
+    if (c.audioCodec.name == codec.name && c.audioCodec.payloadType == codec.payloadType)
+        return true;
+    ElementRef fresh = ElementRef::share(makeEncoder(codec));
+    if (!fresh) {
+        fail(QStringLiteral("cannot build the %1 encoder").arg(codec.encoding));
+        return false;
+    }
+    auto* swap = new EncoderSwap{ElementRef::share(c.audioSend), ElementRef::share(c.audioValve),
+                                 ElementRef::share(c.encoder),   fresh,
+                                 ElementRef::share(c.dtmfMux),   ElementRef::share(c.dtmfSource),
+                                 ElementRef::share(c.capsSetter),
+                                 rtpCaps(QStringLiteral("audio"), codec.encoding, codec.clockRate, codec.payloadType,
+                                         codec.channels),
+                                 codec.clockRate};
+    // Done while no data crosses the gate's output.
+    PadRef gateOut = PadRef::adopt(gst_element_get_static_pad(c.audioValve, "src"));
+    runWhenIdle(gateOut.get(), swap);
+    c.encoder = fresh.get();
+    c.audioCodec = codec;
     return true;
 }
 
@@ -429,10 +598,13 @@ bool MediaPipeline::addVideoSend(int payloadType)
     auto* bin = GST_BIN(chain.get());
     GstElement* source = addTo(bin, m_factory->createVideoSource(m_options.cameraId));
     GstElement* valve = makeIn(bin, "valve");
+    // The camera switch before the tee, the send gate on the encoder's branch only: the
+    // preview goes on while the call may not send.
     GstElement* head = addTo(bin, parseBin("videoconvert ! videoscale ! videorate ! tee name=split "
-                                           "split. ! queue max-size-buffers=2 leaky=downstream ! videoconvert ! "
-                                           "vp8enc deadline=1 cpu-used=8 target-bitrate=600000 keyframe-max-dist=60 "
-                                           "error-resilient=partitions ! rtpvp8pay name=vp8pay "
+                                           "split. ! queue max-size-buffers=2 leaky=downstream ! "
+                                           "valve name=sendgate drop=true ! videoconvert ! "
+                                           "vp8enc name=vp8enc deadline=1 cpu-used=8 target-bitrate=600000 "
+                                           "keyframe-max-dist=60 error-resilient=partitions ! rtpvp8pay name=vp8pay "
                                            "split. ! queue max-size-buffers=2 leaky=downstream ! videoconvert ! "
                                            "video/x-raw,format=RGBA ! appsink name=preview"));
     if (!source || !valve || !head) {
@@ -441,6 +613,8 @@ bool MediaPipeline::addVideoSend(int payloadType)
     }
     ElementRef pay = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "vp8pay"));
     g_object_set(pay.get(), "pt", guint(payloadType), nullptr);
+    ElementRef sendGate = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "sendgate"));
+    ElementRef encoder = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "vp8enc"));
     ElementRef preview = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "preview"));
     attachFrameGate(preview.get(), m_localFrames);
     if (!gst_element_link_many(source, valve, head, nullptr)) {
@@ -459,6 +633,8 @@ bool MediaPipeline::addVideoSend(int payloadType)
     m_chains.videoSend = chain.get();
     m_chains.videoSource = source;
     m_chains.videoValve = valve;
+    m_chains.videoSendGate = sendGate.get();
+    m_chains.videoEncoder = encoder.get();
     m_chains.videoTransceiver = transceiver;
     m_videoSending = true;
     if (m_options.cameraId.isEmpty()) {
@@ -474,9 +650,54 @@ void MediaPipeline::play()
     if (m_playing || !m_pipeline)
         return;
     m_playing = true;
+    m_jitterTimer.start(Timing::of(Delay::JitterBufferCheck));
     if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         fail(QStringLiteral("media pipeline failed to start"));
     dumpGraph(QStringLiteral("media-session-start"));
+}
+
+guint MediaPipeline::nextJitterLatency(guint current, double jitterMs, bool latePackets)
+{
+    guint wanted = qMax(current, guint(2 * jitterMs + 10));
+    if (latePackets)
+        wanted = qMax(wanted, current + 20);
+    return qBound(kJitterStartMs, wanted, kJitterMaxMs);
+}
+
+void MediaPipeline::adaptJitterBuffers()
+{
+    if (!m_webrtc)
+        return;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_webrtc.get()));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* e = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* f = gst_element_get_factory(e);
+        if (f && g_str_equal(GST_OBJECT_NAME(f), "rtpjitterbuffer")) {
+            GstStructure* stats = nullptr;
+            g_object_get(e, "stats", &stats, nullptr);
+            StructurePtr owned(stats);
+            guint64 jitterNs = 0;
+            guint64 late = 0;
+            if (stats) {
+                gst_structure_get_uint64(stats, "avg-jitter", &jitterNs);
+                gst_structure_get_uint64(stats, "num-late", &late);
+            }
+            const QString name = QString::fromUtf8(GST_OBJECT_NAME(e));
+            const bool newlyLate = late > m_lateSeen.value(name);
+            m_lateSeen.insert(name, late);
+            guint latency = 0;
+            g_object_get(e, "latency", &latency, nullptr);
+            const guint wanted = nextJitterLatency(latency, double(jitterNs) / 1e6, newlyLate);
+            if (wanted != latency) {
+                qCDebug(lcMedia) << "jitter buffer" << name << "latency" << latency << "->" << wanted << "ms";
+                g_object_set(e, "latency", wanted, nullptr);
+            }
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
 }
 
 void MediaPipeline::tuneRtcp()
@@ -613,8 +834,9 @@ void MediaPipeline::linkPlayback(GstPad* pad, const QString& encoding)
         linkDiscard(pad);
         return;
     }
-    // decoder ! convert ! resample ! [echo probe] ! playback (volume ! convert ! resample ! sink)
-    ElementRef decode = ElementRef::share(parseBin(decoder + " ! audioconvert ! audioresample"));
+    // decoder ! [echo probe] ! playback (volume ! convert ! resample ! sink). The decoders give
+    // S16LE at a rate the echo probe takes; only the sink may need another format.
+    ElementRef decode = ElementRef::share(parseBin(decoder));
     ElementRef playback = ElementRef::share(gst_bin_new("playback"));
     auto* bin = GST_BIN(playback.get());
     GstElement* volume = makeIn(bin, "volume");
@@ -691,16 +913,27 @@ void MediaPipeline::setSending(bool audio, bool video)
 {
     if (m_chains.audioValve)
         g_object_set(m_chains.audioValve, "drop", gboolean(!audio), nullptr);
+    if (m_chains.videoSendGate) {
+        gboolean dropping = FALSE;
+        g_object_get(m_chains.videoSendGate, "drop", &dropping, nullptr);
+        g_object_set(m_chains.videoSendGate, "drop", gboolean(!video), nullptr);
+        if (dropping && video)
+            requestKeyFrame();
+    }
+}
+
+void MediaPipeline::setCameraRunning(bool on)
+{
     if (m_chains.videoValve)
-        g_object_set(m_chains.videoValve, "drop", gboolean(!video), nullptr);
+        g_object_set(m_chains.videoValve, "drop", gboolean(!on), nullptr);
 }
 
 void MediaPipeline::requestKeyFrame()
 {
-    if (!m_chains.videoValve)
+    if (!m_chains.videoEncoder)
         return;
     // A fresh key frame so the far side can show the picture again at once.
-    PadRef pad = PadRef::adopt(gst_element_get_static_pad(m_chains.videoValve, "src"));
+    PadRef pad = PadRef::adopt(gst_element_get_static_pad(m_chains.videoEncoder, "src"));
     gst_pad_send_event(pad.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }
 
@@ -773,41 +1006,19 @@ bool MediaPipeline::selectAudioOutput(const QString& id)
 
 void MediaPipeline::swapAudioSink()
 {
-    if (!m_chains.beforeAudioSink || !m_chains.audioSink)
+    Chains& c = m_chains;
+    if (!c.beforeAudioSink || !c.audioSink)
         return;
-    PadRef src = PadRef::adopt(gst_element_get_static_pad(m_chains.beforeAudioSink, "src"));
-    // The pad stays blocked from the first idle moment until the UI thread has traded the sink.
-    auto* token = new QPointer<MediaPipeline>(this);
-    gst_pad_add_probe(
-        src.get(), GST_PAD_PROBE_TYPE_IDLE,
-        [](GstPad* pad, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
-            QPointer<MediaPipeline> pipeline = *static_cast<QPointer<MediaPipeline>*>(data);
-            PadRef padRef = PadRef::share(pad);
-            const gulong id = GST_PAD_PROBE_INFO_ID(info);
-            toUiThread([pipeline, padRef, id] {
-                if (!pipeline || !pipeline->m_pipeline)
-                    return;
-                Chains& c = pipeline->m_chains;
-                GstElement* old = c.audioSink;
-                GstElement* fresh = pipeline->m_factory->createAudioSink(pipeline->m_options.audioOutputId);
-                if (!fresh) {
-                    gst_pad_remove_probe(padRef.get(), id);
-                    return;
-                }
-                auto* playback = GST_BIN(c.playback);
-                gst_element_unlink(c.beforeAudioSink, old);
-                gst_element_set_locked_state(old, TRUE);
-                gst_element_set_state(old, GST_STATE_NULL);
-                gst_bin_remove(playback, old);
-                gst_bin_add(playback, fresh);
-                gst_element_link(c.beforeAudioSink, fresh);
-                gst_element_sync_state_with_parent(fresh);
-                c.audioSink = fresh;
-                gst_pad_remove_probe(padRef.get(), id);
-            });
-            return GST_PAD_PROBE_OK;
-        },
-        token, [](gpointer d) { delete static_cast<QPointer<MediaPipeline>*>(d); });
+    ElementRef fresh = ElementRef::share(m_factory->createAudioSink(m_options.audioOutputId));
+    if (!fresh)
+        return;
+    auto* swap = new SinkSwap{ElementRef::share(c.playback), ElementRef::share(c.beforeAudioSink),
+                              ElementRef::share(c.audioSink), fresh};
+    // Traded inside the probe, while the pad is held idle: unlinked between two pushes,
+    // the sink would answer the stream with not-linked and stop the receive path.
+    PadRef src = PadRef::adopt(gst_element_get_static_pad(c.beforeAudioSink, "src"));
+    runWhenIdle(src.get(), swap);
+    c.audioSink = fresh.get();
 }
 
 bool MediaPipeline::switchCamera()

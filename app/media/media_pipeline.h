@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <QHash>
 
 #include <memory>
 
@@ -39,10 +41,15 @@ public:
     GstElement* webrtc() const { return m_webrtc.get(); }
 
     // Microphone ! ... ! encoder ! rtpdtmfmux ! capssetter, on a new transceiver. An
-    // offer's transceiver prefers every `offered` codec and telephone-event at each of
-    // their clock rates (`dtmfTypes`: rate -> payload type); an answer's names `codec`.
+    // offer's transceiver prefers every `offered` codec, and webrtcbin is shown all of
+    // them until setAudioCodec settles one; an answer's names `codec`. Tones go with the
+    // payload type `dtmfTypes` (rate -> payload type) gives the codec's clock rate.
+    // An offer's chain sends nothing until setSending opens its gate.
     bool addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::CodecSpec>& offered,
                       const QMap<int, int>& dtmfTypes, bool forOffer);
+    // The codec the answer chose: the encoder is swapped while its input is idle (the
+    // send gate should still be shut, so no frame of the old codec leaves).
+    bool setAudioCodec(const sdp::CodecSpec& codec);
     // Camera ! valve ! tee -> VP8 to webrtcbin and RGBA frames for the preview.
     bool addVideoSend(int payloadType);
     bool hasAudioSend() const { return bool(m_chains.audioTransceiver); }
@@ -53,13 +60,24 @@ public:
     void play();
     // RTCP every second, so round trip and loss are fresh for each quality sample.
     void tuneRtcp();
+
+    // The jitter buffers start at kJitterStartMs and grow with what they see: each check
+    // (Delay::JitterBufferCheck) takes the latency to at least twice the measured jitter
+    // plus 10 ms, and 20 ms further when packets came too late; they never shrink
+    // during a call, and stop at kJitterMaxMs.
+    static constexpr guint kJitterStartMs = 10;
+    static constexpr guint kJitterMaxMs = 200;
+    static guint nextJitterLatency(guint current, double jitterMs, bool latePackets);
     // Stops everything and releases the devices; the pipeline cannot be built again.
     void close();
 
     // Switches on the chains; each does nothing before its chain exists.
     void setMicrophoneMuted(bool muted);
     void setRemoteAudioMuted(bool muted);
+    // The send gates: what may leave for the far side (the preview is not gated).
     void setSending(bool audio, bool video);
+    // The camera's frames, to the preview and the far side alike.
+    void setCameraRunning(bool on);
     void requestKeyFrame();
     // Releases a device for good; the rest of the call goes on.
     void stopMicrophone();
@@ -80,12 +98,16 @@ public:
     // Where the camera's preview frames and the far side's video frames go.
     void setLocalVideoTrack(MediaTrack* track);
     void setRemoteVideoTrack(MediaTrack* track);
+    // Whether ICE gathered a host candidate yet.
+    bool hasHostCandidate() const { return m_hasHostCandidate; }
 
     // With QUORVEX_MEDIA_DOT_DIR set, writes the graph as <name>.dot.
     void dumpGraph(const QString& name) const;
 
 Q_SIGNALS:
     void iceGatheringCompleted();
+    // A host candidate was gathered (STUN/TURN servers may still add theirs).
+    void hostCandidateGathered();
     void connectionStateChanged(GstWebRTCPeerConnectionState state);
     // A receive chain was linked to a new remote pad; the pad flows once the handlers return.
     void remoteAudioLinked();
@@ -98,14 +120,22 @@ private:
     struct Bridge;
     // The elements of the chains that are switched later; the bins own them.
     struct Chains {
+        GstElement* audioSend = nullptr; // the microphone's bin
         GstElement* audioSource = nullptr;
         GstElement* micVolume = nullptr;
         GstElement* audioValve = nullptr;
+        GstElement* encoder = nullptr;
+        GstElement* dtmfMux = nullptr;
         GstElement* dtmfSource = nullptr;
+        GstElement* capsSetter = nullptr;
+        sdp::CodecSpec audioCodec;
+        gulong offeredCapsProbe = 0; // answers webrtcbin's caps query until the codec is settled
         GstRef<GstWebRTCRTPTransceiver> audioTransceiver;
         GstElement* videoSend = nullptr; // the camera's bin
         GstElement* videoSource = nullptr;
-        GstElement* videoValve = nullptr;
+        GstElement* videoValve = nullptr;    // the camera switch
+        GstElement* videoSendGate = nullptr; // after the preview's branch
+        GstElement* videoEncoder = nullptr;
         GstRef<GstWebRTCRTPTransceiver> videoTransceiver;
         GstElement* echoProbe = nullptr; // in the pipeline from the start: the canceller looks it up
         GstElement* playback = nullptr;  // volume ! convert ! resample ! sink
@@ -117,6 +147,7 @@ private:
 
     void configureIce();
     void connectWebrtcSignals();
+    void useCertificate();
     void watchBus();
     void onBusReadable();
     void onRemotePad(const PadRef& pad, gulong blockId);
@@ -126,6 +157,7 @@ private:
     void linkDiscard(GstPad* pad);
     bool attachToWebrtc(GstElement* bin, const QString& what, GstRef<GstWebRTCRTPTransceiver>& transceiver);
     void swapAudioSink();
+    void adaptJitterBuffers();
     void fail(const QString& message);
 
     MediaSessionOptions m_options; // the device ids follow switchCamera and selectAudioOutput
@@ -142,6 +174,9 @@ private:
     bool m_videoSending = false;
     bool m_remoteVideoLinked = false;
     bool m_playing = false;
+    QTimer m_jitterTimer;
+    bool m_hasHostCandidate = false;
+    QHash<QString, guint64> m_lateSeen; // late packets per jitter buffer at the last check
     bool m_closed = false;
 };
 

@@ -37,7 +37,12 @@ void PromiseAwaiter::await_suspend(std::coroutine_handle<> handle)
     m_state->handle = handle;
     auto* holder = new std::shared_ptr<State>(m_state);
     GstPromise* promise = gst_promise_new_with_change_func(&PromiseAwaiter::changed, holder, [](gpointer d) {
-        delete static_cast<std::shared_ptr<State>*>(d);
+        auto* held = static_cast<std::shared_ptr<State>*>(d);
+        // Dropped unanswered (webrtcbin went first): resume all the same, so the
+        // coroutine ends instead of staying suspended for ever.
+        if (!(*held)->scheduled.exchange(true))
+            resumeLater(*held);
+        delete held;
     });
     g_signal_emit_by_name(m_webrtc, m_signal, m_arg, promise);
     gst_promise_unref(promise);
@@ -48,14 +53,24 @@ PromiseReply PromiseAwaiter::await_resume() { return std::move(m_state->reply); 
 void PromiseAwaiter::changed(GstPromise* promise, gpointer data)
 {
     std::shared_ptr<State> state = *static_cast<std::shared_ptr<State>*>(data);
+    if (state->scheduled.exchange(true))
+        return;
     state->reply.result = gst_promise_wait(promise);
     if (state->reply.result == GST_PROMISE_RESULT_REPLIED) {
         if (const GstStructure* r = gst_promise_get_reply(promise))
             state->reply.reply.reset(gst_structure_copy(r));
     }
+    resumeLater(state);
+}
+
+void PromiseAwaiter::resumeLater(const std::shared_ptr<State>& state)
+{
     toUiThread([state] {
-        if (state->guard)
-            state->handle.resume();
+        // With the guard gone the reply is dropped; the coroutine sees its guard gone and
+        // returns.
+        if (!state->guard)
+            state->reply = {};
+        state->handle.resume();
     });
 }
 

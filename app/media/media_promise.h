@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <coroutine>
 #include <memory>
 
@@ -24,8 +25,9 @@ struct PromiseReply {
 
 // Awaits one webrtcbin action signal that answers through a GstPromise
 // ("create-offer", "set-remote-description", "get-stats" ...). webrtcbin answers on its
-// own thread; the coroutine resumes on the UI thread, and not at all once `guard` is
-// gone. Nothing waits on the promise itself.
+// own thread; the coroutine resumes on the UI thread, exactly once: with the reply
+// dropped when `guard` is gone or webrtcbin dropped the promise, so the caller checks
+// its guard after every await. Nothing waits on the promise itself.
 class PromiseAwaiter {
 public:
     PromiseAwaiter(QObject* guard, GstElement* webrtc, const char* signal, gpointer arg = nullptr);
@@ -39,8 +41,10 @@ private:
         QPointer<QObject> guard;
         std::coroutine_handle<> handle;
         PromiseReply reply;
+        std::atomic<bool> scheduled{false};
     };
     static void changed(GstPromise* promise, gpointer data);
+    static void resumeLater(const std::shared_ptr<State>& state);
 
     GstElement* m_webrtc;
     const char* m_signal;

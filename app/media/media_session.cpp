@@ -120,6 +120,15 @@ void MediaSession::fail(const QString& message)
     Q_EMIT errorOccurred(message);
 }
 
+bool MediaSession::isGathering() const
+{
+    if (!m_pipeline->webrtc())
+        return false;
+    int state = 0;
+    g_object_get(m_pipeline->webrtc(), "ice-gathering-state", &state, nullptr);
+    return state == GST_WEBRTC_ICE_GATHERING_STATE_GATHERING;
+}
+
 bool MediaSession::hasVideo() const { return m_pipeline->hasVideoSend() || m_pipeline->hasRemoteVideo(); }
 
 QString MediaSession::audioOutput() const { return m_pipeline->audioOutput(); }
@@ -144,6 +153,7 @@ bool MediaSession::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::Co
         return false;
     m_codec = codec;
     m_micTrack = m_localStream->addTrack(MediaTrack::Kind::Audio, this);
+    applyMicrophone();
     return true;
 }
 
@@ -164,7 +174,7 @@ QString MediaSession::currentLocalSdp() const
     return owned ? sdpText(owned->sdp) : QString();
 }
 
-QCoro::Task<bool> MediaSession::waitForGathering()
+QCoro::Task<bool> MediaSession::waitForGathering(bool hurry)
 {
     QPointer<MediaSession> self(this);
     if (!m_pipeline->webrtc())
@@ -182,6 +192,20 @@ QCoro::Task<bool> MediaSession::waitForGathering()
     QObject::connect(&limit, &QTimer::timeout, latch, [latch] { latch->fire(false); });
     QObject::connect(m_pipeline.get(), &MediaPipeline::iceGatheringCompleted, latch, [latch] { latch->fire(true); });
     QObject::connect(this, &QObject::destroyed, latch, [latch] { latch->fire(false); });
+    // Someone is waiting: once there is a host candidate, the STUN/TURN servers get a
+    // short grace to add theirs, not the whole limit (a server that cannot answer would
+    // hold every call back). Relay only has nothing to send without its relay candidate.
+    QTimer grace;
+    grace.setSingleShot(true);
+    QObject::connect(&grace, &QTimer::timeout, latch, [latch] { latch->fire(true); });
+    if (hurry && m_options.transportPolicy == IceTransportPolicy::All && !m_options.iceServers.isEmpty()) {
+        QObject::connect(m_pipeline.get(), &MediaPipeline::hostCandidateGathered, &grace, [&grace] {
+            if (!grace.isActive())
+                grace.start(Timing::of(Delay::IceServerGrace));
+        });
+        if (m_pipeline->hasHostCandidate())
+            grace.start(Timing::of(Delay::IceServerGrace));
+    }
     limit.start(timeout);
     const bool done = co_await qCoro(latch, &OnceLatch::fired);
     if (!self)
@@ -204,9 +228,35 @@ QString MediaSession::forWebrtcbin(const QString& text) const
 
 QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
 {
+    if (!m_preparedOffer.isEmpty() && direction == MediaDirection::SendRecv && !m_closed) {
+        QString prepared;
+        prepared.swap(m_preparedOffer);
+        m_localSdp = prepared;
+        m_pipeline->play();
+        co_return prepared;
+    }
+    m_preparedOffer.clear();
+    const QString offer = co_await makeOffer(direction, true);
+    co_return offer;
+}
+
+QCoro::Task<bool> MediaSession::prepareOffer()
+{
+    QPointer<MediaSession> self(this);
+    const QString offer = co_await makeOffer(MediaDirection::SendRecv, false);
+    if (!self || offer.isEmpty())
+        co_return false;
+    m_preparedOffer = offer;
+    co_return true;
+}
+
+QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool start)
+{
     QPointer<MediaSession> self(this);
     if (!build())
         co_return QString();
+    // Offering not to receive is a hold: from now on the far side gets silence.
+    setHolding(!receives(direction));
     if (!m_pipeline->hasAudioSend()) {
         const QList<sdp::CodecSpec> offered = sdp::offerOrder(m_options.preferredCodec);
         m_offeredDtmfTypes = {{48000, sdp::kTelephoneEvent48k}, {8000, sdp::kTelephoneEvent8k}};
@@ -244,14 +294,18 @@ QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
         fail(QStringLiteral("applying the offer failed: ") + error);
         co_return QString();
     }
-    m_pipeline->play();
-    const bool gathered = co_await waitForGathering();
+    // Gathering runs with the pipeline still in READY, so a prepared offer opens no device.
+    if (start)
+        m_pipeline->play();
+    // A prepared offer has no one waiting on it: it takes what the servers give.
+    const bool gathered = co_await waitForGathering(start);
     if (!self || !gathered)
         co_return QString();
     QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"), direction);
     if (m_pipeline->hasVideoSend())
         text = sdp::withDirection(text, QStringLiteral("video"), direction);
-    m_localSdp = text;
+    if (start)
+        m_localSdp = text;
     co_return text;
 }
 
@@ -290,6 +344,11 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         fail(QStringLiteral("the offer is not valid SDP"));
         co_return QString();
     }
+    const QString audio = QStringLiteral("audio");
+    const QString video = QStringLiteral("video");
+    const MediaDirection audioDirection = narrowed(reversed(directionOf(offerText, audio)), wanted);
+    const MediaDirection videoDirection = narrowed(reversed(directionOf(offerText, video)), wanted);
+    setHolding(!receives(wanted));
     if (!m_pipeline->hasAudioSend()) {
         const auto codec = sdp::answerCodec(offerText, m_options.preferredCodec);
         if (!codec) {
@@ -311,6 +370,9 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
             if (vp8 >= 0 && !addVideoSend(vp8))
                 co_return QString();
         }
+        // The gates as this answer will have them before anything flows: webrtcbin would
+        // hold an early frame and let it out once DTLS is up.
+        applySendGates(audioDirection, videoDirection);
         // The payloaders' types are set; let caps reach webrtcbin before it answers.
         m_pipeline->play();
         // What was fed to webrtcbin must match the tracks now known.
@@ -355,15 +417,13 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         fail(QStringLiteral("applying the answer failed: ") + error);
         co_return QString();
     }
-    const bool gathered = co_await waitForGathering();
+    const bool gathered = co_await waitForGathering(true);
     if (!self || !gathered)
         co_return QString();
     m_remoteSdp = offerText;
-    QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"),
-                                      narrowed(reversed(directionOf(offerText, QStringLiteral("audio"))), wanted));
+    QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), audio, audioDirection);
     if (m_pipeline->hasVideoSend())
-        text = sdp::withDirection(text, QStringLiteral("video"),
-                                  narrowed(reversed(directionOf(offerText, QStringLiteral("video"))), wanted));
+        text = sdp::withDirection(text, video, videoDirection);
     m_localSdp = text;
     afterNegotiation(false);
     co_return text;
@@ -376,9 +436,9 @@ void MediaSession::afterNegotiation(bool localIsOffer)
     if (localIsOffer) {
         m_direction = settled(directionOf(m_localSdp, audio), directionOf(m_remoteSdp, audio));
         m_videoDirection = settled(directionOf(m_localSdp, video), directionOf(m_remoteSdp, video));
-        // The answer settles the codec; we offered what we send first.
-        if (const auto codec = sdp::negotiatedCodec(m_remoteSdp); codec && m_codec && codec->name != m_codec->name)
-            qCWarning(lcMedia) << "the answer chose" << codec->encoding << "while sending" << m_codec->encoding;
+        // The answer settles the codec: any of those offered, with its payload type.
+        if (const auto codec = sdp::negotiatedCodec(m_remoteSdp); codec && m_pipeline->setAudioCodec(*codec))
+            m_codec = codec;
     } else {
         m_direction = directionOf(m_localSdp, audio);
         m_videoDirection = directionOf(m_localSdp, video);
@@ -386,14 +446,32 @@ void MediaSession::afterNegotiation(bool localIsOffer)
     m_dtmfType = m_codec ? sdp::telephoneEventType(m_remoteSdp, m_codec->clockRate) : -1;
     if (m_dtmfType >= 0)
         m_pipeline->setTonePayloadType(m_dtmfType);
-    applySendGates();
+    applySendGates(m_direction, m_videoDirection);
     m_pipeline->tuneRtcp();
 }
 
-void MediaSession::applySendGates()
+void MediaSession::applySendGates(MediaDirection audio, MediaDirection video)
 {
     const bool camera = m_cameraTrack && m_cameraTrack->enabled() && !m_cameraTrack->isEnded();
-    m_pipeline->setSending(sends(m_direction), sends(m_videoDirection) && camera);
+    // Held, the camera sends nothing; the microphone sends silence (applyMicrophone).
+    m_pipeline->setSending(sends(audio), sends(video) && camera && !m_holding);
+    m_pipeline->setCameraRunning(camera);
+}
+
+void MediaSession::setHolding(bool holding)
+{
+    if (m_holding == holding)
+        return;
+    m_holding = holding;
+    applyMicrophone();
+    if (m_holding)
+        applySendGates(m_direction, m_videoDirection);
+}
+
+void MediaSession::applyMicrophone()
+{
+    if (m_micTrack)
+        m_pipeline->setMicrophoneMuted(!m_micTrack->enabled() || m_micTrack->isEnded() || m_holding);
 }
 
 void MediaSession::onRemoteAudio()
@@ -417,9 +495,9 @@ void MediaSession::applyTrackState(MediaTrack* track)
     if (!track || !m_pipeline->isBuilt())
         return;
     if (track == m_micTrack) {
-        m_pipeline->setMicrophoneMuted(!track->enabled());
+        applyMicrophone();
     } else if (track == m_cameraTrack) {
-        applySendGates();
+        applySendGates(m_direction, m_videoDirection);
         if (track->enabled())
             m_pipeline->requestKeyFrame();
     } else if (track == m_remoteAudioTrack) {

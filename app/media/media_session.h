@@ -33,6 +33,13 @@ public:
     // Full local SDP once ICE gathering completes or Delay::IceGathering runs out;
     // "" on failure (see lastError). Later offers renegotiate (hold, resume).
     QCoro::Task<QString> createOffer(MediaDirection direction = MediaDirection::SendRecv);
+    // Makes the first offer ahead (send path, offer applied, candidates gathered) with
+    // the pipeline not started: no device opens. createOffer(SendRecv) then returns it
+    // at once and starts the media. False when it could not be made.
+    QCoro::Task<bool> prepareOffer();
+    bool hasPreparedOffer() const { return !m_preparedOffer.isEmpty(); }
+    // Whether ICE is still gathering (the SDP went out before a server added its candidates).
+    bool isGathering() const;
     QCoro::Task<bool> setRemoteAnswer(QString sdp);
     // Answers a remote offer (the first or a renegotiation) with full SDP; "" on failure.
     // The answer's direction is the offer's reversed, narrowed by `wanted` (a call we
@@ -85,7 +92,8 @@ private:
     bool addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::CodecSpec>& offered,
                       const QMap<int, int>& dtmfTypes, bool forOffer);
     bool addVideoSend(int payloadType);
-    QCoro::Task<bool> waitForGathering();
+    QCoro::Task<QString> makeOffer(MediaDirection direction, bool start);
+    QCoro::Task<bool> waitForGathering(bool hurry);
     QString forWebrtcbin(const QString& text) const;
     QString currentLocalSdp() const;
     void afterNegotiation(bool localIsOffer);
@@ -96,7 +104,11 @@ private:
     void applyTrackState(MediaTrack* track);
     void stopTrack(MediaTrack* track);
     void sendNextTone();
-    void applySendGates();
+    void applySendGates(MediaDirection audio, MediaDirection video);
+    // While this side holds (it asked not to receive) the far side gets silence and no
+    // video, never the room.
+    void setHolding(bool holding);
+    void applyMicrophone();
 
     MediaSessionOptions m_options; // the codec preference and video; the pipeline keeps the device ids
     std::unique_ptr<MediaPipeline> m_pipeline;
@@ -106,11 +118,13 @@ private:
     QString m_lastError;
     QString m_localSdp;
     QString m_remoteSdp;
+    QString m_preparedOffer; // made by prepareOffer, not sent yet
     MediaDirection m_direction = MediaDirection::SendRecv;
     MediaDirection m_videoDirection = MediaDirection::SendRecv;
     std::optional<sdp::CodecSpec> m_codec;
     QMap<int, int> m_offeredDtmfTypes; // clock rate -> payload type we offered
     int m_dtmfType = -1;
+    bool m_holding = false;
     bool m_closed = false;
 
     QPointer<MediaStream> m_localStream;

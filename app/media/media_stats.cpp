@@ -126,6 +126,29 @@ QList<StatsReport> readReports(const GstStructure* reply)
     return out;
 }
 
+// A far side may send RTCP under an SSRC before (or without) sending RTP under it, and
+// webrtcbin reports that source as an inbound stream that never received a packet; a
+// monitor reading the last inbound report would see an empty stream. Such a stream
+// does not exist yet, as in a browser: its reports go.
+void dropSilentSources(QList<StatsReport>& reports)
+{
+    QStringList silent;
+    for (const auto& r : reports) {
+        const QVariant packets = r.values.value(QStringLiteral("packetsReceived"));
+        const QVariant bytes = r.values.value(QStringLiteral("bytesReceived"));
+        if (r.type == QLatin1String("inbound-rtp") && packets.isValid() && bytes.isValid() && packets.toLongLong() == 0
+            && bytes.toLongLong() == 0)
+            silent << r.id;
+    }
+    if (silent.isEmpty())
+        return;
+    reports.removeIf([&](const StatsReport& r) {
+        return silent.contains(r.id)
+            || (r.type == QLatin1String("remote-outbound-rtp")
+                && silent.contains(r.values.value(QStringLiteral("localId")).toString()));
+    });
+}
+
 // webrtcbin's codec reports of the receiving side are bare, and RTP reports may lack
 // their kind: both are filled in from the SDP and the codec being sent.
 void fillIn(QList<StatsReport>& reports, const QString& remoteSdp, const std::optional<sdp::CodecSpec>& sending)
@@ -183,6 +206,7 @@ MediaStats MediaStatsMapper::map(const GstStructure* reply, const QString& remot
     if (!reply)
         return out;
     out.reports = readReports(reply);
+    dropSilentSources(out.reports);
     fillIn(out.reports, remoteSdp, sending);
 
     qint64 bytesIn = 0;

@@ -44,10 +44,15 @@ struct MediaSessionOptions {
     QStringList localAddresses;
     // Where sources and sinks come from; null means the real devices.
     std::shared_ptr<MediaElementFactory> factory;
+    // The DTLS certificate and its private key, PEM; empty: the one the process shares
+    // (made ahead by MediaRuntime::prepareCertificate).
+    QString certificatePem;
 
     // Reads the "audio" and "video" entries of a call's media constraints
     // ("echoCancellation", "noiseSuppression", "autoGainControl"; video false or a map).
     void applyConstraints(const QVariantMap& mediaConstraints);
+
+    bool operator==(const MediaSessionOptions&) const = default;
 };
 
 // One statistics report under the names a WebRTC quality monitor reads:

@@ -1,8 +1,9 @@
 #include "services/session_client.h"
 
+#include "config/once_latch.h"
 #include "config/timing.h"
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QPointer>
@@ -82,7 +83,16 @@ QCoro::Task<HttpResponse> SessionClient::send(HttpRequest request, std::chrono::
                 stop(HttpResponse::Failure::TooLarge);
         });
 
-    co_await qCoro(reply).waitForFinished();
+    // Finished, or destroyed unanswered (its manager goes with the client): either way the
+    // request ends. A destroyed reply ends it from the event loop, once whatever
+    // destroyed it is done, so no caller resumes inside a destructor.
+    OnceLatchPtr ended(new OnceLatch);
+    OnceLatch* latch = ended.get();
+    QObject::connect(reply, &QNetworkReply::finished, latch, [latch] { latch->fire(true); });
+    QObject::connect(reply, &QObject::destroyed, latch, [latch] {
+        QMetaObject::invokeMethod(latch, [latch] { latch->fire(false); }, Qt::QueuedConnection);
+    });
+    co_await qCoro(latch, &OnceLatch::fired);
     arrival.stop();
     whole.stop();
 

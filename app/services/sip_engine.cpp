@@ -173,6 +173,7 @@ QCoro::Task<void> SipEngine::disconnect()
     m_waitingCall = nullptr;
     m_heldCall = nullptr;
     m_uaHelper->stop();
+    releaseSpareMedia();
     _updateStatus(SipRegStatus::unregistered, std::nullopt);
     co_return;
 }
@@ -266,6 +267,7 @@ void SipEngine::registrationStateChanged(const sip::SipUaRegistrationEvent& even
         m_reconnectAttempt = 0;
         cancelReconnectTimer();
         _updateStatus(SipRegStatus::registered, QStringLiteral("Registered"));
+        _keepSpareMedia();
         break;
     case sip::SipUaRegistrationState::RegistrationFailed:
         _updateStatus(SipRegStatus::failed, event.cause.isEmpty() ? QStringLiteral("Registration failed") : event.cause);
@@ -374,6 +376,29 @@ sip::SipCallOptions SipEngine::_buildCallCustomOptions(bool video) const
 }
 
 sip::SipCallOptions SipEngine::_buildAudioCallOptions(bool video) const { return _buildCallCustomOptions(video); }
+
+void SipEngine::_keepSpareMedia()
+{
+    if (!m_mediaFactory || !m_lastConnectParams)
+        return;
+    // As the user agent and a placed audio call make it.
+    const sip::SipCallOptions options = _buildCallCustomOptions(false);
+    sip::CallMediaConfig config;
+    config.iceServers = m_lastConnectParams->iceServers;
+    config.iceTransportPolicy = m_lastConnectParams->settings.turnRelayOnly ? sip::SipIceTransportPolicy::Relay
+                                                                            : sip::SipIceTransportPolicy::All;
+    config.video = options.video;
+    config.mediaConstraints = options.mediaConstraints;
+    config.preferredCodec = options.preferredCodec;
+    config.audioOutputId = options.audioOutputId;
+    m_mediaFactory->keepSpare(config);
+}
+
+void SipEngine::releaseSpareMedia()
+{
+    if (m_mediaFactory)
+        m_mediaFactory->releaseSpare();
+}
 
 QCoro::Task<bool> SipEngine::makeCall(QString destination, bool video)
 {

@@ -26,6 +26,11 @@ class VideoRenderer;
 struct CallQualitySample;
 class CallQualityMonitor;
 
+namespace media {
+class MediaStream;
+class VideoRenderer;
+} // namespace media
+
 enum class SipRegStatus { unregistered, connecting, registered, failed };
 // "SipRegStatus." followed by the member's name.
 QString sipRegStatusName(SipRegStatus status);
@@ -105,6 +110,10 @@ public:
     sip::SipUaService* uaHelper() const { return m_uaHelper.get(); }
     // Where each call's media comes from (handed on to the user agent).
     void setMediaFactory(std::shared_ptr<sip::CallMediaFactory> factory);
+    // Once registered, the media of the next placed call is kept ready ahead of it (the
+    // factory's spare). This closes it and keeps none until the next registration;
+    // disconnect() (sign-out) calls it.
+    void releaseSpareMedia();
 
     // Calls. Operations on the primary call do nothing without one.
     QCoro::Task<bool> makeCall(QString destination, bool video);
@@ -179,6 +188,7 @@ private:
 
     sip::SipCallOptions _buildCallCustomOptions(bool video) const;
     sip::SipCallOptions _buildAudioCallOptions(bool video) const;
+    void _keepSpareMedia();
     void _handleConsultEvent(sip::SipUaCall* call, const sip::SipCallEvent& event);
     void _handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent& event);
     void _handleStream(sip::SipUaCall* call, const sip::SipCallEvent& event);

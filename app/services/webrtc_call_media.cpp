@@ -5,6 +5,7 @@
 #include "media/media_runtime.h"
 #include "media/media_session.h"
 #include "media/media_stream.h"
+#include "config/timing.h"
 #include "models/json.h"
 #include "sip/sip_ua_service.h"
 
@@ -17,18 +18,114 @@ using media::MediaTrack;
 
 // --- WebRtcCallMedia
 
-WebRtcCallMedia::WebRtcCallMedia(media::MediaSessionOptions options, QObject* parent)
-    : sip::CallMedia(parent)
-    , m_session(new MediaSession(std::move(options), this))
+// --- SpareCallMedia
+
+SpareCallMedia::SpareCallMedia()
 {
-    connect(m_session, &MediaSession::remoteTrackAdded, this, [this](MediaTrack*) { onRemoteTrack(); });
+    m_refresh.setSingleShot(true);
+    connect(&m_refresh, &QTimer::timeout, this, &SpareCallMedia::remake);
+}
+
+SpareCallMedia::~SpareCallMedia() = default;
+
+void SpareCallMedia::keep(media::MediaSessionOptions options)
+{
+    if (options.video)
+        return;
+    if (m_options && *m_options == options && (m_ready || m_refresh.isActive()))
+        return;
+    m_options = std::move(options);
+    remake();
+}
+
+std::unique_ptr<MediaSession> SpareCallMedia::take(const media::MediaSessionOptions& options)
+{
+    if (!m_options)
+        return {};
+    if (!(*m_options == options)) {
+        // The settings changed since: the next spare follows them. Video calls are not
+        // made ahead (their camera would be open all along).
+        if (!options.video)
+            keep(options);
+        return {};
+    }
+    std::unique_ptr<MediaSession> taken = std::move(m_ready);
+    if (taken) {
+        remake();
+        Q_EMIT readyChanged();
+    }
+    return taken;
+}
+
+void SpareCallMedia::release()
+{
+    m_options.reset();
+    ++m_generation;
+    m_refresh.stop();
+    if (m_ready) {
+        m_ready.reset();
+        Q_EMIT readyChanged();
+    }
+}
+
+void SpareCallMedia::remake()
+{
+    if (!m_options)
+        return;
+    const bool hadOne = m_ready != nullptr;
+    m_ready.reset();
+    if (hadOne)
+        Q_EMIT readyChanged();
+    m_refresh.start(Timing::of(Delay::SpareMediaRefresh));
+    if (!media::MediaRuntime::ensureInitialized())
+        return;
+    // Not awaited: it ends by itself, dropping its session when a newer one was asked for.
+    prepare(std::make_unique<MediaSession>(*m_options), ++m_generation);
+}
+
+QCoro::Task<void> SpareCallMedia::prepare(std::unique_ptr<MediaSession> session, int generation)
+{
+    QPointer<SpareCallMedia> self(this);
+    MediaSession* preparing = session.get();
+    const bool prepared = co_await preparing->prepareOffer();
+    if (!self || !prepared || generation != m_generation)
+        co_return;
+    m_ready = std::move(session);
+    Q_EMIT readyChanged();
+}
+
+// --- WebRtcCallMedia
+
+WebRtcCallMedia::WebRtcCallMedia(media::MediaSessionOptions options, QObject* parent,
+                                 std::weak_ptr<SpareCallMedia> spare)
+    : sip::CallMedia(parent)
+    , m_options(options)
+    , m_spare(std::move(spare))
+{
+    adopt(new MediaSession(std::move(options)));
 }
 
 WebRtcCallMedia::~WebRtcCallMedia() = default;
 
+void WebRtcCallMedia::adopt(MediaSession* session)
+{
+    delete m_session;
+    m_session = session;
+    m_session->setParent(this);
+    connect(m_session, &MediaSession::remoteTrackAdded, this, [this](MediaTrack*) { onRemoteTrack(); });
+}
+
 QCoro::Task<QString> WebRtcCallMedia::createOffer(MediaDirection direction)
 {
     QPointer<WebRtcCallMedia> self(this);
+    // A first offer without a hold is what the spare was made for.
+    if (!m_negotiated && direction == MediaDirection::SendRecv) {
+        if (const std::shared_ptr<SpareCallMedia> spare = m_spare.lock()) {
+            if (std::unique_ptr<MediaSession> ready = spare->take(m_options))
+                adopt(ready.release());
+        }
+    }
+    m_negotiated = true;
     const QString offer = co_await m_session->createOffer(direction);
     if (!self)
         co_return QString();
@@ -40,6 +137,7 @@ QCoro::Task<QString> WebRtcCallMedia::createOffer(MediaDirection direction)
 QCoro::Task<QString> WebRtcCallMedia::createAnswer(QString offer, MediaDirection wanted)
 {
     QPointer<WebRtcCallMedia> self(this);
+    m_negotiated = true;
     const QString answer = co_await m_session->createAnswer(offer, wanted);
     if (!self)
         co_return QString();
@@ -144,9 +242,10 @@ void WebRtcCallMedia::onRemoteTrack()
 // --- WebRtcCallMediaFactory
 
 WebRtcCallMediaFactory::WebRtcCallMediaFactory(std::shared_ptr<media::MediaElementFactory> elements,
-                                               QStringList localAddresses)
+                                               QStringList localAddresses, QString certificatePem)
     : m_elements(std::move(elements))
     , m_localAddresses(std::move(localAddresses))
+    , m_certificatePem(std::move(certificatePem))
 {
 }
 
@@ -165,13 +264,24 @@ media::MediaSessionOptions WebRtcCallMediaFactory::optionsFor(const sip::CallMed
     o.video = o.video || config.video;
     o.localAddresses = m_localAddresses;
     o.factory = m_elements;
+    o.certificatePem = m_certificatePem;
     return o;
 }
 
 std::unique_ptr<sip::CallMedia> WebRtcCallMediaFactory::create(const sip::CallMediaConfig& config)
 {
     media::MediaRuntime::ensureInitialized();
-    return std::make_unique<WebRtcCallMedia>(optionsFor(config));
+    return std::make_unique<WebRtcCallMedia>(optionsFor(config), nullptr, m_spare);
+}
+
+void WebRtcCallMediaFactory::keepSpare(const sip::CallMediaConfig& config)
+{
+    m_spare->keep(optionsFor(config));
+}
+
+void WebRtcCallMediaFactory::releaseSpare()
+{
+    m_spare->release();
 }
 
 std::optional<QString> WebRtcCallMediaFactory::offerRefusal(const QString& offer)

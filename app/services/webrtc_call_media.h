@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -21,12 +22,50 @@ namespace sip {
 class SipUaCall;
 }
 
+// The media of the next call we place, made ahead: pipeline built, the certificate in,
+// the offer made and its candidates gathered, no device open. A call takes it when it
+// offers first (take() hands it over, so no two calls share it) and the next one is made
+// at once; it is made again every Delay::SpareMediaRefresh so its candidates stay
+// current. Answers do not use it: webrtcbin cannot answer once it holds an offer.
+class SpareCallMedia : public QObject {
+    Q_OBJECT
+public:
+    SpareCallMedia();
+    ~SpareCallMedia() override;
+
+    // Keeps a spare for calls made with `options` from now on (audio calls only).
+    void keep(media::MediaSessionOptions options);
+    // The spare, when it is ready and made for `options`; the next is started. A spare for
+    // other audio options (the settings changed) is replaced by one for these.
+    std::unique_ptr<media::MediaSession> take(const media::MediaSessionOptions& options);
+    // Closes the spare and keeps none until keep() again (sign-out).
+    void release();
+
+    bool isKept() const { return m_options.has_value(); }
+    // The spare when it is ready to be taken (tests).
+    media::MediaSession* ready() const { return m_ready.get(); }
+
+Q_SIGNALS:
+    void readyChanged();
+
+private:
+    void remake();
+    QCoro::Task<void> prepare(std::unique_ptr<media::MediaSession> session, int generation);
+
+    std::optional<media::MediaSessionOptions> m_options;
+    std::unique_ptr<media::MediaSession> m_ready;
+    int m_generation = 0; // a preparation of an older generation is dropped
+    QTimer m_refresh;
+};
+
 // One call's media over a WebRTC media session (UI thread): what the SIP call asks
 // for, forwarded to the session, with the streams announced as they appear.
 class WebRtcCallMedia : public sip::CallMedia {
     Q_OBJECT
 public:
-    explicit WebRtcCallMedia(media::MediaSessionOptions options, QObject* parent = nullptr);
+    // With `spare`, a first offer without a hold takes the spare's session when it fits.
+    explicit WebRtcCallMedia(media::MediaSessionOptions options, QObject* parent = nullptr,
+                             std::weak_ptr<SpareCallMedia> spare = {});
     ~WebRtcCallMedia() override;
 
     QCoro::Task<QString> createOffer(MediaDirection direction) override;
@@ -49,9 +88,13 @@ public:
     media::MediaSession* session() const { return m_session; }
 
 private:
+    void adopt(media::MediaSession* session);
     void announceLocal();
     void onRemoteTrack();
 
+    media::MediaSessionOptions m_options;
+    std::weak_ptr<SpareCallMedia> m_spare;
+    bool m_negotiated = false;
     media::MediaSession* m_session = nullptr;  // a child
     bool m_localAnnounced = false;
     bool m_remoteAnnounced = false;
@@ -62,15 +105,22 @@ private:
 void prepareCallMedia();
 
 // Makes each call's media: the real devices by default, or the given sources and
-// sinks (tests); `localAddresses` restricts ICE host candidates (loopback tests).
+// sinks (tests); `localAddresses` restricts ICE host candidates (loopback tests);
+// `certificatePem` gives the calls a DTLS certificate of their own (two test phones in
+// one process), else they use the process's.
 class WebRtcCallMediaFactory : public sip::CallMediaFactory {
 public:
     explicit WebRtcCallMediaFactory(std::shared_ptr<media::MediaElementFactory> elements = {},
-                                    QStringList localAddresses = {});
+                                    QStringList localAddresses = {}, QString certificatePem = {});
 
     std::unique_ptr<sip::CallMedia> create(const sip::CallMediaConfig& config) override;
     QList<sip::CallAudioDevice> audioOutputs() override;
     std::optional<QString> offerRefusal(const QString& offer) override;
+    void keepSpare(const sip::CallMediaConfig& config) override;
+    void releaseSpare() override;
+
+    // The spare call media (tests).
+    SpareCallMedia* spare() const { return m_spare.get(); }
 
     // The session options a call's media is built with.
     media::MediaSessionOptions optionsFor(const sip::CallMediaConfig& config) const;
@@ -78,6 +128,8 @@ public:
 private:
     std::shared_ptr<media::MediaElementFactory> m_elements;
     QStringList m_localAddresses;
+    QString m_certificatePem;
+    std::shared_ptr<SpareCallMedia> m_spare = std::make_shared<SpareCallMedia>();
 };
 
 // What the quality monitor reads from a SIP call: the media of the call as it is at

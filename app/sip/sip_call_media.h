@@ -89,6 +89,11 @@ public:
     // Why the media could not answer `offer` (an incoming INVITE's SDP); nothing when it
     // could. Asked before the call rings, without making any media.
     virtual std::optional<QString> offerRefusal(const QString& offer) = 0;
+    // Keeps the media of the next call made with `config` ready ahead of it (each call
+    // that uses it gets its own); by default nothing is kept.
+    virtual void keepSpare(const CallMediaConfig& config) { Q_UNUSED(config); }
+    // Closes what keepSpare keeps and keeps nothing more until asked again.
+    virtual void releaseSpare() {}
 };
 
 } // namespace quorvex::sip

@@ -172,6 +172,17 @@ public:
         sipUa->listener->registrationStateChanged(event);
     }
 
+    // A call that the scripted agent reports as ringing in.
+    std::unique_ptr<FakeSipCall> ringIn(const QString& id, const QString& number)
+    {
+        auto call = std::make_unique<FakeSipCall>(id, sip::SipCallDirection::Incoming, number, QStringLiteral("Caller"));
+        sip::SipCallEvent event;
+        event.state = sip::SipCallState::CallInitiation;
+        event.originator = sip::SipOriginator::Remote;
+        sipUa->listener->callStateChanged(call.get(), event);
+        return call;
+    }
+
     // Signs in through the real sign-in request.
     void signIn(const QString& token, const QString& refresh = QStringLiteral("refresh-1"),
                 bool keepSignedIn = true, const Json& user = sampleUser())

@@ -98,17 +98,6 @@ private:
         QTRY_COMPARE(f.sipUa->starts.size(), 1);
     }
 
-    // A call that the scripted agent reports as ringing in.
-    std::unique_ptr<FakeSipCall> ringIn(const QString& id, const QString& number)
-    {
-        auto call = std::make_unique<FakeSipCall>(id, sip::SipCallDirection::Incoming, number, QStringLiteral("Caller"));
-        sip::SipCallEvent event;
-        event.state = sip::SipCallState::CallInitiation;
-        event.originator = sip::SipOriginator::Remote;
-        f.sipUa->listener->callStateChanged(call.get(), event);
-        return call;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -501,7 +490,7 @@ private Q_SLOTS:
         if (situation == QLatin1String("never"))
             QCoro::waitFor(f.controller->sipEngine()->disconnect());
         if (situation == QLatin1String("call"))
-            call = ringIn(QStringLiteral("c-1"), QStringLiteral("1001"));
+            call = f.ringIn(QStringLiteral("c-1"), QStringLiteral("1001"));
         if (situation != QLatin1String("never"))
             f.reportSipRegistered();
         if (situation == QLatin1String("background"))

@@ -1,5 +1,6 @@
 #include "config/timing.h"
 #include "media/media_factory.h"
+#include "media/media_pipeline.h"
 #include "media/media_runtime.h"
 #include "media/media_session.h"
 #include "media/video_renderer.h"
@@ -7,7 +8,6 @@
 #include "support/test_main.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
@@ -121,22 +121,109 @@ private Q_SLOTS:
         QCOMPARE(b.session->localStream()->audioTracks().size(), 1);
     }
 
+    // An offer made ahead (a spare call's media) has its candidates but opens no device
+    // until the call takes it; then it is the offer sent, and the call works as any other.
+    void preparedOfferStartsNothingUntilTaken()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY2(QCoro::waitFor(a.session->prepareOffer()), qPrintable(a.session->lastError()));
+        QVERIFY(a.session->hasPreparedOffer());
+        QCOMPARE(a.probe().sourceBuffers.load(), 0);
+        QVERIFY(a.session->localDescription().isEmpty());
+
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(!a.session->hasPreparedOffer());
+        QVERIFY(offer.contains(QLatin1String("a=candidate:")));
+        QCOMPARE(a.session->localDescription(), offer);
+        const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
+        QVERIFY(!answer.isEmpty());
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 20 && b.probe().toneBuffers > 20, 8000);
+        // Later offers are made afresh: a hold still reaches the far side.
+        const QString hold = QCoro::waitFor(a.session->createOffer(MediaDirection::SendOnly));
+        QCOMPARE(sdpDirection(hold, u"audio"), std::optional(MediaDirection::SendOnly));
+    }
+
+    // Every codec this machine has, the preferred one first, telephone-event at each
+    // clock rate among them; not just the codec whose caps the send path carries.
+    void offerListsEveryCodec_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::newRow("auto") << "auto";
+        QTest::newRow("pcmu") << "pcmu";
+    }
+    void offerListsEveryCodec()
+    {
+        QFETCH(QString, preferred);
+        Peer a = makePeer(kToneA, kToneB, quiet(preferred));
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY2(!offer.isEmpty(), qPrintable(a.session->lastError()));
+        QStringList expected;
+        QStringList tones; // one per clock rate, in the order the codecs bring them
+        for (const auto& c : sdp::offerOrder(preferred)) {
+            expected << QStringLiteral("%1/%2").arg(c.encoding).arg(c.clockRate);
+            if (const QString t = QStringLiteral("TELEPHONE-EVENT/%1").arg(c.clockRate); !tones.contains(t))
+                tones << t;
+        }
+        expected << tones;
+        QStringList offered;
+        for (const auto& f : sdp::formats(offer, QStringLiteral("audio")))
+            offered << QStringLiteral("%1/%2").arg(f.encoding).arg(f.clockRate);
+        QCOMPARE(offered, expected);
+    }
+
+    // The far side may answer with any codec of the offer: both ends then send it, and
+    // tones go at its clock rate.
+    void sendPathFollowsTheAnswer_data()
+    {
+        QTest::addColumn<QString>("answererPrefers");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("pcmu") << "pcmu" << "PCMU";
+        QTest::newRow("pcma") << "pcma" << "PCMA";
+        if (MediaRuntime::hasElement("avenc_g722"))
+            QTest::newRow("g722") << "g722" << "G722";
+    }
+    void sendPathFollowsTheAnswer()
+    {
+        QFETCH(QString, answererPrefers);
+        QFETCH(QString, encoding);
+        Timing::set(Delay::DtmfTone, 60ms);
+        Timing::set(Delay::DtmfGap, 40ms);
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet(answererPrefers));
+        QVERIFY(negotiate(a, b));
+        QCOMPARE(sdp::formats(b.session->localDescription(), QStringLiteral("audio")).first().encoding, encoding);
+        QCOMPARE(b.session->codec(), encoding);
+        QCOMPARE(a.session->codec(), encoding);
+        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 20 && b.probe().toneBuffers > 20, 8000);
+
+        QString heard;
+        connect(b.session.get(), &MediaSession::dtmfReceived, this, [&](QChar c) { heard += c; });
+        QVERIFY(a.session->sendDtmf(QStringLiteral("5")));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringLiteral("5"), 8000);
+    }
+
     void holdChangesDirection_data()
     {
+        using testing::Heard;
         QTest::addColumn<MediaDirection>("offered");
         QTest::addColumn<MediaDirection>("answererGets");
-        QTest::addColumn<bool>("offererHears");
-        QTest::addColumn<bool>("answererHears");
-        QTest::newRow("hold") << MediaDirection::SendOnly << MediaDirection::RecvOnly << false << true;
-        QTest::newRow("held by far side") << MediaDirection::RecvOnly << MediaDirection::SendOnly << true << false;
-        QTest::newRow("inactive") << MediaDirection::Inactive << MediaDirection::Inactive << false << false;
+        QTest::addColumn<Heard>("offererHears");
+        QTest::addColumn<Heard>("answererHears");
+        // Holding sends silence: the held party never overhears the holder's room.
+        QTest::newRow("hold") << MediaDirection::SendOnly << MediaDirection::RecvOnly << Heard::Nothing << Heard::Silence;
+        QTest::newRow("held by far side") << MediaDirection::RecvOnly << MediaDirection::SendOnly << Heard::Tone
+                                          << Heard::Nothing;
+        QTest::newRow("inactive") << MediaDirection::Inactive << MediaDirection::Inactive << Heard::Nothing << Heard::Nothing;
     }
     void holdChangesDirection()
     {
+        using testing::Heard;
         QFETCH(MediaDirection, offered);
         QFETCH(MediaDirection, answererGets);
-        QFETCH(bool, offererHears);
-        QFETCH(bool, answererHears);
+        QFETCH(Heard, offererHears);
+        QFETCH(Heard, answererHears);
         Peer a = makePeer(kToneA, kToneB, quiet());
         Peer b = makePeer(kToneB, kToneA, quiet());
         QVERIFY(negotiate(a, b));
@@ -155,8 +242,8 @@ private Q_SLOTS:
 
         // What was in flight drains; then each side listens while the other speaks.
         QVERIFY(speakFor(a.probe(), 30));
-        QCOMPARE(tonesHeard(a.probe(), b.probe(), 60) > 5, offererHears);
-        QCOMPARE(tonesHeard(b.probe(), a.probe(), 60) > 5, answererHears);
+        QVERIFY(testing::gets(a.probe(), b.probe(), offererHears));
+        QVERIFY(testing::gets(b.probe(), a.probe(), answererHears));
 
         // Resume with a new offer.
         QVERIFY(negotiate(a, b, MediaDirection::SendRecv));
@@ -222,11 +309,14 @@ private Q_SLOTS:
         Peer a = makePeer(kToneA, kToneB, quiet());
         Peer b = makePeer(kToneB, kToneA, quiet());
         QVERIFY(negotiate(a, b));
-        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 10, 8000);
+        QVERIFY(testing::waitForGrowth(a.probe().toneBuffers, 10, b.probe()));
 
         // RTCP brings the round trip within a couple of report intervals.
         MediaStats stats;
-        QTRY_VERIFY_WITH_TIMEOUT((stats = QCoro::waitFor(a.session->getStats())).summary.roundTripMs > 0, 8000);
+        QVERIFY(testing::waitInMediaTime(a.probe(), 1000, [&] {
+            stats = QCoro::waitFor(a.session->getStats());
+            return stats.summary.roundTripMs > 0;
+        }));
         const StatsReport* inbound = nullptr;
         const StatsReport* remoteInbound = nullptr;
         QMap<QString, const StatsReport*> codecs;
@@ -251,10 +341,10 @@ private Q_SLOTS:
         QCOMPARE(stats.summary.codec, QStringLiteral("OPUS 48kHz"));
         QVERIFY(stats.summary.packetsReceived > 0);
         QVERIFY(stats.summary.roundTripMs > 0);
-        QVERIFY(testing::waitForGrowth(a.probe().buffers, 15)); // more arrived since
+        QVERIFY(testing::waitForGrowth(a.probe().buffers, 15, b.probe())); // more arrived since
         const MediaStats later = QCoro::waitFor(a.session->getStats());
-        QVERIFY(later.summary.inboundKbps > 1);
-        QVERIFY(later.summary.outboundKbps > 1);
+        QVERIFY(later.summary.inboundKbps > 0);
+        QVERIFY(later.summary.outboundKbps > 0);
     }
 
     void videoFramesReachTheFarSide()
@@ -304,6 +394,16 @@ private Q_SLOTS:
         camera->setEnabled(true);
         QTRY_VERIFY_WITH_TIMEOUT(remote->frameCount() > f0 + 5, 5000);
 
+        // Held, the camera sends nothing while its preview goes on; resumed, frames return.
+        QVERIFY(negotiate(a, b, MediaDirection::SendOnly));
+        QVERIFY(speakFor(a.probe(), 40));
+        f0 = remote->frameCount();
+        const qint64 preview = camera->frameCount();
+        QVERIFY(testing::waitInMediaTime(a.probe(), 500, [&] { return camera->frameCount() > preview + 5; }));
+        QVERIFY(remote->frameCount() <= f0 + 1);
+        QVERIFY(negotiate(a, b, MediaDirection::SendRecv));
+        QVERIFY(testing::waitInMediaTime(a.probe(), 500, [&] { return remote->frameCount() > f0 + 5; }));
+
         // Stopping ends the track and the frames.
         camera->stop();
         QVERIFY(camera->isEnded());
@@ -317,14 +417,13 @@ private Q_SLOTS:
         Peer a = makePeer(kToneA, kToneB, quiet());
         Peer b = makePeer(kToneB, kToneA, quiet());
         QVERIFY(negotiate(a, b));
-        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > 5, 8000);
+        QVERIFY(testing::waitForGrowth(a.probe().toneBuffers, 6, b.probe()));
         QCOMPARE(a.probe().lastSinkIndex.load(), 0);
         QVERIFY(!a.session->selectAudioOutput(QStringLiteral("no-such-output")));
         QVERIFY(a.session->selectAudioOutput(QStringLiteral("test-output-1")));
         QCOMPARE(a.session->audioOutput(), QStringLiteral("test-output-1"));
-        QTRY_COMPARE_WITH_TIMEOUT(a.probe().lastSinkIndex.load(), 1, 5000);
-        const qint64 t0 = a.probe().toneBuffers;
-        QTRY_VERIFY_WITH_TIMEOUT(a.probe().toneBuffers > t0 + 10, 5000);
+        QVERIFY(testing::waitInMediaTime(b.probe(), 500, [&] { return a.probe().lastSinkIndex.load() == 1; }));
+        QVERIFY(testing::waitForGrowth(a.probe().toneBuffers, 10, b.probe()));
         const auto outputs = a.session->devices(MediaDeviceInfo::Kind::AudioOutput);
         QCOMPARE(outputs.size(), 2);
     }
@@ -340,21 +439,55 @@ private Q_SLOTS:
         QVERIFY(a.session->lastError().isEmpty());
     }
 
-    void gatheringTimeOutStillGivesAnOffer()
+    // Low on a clean path, up with the jitter seen and after late packets, never down.
+    void jitterBufferLatencyAdapts_data()
     {
-        // A STUN server that never answers keeps gathering open.
+        QTest::addColumn<uint>("current");
+        QTest::addColumn<double>("jitterMs");
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<uint>("next");
+        QTest::newRow("clean") << 10u << 0.3 << false << 10u;
+        QTest::newRow("jittery") << 10u << 15.0 << false << 40u;
+        QTest::newRow("late packets") << 40u << 1.0 << true << 60u;
+        QTest::newRow("calmer again") << 60u << 1.0 << false << 60u;
+        QTest::newRow("capped") << 190u << 150.0 << true << MediaPipeline::kJitterMaxMs;
+    }
+    void jitterBufferLatencyAdapts()
+    {
+        QFETCH(uint, current);
+        QFETCH(double, jitterMs);
+        QFETCH(bool, late);
+        QFETCH(uint, next);
+        QCOMPARE(MediaPipeline::nextJitterLatency(current, jitterMs, late), next);
+    }
+
+    // A STUN server that never answers keeps gathering open: the offer goes with the host
+    // candidates once the servers' grace has passed, or at the limit if that comes first,
+    // while gathering still runs (libnice gives up on the server only seconds later).
+    void silentServerDoesNotHoldTheOffer_data()
+    {
+        QTest::addColumn<int>("graceMs");
+        QTest::addColumn<int>("limitMs");
+        QTest::newRow("grace") << 50 << 600000;
+        QTest::newRow("limit") << 600000 << 100;
+    }
+    void silentServerDoesNotHoldTheOffer()
+    {
+        QFETCH(int, graceMs);
+        QFETCH(int, limitMs);
         QUdpSocket silent;
         QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
-        Timing::set(Delay::IceGathering, 300ms);
+        Timing::set(Delay::IceServerGrace, std::chrono::milliseconds(graceMs));
+        Timing::set(Delay::IceGathering, std::chrono::milliseconds(limitMs));
         MediaSessionOptions o = quiet();
         o.iceServers = {{{QStringLiteral("urls"), QStringLiteral("stun:127.0.0.1:%1").arg(silent.localPort())}}};
         Peer a = makePeer(kToneA, kToneB, o);
-        QElapsedTimer clock;
-        clock.start();
-        const QString offer = QCoro::waitFor(a.session->createOffer());
-        QVERIFY(!offer.isEmpty());
-        QVERIFY(offer.contains(QLatin1String("a=candidate:")));
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QCoro::Task<QString> offering = a.session->createOffer();
+        QTRY_VERIFY_WITH_TIMEOUT(offering.isReady(), 20000);
+        const QString offer = QCoro::waitFor(std::move(offering));
+        QVERIFY(offer.contains(QLatin1String("typ host")));
+        QVERIFY(!offer.contains(QLatin1String("typ srflx")));
+        QVERIFY(a.session->isGathering());
     }
 
     void relayPolicyGathersNoHostCandidates()

@@ -53,6 +53,29 @@ class TestMediaStats : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(MediaRuntime::ensureInitialized()); }
 
+    // A source that sent only RTCP is no stream: the summary reads the one that carries audio.
+    void rtcpOnlySourcesAreNoStream()
+    {
+        Reply reply;
+        reply.add(GST_WEBRTC_STATS_CODEC, "codec-a", "payload-type", G_TYPE_UINT, 111u, "mime-type", G_TYPE_STRING,
+                  "audio/OPUS", "clock-rate", G_TYPE_UINT, 48000u, nullptr);
+        reply.add(GST_WEBRTC_STATS_INBOUND_RTP, "in-a", "codec-id", G_TYPE_STRING, "codec-a", "kind", G_TYPE_STRING,
+                  "audio", "packets-received", G_TYPE_UINT64, guint64(300), "jitter", G_TYPE_DOUBLE, 0.002,
+                  "bytes-received", G_TYPE_UINT64, guint64(24000), nullptr);
+        reply.add(GST_WEBRTC_STATS_INBOUND_RTP, "in-rtcp-only", "codec-id", G_TYPE_STRING, "codec-a", "kind",
+                  G_TYPE_STRING, "audio", "packets-received", G_TYPE_UINT64, guint64(0), "jitter", G_TYPE_DOUBLE, 0.0,
+                  "bytes-received", G_TYPE_UINT64, guint64(0), nullptr);
+        reply.add(GST_WEBRTC_STATS_REMOTE_OUTBOUND_RTP, "rout-rtcp-only", "local-id", G_TYPE_STRING, "in-rtcp-only",
+                  nullptr);
+        MediaStatsMapper mapper;
+        const MediaStats stats = mapper.map(reply.get(), QString(), kOpus);
+        QVERIFY(find(stats, QStringLiteral("in-a")));
+        QVERIFY(!find(stats, QStringLiteral("in-rtcp-only")));
+        QVERIFY(!find(stats, QStringLiteral("rout-rtcp-only")));
+        QCOMPARE(stats.summary.packetsReceived, 300);
+        QCOMPARE(stats.summary.jitterMs, 2.0);
+    }
+
     void reportsUseTheMonitorsNames()
     {
         Reply reply;

@@ -2,6 +2,7 @@
 #include "support/fake_sip_user_agent.h"
 #include "models/softphone_call.h"
 #include "models/softphone_models.h"
+#include "media/video_renderer.h"
 #include "services/sip_engine.h"
 #include "support/test_main.h"
 
@@ -179,6 +180,22 @@ private Q_SLOTS:
         QVERIFY(ua->lastOptions.video);
         QCOMPARE(ua->lastOptions.preferredCodec, QStringLiteral("pcmu"));
         QCOMPARE(engine->mediaConstraints(false).value(QStringLiteral("video")), QVariant(false));
+    }
+
+    // Made at the first video use, then kept for the engine's life.
+    void videoRenderersMadeAtFirstVideoUse()
+    {
+        ua->connected = true;
+        QVERIFY(QCoro::waitFor(engine->makeCall(QStringLiteral("1002"), false)));
+        QVERIFY(!engine->localRenderer() && !engine->remoteRenderer());
+        engine->hangup();
+        QVERIFY(QCoro::waitFor(engine->makeCall(QStringLiteral("1003"), true)));
+        media::VideoRenderer* local = engine->localRenderer();
+        media::VideoRenderer* remote = engine->remoteRenderer();
+        QVERIFY(local && remote && local->isInitialized() && remote->isInitialized());
+        QVERIFY(QCoro::waitFor(engine->makeCall(QStringLiteral("1004"), true)));
+        QCOMPARE(engine->localRenderer(), local);
+        QCOMPARE(engine->remoteRenderer(), remote);
     }
 
     void remoteParty_data()

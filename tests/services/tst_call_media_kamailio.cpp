@@ -5,15 +5,18 @@
 #include "media/media_sdp.h"
 #include "media/media_session.h"
 #include "media/media_stream.h"
+#include "media/video_renderer.h"
 #include "models/call_quality_sample.h"
 #include "services/sip_engine.h"
 #include "services/webrtc_call_media.h"
+#include "support/dtls_certificate.h"
 #include "support/media_listening.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>
 #include <QTest>
+#include <QVideoSink>
 
 using namespace quorvex;
 using namespace quorvex::media;
@@ -32,6 +35,7 @@ struct Phone {
     QStringList log;
     QList<CallQualitySample> samples;
     std::shared_ptr<TestMediaFactory> elements;
+    std::shared_ptr<WebRtcCallMediaFactory> media;
     std::unique_ptr<SipEngine> engine;
 
     Phone(QString extension, double tone, double expect)
@@ -53,7 +57,10 @@ struct Phone {
         };
         cb.onQualitySample = [this](const CallQualitySample& s) { samples << s; };
         engine = std::make_unique<SipEngine>(cb);
-        engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(elements, QStringList{QStringLiteral("127.0.0.1")}));
+        // A certificate of its own, as a phone on another machine has.
+        media = std::make_shared<WebRtcCallMediaFactory>(elements, QStringList{QStringLiteral("127.0.0.1")},
+                                                         testing::makeDtlsCertificate());
+        engine->setMediaFactory(media);
     }
 
     bool saw(const QString& entry) const { return log.contains(entry); }
@@ -156,17 +163,20 @@ private Q_SLOTS:
     void audioFlowsBothWays_data()
     {
         QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("calleePrefers");
         QTest::addColumn<QString>("encoding");
-        QTest::newRow("auto") << "auto" << "OPUS";
-        QTest::newRow("pcmu") << "pcmu" << "PCMU";
+        QTest::newRow("auto") << "auto" << "auto" << "OPUS";
+        // The callee takes the offer's first unless it prefers another the offer lists.
+        QTest::newRow("caller pcmu") << "pcmu" << "auto" << "PCMU";
+        QTest::newRow("callee pcmu") << "auto" << "pcmu" << "PCMU";
     }
     void audioFlowsBothWays()
     {
         QFETCH(QString, preferred);
+        QFETCH(QString, calleePrefers);
         QFETCH(QString, encoding);
-        // Only the caller prefers a codec; the callee takes the offer's first.
         Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB, preferred);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA, calleePrefers);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
 
@@ -176,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(offer.contains(QLatin1String("c=IN IP4 127.0.0.1")));
         QVERIFY(!a->engine->activeCall()->isRemoteHold() && !b->engine->activeCall()->isRemoteHold());
         QVERIFY(!a->saw(QStringLiteral("hold:1")));
-        QCOMPARE(offered.first().encoding, encoding);
+        QCOMPARE(offered.first().encoding, sdp::offerOrder(preferred).first().encoding);
+        QCOMPARE(offered.size(), sdp::offerOrder(preferred).size() + 2);  // and telephone-event at 48 and 8 kHz
         QCOMPARE(b->session()->remoteDescription(), offer);  // through Kamailio untouched
         QCOMPARE(sdp::formats(b->session()->localDescription(), QStringLiteral("audio")).first().encoding, encoding);
         QCOMPARE(a->session()->codec(), encoding);
@@ -187,6 +198,65 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(b->probe().toneBuffers > 20, 8000);
         QCOMPARE(a->session()->state(), MediaSession::State::Connected);
         hangUp(a, b, id);
+    }
+
+    // Registered, each engine keeps the media of its next placed call ready; a call takes
+    // it for itself (a second call gets another), an answer never uses it, and signing
+    // out closes it and keeps none.
+    void spareMediaServesOneCallAndGoesAtSignOut()
+    {
+        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        SpareCallMedia* spare = a->media->spare();
+        QVERIFY(spare);
+        QTRY_VERIFY_WITH_TIMEOUT(spare->ready() && b->media->spare()->ready(), 5000);
+        QPointer<MediaSession> first = spare->ready();
+        QPointer<MediaSession> calleeSpare = b->media->spare()->ready();
+
+        QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(a->session(), first.data());
+        QVERIFY(b->session() != calleeSpare.data());
+        QCOMPARE(b->media->spare()->ready(), calleeSpare.data());
+        QTRY_VERIFY_WITH_TIMEOUT(a->probe().toneBuffers > 20 && b->probe().toneBuffers > 20, 8000);
+        // The next spare is made at once, apart from the call's.
+        QTRY_VERIFY_WITH_TIMEOUT(spare->ready(), 5000);
+        QPointer<MediaSession> second = spare->ready();
+        QVERIFY(second != first);
+        hangUp(a, b, id);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 5000);
+
+        id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(a->session(), second.data());
+        QTRY_VERIFY_WITH_TIMEOUT(a->probe().toneBuffers > 20 && b->probe().toneBuffers > 20, 8000);
+        hangUp(a, b, id);
+
+        // Two calls' media offering at once from the same factory: one gets the spare.
+        QTRY_VERIFY_WITH_TIMEOUT(spare->ready(), 5000);
+        QPointer<MediaSession> third = spare->ready();
+        sip::CallMediaConfig config;  // as the engine makes an audio call's
+        config.mediaConstraints = a->engine->mediaConstraints(false);
+        config.preferredCodec = QStringLiteral("auto");
+        std::unique_ptr<sip::CallMedia> one = a->media->create(config);
+        std::unique_ptr<sip::CallMedia> two = a->media->create(config);
+        QCoro::Task<QString> offeringOne = one->createOffer(MediaDirection::SendRecv);
+        QCoro::Task<QString> offeringTwo = two->createOffer(MediaDirection::SendRecv);
+        const QString offerOne = QCoro::waitFor(std::move(offeringOne));
+        const QString offerTwo = QCoro::waitFor(std::move(offeringTwo));
+        QVERIFY(!offerOne.isEmpty() && !offerTwo.isEmpty() && offerOne != offerTwo);
+        QCOMPARE(static_cast<WebRtcCallMedia*>(one.get())->session(), third.data());
+        QVERIFY(static_cast<WebRtcCallMedia*>(two.get())->session() != third.data());
+        one.reset();
+        two.reset();
+
+        // Sign-out closes the spare at once and makes no other.
+        QTRY_VERIFY_WITH_TIMEOUT(spare->ready(), 5000);
+        QPointer<MediaSession> kept = spare->ready();
+        QCoro::waitFor(a->engine->disconnect());
+        QVERIFY(kept.isNull());
+        QVERIFY(!spare->ready());
+        QVERIFY(!spare->isKept());
     }
 
     void videoCallDeliversFrames()
@@ -205,6 +275,25 @@ private Q_SLOTS:
         QVERIFY(b->saw(QStringLiteral("video:1|1")));
         QVERIFY(a->engine->isVideo() && b->engine->isVideo());
 
+        // The engine's renderers show the camera and the far side.
+        for (Phone* p : {a, b}) {
+            media::VideoRenderer* near = p->engine->localRenderer();
+            media::VideoRenderer* far = p->engine->remoteRenderer();
+            QVERIFY(near && far && near->isInitialized() && far->isInitialized());
+            QCOMPARE(near->srcObject(), p->session()->localStream());
+            QCOMPARE(far->srcObject(), p->session()->remoteStream());
+            QVideoSink nearSink, farSink;
+            near->setVideoSink(&nearSink);
+            far->setVideoSink(&farSink);
+            const qint64 nearFrames = near->framesRendered(), farFrames = far->framesRendered();
+            QTRY_VERIFY_WITH_TIMEOUT(near->framesRendered() > nearFrames + 3 && far->framesRendered() > farFrames + 3, 8000);
+            QCOMPARE(nearSink.videoFrame().size(), QSize(320, 240));
+            QCOMPARE(farSink.videoFrame().size(), QSize(320, 240));
+            near->setVideoSink(nullptr);
+            far->setVideoSink(nullptr);
+        }
+        media::VideoRenderer* renderer = a->engine->remoteRenderer();
+
         // The camera off stops frames at the far side.
         a->engine->setCameraEnabled(false);
         QVERIFY(speakFor(a->probe(), 30));  // what was on the way drains
@@ -212,6 +301,13 @@ private Q_SLOTS:
         QVERIFY(speakFor(a->probe(), 50));
         QVERIFY(b->session()->remoteStream()->videoTracks().first()->frameCount() <= frames + 1);
         hangUp(a, b, id);
+        // The renderers outlive the call, showing nothing.
+        QCOMPARE(a->engine->remoteRenderer(), renderer);
+        QVERIFY(!renderer->srcObject() && !renderer->hasVideo());
+        QVERIFY(!a->engine->localRenderer()->srcObject());
+        // A video call is made afresh; the spare stays an audio call's (no camera open).
+        QTRY_VERIFY_WITH_TIMEOUT(a->media->spare()->ready(), 5000);
+        QVERIFY(!a->media->spare()->ready()->hasVideo());
     }
 
     void dtmfReachesTheFarSide()
@@ -270,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(b->session()->localDescription().contains(QLatin1String("c=IN IP4 127.0.0.1")));
         QVERIFY(speakFor(b->probe(), 30));                     // what was on the way drains
         QCOMPARE(tonesHeard(a->probe(), b->probe(), 50), 0);   // b may not send to a held call
-        QVERIFY(tonesHeard(b->probe(), a->probe(), 30) > 5);   // music on hold, so to speak
+        QVERIFY(testing::gets(b->probe(), a->probe(), testing::Heard::Silence));  // a holds: silence, not its room
 
         // b re-offers while a still holds: a's answer narrows to inactive.
         b->engine->setHold(true);
@@ -312,10 +408,10 @@ private Q_SLOTS:
         QVERIFY(s.rttMs > 0);
         QVERIFY(s.jitterMs >= 0);
         QCOMPARE(s.lossPct, 0.0);
-        // Fingerprints cross over, and both read the same code. (Both engines share the
-        // process's DTLS certificate, so the two fingerprints are alike here.)
+        // Each end's own fingerprint, crossing over, and both read the same code.
         const QRegularExpression hex(QStringLiteral("^([0-9A-F]{2}:){31}[0-9A-F]{2}$"));
         QVERIFY2(hex.match(s.localFingerprint).hasMatch(), qPrintable(s.localFingerprint));
+        QVERIFY(s.remoteFingerprint != s.localFingerprint);
         const CallQualitySample t = b->samples.last();
         QCOMPARE(t.localFingerprint, s.remoteFingerprint);
         QCOMPARE(t.remoteFingerprint, s.localFingerprint);

@@ -176,27 +176,30 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(a.media->getStats()).isEmpty());
     }
 
-    // A call we hold answers the far side's re-offer with what both allow.
+    // A call we hold answers the far side's re-offer with what both allow, and a holding
+    // side sends silence: the microphone reaches the far side at no time of the call.
     void answerNarrowedByWantedDirection_data()
     {
+        using testing::Heard;
         QTest::addColumn<MediaDirection>("offered");
         QTest::addColumn<MediaDirection>("wanted");
         QTest::addColumn<QString>("answered");
-        QTest::addColumn<bool>("aHears");
-        QTest::addColumn<bool>("bHears");
+        QTest::addColumn<Heard>("aHears");
+        QTest::addColumn<Heard>("bHears");
         using D = MediaDirection;
-        QTest::newRow("sendrecv / sendonly") << D::SendRecv << D::SendOnly << "a=sendonly" << true << false;
-        QTest::newRow("sendonly / sendonly") << D::SendOnly << D::SendOnly << "a=inactive" << false << false;
-        QTest::newRow("sendrecv / inactive") << D::SendRecv << D::Inactive << "a=inactive" << false << false;
-        QTest::newRow("sendonly / sendrecv") << D::SendOnly << D::SendRecv << "a=recvonly" << false << true;
+        QTest::newRow("sendrecv / sendonly") << D::SendRecv << D::SendOnly << "a=sendonly" << Heard::Silence << Heard::Nothing;
+        QTest::newRow("sendonly / sendonly") << D::SendOnly << D::SendOnly << "a=inactive" << Heard::Nothing << Heard::Nothing;
+        QTest::newRow("sendrecv / inactive") << D::SendRecv << D::Inactive << "a=inactive" << Heard::Nothing << Heard::Nothing;
+        QTest::newRow("sendonly / sendrecv") << D::SendOnly << D::SendRecv << "a=recvonly" << Heard::Nothing << Heard::Silence;
     }
     void answerNarrowedByWantedDirection()
     {
+        using testing::Heard;
         QFETCH(MediaDirection, offered);
         QFETCH(MediaDirection, wanted);
         QFETCH(QString, answered);
-        QFETCH(bool, aHears);
-        QFETCH(bool, bHears);
+        QFETCH(Heard, aHears);
+        QFETCH(Heard, bHears);
         Side a = makeSide(440, 1000);
         Side b = makeSide(1000, 440);
         const QString offer = QCoro::waitFor(a.media->createOffer(offered));
@@ -207,17 +210,15 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(a.media->setRemoteAnswer(answer)));
         QCOMPARE(directionName(b.webrtc()->session()->direction()), answered.mid(2));
 
-        // Media flows as negotiated: wait for the connection, then listen.
-        QTRY_VERIFY_WITH_TIMEOUT(a.webrtc()->session()->state() == MediaSession::State::Connected, 8000);
-        QVERIFY(testing::speakFor(a.probe(), 40));
-        const qint64 heardByA = testing::tonesHeard(a.probe(), b.probe(), 60);
-        const qint64 heardByB = testing::tonesHeard(b.probe(), a.probe(), 60);
-        QCOMPARE(heardByA > 10, aHears);
-        QCOMPARE(heardByB > 10, bHears);
-        if (!aHears)
-            QVERIFY(heardByA == 0);
-        if (!bHears)
-            QVERIFY(heardByB == 0);
+        // Media flows as negotiated once the connection is up.
+        QVERIFY(testing::waitInMediaTime(a.probe(), 800, [&] {
+            return a.webrtc()->session()->state() == MediaSession::State::Connected;
+        }));
+        QVERIFY(testing::gets(a.probe(), b.probe(), aHears));
+        QVERIFY(testing::gets(b.probe(), a.probe(), bHears));
+        // Not a buffer of either microphone, from the start of the call.
+        QCOMPARE(a.probe().toneBuffers.load(), 0);
+        QCOMPARE(b.probe().toneBuffers.load(), 0);
     }
 };
 

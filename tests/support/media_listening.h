@@ -1,27 +1,56 @@
 #pragma once
 
 // Listening to test media in media time: windows are counted in the buffers the test
-// microphone makes (10 ms each), never in wall time, so a loaded machine only stretches them.
+// microphone makes (10 ms each), and waits for an event are bounded the same way, never
+// by wall time, so a loaded machine only stretches them.
 
 #include "media/media_factory.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <atomic>
+#include <functional>
+#include <limits>
 
 namespace quorvex::testing {
 
-// Waits until `count` has grown by `n`; false after `timeoutMs`.
-inline bool waitForGrowth(const std::atomic<qint64>& count, qint64 n, int timeoutMs = 8000)
+// A microphone that made nothing for this long has stopped: the only wall-clock bound.
+constexpr int kStalledMs = 15000;
+
+// Waits for `done` while `clock`'s microphone makes at most `n` more buffers: on a
+// loaded machine the media and what it brings about slow down together.
+inline bool waitInMediaTime(const media::AudioProbe& clock, qint64 n, const std::function<bool()>& done)
+{
+    const qint64 limit = clock.sourceBuffers.load() + n;
+    qint64 seen = clock.sourceBuffers.load();
+    QElapsedTimer still;
+    still.start();
+    const auto over = [&] {
+        if (done())
+            return true;
+        const qint64 now = clock.sourceBuffers.load();
+        if (now != seen) {
+            seen = now;
+            still.restart();
+        }
+        return now >= limit || still.elapsed() > kStalledMs;
+    };
+    return QTest::qWaitFor(over, std::numeric_limits<int>::max()) && done();
+}
+
+// Waits until `count` has grown by `n`, for at most 5 s of `clock`'s media.
+inline bool waitForGrowth(const std::atomic<qint64>& count, qint64 n, const media::AudioProbe& clock)
 {
     const qint64 target = count.load() + n;
-    return QTest::qWaitFor([&] { return count.load() >= target; }, timeoutMs);
+    return waitInMediaTime(clock, 500, [&] { return count.load() >= target; });
 }
 
 // Waits while `speaker`'s microphone makes `n` more buffers; a stalled microphone fails the test.
 inline bool speakFor(const media::AudioProbe& speaker, qint64 n)
 {
-    if (waitForGrowth(speaker.sourceBuffers, n))
+    const qint64 target = speaker.sourceBuffers.load() + n;
+    if (waitInMediaTime(speaker, n, [&] { return speaker.sourceBuffers.load() >= target; }))
         return true;
     QTest::qFail("the test microphone stopped making buffers", __FILE__, __LINE__);
     return false;
@@ -36,4 +65,27 @@ inline qint64 tonesHeard(const media::AudioProbe& listener, const media::AudioPr
     return listener.toneBuffers.load() - before;
 }
 
+// What a listener gets from its far side.
+enum class Heard { Nothing, Silence, Tone };
+
+// Whether `listener` gets `what` from the far side while `speaker` talks: tone buffers
+// coming in; silent ones and no tone; or no buffer at all while the speaker's
+// microphone makes `n` buffers. The first two wait for the buffers themselves.
+inline bool gets(const media::AudioProbe& listener, const media::AudioProbe& speaker, Heard what, qint64 n = 50)
+{
+    const qint64 tones = listener.toneBuffers.load();
+    const qint64 buffers = listener.buffers.load();
+    switch (what) {
+    case Heard::Tone:
+        return waitForGrowth(listener.toneBuffers, 10, speaker);
+    case Heard::Silence:
+        return waitForGrowth(listener.silentBuffers, 20, speaker) && listener.toneBuffers.load() == tones;
+    case Heard::Nothing:
+        return speakFor(speaker, n) && listener.buffers.load() == buffers;
+    }
+    return false;
+}
+
 } // namespace quorvex::testing
+
+Q_DECLARE_METATYPE(quorvex::testing::Heard)

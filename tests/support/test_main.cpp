@@ -18,3 +18,16 @@ void isolateHome()
 }
 
 } // namespace quorvex::testing
+
+namespace quorvex::testing {
+
+void drainEvents()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace quorvex::testing

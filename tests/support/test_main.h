@@ -15,6 +15,11 @@ namespace quorvex::testing {
 // Points HOME and the XDG folders at a fresh temporary folder for this process.
 void isolateHome();
 
+// Delivers what is still queued when the tests are over (answers posted to the
+// application, deferred deletions), so work a test left in flight ends before the
+// leak check at exit instead of being reported as lost.
+void drainEvents();
+
 } // namespace quorvex::testing
 
 #define QUORVEX_TEST_MAIN(TestObject)                                                                                  \
@@ -27,5 +32,7 @@ void isolateHome();
         QStandardPaths::setTestModeEnabled(true);                                                                      \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
+        const int failures = QTest::qExec(&tc, argc, argv);                                                            \
+        quorvex::testing::drainEvents();                                                                               \
+        return failures;                                                                                               \
     }

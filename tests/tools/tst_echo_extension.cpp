@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(testing::tonesHeard(caller.probe(), caller.probe(), 60), 0);
         caller.engine->setMuted(false);
         const qint64 spokenAt = caller.probe().sourceBuffers;
-        QVERIFY(testing::waitForGrowth(caller.probe().toneBuffers, 1));
+        QVERIFY(testing::waitForGrowth(caller.probe().toneBuffers, 1, caller.probe()));
         const qint64 buffersUntilHeard = caller.probe().sourceBuffers - spokenAt;
         QVERIFY2(buffersUntilHeard * 10 >= kDelay.count(), qPrintable(QString::number(buffersUntilHeard)));
         QVERIFY(caller.probe().toneBuffers > heard);

@@ -104,6 +104,12 @@ FakeService::~FakeService()
         socket->abort();
         delete socket;
     }
+    // A socket still in its WebSocket handshake belongs to no one (the WebSocket server
+    // leaves it behind when it goes); an upgraded one went with its WebSocket above.
+    delete m_wsServer;
+    m_wsServer = nullptr;
+    for (const QPointer<QTcpSocket>& socket : std::as_const(m_upgrading))
+        delete socket.data();
     m_server.close();
 }
 
@@ -234,6 +240,7 @@ void FakeService::onReadyRead(QTcpSocket* socket)
             disconnect(socket, nullptr, this, nullptr);
             m_buffers.remove(socket);
             socket->setParent(nullptr);
+            m_upgrading.append(socket);
             m_wsServer->handleConnection(socket);
             return;
         }

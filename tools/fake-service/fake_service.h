@@ -139,6 +139,7 @@ private:
     QList<HeldAnswer> m_held;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<QWebSocket*> m_webSockets;
+    QList<QPointer<QTcpSocket>> m_upgrading; // handed to the WebSocket server
     QStringList m_wsTargets;
     QStringList m_wsReceived;
     QString m_pendingWsTarget;

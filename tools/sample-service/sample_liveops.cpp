@@ -578,7 +578,14 @@ void install(testing::FakeService& service, SampleState& state)
         tick(*area);
 
     auto* timer = new QTimer(&service);
-    QObject::connect(timer, &QTimer::timeout, &service, [area] { tick(*area); });
+    QObject::connect(timer, &QTimer::timeout, &service, [&service, area] {
+        const size_t records = area->history.size();
+        tick(*area);
+        // The realtime socket tells the clients; they read again.
+        service.pushEvent(QStringLiteral("calls:update"), Json::object());
+        if (area->history.size() > records)
+            service.pushEvent(QStringLiteral("cdr:new"), Json{{"call_uuid", area->history.front()["call_uuid"]}});
+    });
     timer->start(kTickMs);
 
     // Every route is for signed-in users.
