@@ -94,6 +94,11 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
 
+        DndChip {
+            shellState: bar.shellState
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
         B.AbstractButton {
             id: avatar
             objectName: "appBarAvatar"

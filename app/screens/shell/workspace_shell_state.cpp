@@ -86,7 +86,7 @@ QList<int> WorkspaceShellState::badgeCounts() const
         return counts;
     counts[int(WorkspaceTab::calls)] = c->call()->missedCallBadge();
     counts[int(WorkspaceTab::voicemail)] = c->unreadVoicemailCount();
-    counts[kMeTab] = c->teamUnreadTotal();
+    counts[kMeTab] = c->unreadMessagesCount() + c->teamUnreadTotal();
     return counts;
 }
 
@@ -168,6 +168,31 @@ QColor WorkspaceShellState::phoneStatusTone() const
 }
 
 bool WorkspaceShellState::phoneStatusMuted() const { return !phoneStatusTone().isValid(); }
+
+bool WorkspaceShellState::dndEnabled() const { return controller() && controller()->dndEnabled(); }
+
+QString WorkspaceShellState::dndLabel() const
+{
+    return dndEnabled() ? QStringLiteral("DND") : QStringLiteral("Available");
+}
+
+QString WorkspaceShellState::dndTooltip() const
+{
+    return dndEnabled() ? QStringLiteral("Do Not Disturb is on. Tap to go available.")
+                        : QStringLiteral("Available. Tap for Do Not Disturb.");
+}
+
+QString WorkspaceShellState::dndAccessibleName() const
+{
+    return dndEnabled() ? QStringLiteral("Do not disturb is on") : QStringLiteral("Available for calls");
+}
+
+void WorkspaceShellState::toggleDnd()
+{
+    // Not awaited: the controller shows the change at once and takes it back when refused.
+    if (controller())
+        controller()->toggleDnd();
+}
 
 bool WorkspaceShellState::networkShown() const
 {

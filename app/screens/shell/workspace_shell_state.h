@@ -38,6 +38,11 @@ class WorkspaceShellState : public quorvex::ScreenState {
     // The line's colour: a meaning tone, or the palette's muted text when `phoneStatusMuted`.
     Q_PROPERTY(QColor phoneStatusTone READ phoneStatusTone NOTIFY changed)
     Q_PROPERTY(bool phoneStatusMuted READ phoneStatusMuted NOTIFY changed)
+    // The do-not-disturb chip.
+    Q_PROPERTY(bool dndEnabled READ dndEnabled NOTIFY changed)
+    Q_PROPERTY(QString dndLabel READ dndLabel NOTIFY changed)
+    Q_PROPERTY(QString dndTooltip READ dndTooltip NOTIFY changed)
+    Q_PROPERTY(QString dndAccessibleName READ dndAccessibleName NOTIFY changed)
     // The network health banner, from the controller's network warning.
     Q_PROPERTY(bool networkShown READ networkShown NOTIFY changed)
     Q_PROPERTY(QString networkTitle READ networkTitle NOTIFY changed)
@@ -67,6 +72,10 @@ public:
     QString phoneStatusAccessibleName() const;
     QColor phoneStatusTone() const;
     bool phoneStatusMuted() const;
+    bool dndEnabled() const;
+    QString dndLabel() const;
+    QString dndTooltip() const;
+    QString dndAccessibleName() const;
     bool networkShown() const;
     QString networkTitle() const;
     QString networkDetail() const;
@@ -95,6 +104,9 @@ public:
     // The back bar and the back action: on a sub-page its parent, elsewhere Home; false
     // (nothing selected) on Home, where the back action may leave the screen.
     Q_INVOKABLE bool back();
+    // The chip: do not disturb the other way round; a refusal puts it back (the controller's
+    // error then floats up like any other).
+    Q_INVOKABLE void toggleDnd();
 
 Q_SIGNALS:
     // Which navigation items show (the user's role) changed.

@@ -129,6 +129,48 @@ private Q_SLOTS:
         QTRY_COMPARE(h->textOf(QStringLiteral("appBarPhoneStatusLine")), QStringLiteral("Ext 1001 · ") + word);
     }
 
+    // The chip shows the controller's do-not-disturb and toggles it; a refusal turns it
+    // back, and the controller's text floats up once.
+    void theDndChipTogglesThroughTheController()
+    {
+        Json own{{"id", "ext_1001"}, {"extension_number", "1001"}, {"dnd_enabled", false}, {"call_waiting", true}};
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(Json::array({own})));
+        f.service->on("PUT", QStringLiteral("/api/extensions/ext_1001/features"), Reply::json(own));
+        QVERIFY(h->signInAndShow(QStringLiteral("agent")));
+        QCOMPARE(h->textOf(QStringLiteral("dndChipLabel")), QStringLiteral("Available"));
+        QCOMPARE(h->item(QStringLiteral("dndChipIcon"))->property("name").toString(), QStringLiteral("check_circle"));
+        h->click(QStringLiteral("dndChip"));
+        QVERIFY(f.controller->dndEnabled()); // shown at once
+        QCOMPARE(h->textOf(QStringLiteral("dndChipLabel")), QStringLiteral("DND"));
+        QCOMPARE(h->item(QStringLiteral("dndChipIcon"))->property("name").toString(), QStringLiteral("do_not_disturb"));
+        QTRY_COMPARE(f.service->countOf("PUT", QStringLiteral("/api/extensions/ext_1001/features")), 1);
+        const Json sent = f.service->requestsTo("PUT", QStringLiteral("/api/extensions/ext_1001/features")).last().json();
+        QCOMPARE(sent.value("dnd_enabled", false), true);
+
+        f.service->on("PUT", QStringLiteral("/api/extensions/ext_1001/features"), Reply::text(500, "{}"));
+        h->click(QStringLiteral("dndChip"));
+        QTRY_COMPARE(f.service->countOf("PUT", QStringLiteral("/api/extensions/ext_1001/features")), 2);
+        QTRY_COMPARE(h->textOf(QStringLiteral("dndChipLabel")), QStringLiteral("DND"));
+        QTRY_COMPARE(h->textOf(QStringLiteral("floatingNoticeText")),
+                     QStringLiteral("Could not save call settings. Nothing was changed."));
+    }
+
+    // The Me badge counts unread messages and unread staff chat together.
+    void theMeBadgeSumsMessagesAndStaffChat()
+    {
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 3}}));
+        const Json threads = Json::array({Json{{"id", "t1"}, {"unread_count", 2}}, Json{{"id", "t2"}, {"unread_count", 1}}});
+        f.service->on("GET", QStringLiteral("/api/messages/threads"), Reply::json(Json{{"threads", threads}}));
+        QVERIFY(h->signInAndShow(QStringLiteral("agent")));
+        QTRY_COMPARE(f.controller->teamUnreadTotal(), 3);
+        QTRY_COMPARE(f.controller->unreadMessagesCount(), 3);
+        QTRY_COMPARE(ShellHarness::textIn(h->navItem(7), QStringLiteral("navBadgeText")), QStringLiteral("6"));
+        // Read elsewhere: the badge follows.
+        f.service->on("GET", QStringLiteral("/api/messages/threads"), Reply::json(Json{{"threads", Json::array()}}));
+        QCoro::waitFor(f.controller->fetchMessageThreads());
+        QTRY_COMPARE(ShellHarness::textIn(h->navItem(7), QStringLiteral("navBadgeText")), QStringLiteral("3"));
+    }
+
     // The rail from 840 wide (labels beside the icons from 1180), the bottom bar below it,
     // following the window as it is resized.
     void layoutFollowsTheWidth_data()
