@@ -14,6 +14,7 @@
 #include "platform/desktop_appearance.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
+#include "services/sip_engine.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -170,6 +171,19 @@ public:
         sip::SipUaRegistrationEvent event;
         event.state = sip::SipUaRegistrationState::Registered;
         sipUa->listener->registrationStateChanged(event);
+    }
+
+    // The engine registers the extension with a test account; the registrar has not
+    // answered yet, so the softphone is connecting.
+    void startSipRegistration(const QString& extension)
+    {
+        SipRegistrationConfig account;
+        account.domain = QStringLiteral("pbx.sample.test");
+        account.extension = extension;
+        account.password = QStringLiteral("sip-secret");
+        account.wssUrl = QStringLiteral("wss://pbx.sample.test/sip-ws");
+        QCoro::waitFor(controller->sipEngine()->connectAndRegister(account));
+        QTRY_COMPARE(controller->sipStatus(), SipRegStatus::connecting);
     }
 
     // A call that the scripted agent reports as ringing in.

@@ -366,13 +366,7 @@ private Q_SLOTS:
         const NetworkWarningState before = f.controller->networkWarning();
         QSignalSpy network(f.controller, &QuorvexController::networkChanged);
         if (connecting) {
-            SipRegistrationConfig c;
-            c.domain = QStringLiteral("pbx.sample.test");
-            c.extension = QStringLiteral("1002");
-            c.password = QStringLiteral("sip-secret");
-            c.wssUrl = QStringLiteral("wss://pbx.sample.test/sip-ws");
-            QCoro::waitFor(f.controller->sipEngine()->connectAndRegister(c));
-            QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::connecting);
+            f.startSipRegistration(QStringLiteral("1002"));
         }
         f.controller->call()->setCallQualitySample(quality);
         const NetworkWarningState warning = f.controller->networkWarning();

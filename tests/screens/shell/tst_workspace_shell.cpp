@@ -376,13 +376,7 @@ private Q_SLOTS:
         if (offline)
             f.connectivity->change({ConnectivityKind::None});
         if (connecting) {
-            SipRegistrationConfig c;
-            c.domain = QStringLiteral("pbx.sample.test");
-            c.extension = QStringLiteral("1001");
-            c.password = QStringLiteral("sip-secret");
-            c.wssUrl = QStringLiteral("wss://pbx.sample.test/sip-ws");
-            QCoro::waitFor(f.controller->sipEngine()->connectAndRegister(c));
-            QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::connecting);
+            f.startSipRegistration(QStringLiteral("1001"));
         } else if (f.controller->sipStatus() == SipRegStatus::connecting) {
             f.reportSipRegistered();
         }
