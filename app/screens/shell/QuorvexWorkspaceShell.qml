@@ -41,7 +41,8 @@ Rectangle {
             if (shell.notice)
                 shell.notice.bottomClearance = Qt.binding(function () { return bottomBar.visible ? bottomBar.height : 0; });
         }
-        // A change of tab cross-fades to the new page; other notifications keep the page.
+        // A change of tab (or of who is signed in) cross-fades to the new page; other
+        // notifications keep the page.
         onEffectiveTabChanged: switcher.show()
         onNavItemsChanged: switcher.show()
     }
@@ -135,6 +136,13 @@ Rectangle {
                     property bool currentAdmin: false
 
                     function show() {
+                        // No one signed in: no page (the root is about to leave).
+                        if (!shellState.hasUser) {
+                            if (current)
+                                current.destroy();
+                            current = null;
+                            return;
+                        }
                         const tab = shellState.effectiveTab;
                         const admin = shellState.isAdmin;
                         if (current && currentTab === tab && currentAdmin === admin)

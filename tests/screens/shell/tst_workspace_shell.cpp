@@ -403,9 +403,15 @@ private Q_SLOTS:
     {
         QVERIFY(h->show());
         QVERIFY(!h->shown(QStringLiteral("workspaceFrame")));
+        QVERIFY(!h->currentPage());
         f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, userWithRole(QStringLiteral("agent")));
         QTRY_VERIFY(h->shown(QStringLiteral("workspaceFrame")));
         QCOMPARE(h->navLabels().size(), 4);
+        QTRY_COMPARE(h->pageTitle(), QStringLiteral("Home"));
+        // Signed out: the page goes with the user.
+        QCoro::waitFor(f.controller->logout());
+        QTRY_VERIFY(!h->currentPage());
+        QVERIFY(!h->shown(QStringLiteral("workspaceFrame")));
     }
 };
 
