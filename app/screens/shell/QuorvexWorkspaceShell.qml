@@ -62,7 +62,6 @@ Rectangle {
             id: appBar
             width: parent.width
             height: implicitHeight
-            controller: shell.controller
             shellState: shellState
             onAvatarTap: shellState.selectTab(7)
         }

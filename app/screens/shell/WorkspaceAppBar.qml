@@ -8,7 +8,6 @@ import Quorvex
 Rectangle {
     id: bar
     objectName: "workspaceAppBar"
-    required property QuorvexController controller
     required property WorkspaceShellState shellState
     signal avatarTap()
 
