@@ -69,6 +69,8 @@ struct RootScene {
     Account account = kAgent;
     // After the phase is reached: brings the screen to what the scene shows.
     std::function<bool(const Stage&)> stage = {};
+    // Signed in, the registrar answers; false leaves the softphone registering.
+    bool registers = true;
 };
 
 // The scripted SIP agent of the controller made last, to report the registration, and the
@@ -154,7 +156,7 @@ CallForwardingSheetState* openCallForwarding(const Stage& stage)
 }
 
 // Takes the controller to the scene's phase; the window already shows it.
-bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, const Account& account)
+bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, const Account& account, bool registers)
 {
     if (phase == Phase::Splash) {
         controller->initialize(); // runs on for the splash's five seconds; caught mid-way
@@ -180,7 +182,8 @@ bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, con
     }
     if (!signIn(controller, account))
         return false;
-    reportRegistered();
+    if (registers)
+        reportRegistered();
     if (phase == Phase::Locked)
         controller->lockAppNow();
     return true;
@@ -205,13 +208,8 @@ QList<RootScene> shellScenes()
              stage.controller->setSelectedTab(8);
              return true;
          }},
-        {"shell-network-reconnecting", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
-         [](const Stage& stage) {
-             // Registering again, and the registrar has not answered yet.
-             QCoro::waitFor(stage.controller->reconnectSip());
-             stage.controller->setSelectedTab(1);
-             return true;
-         }},
+        // The registrar has not answered yet.
+        {"shell-network-reconnecting", Phase::Workspace, 700, {kWide, kNarrow}, kAgent, onTab(1), false},
         {"shell-network-slow", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              // The health check stops answering well: a weak gateway.
@@ -355,7 +353,7 @@ int main(int argc, char** argv)
                     continue;
                 }
                 testing::showAndWait(window);
-                if (!enter(controller.get(), window, scene.phase, scene.account)) {
+                if (!enter(controller.get(), window, scene.phase, scene.account, scene.registers)) {
                     ++failures;
                     continue;
                 }
