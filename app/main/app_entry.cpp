@@ -41,8 +41,6 @@ bool AppEntry::start()
     applyVersion(QCoreApplication::applicationVersion());
     // One locale, whatever the system's: English as used in the United States.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // The DTLS certificate is made in the background so the first call does not wait for it.
-    prepareCallMedia();
 
     // Not awaited: the splash stands while it runs.
     if (m_controller)
@@ -57,6 +55,12 @@ bool AppEntry::start()
     m_engine->load(QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
     if (m_engine->rootObjects().isEmpty())
         return false;
+    // The media engine comes up once the window has drawn, so nothing slow stands before the
+    // first frame; it is ready long before anyone can sign in and call.
+    if (QQuickWindow* shown = window())
+        connect(shown, &QQuickWindow::frameSwapped, this, [] { prepareCallMedia(); }, Qt::SingleShotConnection);
+    else
+        prepareCallMedia();
     if (m_links) {
         // A later start of the program asked for this one.
         connect(m_links, &AppLinks::activationRequested, this, [] { DesktopChannelHandler::raiseWindows(); });

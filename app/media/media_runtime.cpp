@@ -109,11 +109,13 @@ QString MediaRuntime::checkRequirements()
 void MediaRuntime::prepareCertificate()
 {
     static std::once_flag once;
-    if (!ensureInitialized() || !hasElement("dtlsdec"))
-        return;
     std::call_once(once, [] {
-        // The DTLS elements share one process-wide certificate, made by the first decoder.
+        // All of it off the UI thread: on a fresh profile GStreamer's start rescans every
+        // plugin. A call that comes first waits for the same once-only start.
         QThreadPool::globalInstance()->start([] {
+            if (!ensureInitialized() || !hasElement("dtlsdec"))
+                return;
+            // The DTLS elements share one process-wide certificate, made by the first decoder.
             GstElement* dec = gst_element_factory_make("dtlsdec", nullptr);
             if (dec)
                 gst_object_unref(gst_object_ref_sink(dec));

@@ -30,8 +30,8 @@ public:
     // "" when media can run, else a message that names the missing elements and
     // the packages that bring them.
     static QString checkRequirements();
-    // Makes the DTLS certificate on a worker thread so the first call does not wait
-    // for it. Safe to call more than once.
+    // Starts GStreamer and makes the DTLS certificate on a worker thread, so neither the
+    // window nor the first call waits for them. Safe to call more than once.
     static void prepareCertificate();
     // With QUORVEX_MEDIA_DOT_DIR set, writes the pipeline graph to <dir>/<name>.dot.
     static void dumpGraph(GstBin* bin, const QString& name);

@@ -25,6 +25,22 @@ class TestSamplePbx : public QObject {
     std::unique_ptr<sipserver::KamailioServer> pbx;
     std::shared_ptr<media::TestMediaFactory> sounds;
 
+    // The echo test registered with the sample PBX, and the sample agent signed in and
+    // registered beside it.
+    void startEchoTestAndSignIn(const sample::EchoTestAccount& account, std::unique_ptr<echo::EchoExtension>& echoTest)
+    {
+        echoTest = std::make_unique<echo::EchoExtension>(
+            echo::EchoAccount{pbx->wsUrl(), account.domain, account.extension, account.password, account.displayName,
+                              {{{QStringLiteral("urls"), pbx->stunUrl()}}}},
+            std::chrono::milliseconds(account.delayMs), QStringList{QStringLiteral("127.0.0.1")});
+        QCoro::waitFor(echoTest->start());
+        const auto error = QCoro::waitFor(f.controller->login(QStringLiteral("agent@sample.quorvex.test"),
+                                                               QStringLiteral("sample-agent-1"), true));
+        QVERIFY2(!error, qPrintable(error.value_or(QString())));
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->sipStatus(), SipRegStatus::registered, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(echoTest->engine().isRegistered(), 5000);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -58,25 +74,19 @@ private Q_SLOTS:
     void agentRegistersAndHearsTheEchoTest()
     {
         const sample::EchoTestAccount account = sample::echoTestAccount();
-        echo::EchoExtension echoTest({pbx->wsUrl(), account.domain, account.extension, account.password,
-                                      account.displayName, {{{QStringLiteral("urls"), pbx->stunUrl()}}}},
-                                     std::chrono::milliseconds(account.delayMs), {QStringLiteral("127.0.0.1")});
-        QCoro::waitFor(echoTest.start());
-
-        const auto error = QCoro::waitFor(f.controller->login(QStringLiteral("agent@sample.quorvex.test"),
-                                                               QStringLiteral("sample-agent-1"), true));
-        QVERIFY2(!error, qPrintable(error.value_or(QString())));
-        QTRY_COMPARE_WITH_TIMEOUT(f.controller->sipStatus(), SipRegStatus::registered, 8000);
+        std::unique_ptr<echo::EchoExtension> echoTest;
+        startEchoTestAndSignIn(account, echoTest);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(f.controller->registeredExtension(), QStringLiteral("1002"));
         QVERIFY(pbx->log().contains(QLatin1String("REGISTER 1002 accepted")));
         QCOMPARE(f.controller->iceServers().first().value(QStringLiteral("urls")), pbx->stunUrl());
-        QTRY_VERIFY_WITH_TIMEOUT(echoTest.engine().isRegistered(), 5000);
 
         SipEngine* engine = f.controller->sipEngine();
         QVERIFY(QCoro::waitFor(engine->makeCall(account.extension, false)));
         QTRY_VERIFY_WITH_TIMEOUT(f.controller->call()->callConnected(), 8000);
         QTRY_VERIFY_WITH_TIMEOUT(sounds->probe()->toneBuffers > 20, 8000);
-        QCOMPARE(echoTest.answeredCalls(), 1);
+        QCOMPARE(echoTest->answeredCalls(), 1);
         engine->hangup();
         QTRY_VERIFY(!engine->hasPrimaryCall());
     }
@@ -86,15 +96,10 @@ private Q_SLOTS:
     void echoTestCallIsMutedHeldAndResumed()
     {
         const sample::EchoTestAccount account = sample::echoTestAccount();
-        echo::EchoExtension echoTest({pbx->wsUrl(), account.domain, account.extension, account.password,
-                                      account.displayName, {{{QStringLiteral("urls"), pbx->stunUrl()}}}},
-                                     std::chrono::milliseconds(account.delayMs), {QStringLiteral("127.0.0.1")});
-        QCoro::waitFor(echoTest.start());
-        const auto error = QCoro::waitFor(f.controller->login(QStringLiteral("agent@sample.quorvex.test"),
-                                                               QStringLiteral("sample-agent-1"), true));
-        QVERIFY2(!error, qPrintable(error.value_or(QString())));
-        QTRY_COMPARE_WITH_TIMEOUT(f.controller->sipStatus(), SipRegStatus::registered, 8000);
-        QTRY_VERIFY_WITH_TIMEOUT(echoTest.engine().isRegistered(), 5000);
+        std::unique_ptr<echo::EchoExtension> echoTest;
+        startEchoTestAndSignIn(account, echoTest);
+        if (QTest::currentTestFailed())
+            return;
 
         f.controller->startOutboundCall(account.extension);
         QTRY_VERIFY_WITH_TIMEOUT(f.controller->call()->callConnected(), 8000);
