@@ -11,8 +11,7 @@ Item {
     objectName: "quorvexApp"
     required property QuorvexController controller
 
-    // The screens of the three phases. The workspace shell takes the placeholder's place
-    // when it lands.
+    // The screens of the three phases.
     property Component startupScreen: Component {
         QuorvexStartupLoader { stage: root.controller.startupStage }
     }
@@ -20,7 +19,7 @@ Item {
         AuthScreen { controller: root.controller }
     }
     property Component workspaceScreen: Component {
-        WorkspaceFramePlaceholder { controller: root.controller }
+        QuorvexWorkspaceShell { controller: root.controller }
     }
 
     readonly property bool hasUser: controller.user !== undefined && controller.user !== null

@@ -18,6 +18,8 @@ B.Popup {
 
     parent: Overlay.overlay
     modal: true
+    // Takes the keyboard while open, so Escape closes it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     width: parent ? Math.min(parent.width, maxWidth) : maxWidth

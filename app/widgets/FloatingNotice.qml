@@ -12,6 +12,8 @@ B.Popup {
     property string message: ""
     property var tone: null
     property string actionLabel: ""
+    // Room kept free under it (a bottom navigation bar).
+    property real bottomClearance: 0
     signal actionTriggered()
 
     parent: Overlay.overlay
@@ -20,8 +22,9 @@ B.Popup {
     closePolicy: Popup.NoAutoClose
     width: parent ? Math.min(parent.width - 32, 560) : 400
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - 24 : 0
+    y: parent ? parent.height - height - 24 - bottomClearance : 0
     padding: 14
+    leftPadding: tone !== null ? 24 : 14
 
     onOpened: timer.restart()
 
@@ -40,7 +43,7 @@ B.Popup {
             width: 4
             height: parent.height - 16
             anchors.verticalCenter: parent.verticalCenter
-            x: 6
+            x: 10
             radius: 2
             color: notice.tone !== null ? notice.tone : "transparent"
         }

@@ -17,6 +17,8 @@ Column {
     property string trailingTip: ""
     property string errorText: ""
     property bool secret: false
+    // The on-screen keyboard's kind (Qt.ImhDialableCharactersOnly for a number).
+    property int inputHints: Qt.ImhNone
     // The platform's credential autofill hint; the desktop build has no autofill service.
     property string autofillHint: ""
     signal accepted()
@@ -39,6 +41,7 @@ Column {
         topPadding: 13
         bottomPadding: 13
         echoMode: field.secret ? TextInput.Password : TextInput.Normal
+        inputMethodHints: field.inputHints
         // The hint shows only under a floated label, never behind a resting one.
         placeholderText: field.floating ? field.placeholder : ""
         placeholderTextColor: field.palette.textMuted

@@ -4,7 +4,7 @@ import QtQuick.Shapes
 import Quorvex
 
 // A line icon of the kit's one table (IconCatalog), drawn at `size` in the middle of the
-// item. An unknown name draws nothing.
+// item. An unknown name draws nothing; a "_filled" name fills its shapes too.
 Item {
     id: icon
     property string name: ""
@@ -25,7 +25,7 @@ Item {
         ShapePath {
             strokeColor: icon.color
             strokeWidth: icon.strokeWidth
-            fillColor: "transparent"
+            fillColor: IconCatalog.filled(icon.name) ? icon.color : "transparent"
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
             scale: Qt.size(icon.size / 24, icon.size / 24)

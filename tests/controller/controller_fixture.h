@@ -14,6 +14,7 @@
 #include "platform/desktop_appearance.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
+#include "services/sip_engine.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -54,6 +55,19 @@ inline Json sessionAnswer(const QString& token, const QString& refresh, const Js
     a["refresh_token"] = refresh.toStdString();
     a["user"] = user;
     return a;
+}
+
+// A call-quality sample with the figures given as they are (the MOS too, not derived from
+// the others).
+inline CallQualitySample qualitySample(double mos, double lossPct, double jitterMs, double rttMs = 40)
+{
+    CallQualitySample s;
+    s.mos = mos;
+    s.lossPct = lossPct;
+    s.jitterMs = jitterMs;
+    s.rttMs = rttMs;
+    s.codec = QStringLiteral("opus");
+    return s;
 }
 
 inline std::optional<QString> storedValue(const QString& key)
@@ -147,6 +161,29 @@ public:
         QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")) >= 1
                     && aiSummaryReadsNotified == service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")));
         QCoreApplication::processEvents();
+    }
+
+    // The scripted SIP agent reports the registrar's answer: the softphone is registered.
+    void reportSipRegistered()
+    {
+        sipUa->connected = true;
+        sipUa->registered = true;
+        sip::SipUaRegistrationEvent event;
+        event.state = sip::SipUaRegistrationState::Registered;
+        sipUa->listener->registrationStateChanged(event);
+    }
+
+    // The engine registers the extension with a test account; the registrar has not
+    // answered yet, so the softphone is connecting.
+    void startSipRegistration(const QString& extension)
+    {
+        SipRegistrationConfig account;
+        account.domain = QStringLiteral("pbx.sample.test");
+        account.extension = extension;
+        account.password = QStringLiteral("sip-secret");
+        account.wssUrl = QStringLiteral("wss://pbx.sample.test/sip-ws");
+        QCoro::waitFor(controller->sipEngine()->connectAndRegister(account));
+        QTRY_COMPARE(controller->sipStatus(), SipRegStatus::connecting);
     }
 
     // A call that the scripted agent reports as ringing in.

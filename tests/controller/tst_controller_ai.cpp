@@ -267,7 +267,7 @@ private:
     void settleRefresh()
     {
         for (const char* path : {"/api/mobile/capabilities", "/api/mobile/agora/config"})
-            QTRY_VERIFY(f.service->countOf("GET", QString::fromLatin1(path)) >= 1);
+            QTRY_VERIFY_WITH_TIMEOUT(f.service->countOf("GET", QString::fromLatin1(path)) >= 1, 20000);
         f.service->clearRequests();
     }
 

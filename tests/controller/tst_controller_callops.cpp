@@ -132,17 +132,17 @@ private Q_SLOTS:
         QVERIFY(!id.isEmpty());
         media::AudioProbe& ours = *controllerSounds->probe();
         media::AudioProbe& theirs = *farSounds->probe();
-        QVERIFY(tonesHeard(theirs, ours, 60) > 20);
+        QVERIFY(gets(theirs, ours, Heard::Tone));
 
         // Mute: the far end's sink goes silent while ours still hears it.
         f.controller->toggleMute();
         QVERIFY(call()->activeCall()->isMuted);
         QVERIFY(speakFor(ours, 30)); // what was on the way drains
         QCOMPARE(tonesHeard(theirs, ours, 60), 0);
-        QVERIFY(tonesHeard(ours, theirs, 30) > 5);
+        QVERIFY(gets(ours, theirs, Heard::Tone));
         f.controller->toggleMute();
         QVERIFY(!call()->activeCall()->isMuted);
-        QVERIFY(tonesHeard(theirs, ours, 60) > 5);
+        QVERIFY(gets(theirs, ours, Heard::Tone));
 
         // Hold and resume: the directions reach the far end.
         SipEngine* engine = f.controller->sipEngine();

@@ -250,8 +250,8 @@ private Q_SLOTS:
         QVERIFY(f.controller->callTickerRunning());
 
         // Media both ways between the test sources, while the timer counts.
-        QVERIFY(tonesHeard(*controllerSounds->probe(), *callerSounds->probe(), 60) > 20);
-        QVERIFY(tonesHeard(*callerSounds->probe(), *controllerSounds->probe(), 60) > 20);
+        QVERIFY(gets(*controllerSounds->probe(), *callerSounds->probe(), Heard::Tone));
+        QVERIFY(gets(*callerSounds->probe(), *controllerSounds->probe(), Heard::Tone));
         QTRY_VERIFY(call()->callSeconds() >= 3);
 
         caller->engine->hangup();

@@ -265,11 +265,7 @@ private Q_SLOTS:
             f.controller->updateAgentStatus(QStringLiteral("1005"), QStringLiteral("Ringing"));
             f.controller->updateAgentStatus(QStringLiteral("1010"), QStringLiteral("Wrap-up"));
         } else if (situation.startsWith(QLatin1String("registered"))) {
-            f.sipUa->connected = true;
-            f.sipUa->registered = true;
-            sip::SipUaRegistrationEvent event;
-            event.state = sip::SipUaRegistrationState::Registered;
-            f.sipUa->listener->registrationStateChanged(event);
+            f.reportSipRegistered();
             QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::registered);
         }
         QTEST(f.controller->blfStatusForExtension(extension), "status");

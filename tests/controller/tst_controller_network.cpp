@@ -30,18 +30,6 @@ constexpr ConnectivityKind Bluetooth = ConnectivityKind::Bluetooth;
 const QString kPushToken = QStringLiteral("/api/mobile/push-token");
 const QString kTelemetry = QStringLiteral("/api/reports/quality/client-telemetry");
 
-// A sample with the figures given as they are (the MOS too, not derived from the others).
-CallQualitySample sample(double mos, double lossPct, double jitterMs, double rttMs = 40)
-{
-    CallQualitySample s;
-    s.mos = mos;
-    s.lossPct = lossPct;
-    s.jitterMs = jitterMs;
-    s.rttMs = rttMs;
-    s.codec = QStringLiteral("opus");
-    return s;
-}
-
 } // namespace
 
 class TestControllerNetwork : public QObject {
@@ -59,11 +47,7 @@ private:
         f.signIn(makeJwt(3600));
         f.settleRefreshReads();
         QTRY_COMPARE(f.sipUa->starts.size(), 1);
-        f.sipUa->connected = true;
-        f.sipUa->registered = true;
-        sip::SipUaRegistrationEvent event;
-        event.state = sip::SipUaRegistrationState::Registered;
-        f.sipUa->listener->registrationStateChanged(event);
+        f.reportSipRegistered();
         QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::registered);
         // Being registered registers the push device: that request is not a hand-off's.
         QTRY_COMPARE(f.service->countOf("POST", kPushToken), 1);
@@ -238,13 +222,13 @@ private Q_SLOTS:
             QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(s));
             return f.service->countOf("POST", kTelemetry);
         };
-        QCOMPARE(report(0, sample(3.4, 0, 10)), 1);
+        QCOMPARE(report(0, qualitySample(3.4, 0, 10)), 1);
         QCOMPARE(f.controller->lastTelemetryAt(), std::optional<QDateTime>(start));
         for (qint64 ms = 2000; ms < 20000; ms += 2000)
-            QCOMPARE(report(ms, sample(3.4, 0, 10)), 1);
-        QCOMPARE(report(19900, sample(3.4, 0, 10)), 1); // truncated to 19 s
-        QCOMPARE(report(20000, sample(4.3, 0, 10)), 1); // a good sample is never reported
-        QCOMPARE(report(20100, sample(3.4, 0, 10)), 2);
+            QCOMPARE(report(ms, qualitySample(3.4, 0, 10)), 1);
+        QCOMPARE(report(19900, qualitySample(3.4, 0, 10)), 1); // truncated to 19 s
+        QCOMPARE(report(20000, qualitySample(4.3, 0, 10)), 1); // a good sample is never reported
+        QCOMPARE(report(20100, qualitySample(3.4, 0, 10)), 2);
         QCOMPARE(f.controller->lastTelemetryAt(), std::optional<QDateTime>(start.addMSecs(20100)));
 
         const Json body = f.service->requestsTo("POST", kTelemetry).last().json();
@@ -275,7 +259,7 @@ private Q_SLOTS:
         signInRegistered();
         placeCall();
         f.service->on("POST", kTelemetry, Reply::json(Json{{"ok", true}}));
-        QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(sample(mos, loss, jitter)));
+        QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(qualitySample(mos, loss, jitter)));
         QCOMPARE(f.service->countOf("POST", kTelemetry), reported ? 1 : 0);
     }
 
@@ -283,10 +267,10 @@ private Q_SLOTS:
     {
         f.service->on("POST", kTelemetry, Reply::json(Json{{"ok", true}}));
         placeCall();
-        QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(sample(2.0, 10, 50)));
+        QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(qualitySample(2.0, 10, 50)));
         signInRegistered();
         f.controller->call()->setActiveCall(std::nullopt);
-        QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(sample(2.0, 10, 50)));
+        QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(qualitySample(2.0, 10, 50)));
         QCOMPARE(f.service->countOf("POST", kTelemetry), 0);
         QVERIFY(!f.controller->lastTelemetryAt());
     }
@@ -318,7 +302,7 @@ private Q_SLOTS:
         const std::optional<QString> before = f.controller->turnRelayNotice();
         placeCall();
         f.service->on("POST", kTelemetry, Reply::json(status, Json{{"ok", status == 200}, {"recommend_turn_relay", recommend}}));
-        QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(sample(2.66, 1, 10)));
+        QCoro::waitFor(f.controller->_maybeReportCallQualityTelemetry(qualitySample(2.66, 1, 10)));
         QCOMPARE(f.service->countOf("POST", kTelemetry), 1);
         if (notice.isEmpty())
             QCOMPARE(f.controller->turnRelayNotice(), before);
@@ -342,23 +326,23 @@ private Q_SLOTS:
         QTest::newRow("offline while registering")
             << true << true << none << true << "offline" << "No Internet Connection"
             << "Waiting for Wi-Fi or cellular data to restore SIP audio." << 1;
-        QTest::newRow("registering") << false << true << std::optional(sample(2.0, 9, 50, 400)) << true << "reconnecting"
+        QTest::newRow("registering") << false << true << std::optional(qualitySample(2.0, 9, 50, 400)) << true << "reconnecting"
                                      << "Reconnecting SIP Audio..." << "Registering Ext 1002..." << 2;
-        QTest::newRow("rtt 180 ms is not slow") << false << false << std::optional(sample(4.3, 0, 5, 180)) << true << "ok"
+        QTest::newRow("rtt 180 ms is not slow") << false << false << std::optional(qualitySample(4.3, 0, 5, 180)) << true << "ok"
                                                 << "HD Voice Ready" << "Low latency connection" << 4;
-        QTest::newRow("rtt 181 ms") << false << false << std::optional(sample(4.3, 0, 5, 181)) << true << "slow"
+        QTest::newRow("rtt 181 ms") << false << false << std::optional(qualitySample(4.3, 0, 5, 181)) << true << "slow"
                                     << "Slow Network (181ms • 0.0% loss)" << slowDetail << 2;
         QTest::newRow("rtt rounds half away from zero")
-            << false << false << std::optional(sample(4.3, 0, 5, 200.5)) << true << "slow"
+            << false << false << std::optional(qualitySample(4.3, 0, 5, 200.5)) << true << "slow"
             << "Slow Network (201ms • 0.0% loss)" << slowDetail << 2;
-        QTest::newRow("loss 2.5 %") << false << false << std::optional(sample(4.3, 2.5, 5, 40)) << true << "slow"
+        QTest::newRow("loss 2.5 %") << false << false << std::optional(qualitySample(4.3, 2.5, 5, 40)) << true << "slow"
                                     << "Slow Network (40ms • 2.5% loss)" << slowDetail << 2;
-        QTest::newRow("jitter 30 ms is not slow") << false << false << std::optional(sample(4.3, 0, 30, 40)) << false
+        QTest::newRow("jitter 30 ms is not slow") << false << false << std::optional(qualitySample(4.3, 0, 30, 40)) << false
                                                   << "slow" << "Weak Gateway Connection"
                                                   << "PBX health check delayed — retrying in background." << 2;
-        QTest::newRow("mos 2.9: one bar") << false << false << std::optional(sample(2.9, 12.3, 5, 40)) << true << "slow"
+        QTest::newRow("mos 2.9: one bar") << false << false << std::optional(qualitySample(2.9, 12.3, 5, 40)) << true << "slow"
                                           << "Slow Network (40ms • 12.3% loss)" << slowDetail << 1;
-        QTest::newRow("no rtt yet") << false << false << std::optional(sample(3.55, 0, 5, std::nan(""))) << true << "slow"
+        QTest::newRow("no rtt yet") << false << false << std::optional(qualitySample(3.55, 0, 5, std::nan(""))) << true << "slow"
                                     << "Slow Network (--ms • 0.0% loss)" << slowDetail << 2;
         QTest::newRow("healthy without a sample") << false << false << none << true << "ok" << "HD Voice Ready"
                                                   << "Low latency connection" << 4;
@@ -382,13 +366,7 @@ private Q_SLOTS:
         const NetworkWarningState before = f.controller->networkWarning();
         QSignalSpy network(f.controller, &QuorvexController::networkChanged);
         if (connecting) {
-            SipRegistrationConfig c;
-            c.domain = QStringLiteral("pbx.sample.test");
-            c.extension = QStringLiteral("1002");
-            c.password = QStringLiteral("sip-secret");
-            c.wssUrl = QStringLiteral("wss://pbx.sample.test/sip-ws");
-            QCoro::waitFor(f.controller->sipEngine()->connectAndRegister(c));
-            QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::connecting);
+            f.startSipRegistration(QStringLiteral("1002"));
         }
         f.controller->call()->setCallQualitySample(quality);
         const NetworkWarningState warning = f.controller->networkWarning();

@@ -98,15 +98,6 @@ private:
         QTRY_COMPARE(f.sipUa->starts.size(), 1);
     }
 
-    void reportRegistered()
-    {
-        f.sipUa->connected = true;
-        f.sipUa->registered = true;
-        sip::SipUaRegistrationEvent event;
-        event.state = sip::SipUaRegistrationState::Registered;
-        f.sipUa->listener->registrationStateChanged(event);
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -501,7 +492,7 @@ private Q_SLOTS:
         if (situation == QLatin1String("call"))
             call = f.ringIn(QStringLiteral("c-1"), QStringLiteral("1001"));
         if (situation != QLatin1String("never"))
-            reportRegistered();
+            f.reportSipRegistered();
         if (situation == QLatin1String("background"))
             QCoro::waitFor(f.controller->handleAppLifecycleState(AppLifecycleState::paused));
         // The engine's guard against a second connect within moments is not what is tested.
@@ -546,7 +537,7 @@ private Q_SLOTS:
         const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
             *sink << m;
         });
-        reportRegistered();
+        f.reportSipRegistered();
         QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/mobile/push-token")), 1);
         QTRY_VERIFY(f.controller->sipStatus() == SipRegStatus::registered);
         QTest::qWait(50);
@@ -603,7 +594,7 @@ private Q_SLOTS:
     void softphoneSettingsAreStoredAndApplied()
     {
         signInRegistered();
-        reportRegistered();
+        f.reportSipRegistered();
         QCOMPARE(f.controller->activeSipSecuritySummary(), QStringLiteral("TLS WSS • DTLS-SRTP • STUN/TURN ICE"));
         Timing::set(Delay::SipConnectGuard, 0ms);
 

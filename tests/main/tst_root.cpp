@@ -118,9 +118,9 @@ private Q_SLOTS:
 
         f.signIn(makeJwt(3600));
         QTRY_COMPARE(currentScreen(), QStringLiteral("workspaceShell"));
-        QCOMPARE(item("workspaceUserRow")->property("title").toString(), QStringLiteral("Sam Agent"));
+        QCOMPARE(item("appBarTenantName")->property("text").toString(), QStringLiteral("Northwind"));
         QTRY_VERIFY(!item("authScreen"));
-        testing::clickItem(w, item("workspaceSignOut"));
+        f.controller->logout(); // not awaited: the root leaves as soon as no one is signed in
         QVERIFY(!f.controller->user());
         QTRY_COMPARE(logoutRequests(), 1);
         QTRY_COMPARE(currentScreen(), QStringLiteral("authScreen"));

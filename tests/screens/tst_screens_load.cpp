@@ -8,6 +8,7 @@
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 
+#include <QColor>
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlComponent>
@@ -40,7 +41,7 @@ QString sourceOf(const QString& file)
 // The required properties of the file's root object (type and name), in order.
 QList<QPair<QString, QString>> rootRequiredProperties(const QString& source)
 {
-    static const QRegularExpression line(QStringLiteral(R"(^    required property ([\w.]+) (\w+))"),
+    static const QRegularExpression line(QStringLiteral(R"(^    required property ([\w.<>]+) (\w+))"),
                                          QRegularExpression::MultilineOption);
     QList<QPair<QString, QString>> out;
     for (auto m = line.globalMatch(source); m.hasNext();) {
@@ -112,6 +113,17 @@ private Q_SLOTS:
                 initial.insert(name, QVariant::fromValue(state));
             } else if (type == QLatin1String("string")) {
                 initial.insert(name, QStringLiteral("Sample text"));
+            } else if (type == QLatin1String("int") || type == QLatin1String("real")) {
+                initial.insert(name, 1);
+            } else if (type == QLatin1String("bool")) {
+                initial.insert(name, true);
+            } else if (type == QLatin1String("color")) {
+                initial.insert(name, QColor(0x2563EB));
+            } else if (type == QLatin1String("list<string>")) {
+                initial.insert(name, QStringList{QStringLiteral("ext")});
+            } else if (type == QLatin1String("var")) {
+                // An action (a page's "onForward") or a map of them; nothing calls it here.
+                initial.insert(name, QVariantMap{});
             } else {
                 QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
             }

@@ -1,7 +1,8 @@
 // Renders the root's phases with the real controller signed in to the sample tenant
-// (hosted in this process), the lock screen and each part of the widget kit, in the light
-// and the dark theme and, for the root, wide and narrow, to PNG files for a human look
-// (offscreen).
+// (hosted in this process): the sign-in screens, the workspace shell as administrator and
+// as agent with the network banner in each level, the call-handling sheet and the lock
+// screen; and each part of the widget kit; in the light and the dark theme and, for the
+// root, wide and narrow, to PNG files for a human look (offscreen).
 //   quorvex-screenshots <output folder>
 
 #include "config/timing.h"
@@ -13,9 +14,11 @@
 #include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
+#include "screens/shell/call_forwarding_sheet_state.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 #include "support/fake_call_alerts.h"
+#include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
 #include "support/fake_sip_user_agent.h"
 #include "support/qml_harness.h"
@@ -25,6 +28,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -36,23 +40,48 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kEmail = QStringLiteral("agent@sample.quorvex.test");
-const QString kPassword = QStringLiteral("sample-agent-1");
+struct Account {
+    const char* email;
+    const char* password;
+};
+const Account kAgent{"agent@sample.quorvex.test", "sample-agent-1"};
+const Account kAdmin{"admin@sample.quorvex.test", "sample-admin-1"};
 
 // The state a root scene is rendered in, reached through the controller's own operations.
 enum class Phase { Splash, SignIn, SignUp, Workspace, Locked };
-
-struct RootScene {
-    const char* name;
-    Phase phase;
-    int settleMs;
-};
 
 struct Size {
     const char* name;
     int width;
     int height;
 };
+const Size kWide{"wide", 1200, 860};
+const Size kMedium{"medium", 960, 760};
+const Size kNarrow{"narrow", 420, 860};
+
+// What a scene's last step works with.
+struct Stage {
+    QuorvexController* controller;
+    QQuickWindow* window;
+    testing::FakeService* service;
+};
+
+struct RootScene {
+    const char* name;
+    Phase phase;
+    int settleMs;
+    QList<Size> sizes{kWide, kNarrow};
+    Account account = kAgent;
+    // After the phase is reached: brings the screen to what the scene shows.
+    std::function<bool(const Stage&)> stage = {};
+    // Signed in, the registrar answers; false leaves the softphone registering.
+    bool registers = true;
+};
+
+// The scripted SIP agent of the controller made last, to report the registration, and the
+// device's network as that controller sees it.
+testing::FakeSipUserAgent* g_sipAgent = nullptr;
+std::shared_ptr<testing::FakeConnectivityMonitor> g_connectivity;
 
 struct KitScene {
     const char* name;
@@ -74,8 +103,13 @@ QuorvexController* makeController()
     platform.notifications = std::make_shared<testing::RecordingNotifications>();
     platform.alertTonePlayer = [log = std::make_shared<QStringList>()] { return std::make_unique<testing::RecordingTonePlayer>(log); };
     platform.sipEngine = [](SipEngineCallbacks callbacks, QObject* parent) {
-        return new SipEngine(std::move(callbacks), std::make_unique<testing::FakeSipUserAgent>(), parent);
+        auto agent = std::make_unique<testing::FakeSipUserAgent>();
+        g_sipAgent = agent.get();
+        return new SipEngine(std::move(callbacks), std::move(agent), parent);
     };
+    g_connectivity = std::make_shared<testing::FakeConnectivityMonitor>();
+    g_connectivity->current = QList<ConnectivityKind>{ConnectivityKind::Wifi};
+    platform.connectivity = g_connectivity;
     return new QuorvexController(std::move(platform));
 }
 
@@ -88,16 +122,46 @@ void forgetEverything()
         QCoro::waitFor(SecureStore::remove(QString::fromLatin1(key)));
 }
 
-bool signIn(QuorvexController* controller)
+bool signIn(QuorvexController* controller, const Account& account = kAgent)
 {
-    const auto error = QCoro::waitFor(controller->login(kEmail, kPassword, true));
+    const auto error = QCoro::waitFor(controller->login(QString::fromLatin1(account.email),
+                                                        QString::fromLatin1(account.password), true));
     if (error)
         std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(*error));
     return !error;
 }
 
+// The registrar answers: the phone status reads "Online".
+void reportRegistered()
+{
+    // The softphone starts once the credentials have come.
+    for (int i = 0; i < 100 && !(g_sipAgent && g_sipAgent->listener && g_sipAgent->running); ++i)
+        QTest::qWait(20);
+    if (!g_sipAgent || !g_sipAgent->listener)
+        return;
+    g_sipAgent->connected = g_sipAgent->registered = true;
+    sip::SipUaRegistrationEvent event;
+    event.state = sip::SipUaRegistrationState::Registered;
+    g_sipAgent->listener->registrationStateChanged(event);
+}
+
+QQuickItem* findNamed(QQuickWindow* window, const QString& name)
+{
+    return testing::findItem(window, name);
+}
+
+// The shell's call-handling sheet, opened as its pages open it.
+CallForwardingSheetState* openCallForwarding(const Stage& stage)
+{
+    QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
+    if (!shell || !QMetaObject::invokeMethod(shell, "openCallForwarding"))
+        return nullptr;
+    QTest::qWait(50);
+    return stage.window->findChild<CallForwardingSheetState*>();
+}
+
 // Takes the controller to the scene's phase; the window already shows it.
-bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase)
+bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, const Account& account, bool registers)
 {
     if (phase == Phase::Splash) {
         controller->initialize(); // runs on for the splash's five seconds; caught mid-way
@@ -121,11 +185,75 @@ bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase)
         }
         return true;
     }
-    if (!signIn(controller))
+    if (!signIn(controller, account))
         return false;
+    if (registers)
+        reportRegistered();
     if (phase == Phase::Locked)
         controller->lockAppNow();
     return true;
+}
+
+// The workspace shell's scenes.
+QList<RootScene> shellScenes()
+{
+    const auto onTab = [](int tab) {
+        return [tab](const Stage& stage) {
+            stage.controller->setSelectedTab(tab);
+            return true;
+        };
+    };
+    return {
+        {"shell-agent-home", Phase::Workspace, 700, {kWide, kMedium, kNarrow}, kAgent},
+        {"shell-admin-call-routing", Phase::Workspace, 700, {kWide, kMedium, kNarrow}, kAdmin, onTab(10)},
+        {"shell-agent-my-activity", Phase::Workspace, 700, {kWide, kNarrow}, kAgent, onTab(6)},
+        {"shell-network-offline", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             g_connectivity->change({ConnectivityKind::None});
+             stage.controller->setSelectedTab(8);
+             return true;
+         }},
+        // The registrar has not answered yet.
+        {"shell-network-reconnecting", Phase::Workspace, 700, {kWide, kNarrow}, kAgent, onTab(1), false},
+        {"shell-network-slow", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             // The health check stops answering well: a weak gateway.
+             stage.service->on("GET", QStringLiteral("/api/health"), testing::Reply::text(503, "{}"));
+             QCoro::waitFor(stage.controller->checkGatewayHealth());
+             stage.controller->setSelectedTab(8);
+             return true;
+         }},
+        {"shell-error-notice", Phase::Workspace, 500, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.service->on("DELETE", QStringLiteral("/api/voicemails/vm_gone"), testing::Reply::text(500, "{}"));
+             QCoro::waitFor(stage.controller->deleteVoicemail(QStringLiteral("vm_gone")));
+             stage.controller->setSelectedTab(2);
+             return true;
+         }},
+        {"call-handling-sheet", Phase::Workspace, 600, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             CallForwardingSheetState* form = openCallForwarding(stage);
+             if (!form)
+                 return false;
+             form->setForwardBusy(QStringLiteral("+44 20 7946 0018"));
+             form->setForwardNoAnswer(QStringLiteral("2001"));
+             return true;
+         }},
+        {"call-handling-sheet-errors", Phase::Workspace, 600, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             // The service refuses the save; then a target that is no number.
+             stage.service->on("PUT", QStringLiteral("/api/extensions/ext_1002/features"),
+                               testing::Reply::json(500, Json{{"error", "Feature service unavailable"}}));
+             CallForwardingSheetState* form = openCallForwarding(stage);
+             if (!form)
+                 return false;
+             form->setForwardNoAnswer(QStringLiteral("2001"));
+             form->setDndEnabled(true);
+             QCoro::waitFor(form->saveAsync());
+             form->setForwardTo(QStringLiteral("front desk"));
+             return true;
+         }},
+    };
 }
 
 QList<KitScene> kitScenes()
@@ -323,32 +451,31 @@ int main(int argc, char** argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(out);
 
-    // The sample tenant, served from this process.
-    testing::FakeService service;
-    sample::SampleState tenant;
-    for (const auto& [name, install] : sample::areas())
-        install(service, tenant);
-    if (!service.start()) {
-        std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
-        return 1;
-    }
-    qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
-
-    const QList<RootScene> rootScenes{
+    QList<RootScene> rootScenes{
         {"splash", Phase::Splash, 1800},
         {"sign-in", Phase::SignIn, 700},
         {"sign-up", Phase::SignUp, 300},
-        {"workspace", Phase::Workspace, 700},
         {"lock-screen", Phase::Locked, 700},
     };
-    const QList<Size> sizes{{"wide", 1200, 860}, {"narrow", 420, 860}};
+    rootScenes << shellScenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {
         // The root in the program's main window, over the real controller.
         for (const RootScene& scene : rootScenes) {
-            for (const Size& size : sizes) {
+            for (const Size& size : scene.sizes) {
                 forgetEverything();
+                // A fresh sample tenant, served from this process: what a scene changes
+                // stays in its own.
+                testing::FakeService service;
+                sample::SampleState tenant;
+                for (const auto& [name, install] : sample::areas())
+                    install(service, tenant);
+                if (!service.start()) {
+                    std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
+                    return 1;
+                }
+                qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
                 std::unique_ptr<QuorvexController> controller(makeController());
                 controller->setThemeMode(QString::fromLatin1(mode));
                 auto engine = testing::makeQmlEngine();
@@ -365,9 +492,17 @@ int main(int argc, char** argv)
                     continue;
                 }
                 testing::showAndWait(window);
-                if (!enter(controller.get(), window, scene.phase)) {
+                if (!enter(controller.get(), window, scene.phase, scene.account, scene.registers)) {
                     ++failures;
                     continue;
+                }
+                if (scene.stage) {
+                    QTest::qWait(100); // the workspace has come in
+                    if (!scene.stage({controller.get(), window, &service})) {
+                        std::fprintf(stderr, "%s: the scene could not be set up\n", scene.name);
+                        ++failures;
+                        continue;
+                    }
                 }
                 QTest::qWait(scene.settleMs);
                 if (!save(window, sceneFile(out, scene.name, size, mode)))
@@ -398,8 +533,18 @@ int main(int argc, char** argv)
 
         // The Me tab and what it opens, signed in to the sample tenant.
         for (const MeScene& scene : meScenes()) {
-            for (const Size& size : sizes) {
+            for (const Size& size : {kWide, kNarrow}) {
                 forgetEverything();
+                // A fresh sample tenant per scene: a scene may turn two-step sign-in on.
+                testing::FakeService service;
+                sample::SampleState tenant;
+                for (const auto& [name, install] : sample::areas())
+                    install(service, tenant);
+                if (!service.start()) {
+                    std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
+                    return 1;
+                }
+                qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
                 std::unique_ptr<QuorvexController> controller(makeController());
                 controller->setThemeMode(QString::fromLatin1(mode));
                 Timing::set(Delay::SplashMinimum, 0ms);
@@ -443,11 +588,6 @@ int main(int argc, char** argv)
                 window->hide();
                 root.reset();
                 QTest::qWait(50);
-                // A scene may have changed the tenant (two-step sign-in turned on): the next starts afresh.
-                service.clearRoutes();
-                tenant = sample::SampleState();
-                for (const auto& [name, install] : sample::areas())
-                    install(service, tenant);
             }
         }
     }

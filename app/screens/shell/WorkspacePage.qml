@@ -1,0 +1,54 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorvex
+
+// The page of one tab, made when the tab is selected and released when another is: the
+// table's page loaded with its inputs and the shell's actions, or, until that page has
+// landed, the tab's title on an empty page. It fades in when `shown` turns true.
+Item {
+    id: page
+    objectName: "workspacePage"
+    required property QuorvexController controller
+    required property int tab
+    required property bool isAdmin
+    // The shell's actions by the names the table gives ("onForward", "onSelectTab", ...).
+    required property var actions
+    property bool shown: true
+
+    readonly property string source: WorkspaceTabs.pageSource(tab, isAdmin)
+    readonly property string title: WorkspaceTabs.title(tab, isAdmin)
+    readonly property alias content: loader.item
+
+    opacity: shown ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: UiTiming.pageCrossFade; easing.type: Easing.InOutQuad } }
+
+    Loader {
+        id: loader
+        objectName: "workspacePageLoader"
+        anchors.fill: parent
+        Component.onCompleted: {
+            if (page.source === "")
+                return;
+            const properties = Object.assign({ controller: page.controller }, WorkspaceTabs.pageInputs(page.tab, page.isAdmin));
+            for (const name of WorkspaceTabs.pageActions(page.tab, page.isAdmin))
+                properties[name] = page.actions[name];
+            setSource(page.source, properties);
+        }
+    }
+
+    Text {
+        objectName: "workspacePageTitle"
+        visible: page.source === ""
+        x: 28
+        y: 24
+        width: page.width - 56
+        text: page.title
+        textFormat: Text.PlainText
+        color: QuorvexTheme.palette.text
+        font.pixelSize: 26
+        font.weight: Font.ExtraBold
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        Accessible.role: Accessible.Heading
+    }
+}
