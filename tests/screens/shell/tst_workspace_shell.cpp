@@ -118,6 +118,11 @@ private Q_SLOTS:
         QCOMPARE(h->selectedTab(), 7);
         QTRY_COMPARE(h->pageTitle(), QStringLiteral("Me"));
         QCOMPARE(h->highlightedTab(), 7);
+        // The Me tab itself, handed the shell's forwarding action.
+        QTRY_VERIFY(h->item(QStringLiteral("settingsTab")));
+        QTRY_VERIFY(h->item(QStringLiteral("forwardingRow")));
+        h->click(QStringLiteral("forwardingRow"));
+        QTRY_VERIFY(h->window->findChild<QObject*>(QStringLiteral("callForwardingSheet")));
     }
 
     void theAppBarShowsTheTenantAndThePhoneStatus()
