@@ -86,19 +86,13 @@ private Q_SLOTS:
             if (!KamailioHarness::available())
                 QSKIP("kamailio is not installed");
             QVERIFY(pbx.start(true));
-            if (test == "oneCallCarriesTheDeviceOperations") {
+            const bool realMedia = test == "oneCallCarriesTheDeviceOperations";
+            if (realMedia)
                 QVERIFY2(media::MediaRuntime::checkRequirements().isEmpty(), qPrintable(media::MediaRuntime::checkRequirements()));
-                media::MediaRuntime::prepareCertificate();
-                controllerSounds = std::make_shared<media::TestMediaFactory>(1000, 440);
-                f.realSipMedia = std::make_shared<WebRtcCallMediaFactory>(controllerSounds, QStringList{QStringLiteral("127.0.0.1")});
-            } else {
-                f.realSipMedia = std::make_shared<FakeCallMediaFactory>();
-            }
+            controllerSounds = useControllerCallMedia(f.realSipMedia, realMedia);
         }
         f.setUp(this);
-        Timing::set(Delay::SipTransactionTimeout, 5000ms);
-        Timing::set(Delay::SipKeepalive, 20000ms);
-        Timing::set(Delay::IceGathering, 1800ms);
+        useSipServerTimings();
         Timing::set(Delay::DtmfTone, 60ms);
         Timing::set(Delay::DtmfGap, 40ms);
     }

@@ -131,19 +131,13 @@ private Q_SLOTS:
                 {QStringLiteral("1003"), QStringLiteral("secret-1003")}}, kDomain);
             server->setStun(true);
             QVERIFY(server->start());
-            if (test == "incomingCallRingsIsAnsweredAndEnds") {
+            const bool realMedia = test == "incomingCallRingsIsAnsweredAndEnds";
+            if (realMedia)
                 QVERIFY2(media::MediaRuntime::checkRequirements().isEmpty(), qPrintable(media::MediaRuntime::checkRequirements()));
-                media::MediaRuntime::prepareCertificate();
-                controllerSounds = std::make_shared<media::TestMediaFactory>(1000, 440);
-                f.realSipMedia = std::make_shared<WebRtcCallMediaFactory>(controllerSounds, QStringList{QStringLiteral("127.0.0.1")});
-            } else {
-                f.realSipMedia = std::make_shared<FakeCallMediaFactory>();
-            }
+            controllerSounds = useControllerCallMedia(f.realSipMedia, realMedia);
         }
         f.setUp(this);
-        Timing::set(Delay::SipTransactionTimeout, 5000ms);
-        Timing::set(Delay::SipKeepalive, 20000ms);
-        Timing::set(Delay::IceGathering, 1800ms);
+        useSipServerTimings();
     }
     void cleanup()
     {

@@ -3,7 +3,12 @@
 // A test phone beside the one under test: the account it registers with on the test SIP
 // server, and callbacks that write its calls' progress into a log.
 
+#include "config/timing.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
 #include "services/sip_engine.h"
+#include "services/webrtc_call_media.h"
+#include "support/fake_call_media.h"
 #include "sip-server/kamailio_server.h"
 
 #include <QCoroTask>
@@ -13,6 +18,30 @@
 #include <memory>
 
 namespace quorvex::testing {
+
+// The controller's call media in a test through the SIP server: real WebRTC media with a
+// test tone for a microphone (the tone's factory is returned) when `real`, scripted media
+// otherwise. Real media needs GStreamer's elements: check `MediaRuntime::checkRequirements()`.
+inline std::shared_ptr<media::TestMediaFactory> useControllerCallMedia(std::shared_ptr<sip::CallMediaFactory>& slot, bool real)
+{
+    if (!real) {
+        slot = std::make_shared<FakeCallMediaFactory>();
+        return nullptr;
+    }
+    media::MediaRuntime::prepareCertificate();
+    auto sounds = std::make_shared<media::TestMediaFactory>(1000, 440);
+    slot = std::make_shared<WebRtcCallMediaFactory>(sounds, QStringList{QStringLiteral("127.0.0.1")});
+    return sounds;
+}
+
+// The SIP timings of the tests through the SIP server: room for a loaded machine.
+inline void useSipServerTimings()
+{
+    using namespace std::chrono_literals;
+    Timing::set(Delay::SipTransactionTimeout, 5000ms);
+    Timing::set(Delay::SipKeepalive, 20000ms);
+    Timing::set(Delay::IceGathering, 1800ms);
+}
 
 // Password "secret-<ext>", shown as "Test <ext>", and no audio processing, which would
 // treat the test tones as noise.
