@@ -94,6 +94,22 @@ struct KitScene {
 // A controller of the program's kind on fakes of the device layers: biometrics that are
 // there but cancelled (so the lock screen shows its message), no SIP server, no desktop
 // notifications.
+// A fresh sample tenant served from this process, which the controllers made next use.
+struct SampleTenant {
+    testing::FakeService service;
+    sample::SampleState state;
+
+    bool serve()
+    {
+        for (const auto& [name, install] : sample::areas())
+            install(service, state);
+        if (!service.start())
+            return false;
+        qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
+        return true;
+    }
+};
+
 QuorvexController* makeController()
 {
     auto auth = std::make_shared<testing::FakeLocalAuthentication>();
@@ -467,15 +483,12 @@ int main(int argc, char** argv)
                 forgetEverything();
                 // A fresh sample tenant, served from this process: what a scene changes
                 // stays in its own.
-                testing::FakeService service;
-                sample::SampleState tenant;
-                for (const auto& [name, install] : sample::areas())
-                    install(service, tenant);
-                if (!service.start()) {
+                SampleTenant tenant;
+                if (!tenant.serve()) {
                     std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
                     return 1;
                 }
-                qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
+                testing::FakeService& service = tenant.service;
                 std::unique_ptr<QuorvexController> controller(makeController());
                 controller->setThemeMode(QString::fromLatin1(mode));
                 auto engine = testing::makeQmlEngine();
@@ -536,15 +549,11 @@ int main(int argc, char** argv)
             for (const Size& size : {kWide, kNarrow}) {
                 forgetEverything();
                 // A fresh sample tenant per scene: a scene may turn two-step sign-in on.
-                testing::FakeService service;
-                sample::SampleState tenant;
-                for (const auto& [name, install] : sample::areas())
-                    install(service, tenant);
-                if (!service.start()) {
+                SampleTenant tenant;
+                if (!tenant.serve()) {
                     std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
                     return 1;
                 }
-                qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
                 std::unique_ptr<QuorvexController> controller(makeController());
                 controller->setThemeMode(QString::fromLatin1(mode));
                 Timing::set(Delay::SplashMinimum, 0ms);
