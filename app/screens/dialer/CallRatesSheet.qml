@@ -123,7 +123,7 @@ BottomSheet {
                     }
                     background: Rectangle { radius: 17; color: StatusTone.tint(StatusTone.info, button.down ? 0.24 : 0.14) }
                     contentItem: Text {
-                        text: CallRatesSheetState.rateButton(rate.sellRatePerMin)
+                        text: ratesState.rateButton(rate.sellRatePerMin)
                         textFormat: Text.PlainText
                         color: StatusTone.info
                         font.pixelSize: 13

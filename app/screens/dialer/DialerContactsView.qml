@@ -178,7 +178,10 @@ Column {
 
     function openAddContact() {
         const dialog = addContact.createObject(contacts, { dialer: contacts.dialer });
-        dialog.closed.connect(function () { dialog.destroy(); });
+        dialog.closed.connect(function () {
+            if (dialog && typeof dialog.destroy === "function")
+                dialog.destroy();
+        });
         dialog.open();
     }
     Component { id: addContact; AddContactDialog {} }

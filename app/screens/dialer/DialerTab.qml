@@ -60,13 +60,13 @@ Item {
     function openRatesSheet() {
         const sheet = ratesSheet.createObject(root, { controller: root.controller });
         sheet.rateChosen.connect(function (prefix, country) { tabState.setDialedNumber(prefix, country); });
-        sheet.closed.connect(function () { sheet.destroy(); });
+        sheet.closed.connect(function () { DialerRules.release(sheet); });
         sheet.open();
     }
     function openExtensionSwitcher() {
         tabState.openExtensionSwitcher();
         const sheet = switcherSheet.createObject(root, { dialer: tabState });
-        sheet.closed.connect(function () { sheet.destroy(); });
+        sheet.closed.connect(function () { DialerRules.release(sheet); });
         sheet.open();
     }
     Component { id: ratesSheet; CallRatesSheet {} }
@@ -142,7 +142,7 @@ Item {
                                         anchors.verticalCenter: parent.verticalCenter
                                     }
                                     Rectangle {
-                                        objectName: "recentBadge"
+                                        objectName: seg.index === 1 ? "recentBadge" : ""
                                         visible: seg.index === 1 && tabState.missedBadge > 0
                                         width: Math.max(18, badgeText.implicitWidth + 8)
                                         height: 18

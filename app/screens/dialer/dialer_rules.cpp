@@ -88,6 +88,12 @@ QColor DialerRules::presenceColor(const QString& status, const QColor& muted)
     return StatusTone::good();
 }
 
+void DialerRules::release(QObject* popup)
+{
+    if (popup)
+        popup->deleteLater();
+}
+
 QString DialerRules::money(double value, int decimals)
 {
     return QStringLiteral("$") + QString::number(value, 'f', decimals);

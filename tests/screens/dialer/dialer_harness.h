@@ -134,6 +134,13 @@ public:
         return true;
     }
     bool click(const QString& name) { return click(item(name)); }
+    // A sheet or dialog the page opened (a popup, made as the page's child), once opened.
+    QObject* popup(const QString& name) const { return tab ? tab->findChild<QObject*>(name) : nullptr; }
+    bool popupOpened(const QString& name) const
+    {
+        QObject* p = popup(name);
+        return p && p->property("opened").toBool();
+    }
     QString dialed() const { return state()->property("dialed").toString(); }
 };
 

@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("callButton")));
         QVERIFY(!f.controller->call()->activeCall());
         QTRY_VERIFY(field()->hasActiveFocus());
-        QVERIFY(!h.all(QStringLiteral("floatingNotice")).isEmpty() || h.item(QStringLiteral("floatingNotice")));
+        QTRY_COMPARE(h.textOf(QStringLiteral("floatingNoticeText")), QStringLiteral("Type or tap an extension or phone number to call."));
     }
 
     // A dial link while Recent is shown switches to the keypad with the number.
@@ -181,9 +181,10 @@ private Q_SLOTS:
         const Json answer{{"rates", Json::array({rateRow("United Kingdom", "+44", 0.025), rateRow("Pakistan", "+92", 0.05)})},
                           {"balance", Json{{"wallet_balance", 10.0}, {"billing_type", "prepaid"}}}};
         f.service->on("GET", kRates, Reply::held(Reply::json(answer)));
+        const int ratesReads = f.service->countOf("GET", kRates);
         QVERIFY(h.click(QStringLiteral("callRatesButton")));
-        QTRY_VERIFY(h.item(QStringLiteral("callRatesSheet")));
-        QTRY_COMPARE(f.service->countOf("GET", kRates), 1);
+        QTRY_VERIFY(h.popupOpened(QStringLiteral("callRatesSheet")));
+        QTRY_COMPARE(f.service->countOf("GET", kRates), ratesReads + 1);
         QVERIFY(h.all(QStringLiteral("rateRow")).isEmpty());
         f.service->releaseHeld();
         QTRY_COMPARE(h.all(QStringLiteral("rateRow")).size(), 2);
@@ -193,6 +194,7 @@ private Q_SLOTS:
 
         QVERIFY(h.click(h.all(QStringLiteral("rateButton")).first()));
         QTRY_COMPARE(h.dialed(), QStringLiteral("+44"));
+        QTRY_VERIFY(!h.popup(QStringLiteral("callRatesSheet")));
         QCOMPARE(h.textOf(QStringLiteral("numberHint")), QStringLiteral("United Kingdom"));
         QVERIFY(h.click(key(QStringLiteral("2"))));
         QCOMPARE(h.textOf(QStringLiteral("numberHint")), QStringLiteral("United Kingdom · $0.025/min · about 400 min left"));
@@ -256,7 +258,8 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("contactSearchClear")));
         QTRY_COMPARE(h.textOf(QStringLiteral("contactsTitle")), QStringLiteral("Contacts (4)"));
         search->forceActiveFocus();
-        for (const char c : {'z', 'z', 'z'}) QTest::keyClick(h.window, c);
+        for (const char c : {'z', 'z', 'z'})
+            QTest::keyClick(h.window, c);
         QTRY_VERIFY(h.shown(QStringLiteral("contactsEmpty")));
         QVERIFY(!h.shown(QStringLiteral("powerDialButton")));
     }
@@ -288,7 +291,10 @@ private Q_SLOTS:
         QCOMPARE(f.controller->favourites().size(), 1);
         QCOMPARE(h.all(QStringLiteral("favouriteToggle")).first()->property("tip").toString(), QStringLiteral("Remove from favourites"));
         // A query matching nothing hides the whole view.
-        for (const char c : {'9', '9'}) QTest::keyClick(h.window, c);
+        search->forceActiveFocus();
+        for (const char c : {'9', '9'})
+            QTest::keyClick(h.window, c);
+        QTRY_COMPARE(h.state()->property("contactQuery").toString(), QStringLiteral("299"));
         QTRY_VERIFY(!h.shown(QStringLiteral("directoryView")));
 
         // Leaving Contacts ends the polling: the view's state, which owns the timer, goes.
@@ -317,27 +323,37 @@ private Q_SLOTS:
     }
 
     // The switcher lists the extensions with the registered one marked; choosing one
-    // re-registers as it, even the one already registered.
+    // re-registers as it: away to another extension and back, with a REGISTER of the
+    // chosen extension at Kamailio.
     void extensionSwitchReRegisters()
     {
         const Json extensions = Json::array({Json{{"extension_number", "1002"}, {"caller_id_name", "Sam Agent"}, {"domain", "quorvex.test"}},
-                                             Json{{"extension_number", "1003"}, {"caller_id_name", "Ola Desk"}, {"domain", "quorvex.test"}}});
+                                             Json{{"extension_number", "1003"}, {"caller_id_name", "Ola Desk"}, {"domain", "quorvex.test"},
+                                                  {"sip_password", "secret-1003"}}});
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
         QVERIFY(pbx.signInRegistered(f));
         QTRY_COMPARE(f.controller->extensions().size(), 2);
         QVERIFY(h.show(f.controller));
         QCOMPARE(h.textOf(QStringLiteral("sipPillText")), QStringLiteral("Calling from 1002"));
-        const int registers = pbx.server->log().count(QStringLiteral("REGISTER 1002 accepted"));
-        QVERIFY(registers >= 1);
 
         QVERIFY(h.click(QStringLiteral("sipPill")));
-        QTRY_COMPARE(h.all(QStringLiteral("switcherRow")).size(), 2);
+        QTRY_VERIFY(h.popupOpened(QStringLiteral("extensionSwitcher")));
+        QCOMPARE(h.all(QStringLiteral("switcherRow")).size(), 2);
         QCOMPARE(h.all(QStringLiteral("switcherRegistered")).size(), 1);
         QCOMPARE(h.all(QStringLiteral("switcherTitle")).at(1)->property("text").toString(), QStringLiteral("Ext 1003 • Ola Desk"));
+        QVERIFY(h.click(h.all(QStringLiteral("switcherRow")).at(1)));
+        QTRY_VERIFY(!h.popup(QStringLiteral("extensionSwitcher")));
+        QCOMPARE(f.controller->registeredExtension(), QStringLiteral("1003"));
+        QVERIFY(h.textOf(QStringLiteral("sipPillText")).startsWith(QStringLiteral("Ext 1003 • ")));
+
+        const int registers = pbx.server->log().count(QStringLiteral("REGISTER 1002 accepted"));
+        QVERIFY(h.click(QStringLiteral("sipPill")));
+        QTRY_VERIFY(h.popupOpened(QStringLiteral("extensionSwitcher")));
+        QCOMPARE(h.all(QStringLiteral("switcherTitle")).first()->property("text").toString(), QStringLiteral("Ext 1002 • Sam Agent"));
         QVERIFY(h.click(h.all(QStringLiteral("switcherRow")).first()));
         QTRY_VERIFY_WITH_TIMEOUT(pbx.server->log().count(QStringLiteral("REGISTER 1002 accepted")) > registers, 8000);
         QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::registered);
-        QTRY_VERIFY(h.all(QStringLiteral("switcherRow")).isEmpty());
+        QTRY_COMPARE(h.textOf(QStringLiteral("sipPillText")), QStringLiteral("Calling from 1002"));
     }
 };
 
