@@ -1,12 +1,13 @@
 #pragma once
 
-// The dialer tab in an offscreen window, driven through its controls by keyboard and mouse,
-// over the real controller and the fake service.
+// The dialer tab in an offscreen window, loaded the way the shell loads a tab page and
+// driven through its controls by keyboard and mouse, over the real controller and the
+// fake service.
 
 #include "controller/controller_fixture.h"
+#include "support/qml_harness.h"
 
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -15,58 +16,29 @@ namespace quorvex::testing {
 
 class DialerHarness {
 public:
-    QQmlEngine* engine = nullptr;
+    std::unique_ptr<QQmlEngine> engine;
     QQuickWindow* window = nullptr;
     QQuickItem* tab = nullptr;
 
     bool show(QuorvexController* controller, int width = 900, int height = 900)
     {
         close();
-        if (!engine) {
-            engine = new QQmlEngine;
-            engine->addImportPath(QStringLiteral("qrc:/"));
-        }
-        QQmlComponent component(engine);
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Quorvex\n"
-                          "Window { id: w; visible: true; required property QuorvexController controller\n"
-                          "  property bool shown: true\n"
-                          "  Loader { id: page; anchors.fill: parent; active: w.shown\n"
-                          "    onActiveChanged: if (active) load()\n"
-                          "    Component.onCompleted: load()\n"
-                          "    function load() { setSource(\"qrc:/Quorvex/screens/dialer/DialerTab.qml\", { controller: w.controller }) } } }",
-                          QUrl(QStringLiteral("qrc:/tests/DialerHarness.qml")));
-        QObject* object = component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
-             {QStringLiteral("width"), width},
-             {QStringLiteral("height"), height}});
-        if (!object) {
-            qWarning().noquote() << component.errorString();
-            return false;
-        }
+        if (!engine)
+            engine = makeQmlEngine();
+        QObject* object = createQml(*engine,
+                                    "import QtQuick.Window\n"
+                                    "Window { id: w; visible: true; required property QuorvexController controller\n"
+                                    "  Loader { anchors.fill: parent\n"
+                                    "    Component.onCompleted: setSource(\"qrc:/Quorvex/screens/dialer/DialerTab.qml\", { controller: w.controller }) } }",
+                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
+                                     {QStringLiteral("width"), width},
+                                     {QStringLiteral("height"), height}});
         window = qobject_cast<QQuickWindow*>(object);
-        if (!window)
+        if (!window || !showAndWait(window))
             return false;
         window->requestActivate();
-        if (!QTest::qWaitForWindowExposed(window))
-            return false;
-        return findTab();
-    }
-
-    bool findTab()
-    {
-        tab = findItem(window->contentItem(), QStringLiteral("dialerTab"));
+        tab = findItem(window, QStringLiteral("dialerTab"));
         return tab != nullptr;
-    }
-
-    // Takes the page away and builds it again, as the shell does when tabs change.
-    void setShown(bool shown)
-    {
-        window->setProperty("shown", shown);
-        QCoreApplication::processEvents();
-        if (shown)
-            findTab();
-        else
-            tab = nullptr;
     }
 
     void close()
@@ -76,44 +48,18 @@ public:
         tab = nullptr;
     }
 
-    ~DialerHarness()
-    {
-        close();
-        delete engine;
-    }
+    ~DialerHarness() { close(); }
 
-    static QQuickItem* findItem(QQuickItem* from, const QString& name)
-    {
-        if (!from)
-            return nullptr;
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    static QList<QQuickItem*> findAll(QQuickItem* from, const QString& name)
+    QQuickItem* item(const QString& name) const { return findItem(window, name); }
+    // The shown ones, in the order of the item tree.
+    QList<QQuickItem*> all(const QString& name) const
     {
         QList<QQuickItem*> out;
-        if (!from)
-            return out;
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                out << child;
-            out << findAll(child, name);
-        }
+        for (QQuickItem* i : findItems(window, name))
+            if (i->isVisible())
+                out << i;
         return out;
     }
-    // Items of the tab, then of the popups in the window's overlay.
-    QQuickItem* item(const QString& name) const
-    {
-        if (QQuickItem* found = findItem(tab, name))
-            return found;
-        return findItem(window->contentItem(), name);
-    }
-    QList<QQuickItem*> all(const QString& name) const { return findAll(window->contentItem(), name); }
     QObject* state() const { return qvariant_cast<QObject*>(tab->property("dialer")); }
     QString textOf(const QString& name) const
     {
@@ -129,12 +75,11 @@ public:
     {
         if (!i || !i->isVisible() || !i->isEnabled())
             return false;
-        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        clickItem(window, i);
         return true;
     }
     bool click(const QString& name) { return click(item(name)); }
-    // A sheet or dialog the page opened (a popup, made as the page's child), once opened.
+    // A sheet or dialog the page opened (a popup, made as the page's child).
     QObject* popup(const QString& name) const { return tab ? tab->findChild<QObject*>(name) : nullptr; }
     bool popupOpened(const QString& name) const
     {
