@@ -69,7 +69,10 @@ QString CallRowRules::friendlyWhen(const QString& iso, const QDateTime& now)
     stamp = stamp.toLocalTime();
     const QDate today = now.toLocalTime().date();
     const qint64 days = stamp.date().daysTo(today);
-    const QString time = QLocale::system().toString(stamp.time(), QLocale::ShortFormat);
+    // Hour and minute in the locale's own order and clock; some locales' short form has seconds.
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    const QString time = QLocale::system().toString(stamp.time(), format);
     if (days < 1)
         return time;
     if (days == 1)

@@ -30,8 +30,16 @@ BottomSheet {
             font.pixelSize: 13
         }
         Item { width: 1; height: 14 }
-        Column {
+        // As high as the rows need, scrolling once they would pass the sheet's limit.
+        Flickable {
             width: sheet.width - 40
+            height: Math.min(rows.height, (sheet.parent ? sheet.parent.height * 0.92 : 800) - 110)
+            contentHeight: rows.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+        Column {
+            id: rows
+            width: parent.width
             spacing: 8
             Repeater {
                 model: sheet.dialer.switcherExtensions
@@ -129,6 +137,7 @@ BottomSheet {
                     }
                 }
             }
+        }
         }
     }
 }
