@@ -124,6 +124,14 @@ private Q_SLOTS:
             } else if (type == QLatin1String("var")) {
                 // An action (a page's "onForward") or a map of them; nothing calls it here.
                 initial.insert(name, QVariantMap{});
+            } else if (type == QLatin1String("cdrRecord")) {
+                CdrRecord record;
+                record.id = QStringLiteral("cdr_1");
+                record.direction = QStringLiteral("inbound");
+                record.callerId = QStringLiteral("+15550100");
+                record.disposition = QStringLiteral("NO_ANSWER");
+                record.createdAt = QStringLiteral("2026-01-05T10:00:00Z");
+                initial.insert(name, QVariant::fromValue(record));
             } else {
                 QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
             }

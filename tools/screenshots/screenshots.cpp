@@ -15,6 +15,7 @@
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
+#include "screens/dialer/dialer_tab_state.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 #include "support/fake_call_alerts.h"
@@ -438,6 +439,25 @@ QList<MeScene> meScenes()
     };
 }
 
+// A page of the workspace on its own, signed in to the sample tenant: the dialer's
+// segments and sheets.
+struct PageScene {
+    const char* name;
+    int segment;        // the dialer's segment
+    const char* opener; // a function of the page that opens a sheet, or none
+};
+
+QList<PageScene> pageScenes()
+{
+    return {
+        {"dialer-keypad", 0, nullptr},
+        {"dialer-recent", 1, nullptr},
+        {"dialer-contacts", 2, nullptr},
+        {"dialer-rates", 0, "openRatesSheet"},
+        {"dialer-extensions", 0, "openExtensionSwitcher"},
+    };
+}
+
 bool save(QQuickWindow* window, const QString& file)
 {
     if (!window->grabWindow().save(file))
@@ -523,6 +543,58 @@ int main(int argc, char** argv)
                 window->hide();
                 root.reset();
                 // Let what the controller started land before it goes.
+                QTest::qWait(50);
+            }
+        }
+
+        // The dialer's page, its segments and sheets.
+        for (const PageScene& scene : pageScenes()) {
+            for (const Size& size : {kWide, kNarrow}) {
+                forgetEverything();
+                SampleTenant tenant;
+                if (!tenant.serve()) {
+                    std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
+                    return 1;
+                }
+                std::unique_ptr<QuorvexController> controller(makeController());
+                controller->setThemeMode(QString::fromLatin1(mode));
+                Timing::set(Delay::SplashMinimum, 0ms);
+                QCoro::waitFor(controller->initialize());
+                Timing::reset();
+                if (!signIn(controller.get())) {
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(500); // the refresh's reads land
+                auto engine = testing::makeQmlEngine();
+                engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
+                std::unique_ptr<QObject> root(testing::createQml(*engine,
+                    "ApplicationWindow { id: w; required property QuorvexController controller\n"
+                    " DialerTab { objectName: \"page\"; anchors.fill: parent; controller: w.controller } }",
+                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())}}));
+                auto* window = qobject_cast<QQuickWindow*>(root.get());
+                if (!window) {
+                    ++failures;
+                    continue;
+                }
+                window->resize(size.width, size.height);
+                testing::showAndWait(window);
+                auto* page = window->findChild<QObject*>(QStringLiteral("page"));
+                auto* dialer = window->findChild<DialerTabState*>();
+                if (!page || !dialer) {
+                    ++failures;
+                    continue;
+                }
+                if (scene.segment == 0)
+                    dialer->setDialedNumber(QStringLiteral("+44 20 7946"));
+                dialer->selectSegment(scene.segment);
+                if (scene.opener)
+                    QMetaObject::invokeMethod(page, scene.opener);
+                QTest::qWait(900);
+                if (!save(window, sceneFile(out, scene.name, size, mode)))
+                    ++failures;
+                window->hide();
+                root.reset();
                 QTest::qWait(50);
             }
         }

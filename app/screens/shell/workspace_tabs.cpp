@@ -17,7 +17,7 @@ struct TabRow {
 // Indexed by WorkspaceTab.
 constexpr std::array<TabRow, 13> kTabs{{
     {"Home", "DashboardTab", "screens/ops/DashboardTab.qml"},
-    {"Calls", "DialerTab", "screens/calling/DialerTab.qml"},
+    {"Calls", "DialerTab", "screens/dialer/DialerTab.qml"},
     {"Voicemail", "VoicemailTab", "screens/ops/VoicemailTab.qml"},
     {"Live calls", "LiveOpsTab", "screens/ops/LiveOpsTab.qml"},
     {"Billing", "BillingTab", "screens/ops/BillingTab.qml"},

@@ -271,15 +271,20 @@ private Q_SLOTS:
         f.controller->toggleThemeMode(); // a notification of another area
         f.controller->setSelectedTab(0); // the same tab stored again
         QCOMPARE(h->currentPage(), home.data());
-        f.controller->setSelectedTab(1);
-        QPointer<QQuickItem> calls = h->currentPage();
-        QVERIFY(calls && calls != home);
-        QCOMPARE(h->pageTitle(), QStringLiteral("Calls"));
+        f.controller->setSelectedTab(2);
+        QPointer<QQuickItem> voicemail = h->currentPage();
+        QVERIFY(voicemail && voicemail != home);
+        QCOMPARE(h->pageTitle(), QStringLiteral("Voicemail"));
         QTRY_VERIFY(!home);
         QCOMPARE(h->items(QStringLiteral("workspacePage")).size(), 1);
         // Its title, on an empty page, until the tab's page lands.
-        QCOMPARE(h->textOf(QStringLiteral("workspacePageTitle")), QStringLiteral("Calls"));
+        QCOMPARE(h->textOf(QStringLiteral("workspacePageTitle")), QStringLiteral("Voicemail"));
         QVERIFY(h->shown(QStringLiteral("workspacePageTitle")));
+        // A landed page replaces the title.
+        f.controller->setSelectedTab(1);
+        QCOMPARE(h->pageTitle(), QStringLiteral("Calls"));
+        QTRY_VERIFY(!voicemail);
+        QTRY_VERIFY(h->item(QStringLiteral("dialerTab")));
     }
 
     void badgesShowCountsAboveZero()

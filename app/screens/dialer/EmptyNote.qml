@@ -1,0 +1,35 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorvex
+
+// A quiet note where a list has nothing to show.
+Column {
+    id: note
+    property string iconName: "info"
+    required property string title
+    required property string message
+    readonly property var palette: QuorvexTheme.palette
+    spacing: 6
+    topPadding: 18
+    bottomPadding: 18
+    QuorvexIcon { anchors.horizontalCenter: parent.horizontalCenter; name: note.iconName; size: 30; color: note.palette.textMuted }
+    Text {
+        objectName: "emptyNoteTitle"
+        width: note.width
+        horizontalAlignment: Text.AlignHCenter
+        text: note.title
+        textFormat: Text.PlainText
+        color: note.palette.text
+        font.pixelSize: 15
+        font.weight: Font.Bold
+    }
+    Text {
+        width: note.width
+        horizontalAlignment: Text.AlignHCenter
+        text: note.message
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: note.palette.textMuted
+        font.pixelSize: 13
+    }
+}

@@ -1,0 +1,75 @@
+#include "screens/dialer/call_rates_sheet_state.h"
+
+#include "screens/dialer/dialer_rules.h"
+
+namespace quorvex {
+
+CallRatesSheetState::CallRatesSheetState(QObject* parent)
+    : ScreenState(parent)
+{
+    followController();
+}
+
+CallRatesSheetState::~CallRatesSheetState() = default;
+
+void CallRatesSheetState::controllerReplaced()
+{
+    disconnect(m_listener);
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    m_listener = connect(c, &QuorvexController::billingChanged, this, &CallRatesSheetState::_fill);
+    _fill();
+    // The sheet opens on what is held; the fetch's answer comes in through billingChanged.
+    c->fetchGlobalRates();
+}
+
+void CallRatesSheetState::setSearch(const QString& text)
+{
+    if (m_search == text)
+        return;
+    m_search = text;
+    _fill();
+    Q_EMIT changed();
+}
+
+QList<GlobalRateItem> CallRatesSheetState::filterRates(const QList<GlobalRateItem>& all, const QString& search)
+{
+    const QString q = search.trimmed().toLower();
+    if (q.isEmpty())
+        return all;
+    QList<GlobalRateItem> out;
+    for (const GlobalRateItem& rate : all) {
+        if (rate.countryName.toLower().contains(q) || rate.destinationPrefix.toLower().contains(q))
+            out.append(rate);
+    }
+    return out;
+}
+
+void CallRatesSheetState::_fill()
+{
+    if (QuorvexController* c = controller())
+        m_rates.setRecords(filterRates(c->globalRates(), m_search));
+}
+
+QString CallRatesSheetState::balanceText() const
+{
+    const QuorvexController* c = controller();
+    return QStringLiteral("Balance ") + DialerRules::money(c ? c->walletBalance() : 0.0, 2);
+}
+
+QString CallRatesSheetState::rateSubtitle(const QString& prefix, double ratePerMinute, const QString&) const
+{
+    QString text = QStringLiteral("Prefix ") + prefix;
+    const QuorvexController* c = controller();
+    if (c && c->walletBalance() > 0)
+        text += QStringLiteral(" • ~%1 mins on current credit").arg(c->estimatedMinutesForRate(ratePerMinute));
+    return text;
+}
+
+QString CallRatesSheetState::rateButton(double ratePerMinute)
+{
+    return DialerRules::money(ratePerMinute, 3) + QStringLiteral("/m");
+}
+
+} // namespace quorvex

@@ -1,0 +1,451 @@
+#include "screens/dialer/dialer_tab_state.h"
+
+#include "screens/dialer/dialer_rules.h"
+#include "services/directory.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace quorvex {
+
+DialerTabState::DialerTabState(QObject* parent)
+    : ScreenState(parent)
+{
+    followController();
+    connect(this, &ScreenState::changed, this, [this] { ++m_revision; });
+}
+
+DialerTabState::~DialerTabState() = default;
+
+void DialerTabState::controllerReplaced()
+{
+    for (const auto& c : std::as_const(m_listeners))
+        disconnect(c);
+    m_listeners.clear();
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    // Recent mixes this device's records (calls area, `changed` only) with the service's.
+    m_listeners << connect(c, &QuorvexController::changed, this, &DialerTabState::_fillRecent);
+    m_listeners << connect(c, &QuorvexController::billingChanged, this, &DialerTabState::_fillContacts);
+    m_listeners << connect(c->call(), &CallState::missedCallBadgeChanged, this, &ScreenState::changed);
+    // A dial link waits for the page: looked for on every notification, as the page rebuilds.
+    m_listeners << connect(c, &QuorvexController::changed, this, &DialerTabState::_takePendingDial);
+    _fillRecent();
+    _fillContacts();
+    _takePendingDial();
+}
+
+void DialerTabState::_takePendingDial()
+{
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    const QVariant pending = c->takePendingDial();
+    if (!pending.isValid() || pending.isNull())
+        return;
+    const QString number = pending.toString();
+    // After the current frame, and only while the page is still there.
+    QTimer::singleShot(0, this, [this, number] {
+        setDialedNumber(number);
+        selectSegment(0);
+    });
+}
+
+// --- the number ------------------------------------------------------------------------
+
+void DialerTabState::setDialedNumber(const QString& number, const std::optional<QString>& presetLabel)
+{
+    m_dialed = number.left(DialerRules::kMaxDialed);
+    m_presetLabel = presetLabel;
+    Q_EMIT changed();
+}
+
+void DialerTabState::setDialedNumber(const QString& number, const QVariant& presetLabel)
+{
+    if (presetLabel.isValid() && !presetLabel.isNull())
+        setDialedNumber(number, std::optional<QString>(presetLabel.toString()));
+    else
+        setDialedNumber(number, std::nullopt);
+}
+
+void DialerTabState::onKeyPress(const QString& key, bool longPressZero)
+{
+    if (longPressZero && key == QLatin1String("0")) {
+        setDialedNumber(m_dialed + QLatin1Char('+'));
+        return;
+    }
+    if (m_dialed.size() >= DialerRules::kMaxDialed)
+        return;
+    setDialedNumber(m_dialed + key);
+}
+
+void DialerTabState::onBackspace()
+{
+    if (m_dialed.isEmpty())
+        return;
+    setDialedNumber(m_dialed.chopped(1));
+}
+
+void DialerTabState::clearNumber() { setDialedNumber(QString()); }
+
+void DialerTabState::numberEdited(const QString& text)
+{
+    if (text == m_dialed && !m_presetLabel)
+        return;
+    setDialedNumber(DialerRules::filterNumberInput(text));
+}
+
+bool DialerTabState::placeCall(const QString& fieldText, bool video)
+{
+    QString number = fieldText.trimmed().isEmpty() ? m_dialed : fieldText;
+    number = number.trimmed();
+    if (number.isEmpty()) {
+        Q_EMIT focusNumberRequested();
+        Q_EMIT noticeRequested(QStringLiteral("Type or tap an extension or phone number to call."));
+        return false;
+    }
+    if (number != m_dialed)
+        setDialedNumber(number, m_presetLabel);
+    if (QuorvexController* c = controller())
+        c->startOutboundCall(number, m_presetLabel, video);
+    return true;
+}
+
+// --- segments ---------------------------------------------------------------------------
+
+void DialerTabState::selectSegment(int segment)
+{
+    if (segment < 0 || segment > 2)
+        return;
+    m_segment = segment;
+    Q_EMIT changed();
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    if (segment == 1) {
+        c->markMissedCallsRead();
+        refreshCalls();
+    } else if (segment == 2) {
+        c->fetchCrmContacts();
+    }
+}
+
+void DialerTabState::setMissedOnly(bool on)
+{
+    if (m_missedOnly == on)
+        return;
+    m_missedOnly = on;
+    _fillRecent();
+    Q_EMIT changed();
+}
+
+void DialerTabState::setContactQuery(const QString& text)
+{
+    if (m_contactQuery == text)
+        return;
+    m_contactQuery = text;
+    _fillContacts();
+    Q_EMIT changed();
+}
+
+void DialerTabState::refreshCalls()
+{
+    if (QuorvexController* c = controller())
+        c->fetchReportsData();
+}
+
+void DialerTabState::_fillRecent()
+{
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    QList<CdrRecord> records = m_missedOnly ? c->missedCalls() : c->cdrs();
+    if (records.size() > kRecentShown)
+        records.resize(kRecentShown);
+    m_recent.setRecords(std::move(records));
+}
+
+QList<CrmContactItem> DialerTabState::filterContacts(const QList<CrmContactItem>& all, const QString& query)
+{
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty())
+        return all;
+    QList<CrmContactItem> out;
+    for (const CrmContactItem& item : all) {
+        DirectoryEntry entry;
+        entry.name = item.displayName;
+        entry.number = item.phone;
+        entry.kind = DirectoryKind::contact;
+        entry.subtitle = item.company;
+        const bool listed = matchesDirectory(entry, q) || item.displayName.toLower().contains(q)
+                            || item.phone.toLower().contains(q) || item.company.toLower().contains(q)
+                            || item.email.toLower().contains(q) || item.address.toLower().contains(q);
+        if (listed)
+            out.append(item);
+    }
+    return out;
+}
+
+void DialerTabState::_fillContacts()
+{
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    m_listedContacts = filterContacts(c->crmContacts(), m_contactQuery);
+    m_contacts.setRecords(m_listedContacts);
+}
+
+// --- texts of the line row ---------------------------------------------------------------
+
+QString DialerTabState::pillText() const
+{
+    const QuorvexController* c = controller();
+    if (!c)
+        return {};
+    return DialerRules::sipPillText(c->sipStatusName(), c->registeredExtension(), c->sipStatusCause().value_or(QString()));
+}
+
+QColor DialerTabState::pillTone() const
+{
+    const QuorvexController* c = controller();
+    return DialerRules::sipPillTone(c ? c->sipStatusName() : QString());
+}
+
+bool DialerTabState::lineErrorShown() const
+{
+    const QuorvexController* c = controller();
+    if (!c)
+        return false;
+    const auto error = c->lastActionError();
+    return (error && !error->isEmpty()) || c->sipStatus() == SipRegStatus::failed;
+}
+
+QString DialerTabState::lineErrorText() const
+{
+    const QuorvexController* c = controller();
+    if (!c)
+        return {};
+    if (const auto error = c->lastActionError(); error && !error->isEmpty())
+        return *error;
+    if (const auto cause = c->sipStatusCause(); cause && !cause->isEmpty())
+        return *cause;
+    return QStringLiteral("SIP phone line is not registered.");
+}
+
+QString DialerTabState::lineErrorAction() const
+{
+    const QuorvexController* c = controller();
+    return c && !c->registeredExtension().isEmpty() ? QStringLiteral("Reconnect") : QStringLiteral("Pick Ext");
+}
+
+QString DialerTabState::rateHint() const
+{
+    const QuorvexController* c = controller();
+    if (!c || m_presetLabel)
+        return {};
+    const auto rate = c->matchRateForNumber(m_dialed);
+    if (!rate)
+        return {};
+    QString text = QStringLiteral("%1 · %2/min").arg(rate->countryName, DialerRules::money(rate->sellRatePerMin, 3));
+    if (c->walletBalance() > 0)
+        text += QStringLiteral(" · about %1 min left").arg(c->estimatedMinutesForRate(rate->sellRatePerMin));
+    return text;
+}
+
+int DialerTabState::missedBadge() const
+{
+    const QuorvexController* c = controller();
+    return c ? c->call()->missedCallBadge() : 0;
+}
+
+int DialerTabState::unreadMessages() const
+{
+    const QuorvexController* c = controller();
+    return c ? c->unreadMessagesCount() : 0;
+}
+
+QString DialerTabState::relayNotice() const
+{
+    const QuorvexController* c = controller();
+    return c ? c->turnRelayNotice().value_or(QString()) : QString();
+}
+
+bool DialerTabState::powerDialShown() const
+{
+    const QuorvexController* c = controller();
+    return c && c->currentPowerDialTarget().has_value();
+}
+
+QString DialerTabState::powerDialTitle() const
+{
+    const QuorvexController* c = controller();
+    if (!c || !c->currentPowerDialTarget())
+        return {};
+    return QStringLiteral("Power Dialer %1/%2").arg(c->powerDialIndex() + 1).arg(c->powerDialTargets().size());
+}
+
+QString DialerTabState::powerDialLead() const
+{
+    const QuorvexController* c = controller();
+    if (!c)
+        return {};
+    const auto target = c->currentPowerDialTarget();
+    return target ? QStringLiteral("%1 (%2)").arg(target->name, target->number) : QString();
+}
+
+// --- line actions ---------------------------------------------------------------------
+
+void DialerTabState::reconnect()
+{
+    if (QuorvexController* c = controller())
+        c->reconnectSip();
+}
+
+void DialerTabState::enableTurnRelay() { enableTurnRelayAsync(); }
+
+QCoro::Task<void> DialerTabState::enableTurnRelayAsync()
+{
+    QPointer<DialerTabState> self(this);
+    QPointer<QuorvexController> c(controller());
+    if (!c)
+        co_return;
+    co_await c->enableRecommendedTurnRelay();
+    if (!self)
+        co_return;
+    Q_EMIT noticeRequested(QStringLiteral("TURN Relay Mode enabled for resilient call media."));
+}
+
+void DialerTabState::dismissRelayNotice()
+{
+    if (QuorvexController* c = controller())
+        c->dismissTurnRelayNotice();
+}
+
+void DialerTabState::dialPowerTarget()
+{
+    if (QuorvexController* c = controller())
+        c->dialCurrentPowerTarget();
+}
+
+void DialerTabState::skipPowerTarget()
+{
+    if (QuorvexController* c = controller())
+        c->advancePowerDialer();
+}
+
+void DialerTabState::stopPowerDialer()
+{
+    if (QuorvexController* c = controller())
+        c->stopPowerDialer();
+}
+
+void DialerTabState::powerDialContacts()
+{
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    QList<PowerDialEntry> entries;
+    entries.reserve(m_listedContacts.size());
+    for (const CrmContactItem& item : std::as_const(m_listedContacts))
+        entries.append(PowerDialEntry{item.displayName.isEmpty() ? item.phone : item.displayName, item.phone});
+    c->startPowerDialer(entries);
+}
+
+void DialerTabState::callNumber(const QString& number, const QVariant& label)
+{
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    if (label.isValid() && !label.isNull())
+        c->startOutboundCall(number, label.toString());
+    else
+        c->startOutboundCall(number);
+}
+
+// --- extension switcher ---------------------------------------------------------------
+
+void DialerTabState::openExtensionSwitcher()
+{
+    if (QuorvexController* c = controller())
+        m_switcher.setRecords(c->extensions());
+}
+
+void DialerTabState::chooseExtension(const QString& extension)
+{
+    if (QuorvexController* c = controller())
+        c->setRegisteredExtension(extension);
+}
+
+QString DialerTabState::switcherStatus(const QString& extension, int) const
+{
+    const QuorvexController* c = controller();
+    return c ? c->blfStatusForExtension(extension) : QString();
+}
+
+// --- add-contact dialog -----------------------------------------------------------------
+
+void DialerTabState::contactDialogOpened()
+{
+    static quint64 generation = 0;
+    m_contactDialog = ++generation;
+    m_contactSaving = false;
+    m_contactError.clear();
+    Q_EMIT changed();
+}
+
+void DialerTabState::contactDialogClosed()
+{
+    m_contactDialog = 0;
+    m_contactSaving = false;
+    m_contactError.clear();
+    Q_EMIT changed();
+}
+
+void DialerTabState::saveContact(const QVariantMap& fields)
+{
+    const auto field = [&fields](const char* name) { return fields.value(QString::fromLatin1(name)).toString(); };
+    CrmContactDraft draft;
+    draft.contactName = field("name");
+    draft.phone = field("phone");
+    draft.secondaryPhone = field("secondaryPhone");
+    draft.email = field("email");
+    draft.company = field("company");
+    draft.jobTitle = field("title");
+    draft.address = field("address");
+    draft.city = field("city");
+    draft.tier = field("tier");
+    saveContactAsync(std::move(draft));
+}
+
+QCoro::Task<void> DialerTabState::saveContactAsync(CrmContactDraft draft)
+{
+    if (m_contactSaving)
+        co_return;
+    if (draft.phone.trimmed().isEmpty() || draft.contactName.trimmed().isEmpty()) {
+        m_contactError = QStringLiteral("Name and Phone number are required.");
+        Q_EMIT changed();
+        co_return;
+    }
+    QPointer<DialerTabState> self(this);
+    QPointer<QuorvexController> c(controller());
+    if (!c)
+        co_return;
+    const quint64 dialog = m_contactDialog;
+    m_contactSaving = true;
+    m_contactError.clear();
+    Q_EMIT changed();
+    const std::optional<QString> error = co_await c->saveCrmContact(std::move(draft));
+    if (!self || m_contactDialog != dialog || dialog == 0)
+        co_return;
+    m_contactSaving = false;
+    if (error) {
+        m_contactError = *error;
+        Q_EMIT changed();
+        co_return;
+    }
+    Q_EMIT changed();
+    Q_EMIT contactDialogFinished();
+}
+
+} // namespace quorvex

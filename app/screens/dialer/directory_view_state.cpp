@@ -1,0 +1,113 @@
+#include "screens/dialer/directory_view_state.h"
+
+#include "config/timing.h"
+
+namespace quorvex {
+
+DirectoryViewState::DirectoryViewState(QObject* parent)
+    : ScreenState(parent)
+{
+    m_timer.setInterval(Timing::of(Delay::DirectoryRefresh));
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (QuorvexController* c = controller())
+            c->fetchLiveOps();
+    });
+}
+
+// The timer goes with the state, so polling ends when the view does.
+DirectoryViewState::~DirectoryViewState() = default;
+
+void DirectoryViewState::controllerReplaced()
+{
+    for (const auto& c : std::as_const(m_listeners))
+        disconnect(c);
+    m_listeners.clear();
+    m_timer.stop();
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    // The directory is built from the extensions (admin), the CRM contacts (billing), the
+    // favourites (directory) and the own extension (sip).
+    for (auto signal : {&QuorvexController::adminChanged, &QuorvexController::billingChanged,
+                        &QuorvexController::directoryChanged, &QuorvexController::sipChanged})
+        m_listeners << connect(c, signal, this, &DirectoryViewState::_read);
+    m_listeners << connect(c, &QuorvexController::liveOpsChanged, this, &DirectoryViewState::_bump);
+    _read();
+    c->fetchLiveOps();
+    m_timer.start();
+}
+
+void DirectoryViewState::setQuery(const QString& query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    _fill();
+}
+
+QList<DirectoryEntry> DirectoryViewState::shownColleagues(const QList<DirectoryEntry>& directory, const QString& query)
+{
+    QList<DirectoryEntry> out;
+    for (const DirectoryEntry& entry : directory) {
+        if (entry.kind == DirectoryKind::colleague && matchesDirectory(entry, query))
+            out.append(entry);
+    }
+    return out;
+}
+
+QList<DirectoryEntry> DirectoryViewState::shownFavourites(const QList<DirectoryEntry>& favourites, const QString& query)
+{
+    QList<DirectoryEntry> out;
+    for (const DirectoryEntry& entry : favourites) {
+        if (matchesDirectory(entry, query))
+            out.append(entry);
+    }
+    return out;
+}
+
+void DirectoryViewState::_read()
+{
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    // The controller builds the directory on each call: read it once per change, not per keystroke.
+    m_directory = c->directory();
+    m_allFavourites = c->favourites();
+    m_favouriteKeys = c->favouriteKeys();
+    _fill();
+}
+
+void DirectoryViewState::_fill()
+{
+    m_favourites.setRecords(shownFavourites(m_allFavourites, m_query));
+    m_colleagues.setRecords(shownColleagues(m_directory, m_query));
+    _bump();
+}
+
+void DirectoryViewState::_bump()
+{
+    ++m_revision;
+    Q_EMIT changed();
+}
+
+QString DirectoryViewState::presence(const QString& number, int) const
+{
+    const QuorvexController* c = controller();
+    return c ? c->blfStatusForExtension(number) : QString();
+}
+
+bool DirectoryViewState::isFavourite(const QString& key, int) const { return m_favouriteKeys.contains(key); }
+
+void DirectoryViewState::toggleFavourite(const DirectoryEntry& entry)
+{
+    if (QuorvexController* c = controller())
+        c->toggleFavourite(entry);
+}
+
+void DirectoryViewState::call(const QString& number, const QString& name)
+{
+    if (QuorvexController* c = controller())
+        c->startOutboundCall(number, name);
+}
+
+} // namespace quorvex

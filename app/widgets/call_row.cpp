@@ -1,0 +1,97 @@
+#include "widgets/call_row.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+
+namespace quorvex {
+
+QString CallRowRules::number(const CdrRecord& record)
+{
+    const bool inbound = record.direction == QLatin1String("inbound");
+    const QString first = inbound ? record.callerId : record.calleeId;
+    const QString other = inbound ? record.calleeId : record.callerId;
+    if (first.isEmpty() || first.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return other;
+    return first;
+}
+
+bool CallRowRules::missed(const CdrRecord& record)
+{
+    if (record.direction != QLatin1String("inbound"))
+        return false;
+    const QString& d = record.disposition;
+    return !d.contains(QLatin1String("ANSWER")) || d.contains(QLatin1String("NO_ANSWER"))
+        || d.contains(QLatin1String("REJECT")) || d.contains(QLatin1String("FAILED"));
+}
+
+QString CallRowRules::name(const CdrRecord& record) { return record.crmContactName.trimmed(); }
+
+QString CallRowRules::initial(const CdrRecord& record)
+{
+    const QStringList words = name(record).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.isEmpty() ? QString() : words.first().left(1).toUpper();
+}
+
+QString CallRowRules::subtitle(const CdrRecord& record)
+{
+    const bool isMissed = missed(record);
+    QStringList parts;
+    parts << (isMissed ? QStringLiteral("Missed")
+                       : record.direction == QLatin1String("inbound") ? QStringLiteral("Incoming")
+                                                                     : QStringLiteral("Outgoing"));
+    const QString when = friendlyWhen(record.createdAt);
+    if (!when.isEmpty())
+        parts << when;
+    if (!isMissed) {
+        const QString len = length(record.billableSec);
+        if (!len.isEmpty())
+            parts << len;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString CallRowRules::directionIcon(const CdrRecord& record)
+{
+    if (missed(record))
+        return QStringLiteral("call_missed");
+    return record.direction == QLatin1String("inbound") ? QStringLiteral("call_received") : QStringLiteral("call_made");
+}
+
+QString CallRowRules::friendlyWhen(const QString& iso, const QDateTime& now)
+{
+    QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!stamp.isValid())
+        stamp = QDateTime::fromString(iso, Qt::ISODate);
+    if (!stamp.isValid())
+        return iso;
+    stamp = stamp.toLocalTime();
+    const QDate today = now.toLocalTime().date();
+    const qint64 days = stamp.date().daysTo(today);
+    // Hour and minute in the locale's own order and clock; some locales' short form has seconds.
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    const QString time = QLocale::system().toString(stamp.time(), format);
+    if (days < 1)
+        return time;
+    if (days == 1)
+        return QStringLiteral("Yesterday, %1").arg(time);
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    QString text = QStringLiteral("%1 %2").arg(stamp.date().day()).arg(QLatin1String(months[stamp.date().month() - 1]));
+    if (stamp.date().year() != today.year())
+        text += QStringLiteral(" %1").arg(stamp.date().year());
+    return text;
+}
+
+QString CallRowRules::length(qint64 seconds)
+{
+    if (seconds < 1)
+        return {};
+    if (seconds > 59)
+        return QStringLiteral("%1 min").arg(qint64(std::round(double(seconds) / 60.0)));
+    return QStringLiteral("%1 sec").arg(seconds);
+}
+
+} // namespace quorvex

@@ -1,0 +1,361 @@
+// The dialer tab over the real controller and the fake service: typing, pasting and the
+// keys give what the dial-number rules say, Enter places the call through Kamailio, a dial
+// link fills the number; Recent's filter and the missed badge; Contacts' search, power
+// dialer and the directory's refresh while shown; the extension switcher re-registers;
+// the rates sheet follows the controller while open.
+
+#include "controller/controller_kamailio.h"
+#include "dialer_harness.h"
+#include "screens/dialer/directory_view_state.h"
+#include "support/test_main.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace quorvex;
+using namespace quorvex::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kRates = QStringLiteral("/api/mobile/rates");
+const QString kContacts = QStringLiteral("/api/mobile/crm/contacts");
+const QString kLive = QStringLiteral("/api/callcenter/live");
+const QString kCallsSync = QStringLiteral("/api/mobile/calls/sync");
+
+Json callRecord(int i, bool missed)
+{
+    return Json{{"call_uuid", QStringLiteral("cdr_%1").arg(i).toStdString()},
+                {"direction", missed ? "inbound" : "outbound"},
+                {"caller_id", missed ? "5550" + std::to_string(100 + i) : "1002"},
+                {"callee_id", missed ? "1002" : "5550" + std::to_string(100 + i)},
+                {"disposition", missed ? "NO_ANSWER" : "ANSWERED"},
+                {"created_at", "2026-01-05T10:00:00Z"}};
+}
+
+Json rateRow(const char* country, const char* prefix, double perMinute)
+{
+    return Json{{"country_name", country}, {"destination_prefix", prefix}, {"sell_rate_per_min", perMinute}};
+}
+
+} // namespace
+
+class TestDialerTab : public QObject {
+    Q_OBJECT
+private:
+    ControllerFixture f;
+    ControllerKamailio pbx;
+    DialerHarness h;
+
+    static bool throughKamailio(const QByteArray& test)
+    {
+        return test == "enterPlacesTheCallThroughKamailio" || test == "extensionSwitchReRegisters";
+    }
+
+    void signIn()
+    {
+        f.signIn(makeJwt(3600));
+        f.settleRefreshReads();
+    }
+    int directoryStates() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(h.window->findChildren<DirectoryViewState*>().size());
+    }
+    QQuickItem* key(const QString& digit) const { return h.item(QStringLiteral("key_") + digit); }
+    QQuickItem* field() const { return h.item(QStringLiteral("dialerInput")); }
+    void typeInField(const QString& text)
+    {
+        QQuickItem* input = field();
+        input->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(h.window, c.toLatin1());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (throughKamailio(QTest::currentTestFunction())) {
+            if (!KamailioHarness::available())
+                QSKIP("kamailio is not installed");
+            QVERIFY(pbx.start());
+            f.realSipMedia = std::make_shared<FakeCallMediaFactory>();
+        }
+        f.setUp(this);
+        Timing::set(Delay::SipTransactionTimeout, 5000ms);
+        Timing::set(Delay::SipKeepalive, 20000ms);
+        f.service->on("GET", QStringLiteral("/api/mobile/crm/lookup"),
+                      Reply::json(Json{{"number", ""}, {"matched", false}, {"notes", Json::array()}}));
+    }
+    void cleanup()
+    {
+        h.close();
+        f.tearDown();
+        pbx.reset();
+        f.realSipMedia.reset();
+    }
+
+    // Keys, typing and pasting: only the number's characters stay, 24 at most.
+    void keysTypingAndPasting()
+    {
+        signIn();
+        QVERIFY(h.show(f.controller));
+        for (const QString& d : {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2")})
+            QVERIFY(h.click(key(d)));
+        QCOMPARE(h.dialed(), QStringLiteral("1002"));
+        QCOMPARE(field()->property("text").toString(), QStringLiteral("1002"));
+        // Holding 0 appends "+" at the end, wherever the cursor is.
+        field()->setProperty("cursorPosition", 1);
+        QVERIFY(QMetaObject::invokeMethod(key(QStringLiteral("0")), "held"));
+        QCOMPARE(h.dialed(), QStringLiteral("1002+"));
+        QVERIFY(h.shown(QStringLiteral("backspaceButton")));
+        QVERIFY(h.click(QStringLiteral("backspaceButton")));
+        QCOMPARE(h.dialed(), QStringLiteral("1002"));
+
+        // Typed letters and colons are dropped; blanks, "+", dashes and parentheses stay.
+        field()->setProperty("text", QString());
+        typeInField(QStringLiteral("ab+1 (555):x010-0"));
+        QCOMPARE(field()->property("text").toString(), QStringLiteral("+1 (555)010-0"));
+        QCOMPARE(h.dialed(), QStringLiteral("+1 (555)010-0"));
+
+        // A pasted tel: link keeps the number's characters; a long paste is cut at 24.
+        QGuiApplication::clipboard()->setText(QStringLiteral("tel:+44 20 7946 0000"));
+        QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(h.dialed(), QStringLiteral("+44 20 7946 0000"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("1234567890123456789012345678"));
+        QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
+        // At 24, keys and the held 0 change nothing.
+        QVERIFY(h.click(key(QStringLiteral("5"))));
+        QVERIFY(QMetaObject::invokeMethod(key(QStringLiteral("0")), "held"));
+        QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
+    }
+
+    // Without the field's focus the page takes digits, Backspace and "+" as a desk phone does.
+    void physicalKeysOnThePage()
+    {
+        signIn();
+        QVERIFY(h.show(f.controller));
+        h.tab->forceActiveFocus();
+        QTest::keyClick(h.window, Qt::Key_Plus);
+        for (const char c : {'4', '4', '7', '#'})
+            QTest::keyClick(h.window, c);
+        QCOMPARE(h.dialed(), QStringLiteral("+447#"));
+        QTest::keyClick(h.window, Qt::Key_Backspace);
+        QCOMPARE(h.dialed(), QStringLiteral("+447"));
+        QCOMPARE(field()->property("text").toString(), QStringLiteral("+447"));
+    }
+
+    void emptyNumberPlacesNothing()
+    {
+        signIn();
+        QVERIFY(h.show(f.controller));
+        QVERIFY(h.click(QStringLiteral("callButton")));
+        QVERIFY(!f.controller->call()->activeCall());
+        QTRY_VERIFY(field()->hasActiveFocus());
+        QTRY_COMPARE(h.textOf(QStringLiteral("floatingNoticeText")), QStringLiteral("Type or tap an extension or phone number to call."));
+    }
+
+    // A dial link while Recent is shown switches to the keypad with the number.
+    void dialLinkFillsTheNumber()
+    {
+        signIn();
+        QVERIFY(h.show(f.controller));
+        QVERIFY(h.click(QStringLiteral("segmentRecent")));
+        QCOMPARE(h.state()->property("segment").toInt(), 1);
+        f.controller->handleDeepLink(QStringLiteral("tel:+1-555-0100"));
+        QTRY_COMPARE(h.dialed(), QStringLiteral("+15550100"));
+        QCOMPARE(h.state()->property("segment").toInt(), 0);
+        QCOMPARE(field()->property("text").toString(), QStringLiteral("+15550100"));
+    }
+
+    // A rate chosen in the sheet presets the number with the country as hint; typing
+    // clears the label and shows the rate match instead. The sheet shows rates and a
+    // balance that arrive after it opened.
+    void ratesSheetFollowsTheControllerAndPresetsTheNumber()
+    {
+        signIn();
+        QVERIFY(h.show(f.controller));
+        const Json answer{{"rates", Json::array({rateRow("United Kingdom", "+44", 0.025), rateRow("Pakistan", "+92", 0.05)})},
+                          {"balance", Json{{"wallet_balance", 10.0}, {"billing_type", "prepaid"}}}};
+        f.service->on("GET", kRates, Reply::held(Reply::json(answer)));
+        const int ratesReads = f.service->countOf("GET", kRates);
+        QVERIFY(h.click(QStringLiteral("callRatesButton")));
+        QTRY_VERIFY(h.popupOpened(QStringLiteral("callRatesSheet")));
+        QTRY_COMPARE(f.service->countOf("GET", kRates), ratesReads + 1);
+        QVERIFY(h.all(QStringLiteral("rateRow")).isEmpty());
+        f.service->releaseHeld();
+        QTRY_COMPARE(h.all(QStringLiteral("rateRow")).size(), 2);
+        QTRY_COMPARE(h.item(QStringLiteral("ratesBalance"))->property("label").toString(), QStringLiteral("Balance $10.00"));
+        QCOMPARE(h.all(QStringLiteral("rateSubtitle")).first()->property("text").toString(),
+                 QStringLiteral("Prefix +44 • ~400 mins on current credit"));
+
+        QVERIFY(h.click(h.all(QStringLiteral("rateButton")).first()));
+        QTRY_COMPARE(h.dialed(), QStringLiteral("+44"));
+        QTRY_VERIFY(!h.popup(QStringLiteral("callRatesSheet")));
+        QCOMPARE(h.textOf(QStringLiteral("numberHint")), QStringLiteral("United Kingdom"));
+        QVERIFY(h.click(key(QStringLiteral("2"))));
+        QCOMPARE(h.textOf(QStringLiteral("numberHint")), QStringLiteral("United Kingdom · $0.025/min · about 400 min left"));
+    }
+
+    void recentFilterAndMissedBadge()
+    {
+        Json calls = Json::array();
+        for (int i = 0; i < 40; ++i)
+            calls.push_back(callRecord(i, i % 2 == 0));
+        f.service->on("GET", kCallsSync, Reply::json(Json{{"calls", calls}}));
+        signIn();
+        f.controller->call()->setMissedCallBadge(3);
+        QVERIFY(h.show(f.controller));
+        QVERIFY(h.shown(QStringLiteral("recentBadge")));
+        QVERIFY(h.click(QStringLiteral("segmentRecent")));
+        QCOMPARE(f.controller->call()->missedCallBadge(), 0);
+        QTRY_VERIFY(!h.shown(QStringLiteral("recentBadge")));
+        QTRY_COMPARE(h.all(QStringLiteral("recentRow")).size(), 25);
+        QVERIFY(h.click(QStringLiteral("recentMissed")));
+        QTRY_COMPARE(h.all(QStringLiteral("recentRow")).size(), 20);
+        // Touching the chosen chip keeps it chosen.
+        QVERIFY(h.click(QStringLiteral("recentMissed")));
+        QVERIFY(h.item(QStringLiteral("recentMissed"))->property("checked").toBool());
+        QVERIFY(h.state()->property("missedOnly").toBool());
+        QVERIFY(h.click(QStringLiteral("recentAll")));
+        QTRY_COMPARE(h.all(QStringLiteral("recentRow")).size(), 25);
+    }
+
+    // Contacts: the search lists by name, number and keypad letters; the power dialer
+    // takes the listed ones in order, under their number when nameless, and dials nothing
+    // until "Dial".
+    void contactsSearchAndPowerDialer()
+    {
+        const Json contacts = Json::array({Json{{"display_name", "Jane Lee"}, {"phone", "+12120000"}},
+                                           Json{{"display_name", "Bob Stone"}, {"phone", "+13030000"}},
+                                           Json{{"display_name", ""}, {"phone", "+442079465000"}},
+                                           Json{{"display_name", "Blank Phone 5"}, {"phone", ""}}});
+        f.service->on("GET", kContacts, Reply::json(Json{{"contacts", contacts}}));
+        signIn();
+        QVERIFY(h.show(f.controller));
+        QVERIFY(h.click(QStringLiteral("segmentContacts")));
+        QTRY_COMPARE(h.textOf(QStringLiteral("contactsTitle")), QStringLiteral("Contacts (4)"));
+        QQuickItem* search = h.item(QStringLiteral("contactSearchInput"));
+        search->forceActiveFocus();
+        QTest::keyClick(h.window, '5');
+        QTRY_COMPARE(h.textOf(QStringLiteral("contactsTitle")), QStringLiteral("Contacts (3)"));
+        const int before = f.service->countOf("GET", QStringLiteral("/api/mobile/crm/lookup"));
+        QVERIFY(h.click(QStringLiteral("powerDialButton")));
+        QTRY_VERIFY(h.shown(QStringLiteral("powerDialStrip")));
+        QCOMPARE(h.textOf(QStringLiteral("powerDialTitle")), QStringLiteral("Power Dialer 1/2"));
+        QCOMPARE(h.textOf(QStringLiteral("powerDialLead")), QStringLiteral("Jane Lee (+12120000)"));
+        QVERIFY(!f.controller->call()->activeCall());
+        QVERIFY(h.click(QStringLiteral("powerDialSkip")));
+        QCOMPARE(h.textOf(QStringLiteral("powerDialLead")), QStringLiteral("+442079465000 (+442079465000)"));
+        QVERIFY(h.click(QStringLiteral("powerDialSkip")));
+        QTRY_VERIFY(!h.shown(QStringLiteral("powerDialStrip")));
+        QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/mobile/crm/lookup")), before);
+
+        // A blank search lists everything again; one matching nothing shows the note.
+        QVERIFY(h.click(QStringLiteral("contactSearchClear")));
+        QTRY_COMPARE(h.textOf(QStringLiteral("contactsTitle")), QStringLiteral("Contacts (4)"));
+        search->forceActiveFocus();
+        for (const char c : {'z', 'z', 'z'})
+            QTest::keyClick(h.window, c);
+        QTRY_VERIFY(h.shown(QStringLiteral("contactsEmpty")));
+        QVERIFY(!h.shown(QStringLiteral("powerDialButton")));
+    }
+
+    // The directory: search and favourites; its 10-second refresh runs only while shown.
+    void directorySearchFavouritesAndRefresh()
+    {
+        const Json extensions = Json::array({Json{{"extension_number", "1002"}, {"caller_id_name", "Sam Agent"}},
+                                             Json{{"extension_number", "1004"}, {"caller_id_name", "Alice Smith"}},
+                                             Json{{"extension_number", "1005"}, {"caller_id_name", "Zed Young"}}});
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
+        Timing::set(Delay::DirectoryRefresh, 40ms);
+        signIn();
+        QVERIFY(h.show(f.controller));
+        const int atStart = f.service->countOf("GET", kLive);
+        QVERIFY(h.click(QStringLiteral("segmentContacts")));
+        // One read at once, then on each tick.
+        QTRY_VERIFY(f.service->countOf("GET", kLive) >= atStart + 3);
+        // The own extension is never listed.
+        QTRY_COMPARE(h.textOf(QStringLiteral("colleaguesHeading")), QStringLiteral("Colleagues (2)"));
+
+        QQuickItem* search = h.item(QStringLiteral("contactSearchInput"));
+        search->forceActiveFocus();
+        QTest::keyClick(h.window, '2'); // T9 of Alice
+        QTRY_COMPARE(h.textOf(QStringLiteral("colleaguesHeading")), QStringLiteral("Colleagues (1)"));
+        QCOMPARE(h.all(QStringLiteral("colleagueName")).first()->property("text").toString(), QStringLiteral("Alice Smith"));
+        QVERIFY(h.click(h.all(QStringLiteral("favouriteToggle")).first()));
+        QTRY_VERIFY(h.shown(QStringLiteral("favouritesStrip")));
+        QCOMPARE(f.controller->favourites().size(), 1);
+        QCOMPARE(h.all(QStringLiteral("favouriteToggle")).first()->property("tip").toString(), QStringLiteral("Remove from favourites"));
+        // A query matching nothing hides the whole view.
+        search->forceActiveFocus();
+        for (const char c : {'9', '9'})
+            QTest::keyClick(h.window, c);
+        QTRY_COMPARE(h.state()->property("contactQuery").toString(), QStringLiteral("299"));
+        QTRY_VERIFY(!h.shown(QStringLiteral("directoryView")));
+
+        // Leaving Contacts ends the polling: the view's state, which owns the timer, goes.
+        QCOMPARE(directoryStates(), 1);
+        QVERIFY(h.click(QStringLiteral("segmentKeypad")));
+        QTRY_COMPARE(directoryStates(), 0);
+        // Coming back starts it again with a read at once.
+        const int atReturn = f.service->countOf("GET", kLive);
+        QVERIFY(h.click(QStringLiteral("segmentContacts")));
+        QCOMPARE(directoryStates(), 1);
+        QTRY_VERIFY(f.service->countOf("GET", kLive) > atReturn);
+    }
+
+    void enterPlacesTheCallThroughKamailio()
+    {
+        QVERIFY(pbx.signInRegistered(f));
+        TestPhone* far = pbx.phone(QStringLiteral("1001"));
+        QVERIFY(h.show(f.controller));
+        typeInField(QStringLiteral("1001"));
+        QTest::keyClick(h.window, Qt::Key_Return);
+        QVERIFY(f.controller->call()->activeCall());
+        QCOMPARE(f.controller->call()->activeCall()->number, QStringLiteral("1001"));
+        QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("incoming:")), 5000);
+        f.controller->hangupCall();
+        QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("ended:")), 5000);
+    }
+
+    // The switcher lists the extensions with the registered one marked; choosing one
+    // re-registers as it: away to another extension and back, with a REGISTER of the
+    // chosen extension at Kamailio.
+    void extensionSwitchReRegisters()
+    {
+        const Json extensions = Json::array({Json{{"extension_number", "1002"}, {"caller_id_name", "Sam Agent"}, {"domain", "quorvex.test"}},
+                                             Json{{"extension_number", "1003"}, {"caller_id_name", "Ola Desk"}, {"domain", "quorvex.test"},
+                                                  {"sip_password", "secret-1003"}}});
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
+        QVERIFY(pbx.signInRegistered(f));
+        QTRY_COMPARE(f.controller->extensions().size(), 2);
+        QVERIFY(h.show(f.controller));
+        QCOMPARE(h.textOf(QStringLiteral("sipPillText")), QStringLiteral("Calling from 1002"));
+
+        QVERIFY(h.click(QStringLiteral("sipPill")));
+        QTRY_VERIFY(h.popupOpened(QStringLiteral("extensionSwitcher")));
+        QCOMPARE(h.all(QStringLiteral("switcherRow")).size(), 2);
+        QCOMPARE(h.all(QStringLiteral("switcherRegistered")).size(), 1);
+        QCOMPARE(h.all(QStringLiteral("switcherTitle")).at(1)->property("text").toString(), QStringLiteral("Ext 1003 • Ola Desk"));
+        QVERIFY(h.click(h.all(QStringLiteral("switcherRow")).at(1)));
+        QTRY_VERIFY(!h.popup(QStringLiteral("extensionSwitcher")));
+        QCOMPARE(f.controller->registeredExtension(), QStringLiteral("1003"));
+        QVERIFY(h.textOf(QStringLiteral("sipPillText")).startsWith(QStringLiteral("Ext 1003 • ")));
+
+        const int registers = pbx.server->log().count(QStringLiteral("REGISTER 1002 accepted"));
+        QVERIFY(h.click(QStringLiteral("sipPill")));
+        QTRY_VERIFY(h.popupOpened(QStringLiteral("extensionSwitcher")));
+        QCOMPARE(h.all(QStringLiteral("switcherTitle")).first()->property("text").toString(), QStringLiteral("Ext 1002 • Sam Agent"));
+        QVERIFY(h.click(h.all(QStringLiteral("switcherRow")).first()));
+        QTRY_VERIFY_WITH_TIMEOUT(pbx.server->log().count(QStringLiteral("REGISTER 1002 accepted")) > registers, 8000);
+        QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::registered);
+        QTRY_COMPARE(h.textOf(QStringLiteral("sipPillText")), QStringLiteral("Calling from 1002"));
+    }
+};
+
+QUORVEX_TEST_MAIN(TestDialerTab)
+#include "tst_dialer_tab.moc"
