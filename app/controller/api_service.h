@@ -835,7 +835,7 @@ private:
     struct PbxWrite {
         QByteArray method;
         QString path;                 // made of encoded segments
-        std::optional<Json> body;
+        std::optional<Json> body = std::nullopt; // none for a DELETE
         const char* operation;
         QString success;
         QString refused;              // the failure text when the service gives no "error"
