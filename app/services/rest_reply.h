@@ -50,7 +50,7 @@ private:
 struct RestSession {
     SessionClient* client = nullptr;
     HttpHeaders headers;
-    SessionGuard guard;
+    SessionGuard guard{};
 };
 
 namespace rest {
