@@ -7,11 +7,8 @@ SoftphoneDialog {
     id: dialog
     objectName: "provisionQrDialog"
     required property string payload
-    property string title: ""
     property string subtitle: ""
     signal noticeRequested(string text)
-
-    heading: dialog.title
 
     Text {
         objectName: "provisionQrSubtitle"

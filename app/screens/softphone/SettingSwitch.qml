@@ -9,6 +9,8 @@ SwitchRow {
     property bool value: false
     signal toggledTo(bool on)
 
+    // Every use names its setting; the empty title only satisfies the row on its own.
+    title: ""
     width: parent ? parent.width : implicitWidth
     leftPadding: 0
     rightPadding: 0

@@ -40,7 +40,6 @@ B.Dialog {
     }
     contentItem: Column {
         id: content
-        implicitWidth: 300
         spacing: 12
     }
     footer: Item {

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Basic as B
 import Quorvex
 
@@ -73,7 +72,7 @@ BottomSheet {
     Component {
         id: qrDialog
         ProvisionQrDialog {
-            title: "SIP Provisioning QR"
+            heading: "SIP Provisioning QR"
             subtitle: "Scan or paste this URI on another Quorvex mobile/desktop device"
             onNoticeRequested: function (text) { sheet.notify(text); }
         }
