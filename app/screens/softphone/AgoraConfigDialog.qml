@@ -47,11 +47,13 @@ SoftphoneDialog {
 
     actions: [
         TextButton {
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "agoraCancel"
             text: "Cancel"
             onClicked: dialog.close()
         },
         FilledButton {
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "agoraSave"
             text: "Save"
             onClicked: {

@@ -43,11 +43,13 @@ SoftphoneDialog {
 
     actions: [
         TextButton {
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "provisionImportCancel"
             text: "Cancel"
             onClicked: dialog.close()
         },
         FilledButton {
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "provisionImportConfirm"
             text: "Import & Activate"
             onClicked: {

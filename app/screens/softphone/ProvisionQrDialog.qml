@@ -36,6 +36,7 @@ SoftphoneDialog {
 
     actions: [
         TextButton {
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "provisionQrCopy"
             text: "Copy Link"
             iconName: "copy"
@@ -45,6 +46,7 @@ SoftphoneDialog {
             }
         },
         FilledButton {
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "provisionQrDone"
             text: "Done"
             onClicked: dialog.close()

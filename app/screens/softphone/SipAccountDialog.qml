@@ -21,13 +21,18 @@ SoftphoneDialog {
         placeholder: "e.g. Support Desk / UK Branch"
         text: dialog.editing ? dialog.profile.label : ""
     }
-    Row {
+    // Side by side where both labels fit, one under the other on a narrow window.
+    Grid {
+        id: pair
         width: parent.width
-        spacing: 10
+        columns: width < 400 ? 1 : 2
+        columnSpacing: 10
+        rowSpacing: 12
+        readonly property real cell: pair.columns === 1 ? pair.width : (pair.width - 10) / 2
         LabeledTextField {
             id: usernameField
             objectName: "sipUsername"
-            width: (parent.width - 10) / 2
+            width: pair.cell
             label: "SIP Username / Ext *"
             placeholder: "1005"
             text: dialog.editing ? dialog.profile.extensionNumber : ""
@@ -35,7 +40,7 @@ SoftphoneDialog {
         LabeledTextField {
             id: displayNameField
             objectName: "sipDisplayName"
-            width: (parent.width - 10) / 2
+            width: pair.cell
             label: "Display Name"
             placeholder: "Agent 1005"
             text: dialog.editing ? dialog.profile.displayName : ""
@@ -77,11 +82,13 @@ SoftphoneDialog {
 
     actions: [
         TextButton {
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "sipAccountCancel"
             text: "Cancel"
             onClicked: dialog.close()
         },
         FilledButton {
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "sipAccountSave"
             text: "Save Profile"
             onClicked: {

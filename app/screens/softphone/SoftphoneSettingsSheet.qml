@@ -165,18 +165,18 @@ BottomSheet {
                 id: pages
                 x: 20
                 width: scroll.width - 40
-                SoftphoneAccountsTab {
+                SoftphoneAccountsPanel {
                     visible: form.tabIndex === 0
                     width: parent.width
                     form: sheet.form
                     onImportRequested: sheet.openImportDialog()
                 }
-                SoftphoneAudioTab {
+                SoftphoneAudioPanel {
                     visible: form.tabIndex === 1
                     width: parent.width
                     form: sheet.form
                 }
-                SoftphoneSecurityTab {
+                SoftphoneSecurityPanel {
                     visible: form.tabIndex !== 0 && form.tabIndex !== 1
                     width: parent.width
                     form: sheet.form
