@@ -15,6 +15,7 @@
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
+#include "screens/softphone/softphone_settings_sheet_state.h"
 #include "screens/dialer/dialer_tab_state.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
@@ -363,6 +364,38 @@ TwoFactorSheetState* twoFactorSetUp(QQuickWindow* window, QQuickItem* tab)
     return form->hasSetup() ? form : nullptr;
 }
 
+// The softphone settings opened from the Me tab's "Phone settings" row, on one tab, with
+// a second account beside the workspace one; null when it did not open.
+SoftphoneSettingsSheetState* openSoftphoneSettings(QQuickWindow* window, int tabIndex)
+{
+    QQuickItem* row = testing::findItem(window, QStringLiteral("phoneSettingsRow"));
+    if (!row)
+        return nullptr;
+    testing::clickItem(window, row);
+    auto* form = waitForChild<SoftphoneSettingsSheetState>(window);
+    if (!form)
+        return nullptr;
+    SipAccountProfile branch;
+    branch.id = QStringLiteral("sip_branch_2001");
+    branch.label = QStringLiteral("UK Branch Desk");
+    branch.wssUrl = QStringLiteral("wss://uk.sample.quorvex.test/sip-ws");
+    branch.domain = QStringLiteral("uk.sample.quorvex.test");
+    branch.extensionNumber = QStringLiteral("2001");
+    branch.password = QStringLiteral("branch-2001");
+    branch.displayName = QStringLiteral("Front Desk UK");
+    QCoro::waitFor(form->controller()->addOrUpdateSipProfile(branch, false));
+    form->setTabIndex(tabIndex);
+    return form;
+}
+
+// Calls a function of the softphone sheet (one of its dialog openers).
+bool callSoftphoneSheet(QQuickWindow* window, const char* function)
+{
+    QObject* sheet = window->findChild<QObject*>(QStringLiteral("softphoneSettingsSheet"));
+    QVariant ignored;
+    return sheet && QMetaObject::invokeMethod(sheet, function, Q_RETURN_ARG(QVariant, ignored));
+}
+
 QList<MeScene> meScenes()
 {
     const char* agent = "agent@sample.quorvex.test";
@@ -418,6 +451,49 @@ QList<MeScene> meScenes()
                                               QStringLiteral("harbourlights")));
              return true;
          }},
+        {"softphone-accounts", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem*) { return openSoftphoneSettings(w, 0) != nullptr; }},
+        {"softphone-audio", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem*) {
+             auto* form = openSoftphoneSettings(w, 1);
+             if (!form)
+                 return false;
+             QCoro::waitFor(form->writeSettingAsync(QStringLiteral("autoAnswerEnabled"), true));
+             return true;
+         }},
+        {"softphone-security", admin, adminPw,
+         [](QQuickWindow* w, QQuickItem*) { return openSoftphoneSettings(w, 2) != nullptr; }},
+        {"softphone-security-scrolled", admin, adminPw,
+         [](QQuickWindow* w, QQuickItem*) {
+             if (!openSoftphoneSettings(w, 2))
+                 return false;
+             QTest::qWait(300);
+             QQuickItem* scroll = testing::findItem(w, QStringLiteral("softphoneSettingsScroll"));
+             if (!scroll)
+                 return false;
+             scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+             return true;
+         }},
+        {"dialog-sip-account", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem*) {
+             auto* form = openSoftphoneSettings(w, 0);
+             if (!form)
+                 return false;
+             QCoro::waitFor(form->requestProfileDialogAsync(std::nullopt));
+             return true;
+         }},
+        {"dialog-provision-import", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem*) { return openSoftphoneSettings(w, 0) && callSoftphoneSheet(w, "openImportDialog"); }},
+        {"dialog-provision-qr", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem*) {
+             auto* form = openSoftphoneSettings(w, 0);
+             if (!form)
+                 return false;
+             QCoro::waitFor(form->showProvisionQrAsync());
+             return true;
+         }},
+        {"dialog-agora-setup", admin, adminPw,
+         [](QQuickWindow* w, QQuickItem*) { return openSoftphoneSettings(w, 2) && callSoftphoneSheet(w, "openAgoraDialog"); }},
         {"dialog-sign-out", agent, agentPw,
          [](QQuickWindow* w, QQuickItem*) {
              QObject* dialog = w->findChild<QObject*>(QStringLiteral("signOutDialog"));

@@ -21,7 +21,7 @@ Item {
     property var openMessages: null
     property var openRecordings: null
     property var openAiHandoffs: null
-    property var openPhoneSettings: null
+    property var openPhoneSettings: function () { return SoftphoneSheets.showSoftphoneSettingsSheet(root, root.controller); }
 
     readonly property var palette: QuorvexTheme.palette
     readonly property alias form: form

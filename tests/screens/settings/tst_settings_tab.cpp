@@ -138,12 +138,25 @@ private Q_SLOTS:
     {
         signInAs(QStringLiteral("agent"));
         QVERIFY(h.show(f.controller, tab(true)));
-        for (const char* row : {"teamChatRow", "messagesRow", "recordingsRow", "aiHandoffsRow", "phoneSettingsRow"}) {
+        for (const char* row : {"teamChatRow", "messagesRow", "recordingsRow", "aiHandoffsRow"}) {
             QVERIFY2(h.shown(QString::fromLatin1(row)), row);
             QVERIFY2(!h.enabled(QString::fromLatin1(row)), row);
         }
         QVERIFY(h.enabled(QStringLiteral("forwardingRow")));
         QVERIFY(h.enabled(QStringLiteral("dndRow")));
+    }
+
+    // "Phone settings" opens the softphone settings on its Accounts tab; closed, it is gone.
+    void phoneSettingsOpensTheSoftphoneSheet()
+    {
+        signInAs(QStringLiteral("agent"));
+        QVERIFY(h.show(f.controller, tab(true)));
+        QVERIFY(h.enabled(QStringLiteral("phoneSettingsRow")));
+        QVERIFY(h.click(QStringLiteral("phoneSettingsRow")));
+        QTRY_VERIFY(h.shown(QStringLiteral("softphoneSheetTitle")));
+        QTRY_VERIFY(h.shown(QStringLiteral("softphoneAccountsTab")));
+        QVERIFY(h.click(QStringLiteral("softphoneSheetClose")));
+        QTRY_VERIFY(!h.item(QStringLiteral("softphoneSheetTitle")));
     }
 
     // Registered or not comes from the SIP area; here the phone is not connected.
