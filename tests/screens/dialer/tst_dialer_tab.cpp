@@ -264,6 +264,48 @@ private Q_SLOTS:
         QVERIFY(!h.shown(QStringLiteral("powerDialButton")));
     }
 
+    // Hundreds of colleagues and a thousand contacts in the one scrolling page: rows are
+    // made only for what the page shows, and scrolling to the end shows the last contact.
+    void longListsMakeOnlyTheRowsShown()
+    {
+        Json extensions = Json::array();
+        for (int i = 0; i < 500; ++i)
+            extensions.push_back(Json{{"extension_number", std::to_string(3000 + i)}, {"caller_id_name", "Colleague " + std::to_string(i)}});
+        Json contacts = Json::array();
+        for (int i = 0; i < 1000; ++i)
+            contacts.push_back(Json{{"display_name", "Contact " + std::to_string(i)}, {"phone", "+1555" + std::to_string(1000000 + i)}});
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
+        f.service->on("GET", kContacts, Reply::json(Json{{"contacts", contacts}}));
+        signIn();
+        QVERIFY(h.show(f.controller));
+        QVERIFY(h.click(QStringLiteral("segmentContacts")));
+        QTRY_COMPARE(h.textOf(QStringLiteral("colleaguesHeading")), QStringLiteral("Colleagues (500)"));
+        QTRY_COMPARE(h.textOf(QStringLiteral("contactsTitle")), QStringLiteral("Contacts (1000)"));
+        const auto made = [this](const char* name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return int(findItems(h.window, QString::fromLatin1(name)).size());
+        };
+        QTRY_VERIFY(made("colleagueRow") > 0);
+        QVERIFY2(made("colleagueRow") < 40, qPrintable(QString::number(made("colleagueRow"))));
+        // A list out of view keeps at most the one row a ListView measures by.
+        QVERIFY(made("contactRow") <= 1);
+
+        QQuickItem* scroll = h.item(QStringLiteral("dialerScroll"));
+        scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
+        QTRY_VERIFY(made("contactRow") > 0);
+        QVERIFY2(made("contactRow") < 40, qPrintable(QString::number(made("contactRow"))));
+        QTRY_VERIFY(made("colleagueRow") <= 1);
+        // The last contact's row stands inside the window.
+        const QString last = f.controller->crmContacts().last().displayName;
+        QQuickItem* lastRow = nullptr;
+        for (QQuickItem* title : h.all(QStringLiteral("contactRowTitle")))
+            if (title->property("text").toString() == last)
+                lastRow = title;
+        QVERIFY2(lastRow, qPrintable(last));
+        const QPointF at = lastRow->mapToScene(QPointF(0, lastRow->height()));
+        QVERIFY2(at.y() <= h.window->height() && at.y() > 0, qPrintable(QString::number(at.y())));
+    }
+
     // The directory: search and favourites; its 10-second refresh runs only while shown.
     void directorySearchFavouritesAndRefresh()
     {
