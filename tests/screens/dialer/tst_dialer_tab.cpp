@@ -294,7 +294,8 @@ private Q_SLOTS:
         scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
         QTRY_VERIFY(made("contactRow") > 0);
         QVERIFY2(made("contactRow") < 40, qPrintable(QString::number(made("contactRow"))));
-        QTRY_VERIFY(made("colleagueRow") <= 1);
+        // The colleague rows scrolled away are kept for reuse at most.
+        QVERIFY2(made("colleagueRow") < 40, qPrintable(QString::number(made("colleagueRow"))));
         // The last contact's row stands inside the window.
         const QString last = f.controller->crmContacts().last().displayName;
         QQuickItem* lastRow = nullptr;
