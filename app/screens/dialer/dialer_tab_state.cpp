@@ -70,6 +70,9 @@ void DialerTabState::setDialedNumber(const QString& number, const QVariant& pres
 
 void DialerTabState::onKeyPress(const QString& key, bool longPressZero)
 {
+    // Every press clicks, a full number's too.
+    if (QuorvexController* c = controller())
+        c->playKeyClick();
     if (longPressZero && key == QLatin1String("0")) {
         setDialedNumber(m_dialed + QLatin1Char('+'));
         return;

@@ -104,10 +104,12 @@ private Q_SLOTS:
             QVERIFY(h.click(key(d)));
         QCOMPARE(h.dialed(), QStringLiteral("1002"));
         QCOMPARE(field()->property("text").toString(), QStringLiteral("1002"));
+        QCOMPARE(*f.keyClicks, 4); // one click per key press
         // Holding 0 appends "+" at the end, wherever the cursor is.
         field()->setProperty("cursorPosition", 1);
         QVERIFY(QMetaObject::invokeMethod(key(QStringLiteral("0")), "held"));
         QCOMPARE(h.dialed(), QStringLiteral("1002+"));
+        QCOMPARE(*f.keyClicks, 5);
         QVERIFY(h.shown(QStringLiteral("backspaceButton")));
         QVERIFY(h.click(QStringLiteral("backspaceButton")));
         QCOMPARE(h.dialed(), QStringLiteral("1002"));
@@ -127,10 +129,13 @@ private Q_SLOTS:
         QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
-        // At 24, keys and the held 0 change nothing.
+        // Typing into the field is not a key press of the pad: no clicks.
+        QCOMPARE(*f.keyClicks, 5);
+        // At 24, keys and the held 0 change nothing, but still click.
         QVERIFY(h.click(key(QStringLiteral("5"))));
         QVERIFY(QMetaObject::invokeMethod(key(QStringLiteral("0")), "held"));
         QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
+        QCOMPARE(*f.keyClicks, 7);
     }
 
     // Without the field's focus the page takes digits, Backspace and "+" as a desk phone does.
@@ -143,6 +148,7 @@ private Q_SLOTS:
         for (const char c : {'4', '4', '7', '#'})
             QTest::keyClick(h.window, c);
         QCOMPARE(h.dialed(), QStringLiteral("+447#"));
+        QCOMPARE(*f.keyClicks, 5); // a desk phone's keys click as the pad's do
         QTest::keyClick(h.window, Qt::Key_Backspace);
         QCOMPARE(h.dialed(), QStringLiteral("+447"));
         QCOMPARE(field()->property("text").toString(), QStringLiteral("+447"));
