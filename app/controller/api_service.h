@@ -25,6 +25,7 @@
 #include "platform/app_lifecycle.h"
 #include "platform/connectivity_monitor.h"
 #include "platform/display_wake_lock.h"
+#include "platform/key_click_sound.h"
 #include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
@@ -74,6 +75,7 @@ struct ControllerPlatform {
     std::shared_ptr<LocalAuthentication> localAuthentication;
     std::shared_ptr<LocalNotifications> notifications;
     std::function<std::unique_ptr<AlertTonePlayer>()> alertTonePlayer;
+    std::function<std::unique_ptr<KeyClickSound>()> keyClickSound; // made at the first key press
     SipEngineFactory sipEngine;                 // the softphone engine
     BinaryMessenger* messenger = nullptr; // the platform channels' end of the process link
     std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock and the calls
@@ -656,12 +658,16 @@ public:
     Q_INVOKABLE void stopPowerDialer();
     Q_INVOKABLE void advancePowerDialer();
     Q_INVOKABLE void dialCurrentPowerTarget();
+    // The click of a key of the dial pad.
+    void playKeyClick();
 
 Q_SIGNALS:
     void diallingChanged();
 
 private:
     DiallingState m_dialling;
+    std::function<std::unique_ptr<KeyClickSound>()> m_keyClickFactory;
+    std::unique_ptr<KeyClickSound> m_keyClick;
 
     QCoro::Task<void> _startLiveOutboundSipCall(QString number, bool video);
     QString _resolveDestinationLabel(const QString& number) const;

@@ -1,6 +1,6 @@
 // Placing calls, the CRM caller lookup and the power dialer.
 //
-// The desktop has no haptics: the impact of placing a call is left out.
+// The desktop has no haptics: the impact of placing a call and of a key press is left out.
 
 #include "controller/api_service.h"
 
@@ -22,6 +22,17 @@ namespace {
 QString crmKey(const QString& number) { return rest::digitsOnly(number); }
 
 } // namespace
+
+// ---- the dial pad ----
+
+void QuorvexController::playKeyClick()
+{
+    // Made at the first press: most sessions never open the dial pad.
+    if (!m_keyClick && m_keyClickFactory)
+        m_keyClick = m_keyClickFactory();
+    if (m_keyClick)
+        m_keyClick->click();
+}
 
 // ---- placing a call ----
 

@@ -76,24 +76,48 @@ QList<DirectoryEntry> buildDirectory(const QList<DirectoryContact>& contacts,
 
 bool matchesDirectory(const DirectoryEntry& entry, const QString& query)
 {
-    const QString q = query.trimmed().toLower();
-    if (q.isEmpty())
-        return true;
-    if (entry.name.toLower().contains(q) || entry.subtitle.toLower().contains(q))
-        return true;
-    const QString n = normalizeNumber(q);
-    if (n.isEmpty())
-        return false;
-    for (const QChar c : q) {
-        if (c.isSpace() || c == u'-' || c == u'+' || (c >= u'0' && c <= u'9'))
-            continue;
-        return false;
+    const DirectoryQuery q(query);
+    return q.text.isEmpty() || DirectorySearchForms(entry).matches(q);
+}
+
+DirectoryQuery::DirectoryQuery(const QString& query)
+    : text(query.trimmed().toLower())
+{
+    for (const QChar c : std::as_const(text)) {
+        if (!(c.isSpace() || c == u'-' || c == u'+' || (c >= u'0' && c <= u'9')))
+            return;
     }
-    if (entry.key().contains(n))
-        return true;
+    digits = normalizeNumber(text);
+}
+
+DirectorySearchForms::DirectorySearchForms(const DirectoryEntry& entry, const QStringList& alsoIn)
+    : name(entry.name.toLower())
+    , subtitle(entry.subtitle.toLower())
+    , key(entry.key())
+{
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     const QStringList words = entry.name.split(whiteSpace, Qt::SkipEmptyParts);
-    return std::any_of(words.cbegin(), words.cend(), [&n](const QString& word) { return t9(word).startsWith(n); });
+    keypadWords.reserve(words.size());
+    for (const QString& word : words)
+        keypadWords.append(t9(word));
+    this->alsoIn.reserve(alsoIn.size());
+    for (const QString& text : alsoIn)
+        this->alsoIn.append(text.toLower());
+}
+
+bool DirectorySearchForms::matches(const DirectoryQuery& query) const
+{
+    const QString& q = query.text;
+    if (q.isEmpty() || name.contains(q) || subtitle.contains(q))
+        return true;
+    const QString& n = query.digits;
+    if (!n.isEmpty()) {
+        if (key.contains(n))
+            return true;
+        if (std::any_of(keypadWords.cbegin(), keypadWords.cend(), [&n](const QString& word) { return word.startsWith(n); }))
+            return true;
+    }
+    return std::any_of(alsoIn.cbegin(), alsoIn.cend(), [&q](const QString& text) { return text.contains(q); });
 }
 
 } // namespace quorvex

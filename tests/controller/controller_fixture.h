@@ -82,6 +82,7 @@ public:
     std::shared_ptr<FakeLocalAuthentication> auth;
     std::shared_ptr<RecordingNotifications> notifications;
     std::shared_ptr<QStringList> tones; // the tone player's log
+    std::shared_ptr<int> keyClicks;     // the key clicks asked for
     FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
@@ -111,6 +112,8 @@ public:
         platform.localAuthentication = auth;
         platform.notifications = notifications;
         platform.alertTonePlayer = [log = tones] { return std::make_unique<RecordingTonePlayer>(log); };
+        keyClicks = std::make_shared<int>(0);
+        platform.keyClickSound = [clicks = keyClicks] { return std::make_unique<CountingKeyClick>(clicks); };
         platform.sipEngine = [this](SipEngineCallbacks callbacks, QObject* parent) {
             if (realSipMedia) {
                 auto* engine = new SipEngine(std::move(callbacks), {}, parent);

@@ -1,8 +1,10 @@
 #pragma once
 
-// Recording stand-ins for the notification service and the tone player of the call alerts.
+// Recording stand-ins for the notification service and the tone player of the call alerts,
+// and for the dial pad's key click.
 
 #include "platform/alert_tone_player.h"
+#include "platform/key_click_sound.h"
 #include "platform/local_notifications.h"
 
 #include <QMap>
@@ -60,6 +62,19 @@ public:
 
 private:
     std::shared_ptr<QStringList> m_log;
+};
+
+// Counts the clicks asked for into a counter shared with the test.
+class CountingKeyClick final : public KeyClickSound {
+public:
+    explicit CountingKeyClick(std::shared_ptr<int> clicks)
+        : m_clicks(std::move(clicks))
+    {
+    }
+    void click() override { ++*m_clicks; }
+
+private:
+    std::shared_ptr<int> m_clicks;
 };
 
 } // namespace quorvex::testing

@@ -1,13 +1,15 @@
 // The run command's sample PBX: the sample tenant's Kamailio (its users' extensions and the
 // echo-test extension, STUN on its port) beside the sample service, whose credentials and
 // ICE answers point at it. The sample agent signs in, its softphone registers there, and a
-// call to the echo test plays the agent's voice back.
+// call to the echo test, dialled on the Calls tab's keypad as the README tells a newcomer,
+// plays the agent's voice back.
 
 #include "controller/controller_fixture.h"
 #include "echo-extension/echo_extension.h"
 #include "media/media_runtime.h"
 #include "sample-service/sample_pbx.h"
 #include "sample-service/sample_service.h"
+#include "screens/dialer/dialer_harness.h"
 #include "services/webrtc_call_media.h"
 #include "sip/sip_ua_service.h"
 #include "support/media_listening.h"
@@ -89,6 +91,30 @@ private Q_SLOTS:
         QCOMPARE(echoTest->answeredCalls(), 1);
         engine->hangup();
         QTRY_VERIFY(!engine->hasPrimaryCall());
+    }
+
+    // The README's walkthrough: the Calls tab's pill says the line is up, 9196 on the
+    // keypad and the Call button reach the echo test, and the agent hears itself.
+    void echoTestDialledFromTheKeypad()
+    {
+        const sample::EchoTestAccount account = sample::echoTestAccount();
+        std::unique_ptr<echo::EchoExtension> echoTest;
+        startEchoTestAndSignIn(account, echoTest);
+        if (QTest::currentTestFailed())
+            return;
+        DialerHarness h;
+        QVERIFY(h.show(f.controller));
+        QTRY_COMPARE(h.textOf(QStringLiteral("sipPillText")), QStringLiteral("Calling from 1002"));
+        for (const QChar digit : account.extension)
+            QVERIFY(h.click(QStringLiteral("key_") + digit));
+        QCOMPARE(h.dialed(), QStringLiteral("9196"));
+        QVERIFY(h.click(QStringLiteral("callButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->call()->callConnected(), 8000);
+        QCOMPARE(f.controller->call()->activeCall()->number, QStringLiteral("9196"));
+        QTRY_VERIFY_WITH_TIMEOUT(sounds->probe()->toneBuffers > 20, 8000);
+        QCOMPARE(echoTest->answeredCalls(), 1);
+        f.controller->hangupCall();
+        QTRY_VERIFY(!f.controller->sipEngine()->hasPrimaryCall());
     }
 
     // The run command's promise: a call to the echo test placed, muted, held and resumed

@@ -10,6 +10,8 @@ Column {
     objectName: "contactsView"
     required property QuorvexController controller
     required property DialerTabState dialer
+    // The page's scroller: the lists make rows only for what it shows.
+    property Flickable page: null
     signal callerSheetRequested(string number)
 
     readonly property var palette: QuorvexTheme.palette
@@ -53,6 +55,7 @@ Column {
         width: parent.width
         controller: contacts.controller
         query: contacts.dialer.contactQuery
+        page: contacts.page
     }
 
     Item {
@@ -98,21 +101,33 @@ Column {
         width: parent.width
         border.width: 1
         border.color: contacts.palette.border
-        Repeater {
+        PageList {
             id: contactRows
+            width: parent.width
+            page: contacts.page
+            rowHeight: 60
             model: contacts.dialer.contacts
             delegate: Item {
                 id: contactRow
                 objectName: "contactRow"
+                required property int index
                 required property string phone
                 required property string displayName
                 required property string company
                 readonly property string shown: displayName !== "" ? displayName : phone
-                width: parent ? parent.width : 360
+                width: contactRows.width
                 height: 60
                 MouseArea {
                     anchors.fill: parent
                     onClicked: contacts.callerSheetRequested(contactRow.phone)
+                }
+                Rectangle {
+                    objectName: "rowDivider"
+                    visible: contactRow.index > 0
+                    x: 70
+                    width: parent.width - 70
+                    height: 1
+                    color: contacts.palette.border
                 }
                 Rectangle {
                     id: contactAvatar

@@ -601,7 +601,7 @@ Item {
                 onActiveChanged: if (active) load()
                 Component.onCompleted: if (active) load()
                 function load() {
-                    setSource("DialerContactsView.qml", { controller: root.controller, dialer: tabState });
+                    setSource("DialerContactsView.qml", { controller: root.controller, dialer: tabState, page: scroll });
                 }
             }
             Connections {

@@ -9,6 +9,8 @@ Column {
     id: view
     required property QuorvexController controller
     property string query: ""
+    // The page's scroller: the colleague list makes rows only for what it shows.
+    property Flickable page: null
 
     readonly property var palette: QuorvexTheme.palette
     readonly property alias directory: dirState
@@ -146,23 +148,35 @@ Column {
         width: parent.width
         border.width: 1
         border.color: view.palette.border
-        Repeater {
-            id: colleagueRepeater
+        PageList {
+            id: colleagueList
+            width: parent.width
+            page: view.page
+            rowHeight: 64
             model: dirState.colleagues
             delegate: Item {
                 id: colleague
                 objectName: "colleagueRow"
+                required property int index
                 required property directoryEntry record
                 required property string name
                 required property string subtitle
                 required property string number
                 required property string key
                 readonly property bool favourite: dirState.isFavourite(key, dirState.revision)
-                width: parent ? parent.width : 360
+                width: colleagueList.width
                 height: 64
                 MouseArea {
                     anchors.fill: parent
                     onClicked: dirState.call(colleague.number, colleague.name)
+                }
+                Rectangle {
+                    objectName: "rowDivider"
+                    visible: colleague.index > 0
+                    x: 70
+                    width: parent.width - 70
+                    height: 1
+                    color: view.palette.border
                 }
                 Avatar {
                     id: rowAvatar

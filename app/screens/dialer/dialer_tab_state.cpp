@@ -1,7 +1,6 @@
 #include "screens/dialer/dialer_tab_state.h"
 
 #include "screens/dialer/dialer_rules.h"
-#include "services/directory.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -27,12 +26,12 @@ void DialerTabState::controllerReplaced()
         return;
     // Recent mixes this device's records (calls area, `changed` only) with the service's.
     m_listeners << connect(c, &QuorvexController::changed, this, &DialerTabState::_fillRecent);
-    m_listeners << connect(c, &QuorvexController::billingChanged, this, &DialerTabState::_fillContacts);
+    m_listeners << connect(c, &QuorvexController::billingChanged, this, &DialerTabState::_readContacts);
     m_listeners << connect(c->call(), &CallState::missedCallBadgeChanged, this, &ScreenState::changed);
     // A dial link waits for the page: looked for on every notification, as the page rebuilds.
     m_listeners << connect(c, &QuorvexController::changed, this, &DialerTabState::_takePendingDial);
     _fillRecent();
-    _fillContacts();
+    _readContacts();
     _takePendingDial();
 }
 
@@ -71,6 +70,9 @@ void DialerTabState::setDialedNumber(const QString& number, const QVariant& pres
 
 void DialerTabState::onKeyPress(const QString& key, bool longPressZero)
 {
+    // Every press clicks, a full number's too.
+    if (QuorvexController* c = controller())
+        c->playKeyClick();
     if (longPressZero && key == QLatin1String("0")) {
         setDialedNumber(m_dialed + QLatin1Char('+'));
         return;
@@ -166,33 +168,39 @@ void DialerTabState::_fillRecent()
     m_recent.setRecords(std::move(records));
 }
 
-QList<CrmContactItem> DialerTabState::filterContacts(const QList<CrmContactItem>& all, const QString& query)
+DirectorySearch<CrmContactItem> DialerTabState::contactSearch(const QList<CrmContactItem>& all)
 {
-    const QString q = query.trimmed().toLower();
-    if (q.isEmpty())
-        return all;
-    QList<CrmContactItem> out;
-    for (const CrmContactItem& item : all) {
-        DirectoryEntry entry;
-        entry.name = item.displayName;
-        entry.number = item.phone;
-        entry.kind = DirectoryKind::contact;
-        entry.subtitle = item.company;
-        const bool listed = matchesDirectory(entry, q) || item.displayName.toLower().contains(q)
-                            || item.phone.toLower().contains(q) || item.company.toLower().contains(q)
-                            || item.email.toLower().contains(q) || item.address.toLower().contains(q);
-        if (listed)
-            out.append(item);
-    }
-    return out;
+    // The directory's rule over name, number and company, then plain text in the rest.
+    return {all, [](const CrmContactItem& item) {
+                DirectoryEntry entry;
+                entry.name = item.displayName;
+                entry.number = item.phone;
+                entry.kind = DirectoryKind::contact;
+                entry.subtitle = item.company;
+                return DirectorySearchForms(entry, {item.phone, item.email, item.address});
+            }};
 }
 
-void DialerTabState::_fillContacts()
+QList<CrmContactItem> DialerTabState::filterContacts(const QList<CrmContactItem>& all, const QString& query)
+{
+    return contactSearch(all).filter(query);
+}
+
+void DialerTabState::_readContacts()
 {
     QuorvexController* c = controller();
     if (!c)
         return;
-    m_listedContacts = filterContacts(c->crmContacts(), m_contactQuery);
+    // Billing notifies for the balance and rates too: the forms are made again only when
+    // the contacts are another list.
+    if (!m_contactSearch.isOf(c->crmContacts()))
+        m_contactSearch = contactSearch(c->crmContacts());
+    _fillContacts();
+}
+
+void DialerTabState::_fillContacts()
+{
+    m_listedContacts = m_contactSearch.filter(m_contactQuery);
     m_contacts.setRecords(m_listedContacts);
 }
 

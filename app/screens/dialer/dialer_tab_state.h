@@ -12,6 +12,7 @@
 #include "models/comms_models.h"
 #include "models/ops_models.h"
 #include "models/pbx_models.h"
+#include "services/directory.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -129,7 +130,9 @@ public:
     QCoro::Task<void> saveContactAsync(CrmContactDraft draft);
     QCoro::Task<void> enableTurnRelayAsync();
 
-    // Which contacts the query lists (exposed for tests and the bench).
+    // The search over the CRM contacts, made once per change of them (exposed for the bench).
+    static DirectorySearch<CrmContactItem> contactSearch(const QList<CrmContactItem>& all);
+    // Which contacts the query lists (exposed for tests).
     static QList<CrmContactItem> filterContacts(const QList<CrmContactItem>& all, const QString& query);
 
 Q_SIGNALS:
@@ -143,6 +146,7 @@ protected:
 private:
     void _takePendingDial();
     void _fillRecent();
+    void _readContacts();
     void _fillContacts();
 
     QList<QMetaObject::Connection> m_listeners;
@@ -154,6 +158,7 @@ private:
     RecordListModelOf<CdrRecord> m_recent{QByteArrayLiteral("id")};
     RecordListModelOf<CrmContactItem> m_contacts{QByteArray()};
     RecordListModelOf<PbxExtension> m_switcher{QByteArrayLiteral("id")};
+    DirectorySearch<CrmContactItem> m_contactSearch;
     QList<CrmContactItem> m_listedContacts;
     int m_revision = 0;
     bool m_contactSaving = false;

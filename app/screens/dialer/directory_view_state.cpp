@@ -45,24 +45,29 @@ void DirectoryViewState::setQuery(const QString& query)
     _fill();
 }
 
+DirectorySearch<DirectoryEntry> DirectoryViewState::colleagueSearch(const QList<DirectoryEntry>& directory)
+{
+    QList<DirectoryEntry> colleagues;
+    for (const DirectoryEntry& entry : directory) {
+        if (entry.kind == DirectoryKind::colleague)
+            colleagues.append(entry);
+    }
+    return {std::move(colleagues), [](const DirectoryEntry& entry) { return DirectorySearchForms(entry); }};
+}
+
+DirectorySearch<DirectoryEntry> DirectoryViewState::favouriteSearch(const QList<DirectoryEntry>& favourites)
+{
+    return {favourites, [](const DirectoryEntry& entry) { return DirectorySearchForms(entry); }};
+}
+
 QList<DirectoryEntry> DirectoryViewState::shownColleagues(const QList<DirectoryEntry>& directory, const QString& query)
 {
-    QList<DirectoryEntry> out;
-    for (const DirectoryEntry& entry : directory) {
-        if (entry.kind == DirectoryKind::colleague && matchesDirectory(entry, query))
-            out.append(entry);
-    }
-    return out;
+    return colleagueSearch(directory).filter(query);
 }
 
 QList<DirectoryEntry> DirectoryViewState::shownFavourites(const QList<DirectoryEntry>& favourites, const QString& query)
 {
-    QList<DirectoryEntry> out;
-    for (const DirectoryEntry& entry : favourites) {
-        if (matchesDirectory(entry, query))
-            out.append(entry);
-    }
-    return out;
+    return favouriteSearch(favourites).filter(query);
 }
 
 void DirectoryViewState::_read()
@@ -71,16 +76,16 @@ void DirectoryViewState::_read()
     if (!c)
         return;
     // The controller builds the directory on each call: read it once per change, not per keystroke.
-    m_directory = c->directory();
-    m_allFavourites = c->favourites();
+    m_colleagueSearch = colleagueSearch(c->directory());
+    m_favouriteSearch = favouriteSearch(c->favourites());
     m_favouriteKeys = c->favouriteKeys();
     _fill();
 }
 
 void DirectoryViewState::_fill()
 {
-    m_favourites.setRecords(shownFavourites(m_allFavourites, m_query));
-    m_colleagues.setRecords(shownColleagues(m_directory, m_query));
+    m_favourites.setRecords(m_favouriteSearch.filter(m_query));
+    m_colleagues.setRecords(m_colleagueSearch.filter(m_query));
     _bump();
 }
 

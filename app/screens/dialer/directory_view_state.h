@@ -39,6 +39,10 @@ public:
     Q_INVOKABLE void toggleFavourite(const quorvex::DirectoryEntry& entry);
     Q_INVOKABLE void call(const QString& number, const QString& name);
 
+    // The searches over the controller's lists, made once per change of them: the
+    // colleagues of the directory, and the favourites (colleagues or contacts).
+    static DirectorySearch<DirectoryEntry> colleagueSearch(const QList<DirectoryEntry>& directory);
+    static DirectorySearch<DirectoryEntry> favouriteSearch(const QList<DirectoryEntry>& favourites);
     // The lists the query shows, from the controller's lists.
     static QList<DirectoryEntry> shownColleagues(const QList<DirectoryEntry>& directory, const QString& query);
     static QList<DirectoryEntry> shownFavourites(const QList<DirectoryEntry>& favourites, const QString& query);
@@ -55,8 +59,8 @@ private:
     QString m_query;
     RecordListModelOf<DirectoryEntry> m_favourites{QByteArrayLiteral("key")};
     RecordListModelOf<DirectoryEntry> m_colleagues{QByteArrayLiteral("key")};
-    QList<DirectoryEntry> m_directory;
-    QList<DirectoryEntry> m_allFavourites;
+    DirectorySearch<DirectoryEntry> m_colleagueSearch;
+    DirectorySearch<DirectoryEntry> m_favouriteSearch;
     QSet<QString> m_favouriteKeys;
     QTimer m_timer;
     int m_revision = 0;

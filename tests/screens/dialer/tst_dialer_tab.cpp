@@ -104,10 +104,12 @@ private Q_SLOTS:
             QVERIFY(h.click(key(d)));
         QCOMPARE(h.dialed(), QStringLiteral("1002"));
         QCOMPARE(field()->property("text").toString(), QStringLiteral("1002"));
+        QCOMPARE(*f.keyClicks, 4); // one click per key press
         // Holding 0 appends "+" at the end, wherever the cursor is.
         field()->setProperty("cursorPosition", 1);
         QVERIFY(QMetaObject::invokeMethod(key(QStringLiteral("0")), "held"));
         QCOMPARE(h.dialed(), QStringLiteral("1002+"));
+        QCOMPARE(*f.keyClicks, 5);
         QVERIFY(h.shown(QStringLiteral("backspaceButton")));
         QVERIFY(h.click(QStringLiteral("backspaceButton")));
         QCOMPARE(h.dialed(), QStringLiteral("1002"));
@@ -127,10 +129,13 @@ private Q_SLOTS:
         QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
-        // At 24, keys and the held 0 change nothing.
+        // Typing into the field is not a key press of the pad: no clicks.
+        QCOMPARE(*f.keyClicks, 5);
+        // At 24, keys and the held 0 change nothing, but still click.
         QVERIFY(h.click(key(QStringLiteral("5"))));
         QVERIFY(QMetaObject::invokeMethod(key(QStringLiteral("0")), "held"));
         QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
+        QCOMPARE(*f.keyClicks, 7);
     }
 
     // Without the field's focus the page takes digits, Backspace and "+" as a desk phone does.
@@ -143,6 +148,7 @@ private Q_SLOTS:
         for (const char c : {'4', '4', '7', '#'})
             QTest::keyClick(h.window, c);
         QCOMPARE(h.dialed(), QStringLiteral("+447#"));
+        QCOMPARE(*f.keyClicks, 5); // a desk phone's keys click as the pad's do
         QTest::keyClick(h.window, Qt::Key_Backspace);
         QCOMPARE(h.dialed(), QStringLiteral("+447"));
         QCOMPARE(field()->property("text").toString(), QStringLiteral("+447"));
@@ -262,6 +268,49 @@ private Q_SLOTS:
             QTest::keyClick(h.window, c);
         QTRY_VERIFY(h.shown(QStringLiteral("contactsEmpty")));
         QVERIFY(!h.shown(QStringLiteral("powerDialButton")));
+    }
+
+    // Hundreds of colleagues and a thousand contacts in the one scrolling page: rows are
+    // made only for what the page shows, and scrolling to the end shows the last contact.
+    void longListsMakeOnlyTheRowsShown()
+    {
+        Json extensions = Json::array();
+        for (int i = 0; i < 500; ++i)
+            extensions.push_back(Json{{"extension_number", std::to_string(3000 + i)}, {"caller_id_name", "Colleague " + std::to_string(i)}});
+        Json contacts = Json::array();
+        for (int i = 0; i < 1000; ++i)
+            contacts.push_back(Json{{"display_name", "Contact " + std::to_string(i)}, {"phone", "+1555" + std::to_string(1000000 + i)}});
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
+        f.service->on("GET", kContacts, Reply::json(Json{{"contacts", contacts}}));
+        signIn();
+        QVERIFY(h.show(f.controller));
+        QVERIFY(h.click(QStringLiteral("segmentContacts")));
+        QTRY_COMPARE(h.textOf(QStringLiteral("colleaguesHeading")), QStringLiteral("Colleagues (500)"));
+        QTRY_COMPARE(h.textOf(QStringLiteral("contactsTitle")), QStringLiteral("Contacts (1000)"));
+        const auto made = [this](const char* name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return int(findItems(h.window, QString::fromLatin1(name)).size());
+        };
+        QTRY_VERIFY(made("colleagueRow") > 0);
+        QVERIFY2(made("colleagueRow") < 40, qPrintable(QString::number(made("colleagueRow"))));
+        // A list out of view keeps at most the one row a ListView measures by.
+        QVERIFY(made("contactRow") <= 1);
+
+        QQuickItem* scroll = h.item(QStringLiteral("dialerScroll"));
+        scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
+        QTRY_VERIFY(made("contactRow") > 0);
+        QVERIFY2(made("contactRow") < 40, qPrintable(QString::number(made("contactRow"))));
+        // The colleague rows scrolled away are kept for reuse at most.
+        QVERIFY2(made("colleagueRow") < 40, qPrintable(QString::number(made("colleagueRow"))));
+        // The last contact's row stands inside the window.
+        const QString last = f.controller->crmContacts().last().displayName;
+        QQuickItem* lastRow = nullptr;
+        for (QQuickItem* title : h.all(QStringLiteral("contactRowTitle")))
+            if (title->property("text").toString() == last)
+                lastRow = title;
+        QVERIFY2(lastRow, qPrintable(last));
+        const QPointF at = lastRow->mapToScene(QPointF(0, lastRow->height()));
+        QVERIFY2(at.y() <= h.window->height() && at.y() > 0, qPrintable(QString::number(at.y())));
     }
 
     // The directory: search and favourites; its 10-second refresh runs only while shown.
