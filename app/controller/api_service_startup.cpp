@@ -64,6 +64,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
     , m_appearance(platform.appearance ? platform.appearance : DesktopAppearance::create())
 {
     m_wakeLock = std::move(platform.wakeLock); // the platform's is made at the first call
+    m_haptics = std::move(platform.haptics);   // likewise
     m_connectivity = std::move(platform.connectivity); // the platform's is made when the monitor starts
     m_core.baseUrl = AppConfig::serviceUrl().toString();
     m_appearance->setParent(this);

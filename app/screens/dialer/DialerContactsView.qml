@@ -10,7 +10,7 @@ Column {
     objectName: "contactsView"
     required property QuorvexController controller
     required property DialerTabState dialer
-    signal callerSheetRequested(string number)
+    signal callerSheetRequested(string number, string callUuid)
 
     readonly property var palette: QuorvexTheme.palette
     spacing: 0
@@ -112,7 +112,7 @@ Column {
                 height: 60
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: contacts.callerSheetRequested(contactRow.phone)
+                    onClicked: contacts.callerSheetRequested(contactRow.phone, "")
                 }
                 Rectangle {
                     id: contactAvatar
