@@ -4,6 +4,7 @@
 // empty id without a call); a blank form sends nothing; the result's tone follows the
 // save's outcome, not its wording.
 
+#include "calling_host.h"
 #include "screens/calling/crm_caller_sheet_state.h"
 #include "screens/settings/settings_harness.h"
 #include "support/test_main.h"
@@ -51,10 +52,7 @@ private:
     {
         if (!h.window && !h.show(f.controller, kHost))
             return nullptr;
-        QVariant result;
-        QMetaObject::invokeMethod(h.window.get(), "openSheet", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, number),
-                                  Q_ARG(QVariant, callUuid));
-        sheet = qvariant_cast<QObject*>(result);
+        sheet = callOpener(h.window.get(), "openSheet", {number, callUuid});
         return sheet ? qvariant_cast<CrmCallerSheetState*>(sheet->property("form")) : nullptr;
     }
     QJsonObject lastNote() const
@@ -67,6 +65,10 @@ private Q_SLOTS:
     void init()
     {
         f.setUp(this);
+        f.service->on("GET", QStringLiteral("/api/mobile/calls/sync"),
+                      Reply::json(Json{{"calls", Json::array({Json{{"call_uuid", "cdr_41"}, {"direction", "inbound"}, {"caller_id", "+15550100"},
+                                                                   {"callee_id", "1002"}, {"disposition", "ANSWERED"},
+                                                                   {"created_at", "2026-01-05T10:00:00Z"}}})}}));
         f.service->on("GET", kLookup, Reply::json(profile("Dana Cole", 8)));
         f.service->on("GET", kContacts, Reply::json(Json{{"contacts", Json::array()}}));
         f.service->on("POST", kNotes, Reply::json(Json{{"ok", true}}));
@@ -213,6 +215,22 @@ private Q_SLOTS:
         QCOMPARE(h.item(QStringLiteral("crmMessage"))->property("color").value<QColor>(), QColor(QStringLiteral("#DC2626")));
         QCOMPARE(form->note(), QStringLiteral("Follow up Friday"));
         QVERIFY(h.enabled(QStringLiteral("crmSave")));
+    }
+
+    // The dialer's recent call, in the page the shell makes, opens the sheet for its
+    // number and call.
+    void recentCallOpensTheSheetForItsCall()
+    {
+        QVERIFY(h.show(f.controller,
+                       "WorkspacePage { anchors.fill: parent; controller: w.controller; tab: 1; isAdmin: false; actions: ({}) }"));
+        QVERIFY(h.click(QStringLiteral("segmentRecent")));
+        QTRY_VERIFY(h.shown(QStringLiteral("recentRow")));
+        QVERIFY(h.click(QStringLiteral("recentRow")));
+        CrmCallerSheetState* form = nullptr;
+        QTRY_VERIFY((form = h.window->findChild<CrmCallerSheetState*>()));
+        QCOMPARE(form->number(), QStringLiteral("+15550100"));
+        QCOMPARE(form->callUuid(), QStringLiteral("cdr_41"));
+        QTRY_COMPARE(h.text(QStringLiteral("crmTitle")), QStringLiteral("Dana Cole"));
     }
 
     // A sheet closed during the save lets it finish and shows nothing.

@@ -3,6 +3,7 @@
 // audio-output picker (rows, the check mark, a choice) and the AI copilot sheet (blank
 // remarks, errors beside the last good suggestion, the newest request's answer winning).
 
+#include "calling_host.h"
 #include "screens/calling/ai_copilot_sheet_state.h"
 #include "screens/calling/audio_output_picker_state.h"
 #include "screens/calling/security_verification_dialog_state.h"
@@ -41,17 +42,9 @@ private:
     {
         if (!h.window && !h.show(f.controller, kHost))
             return nullptr;
-        QVariant result;
-        QMetaObject::invokeMethod(h.window.get(), function, Q_RETURN_ARG(QVariant, result));
-        return qvariant_cast<QObject*>(result);
+        return callOpener(h.window.get(), function);
     }
-    QStringList texts(const QString& name) const
-    {
-        QStringList out;
-        for (QQuickItem* i : findItems(h.window.get(), name))
-            out << i->property("text").toString();
-        return out;
-    }
+    QStringList texts(const QString& name) const { return textsOf(h.window.get(), name); }
 
 private Q_SLOTS:
     void init()

@@ -4,6 +4,7 @@
 // the call's own state; only web links with a host are opened; an empty link is not
 // "copied"; leaving ends the meeting, not the call.
 
+#include "calling_host.h"
 #include "screens/calling/agora_meeting_sheet_state.h"
 #include "screens/settings/qr_decode.h"
 #include "screens/settings/settings_harness.h"
@@ -46,12 +47,7 @@ private:
     {
         if (!h.window && !h.show(f.controller, kHost, 900, 1000))
             return nullptr;
-        QVariant result;
-        QGenericArgument a[3];
-        for (int i = 0; i < int(args.size()) && i < 3; ++i)
-            a[i] = Q_ARG(QVariant, args.at(i));
-        QMetaObject::invokeMethod(h.window.get(), function, Q_RETURN_ARG(QVariant, result), a[0], a[1], a[2]);
-        return qvariant_cast<QObject*>(result);
+        return callOpener(h.window.get(), function, args);
     }
     AgoraMeetingSheetState* openMeeting()
     {
@@ -63,13 +59,7 @@ private:
         f.service->pushEvent(QStringLiteral("agora:meeting_invite"), data);
         QTRY_VERIFY(f.controller->agoraSession());
     }
-    QStringList tileTexts(const QString& name) const
-    {
-        QStringList out;
-        for (QQuickItem* i : findItems(h.window.get(), name))
-            out << i->property("text").toString();
-        return out;
-    }
+    QStringList tileTexts(const QString& name) const { return textsOf(h.window.get(), name); }
 
 private Q_SLOTS:
     void init()
