@@ -34,7 +34,7 @@ private Q_SLOTS:
         QTest::newRow("New York evening before") << "2026-03-10T03:30:00Z" << "2026-03-10T12:00:00Z" << QByteArray("America/New_York") << uk << "Yesterday, 23:30";
         // 23 hours apart over the spring-forward night, one calendar day.
         QTest::newRow("daylight saving night") << "2026-03-08T06:30:00Z" << "2026-03-09T04:30:00Z" << QByteArray("America/New_York") << uk << "Yesterday, 01:30";
-        QTest::newRow("stamp with its own offset") << "2026-03-09T23:30:00+05:30" << "2026-03-10T12:00:00Z" << london << uk << "18:00";
+        QTest::newRow("stamp with its own offset") << "2026-03-09T23:30:00+05:30" << "2026-03-10T12:00:00Z" << london << uk << "Yesterday, 18:00";
         QTest::newRow("stamp without offset is wall-clock time") << "2026-03-09T23:59:00" << "2026-03-10T00:01:00Z" << QByteArray("Asia/Tokyo") << uk << "Yesterday, 23:59";
         QTest::newRow("milliseconds") << "2026-03-10T08:15:30.250Z" << "2026-03-10T12:00:00Z" << london << uk << "08:15";
         QTest::newRow("12-hour clock") << "2026-03-09T23:59:00Z" << "2026-03-10T00:01:00Z" << london << QStringLiteral("en_US") << "Yesterday, 11:59 PM";

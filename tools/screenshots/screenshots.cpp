@@ -299,9 +299,11 @@ QList<RootScene> callScenes()
              QQmlComponent component(qmlEngine(shell), QUrl(QStringLiteral("qrc:/Quorvex/screens/calling/AudioOutputPicker.qml")));
              QObject* picker = component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller)}},
                                                                      qmlContext(shell));
-             if (picker)
-                 picker->setParent(shell);
-             return picker != nullptr;
+             if (!picker)
+                 return false;
+             picker->setParent(shell);
+             QMetaObject::invokeMethod(qvariant_cast<QObject*>(picker->property("picker")), "load");
+             return true;
          }},
         {"ai-copilot-sheet", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {

@@ -2,8 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
-// The audio outputs, fetched before the sheet opens; the one in use carries a check mark.
-// A choice closes the sheet, then routes the audio there.
+// The audio outputs, fetched before the sheet opens (`picker.load()`, which its opener
+// calls); the one in use carries a check mark. A choice closes the sheet, then routes the
+// audio there.
 BottomSheet {
     id: sheet
     objectName: "audioOutputPicker"
@@ -15,9 +16,9 @@ BottomSheet {
         controller: sheet.controller
         onReady: sheet.open()
     }
-    Component.onCompleted: picker.load()
 
     Column {
+        id: list
         width: parent.width
         bottomPadding: 12
         Text {
@@ -36,7 +37,7 @@ BottomSheet {
                 id: outputRow
                 required property var modelData
                 objectName: "audioOutputRow"
-                width: parent.width
+                width: list.width
                 title: outputRow.modelData.label
                 subtitle: ""
                 icon: outputRow.modelData.icon

@@ -51,7 +51,10 @@ QtObject {
 
     // The audio outputs; the sheet opens once they have been fetched.
     function openAudioOutputPicker(context, controller) {
-        return sheets._open("AudioOutputPicker", context, { controller: controller }, false);
+        const picker = sheets._open("AudioOutputPicker", context, { controller: controller }, false);
+        if (picker)
+            picker.picker.load();
+        return picker;
     }
 
     // The AI copilot for `call` (the controller's `call.activeCall`).

@@ -280,6 +280,7 @@ BottomSheet {
                 }
 
                 Column {
+                    id: history
                     objectName: "crmHistory"
                     visible: form.shownNotes.length > 0
                     width: parent.width
@@ -299,7 +300,7 @@ BottomSheet {
                             id: noteBox
                             required property crmCallerNote modelData
                             objectName: "crmNote"
-                            width: parent.width
+                            width: history.width
                             height: noteColumn.implicitHeight + 20
                             radius: 12
                             color: QuorvexTheme.palette.subtleFill

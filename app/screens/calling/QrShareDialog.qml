@@ -11,7 +11,6 @@ B.Dialog {
     objectName: "qrShareDialog"
     required property string payload
     property string subtitle: ""
-    property string title: ""
 
     readonly property var palette: QuorvexTheme.palette
 
@@ -19,6 +18,8 @@ B.Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: Overlay.overlay
+    // The content is 300 wide.
+    width: 340
     padding: 20
 
     background: Rectangle {

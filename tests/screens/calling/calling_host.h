@@ -3,6 +3,7 @@
 // What the call screens' tests ask of their host window: its openers, called by name, and
 // the texts of the items a view repeats.
 
+#include "controller/controller_fixture.h"
 #include "support/qml_harness.h"
 
 #include <QQuickItem>
@@ -31,6 +32,19 @@ inline QStringList textsOf(QQuickWindow* window, const QString& name)
     for (QQuickItem* i : findItems(window, name))
         out << i->property("text").toString();
     return out;
+}
+
+// A call the scripted agent rings in with and the controller answers: the call in
+// progress. Keep it while the test runs.
+inline std::unique_ptr<FakeSipCall> answeredCall(ControllerFixture& f, const QString& number)
+{
+    std::unique_ptr<FakeSipCall> call = f.ringIn(QStringLiteral("call-") + number, number);
+    if (!QTest::qWaitFor([&f] { return f.controller->call()->incomingCallAlert().has_value(); }, 5000))
+        return nullptr;
+    f.controller->answerIncomingCall(false);
+    if (!QTest::qWaitFor([&f] { return f.controller->call()->activeCall().has_value(); }, 5000))
+        return nullptr;
+    return call;
 }
 
 } // namespace quorvex::testing

@@ -82,7 +82,7 @@ private Q_SLOTS:
         // The CRM look-up the call started names the caller.
         QTRY_COMPARE(h.text(QStringLiteral("incomingCallName")), QStringLiteral("Dana Cole • Acme Dental"));
         QCOMPARE(h.text(QStringLiteral("incomingCallCrmChipText")), QStringLiteral("CRM: Gold • 7 prior calls"));
-        QCOMPARE(f.service->requestsTo("GET", kLookup).constLast().query.queryItemValue(QStringLiteral("number")),
+        QCOMPARE(f.service->requestsTo("GET", kLookup).constLast().query.queryItemValue(QStringLiteral("number"), QUrl::FullyDecoded),
                  QStringLiteral("1001"));
 
         QVERIFY(h.click(QStringLiteral("incomingCallAnswer")));

@@ -86,7 +86,7 @@ private Q_SLOTS:
         CrmCallerSheetState* form = open(QStringLiteral("+15550100"), QStringLiteral("cdr_7"));
         QVERIFY(form);
         QTRY_VERIFY(!form->loading());
-        QCOMPARE(f.service->requestsTo("GET", kLookup).constLast().query.queryItemValue(QStringLiteral("number")),
+        QCOMPARE(f.service->requestsTo("GET", kLookup).constLast().query.queryItemValue(QStringLiteral("number"), QUrl::FullyDecoded),
                  QStringLiteral("+15550100"));
         QTRY_COMPARE(h.text(QStringLiteral("crmTitle")), QStringLiteral("Dana Cole"));
         QCOMPARE(h.text(QStringLiteral("crmSubtitle")), QStringLiteral("+15550100 • Acme Dental"));
@@ -241,12 +241,17 @@ private Q_SLOTS:
         QVERIFY(form);
         QTRY_VERIFY(!form->loading());
         form->setNote(QStringLiteral("Gone"));
-        form->saveNote();
+        QPointer<CrmCallerSheetState> state(form);
+        QCoro::Task<void> save = form->saveNoteAsync();
         QTRY_COMPARE(f.service->heldCount(), 1);
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY(!sheet);
+        QTRY_VERIFY(!state);
+        const int lookups = f.service->countOf("GET", kLookup);
         f.service->releaseHeld();
-        QTRY_COMPARE(f.service->countOf("POST", kNotes), 1);
+        QCoro::waitFor(std::move(save));
+        // The controller finished its part (the profile read again), and nothing was shown.
+        QCOMPARE(f.service->countOf("GET", kLookup), lookups + 1);
     }
 };
 

@@ -37,6 +37,7 @@ class TestInCallDialogs : public QObject {
 private:
     ControllerFixture f;
     SettingsHarness h;
+    std::unique_ptr<FakeSipCall> sipCall;
 
     QObject* open(const char* function)
     {
@@ -52,12 +53,14 @@ private Q_SLOTS:
         f.setUp(this);
         f.signIn(makeJwt(3600));
         f.settleRefreshReads();
-        f.controller->startOutboundCall(QStringLiteral("+15550100"), QStringLiteral("Dana Cole"));
+        sipCall = answeredCall(f, QStringLiteral("+15550100"));
+        QVERIFY(sipCall);
     }
     void cleanup()
     {
         h.close();
         f.tearDown();
+        sipCall.reset();
     }
 
     void securityLines_data()

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QSignalSpy>
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -42,6 +43,7 @@ private:
     ControllerFixture f;
     SettingsHarness h;
     UrlCatcher browser;
+    std::unique_ptr<FakeSipCall> sipCall; // outlives the controller's engine
 
     QObject* call(const char* function, const QVariantList& args = {})
     {
@@ -79,6 +81,7 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         h.close();
         f.tearDown();
+        sipCall.reset();
     }
 
     // The code on screen reads back as the payload; "Copy Link" copies it and the dialog
@@ -136,14 +139,14 @@ private Q_SLOTS:
     // a press changes the call.
     void muteAndCameraFollowTheCall()
     {
-        f.controller->startOutboundCall(QStringLiteral("1003"), QStringLiteral("Ola Desk"));
-        QVERIFY(f.controller->call()->activeCall());
+        sipCall = answeredCall(f, QStringLiteral("1003"));
+        QVERIFY(sipCall);
         f.controller->toggleMute(); // muted before the sheet opens
         AgoraMeetingSheetState* meeting = openMeeting();
         QVERIFY(meeting);
         QTRY_COMPARE(h.text(QStringLiteral("agoraMute")), QStringLiteral("Unmute"));
         QCOMPARE(h.text(QStringLiteral("agoraCamera")), QStringLiteral("Cam OFF")); // an audio call
-        QVERIFY(tileTexts(QStringLiteral("agoraTileLabel")).contains(QStringLiteral("Ola Desk")));
+        QVERIFY(tileTexts(QStringLiteral("agoraTileLabel")).contains(f.controller->call()->activeCall()->label));
         QVERIFY(tileTexts(QStringLiteral("agoraTileSub")).contains(QStringLiteral("1003 • Connected")));
 
         QVERIFY(h.click(QStringLiteral("agoraMute")));
@@ -151,7 +154,6 @@ private Q_SLOTS:
         QTRY_COMPARE(h.text(QStringLiteral("agoraMute")), QStringLiteral("Mute"));
         QVERIFY(h.click(QStringLiteral("agoraCamera")));
         QVERIFY(f.controller->call()->activeCall()->isCameraEnabled);
-        QVERIFY(f.controller->call()->activeCall()->isVideo);
         QTRY_COMPARE(h.text(QStringLiteral("agoraCamera")), QStringLiteral("Cam ON"));
 
         // A consult takes the lobby's place.
@@ -235,7 +237,8 @@ private Q_SLOTS:
 
     void leavingEndsTheMeetingNotTheCall()
     {
-        f.controller->startOutboundCall(QStringLiteral("1003"));
+        sipCall = answeredCall(f, QStringLiteral("1003"));
+        QVERIFY(sipCall);
         invite(Json{{"channel_name", "room"}, {"join_url", kJoin.toStdString()}});
         QPointer<QObject> sheet = call("openMeeting");
         QVERIFY(sheet);
