@@ -193,29 +193,35 @@ void ringIn(const QString& number, const QString& name)
     g_sipAgent->listener->callStateChanged(g_calls.back().get(), event);
 }
 
-// A call screen's popup (`file` under screens/calling) over the shell, opened.
-QObject* openCallingPopup(const Stage& stage, const QString& file, const QVariantMap& properties)
+// A call screen's popup (`file` under screens/calling) over the shell, as its opener makes
+// it: given its place first, so it finds the window's overlay; opened unless `open` is false.
+QObject* openCallingPopup(const Stage& stage, const QString& file, const QVariantMap& properties, bool open = true)
 {
     QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
     if (!shell)
         return nullptr;
     QQmlComponent component(qmlEngine(shell), QUrl(QStringLiteral("qrc:/Quorvex/screens/calling/") + file));
-    QVariantMap initial = properties;
-    initial.insert(QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller));
-    QObject* popup = component.createWithInitialProperties(initial, qmlContext(shell));
+    QObject* popup = component.beginCreate(qmlContext(shell));
     if (!popup) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return nullptr;
     }
     popup->setParent(shell);
-    QMetaObject::invokeMethod(popup, "open");
+    popup->setProperty("parent", QVariant::fromValue<QObject*>(shell));
+    QVariantMap initial = properties;
+    initial.insert(QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller));
+    component.setInitialProperties(popup, initial);
+    component.completeCreate();
+    if (open)
+        QMetaObject::invokeMethod(popup, "open");
     return popup;
 }
 
 // A call in progress from the dialer, its overlay minimised.
 void callInProgress(const Stage& stage, bool held)
 {
-    stage.controller->startOutboundCall(QStringLiteral("+15035550187"), QStringLiteral("Daniel Okafor"));
+    ringIn(QStringLiteral("+15035550187"), QStringLiteral("Daniel Okafor"));
+    stage.controller->answerIncomingCall(false);
     stage.controller->call()->setCallSeconds(125);
     stage.controller->setCallOverlayExpanded(false);
     if (held)
@@ -259,7 +265,7 @@ QList<RootScene> callScenes()
          }},
         {"meeting-sheet", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
-             stage.controller->startOutboundCall(QStringLiteral("+15035550187"), QStringLiteral("Daniel Okafor"));
+             callInProgress(stage, false);
              stage.service->pushEvent(QStringLiteral("agora:meeting_invite"),
                                       Json{{"channel_name", "implant_case_review"},
                                            {"join_url", "https://meet.quorvex.example/j/implant_case_review"},
@@ -295,13 +301,9 @@ QList<RootScene> callScenes()
              callInProgress(stage, false);
              QCoro::waitFor(stage.controller->selectAudioOutput(QStringLiteral("speaker"), QStringLiteral("Loudspeaker")));
              // It opens itself once the outputs are in.
-             QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
-             QQmlComponent component(qmlEngine(shell), QUrl(QStringLiteral("qrc:/Quorvex/screens/calling/AudioOutputPicker.qml")));
-             QObject* picker = component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller)}},
-                                                                     qmlContext(shell));
+             QObject* picker = openCallingPopup(stage, QStringLiteral("AudioOutputPicker.qml"), {}, false);
              if (!picker)
                  return false;
-             picker->setParent(shell);
              QMetaObject::invokeMethod(qvariant_cast<QObject*>(picker->property("picker")), "load");
              return true;
          }},
@@ -631,6 +633,9 @@ int main(int argc, char** argv)
     Timing::reset(); // real clocks: the splash is caught mid-run
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(out);
+    // An optional second argument renders only the scenes whose name starts with it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const auto wanted = [&only](const char* name) { return QString::fromLatin1(name).startsWith(only); };
 
     QList<RootScene> rootScenes{
         {"splash", Phase::Splash, 1800},
@@ -644,6 +649,8 @@ int main(int argc, char** argv)
     for (const char* mode : {"light", "dark"}) {
         // The root in the program's main window, over the real controller.
         for (const RootScene& scene : rootScenes) {
+            if (!wanted(scene.name))
+                continue;
             for (const Size& size : scene.sizes) {
                 forgetEverything();
                 // A fresh sample tenant, served from this process: what a scene changes
@@ -694,6 +701,8 @@ int main(int argc, char** argv)
 
         // The dialer's page, its segments and sheets.
         for (const PageScene& scene : pageScenes()) {
+            if (!wanted(scene.name))
+                continue;
             for (const Size& size : {kWide, kNarrow}) {
                 forgetEverything();
                 SampleTenant tenant;
@@ -746,6 +755,8 @@ int main(int argc, char** argv)
 
         // The kit on its own.
         for (const KitScene& scene : kitScenes()) {
+            if (!wanted(scene.name))
+                continue;
             auto engine = testing::makeQmlEngine();
             std::unique_ptr<QObject> root(testing::createQml(*engine, scene.qml));
             auto* window = qobject_cast<QQuickWindow*>(root.get());
@@ -763,6 +774,8 @@ int main(int argc, char** argv)
 
         // The Me tab and what it opens, signed in to the sample tenant.
         for (const MeScene& scene : meScenes()) {
+            if (!wanted(scene.name))
+                continue;
             for (const Size& size : {kWide, kNarrow}) {
                 forgetEverything();
                 // A fresh sample tenant per scene: a scene may turn two-step sign-in on.

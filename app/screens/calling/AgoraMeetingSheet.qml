@@ -114,6 +114,9 @@ BottomSheet {
                 columns: 2
                 spacing: 10
                 readonly property real tileWidth: (width - spacing) / 2
+                // 0.95 as wide as high, but no taller than keeps the buttons in view on a
+                // desktop window.
+                readonly property real tileHeight: Math.min(tileWidth / 0.95, 200)
                 Repeater {
                     model: meeting.tiles
                     delegate: Rectangle {
@@ -121,7 +124,7 @@ BottomSheet {
                         required property meetingTile modelData
                         objectName: "agoraTile"
                         width: grid.tileWidth
-                        height: grid.tileWidth / 0.95
+                        height: grid.tileHeight
                         radius: 16
                         clip: true
                         color: "#0F172A"

@@ -50,7 +50,7 @@ Item {
             text: barState.line
             textFormat: Text.PlainText
             color: "#FFFFFF"
-            font.pixelSize: 14
+            font.pixelSize: bar.width < 480 ? 13 : 14
             font.weight: Font.Bold
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -63,6 +63,8 @@ Item {
             spacing: 2
             TextButton {
                 objectName: "minimizedCallBarExpand"
+                // Narrow windows keep the room for the timer; a tap on the bar expands too.
+                visible: bar.width >= 480
                 text: "Expand"
                 foreground: "#FFFFFF"
                 onClicked: barState.expand()
