@@ -40,6 +40,17 @@ private:
             return nullptr;
         return far;
     }
+    // Signed in and registered, the slots shown, and `ext` ringing in the banner (its
+    // control `control` shown); the ringing phone.
+    TestPhone* ringingBanner(const QString& ext, const QString& control)
+    {
+        if (!pbx.signInRegistered(f) || !h.show(f.controller, kSlots))
+            return nullptr;
+        TestPhone* far = ringFrom(ext);
+        if (!far || !QTest::qWaitFor([&] { return h.shown(control); }, 5000))
+            return nullptr;
+        return far;
+    }
 
 private Q_SLOTS:
     void init()
@@ -123,11 +134,8 @@ private Q_SLOTS:
 
     void videoAnswerAsksForVideo()
     {
-        QVERIFY(pbx.signInRegistered(f));
-        QVERIFY(h.show(f.controller, kSlots));
-        TestPhone* far = ringFrom(QStringLiteral("1003"));
+        TestPhone* far = ringingBanner(QStringLiteral("1003"), QStringLiteral("incomingCallAnswerVideo"));
         QVERIFY(far);
-        QTRY_VERIFY_WITH_TIMEOUT(h.shown(QStringLiteral("incomingCallAnswerVideo")), 5000);
         QVERIFY(h.click(QStringLiteral("incomingCallAnswerVideo")));
         QTRY_VERIFY(f.controller->call()->activeCall());
         QVERIFY(f.controller->call()->activeCall()->isVideo);
@@ -137,11 +145,8 @@ private Q_SLOTS:
 
     void declineRecordsARejectedCall()
     {
-        QVERIFY(pbx.signInRegistered(f));
-        QVERIFY(h.show(f.controller, kSlots));
-        TestPhone* far = ringFrom(QStringLiteral("1001"));
+        TestPhone* far = ringingBanner(QStringLiteral("1001"), QStringLiteral("incomingCallDecline"));
         QVERIFY(far);
-        QTRY_VERIFY_WITH_TIMEOUT(h.shown(QStringLiteral("incomingCallDecline")), 5000);
         QVERIFY(h.click(QStringLiteral("incomingCallDecline")));
         QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("ended:")), 5000);
         QTRY_VERIFY(!h.shown(QStringLiteral("incomingCallCard")));
