@@ -157,14 +157,24 @@ BottomSheet {
                         width: (parent.width - 10) / 2
                         label: "Contact Name"
                         text: form.contactName
-                        onTextChanged: form.contactName = text
+                        onTextChanged: {
+                            form.contactName = text;
+                            // Filled by the look-up: show the start of the text, not its end.
+                            if (!input.activeFocus)
+                                input.cursorPosition = 0;
+                        }
                     }
                     LabeledTextField {
                         objectName: "crmCompanyField"
                         width: (parent.width - 10) / 2
                         label: "Company"
                         text: form.company
-                        onTextChanged: form.company = text
+                        onTextChanged: {
+                            form.company = text;
+                            // Filled by the look-up: show the start of the text, not its end.
+                            if (!input.activeFocus)
+                                input.cursorPosition = 0;
+                        }
                     }
                 }
                 Item { width: 1; height: 8 }
@@ -177,14 +187,24 @@ BottomSheet {
                         label: "Email Address"
                         inputHints: Qt.ImhEmailCharactersOnly
                         text: form.email
-                        onTextChanged: form.email = text
+                        onTextChanged: {
+                            form.email = text;
+                            // Filled by the look-up: show the start of the text, not its end.
+                            if (!input.activeFocus)
+                                input.cursorPosition = 0;
+                        }
                     }
                     LabeledTextField {
                         objectName: "crmAddressField"
                         width: (parent.width - 10) / 2
                         label: "Street / City Address"
                         text: form.address
-                        onTextChanged: form.address = text
+                        onTextChanged: {
+                            form.address = text;
+                            // Filled by the look-up: show the start of the text, not its end.
+                            if (!input.activeFocus)
+                                input.cursorPosition = 0;
+                        }
                     }
                 }
                 Item { width: 1; height: 10 }
