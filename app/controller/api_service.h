@@ -26,6 +26,7 @@
 #include "platform/connectivity_monitor.h"
 #include "platform/display_wake_lock.h"
 #include "platform/key_click_sound.h"
+#include "platform/haptic_feedback.h"
 #include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
@@ -80,6 +81,7 @@ struct ControllerPlatform {
     BinaryMessenger* messenger = nullptr; // the platform channels' end of the process link
     std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock and the calls
     std::shared_ptr<DisplayWakeLock> wakeLock; // kept on while a call is connected
+    std::shared_ptr<HapticFeedback> haptics;   // the call controls' impulses and key click
     std::shared_ptr<ConnectivityMonitor> connectivity; // the device's network, for the hand-off
     DesktopAppearance* appearance = nullptr; // the desktop's appearance settings; the controller takes it
 };
@@ -529,6 +531,7 @@ private:
     CallsState m_calls;
     std::unique_ptr<NativeCallCoordinator> m_nativeCalls;
     std::shared_ptr<DisplayWakeLock> m_wakeLock; // the platform's unless one was given
+    std::shared_ptr<HapticFeedback> m_haptics;   // the platform's unless one was given
 
     void _bindCallCallbacks(SipEngineCallbacks& callbacks);
     NativeCallCoordinator* _nativeCallsCoordinator(); // created at its first use
@@ -551,6 +554,7 @@ private:
     void _recordUnansweredCall(const IncomingCallAlert& alert, const QString& disposition, const QString& hangupCause,
                                const QString& companyFallback);
     DisplayWakeLock& _displayWakeLock();
+    HapticFeedback& _haptics(); // made at its first use
     // Hooks into areas that land beside this one; each fills in with the area named.
     void _clearCrmCallerProfile();                     // dialling: `crmCallerProfile` = none
     void _startCrmCallerLookup(const QString& number); // dialling: `lookupCrmCaller`, not awaited

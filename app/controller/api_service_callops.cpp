@@ -2,7 +2,8 @@
 // completion, the three-way merge, recording, park, flip, audio output, camera, the video
 // renderers and the overlay's expanded state.
 //
-// The desktop has no haptics and no keypad click: those steps of the operations are left out.
+// Haptic impulses and the key click go through the platform's layer, which does nothing on
+// a desktop.
 
 #include "controller/api_service.h"
 
@@ -39,6 +40,7 @@ void QuorvexController::toggleMute()
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
     if (!active)
         return;
+    _haptics().selectionClick();
     ActiveSoftphoneCall::Changes changes;
     changes.isMuted = !active->isMuted;
     _changeActiveCall(changes);
@@ -59,6 +61,7 @@ void QuorvexController::toggleHold()
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
     if (!active)
         return;
+    _haptics().mediumImpact();
     ActiveSoftphoneCall::Changes changes;
     changes.isOnHold = !active->isOnHold;
     _changeActiveCall(changes);
@@ -71,6 +74,8 @@ void QuorvexController::sendDtmf(const QString& tones)
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
     if (!active)
         return;
+    _haptics().lightImpact();
+    _haptics().keyClick();
     m_sipEngine->sendDtmf(tones);
     ActiveSoftphoneCall::Changes changes;
     changes.dtmfSent = active->dtmfSent + tones;
@@ -82,6 +87,7 @@ void QuorvexController::transferActiveCall(const QString& target)
 {
     if (!m_call->activeCall())
         return;
+    _haptics().mediumImpact();
     ActiveSoftphoneCall::Changes changes;
     changes.transferredTo = target;
     _changeActiveCall(changes);
@@ -102,6 +108,7 @@ QCoro::Task<bool> QuorvexController::startConsultCall(QString target)
         co_return false;
     }
     m_call->setConsultLimitNotice(std::nullopt);
+    _haptics().mediumImpact();
     ActiveSoftphoneCall::Changes changes;
     changes.isOnHold = true;
     _changeActiveCall(changes);
@@ -112,6 +119,7 @@ QCoro::Task<bool> QuorvexController::startConsultCall(QString target)
 
 void QuorvexController::cancelConsultCall()
 {
+    _haptics().lightImpact();
     m_call->setConsultTarget(std::nullopt);
     m_call->setConsultStatus(std::nullopt);
     ActiveSoftphoneCall::Changes changes;

@@ -150,6 +150,13 @@ DisplayWakeLock& QuorvexController::_displayWakeLock()
     return *m_wakeLock;
 }
 
+HapticFeedback& QuorvexController::_haptics()
+{
+    if (!m_haptics)
+        m_haptics = HapticFeedback::platformDefault();
+    return *m_haptics;
+}
+
 // ---- the engine's reports ----
 
 void QuorvexController::_handleSipIncomingCall(const QString& callId, const QString& displayName, const QString& number)
@@ -328,6 +335,7 @@ void QuorvexController::answerIncomingCall(bool video)
     const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
     if (!alert)
         return;
+    _haptics().mediumImpact();
     _stopRinging();
     _nativeCallsCoordinator()->appAnswered(alert->callUuid);
     m_call->setIncomingCallAlert(std::nullopt);
@@ -387,6 +395,7 @@ void QuorvexController::declineIncomingCall()
 {
     if (m_calls.autoAnswerTimer)
         m_calls.autoAnswerTimer->stop();
+    _haptics().lightImpact();
     _stopRinging();
     const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
     // Cleared before the engine hears of it: the engine reports the end at once, and a
@@ -405,6 +414,7 @@ void QuorvexController::declineIncomingCall()
 
 void QuorvexController::hangupCall()
 {
+    _haptics().mediumImpact();
     _stopRinging();
     if (!m_sipEngine->hasPrimaryCall()) {
         // No SIP call behind it (an outbound call still waiting for the registration).

@@ -1,6 +1,6 @@
 // Placing calls, the CRM caller lookup and the power dialer.
 //
-// The desktop has no haptics: the impact of placing a call and of a key press is left out.
+// Placing a call gives a medium haptic impulse (nothing on a desktop).
 
 #include "controller/api_service.h"
 
@@ -47,6 +47,7 @@ void QuorvexController::startOutboundCall(const QString& number, const std::opti
         _notify(Area::Startup);
         return;
     }
+    _haptics().mediumImpact();
     // A caller still ringing is turned away as a decline would, not left ringing unseen.
     if (m_call->incomingCallAlert())
         declineIncomingCall();

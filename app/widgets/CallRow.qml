@@ -74,7 +74,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: row.palette.textMuted
-                font.pixelSize: 13
+                font.pointSize: 12.5 * 0.75
             }
         }
     }

@@ -45,7 +45,7 @@ QString CallRowRules::subtitle(const CdrRecord& record)
     if (!when.isEmpty())
         parts << when;
     if (!isMissed) {
-        const QString len = length(record.billableSec);
+        const QString len = _length(record.billableSec);
         if (!len.isEmpty())
             parts << len;
     }
@@ -59,20 +59,25 @@ QString CallRowRules::directionIcon(const CdrRecord& record)
     return record.direction == QLatin1String("inbound") ? QStringLiteral("call_received") : QStringLiteral("call_made");
 }
 
-QString CallRowRules::friendlyWhen(const QString& iso, const QDateTime& now)
+QString CallRowRules::friendlyWhen(const QString& iso, const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
 {
     QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
     if (!stamp.isValid())
         stamp = QDateTime::fromString(iso, Qt::ISODate);
     if (!stamp.isValid())
         return iso;
-    stamp = stamp.toLocalTime();
-    const QDate today = now.toLocalTime().date();
+    // A stamp without an offset is a wall-clock time of the zone; one with an offset (or
+    // "Z") moves into it, and so does now: both dates are read off the same calendar.
+    if (stamp.timeSpec() == Qt::LocalTime)
+        stamp = QDateTime(stamp.date(), stamp.time(), zone);
+    else
+        stamp = stamp.toTimeZone(zone);
+    const QDate today = now.toTimeZone(zone).date();
     const qint64 days = stamp.date().daysTo(today);
     // Hour and minute in the locale's own order and clock; some locales' short form has seconds.
-    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    QString format = locale.timeFormat(QLocale::ShortFormat);
     format.remove(QStringLiteral(":ss"));
-    const QString time = QLocale::system().toString(stamp.time(), format);
+    const QString time = locale.toString(stamp.time(), format);
     if (days < 1)
         return time;
     if (days == 1)
@@ -85,7 +90,7 @@ QString CallRowRules::friendlyWhen(const QString& iso, const QDateTime& now)
     return text;
 }
 
-QString CallRowRules::length(qint64 seconds)
+QString CallRowRules::_length(qint64 seconds)
 {
     if (seconds < 1)
         return {};

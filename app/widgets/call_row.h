@@ -6,8 +6,10 @@
 #include "models/ops_models.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 #include <QtQmlIntegration>
 
 namespace quorvex {
@@ -31,10 +33,15 @@ public:
 
     // The time stamp's text: the time of day today (or later), "Yesterday, <time>", else
     // "<day> <Mon>" with the year when it is not this year; unparsable text unchanged.
-    static QString friendlyWhen(const QString& iso, const QDateTime& now = QDateTime::currentDateTime());
+    // Days are counted on the calendar of `zone` (the system's own), the time of day in
+    // the locale's clock. The voicemail tab uses it too.
+    static QString friendlyWhen(const QString& iso, const QDateTime& now = QDateTime::currentDateTime(),
+                                const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                                const QLocale& locale = QLocale::system());
     Q_INVOKABLE static QString friendlyWhenText(const QString& iso) { return friendlyWhen(iso); }
-    // "" below 1 s, "<n> sec" up to 59, else whole minutes, halves away from zero.
-    static QString length(qint64 seconds);
+    // The row's length text: "" below 1 s, "<n> sec" up to 59, else whole minutes, halves
+    // away from zero. Only the row uses it; public for its test.
+    static QString _length(qint64 seconds);
 };
 
 } // namespace quorvex

@@ -9,15 +9,22 @@
 
 namespace quorvex {
 
-QrMatrix QrMatrix::encode(const QString& text)
+QrMatrix QrMatrix::encode(const QString& text, QChar level)
 {
+    QRecLevel ec = QR_ECLEVEL_M;
+    if (level == QLatin1Char('L'))
+        ec = QR_ECLEVEL_L;
+    else if (level == QLatin1Char('Q'))
+        ec = QR_ECLEVEL_Q;
+    else if (level == QLatin1Char('H'))
+        ec = QR_ECLEVEL_H;
     QrMatrix matrix;
     const QByteArray bytes = text.toUtf8();
     if (bytes.isEmpty())
         return matrix;
     // Byte mode keeps the text exactly as given (the otpauth URI's case and symbols).
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
+        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, ec),
         &QRcode_free);
     if (!code)
         return matrix;
@@ -39,7 +46,18 @@ void QrCode::setText(const QString& text)
     if (m_text == text)
         return;
     m_text = text;
-    m_matrix = QrMatrix::encode(text);
+    m_matrix = QrMatrix::encode(text, m_level);
+    Q_EMIT textChanged();
+    update();
+}
+
+void QrCode::setErrorCorrection(const QString& level)
+{
+    const QChar chosen = level.isEmpty() ? QLatin1Char('M') : level.at(0).toUpper();
+    if (m_level == chosen)
+        return;
+    m_level = chosen;
+    m_matrix = QrMatrix::encode(m_text, m_level);
     Q_EMIT textChanged();
     update();
 }

@@ -18,8 +18,9 @@ struct QrMatrix {
     std::vector<bool> dark;
 
     bool at(int x, int y) const { return dark[size_t(y) * size_t(size) + size_t(x)]; }
-    // Byte mode, error correction M, the smallest version that holds the text.
-    static QrMatrix encode(const QString& text);
+    // Byte mode, the smallest version that holds the text at that error correction
+    // level ('L', 'M', 'Q' or 'H'; anything else reads as 'M').
+    static QrMatrix encode(const QString& text, QChar level = QLatin1Char('M'));
 };
 
 class QrCode : public QQuickPaintedItem {
@@ -28,12 +29,16 @@ class QrCode : public QQuickPaintedItem {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(int modules READ modules NOTIFY textChanged)
+    // "L", "M" (the default), "Q" or "H".
+    Q_PROPERTY(QString errorCorrection READ errorCorrection WRITE setErrorCorrection NOTIFY textChanged)
 
 public:
     explicit QrCode(QQuickItem* parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString& text);
+    QString errorCorrection() const { return QString(m_level); }
+    void setErrorCorrection(const QString& level);
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
     int modules() const { return m_matrix.size; }
@@ -47,6 +52,7 @@ Q_SIGNALS:
 
 private:
     QString m_text;
+    QChar m_level = QLatin1Char('M');
     QColor m_color = Qt::black;
     QrMatrix m_matrix;
 };

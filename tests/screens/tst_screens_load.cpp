@@ -132,6 +132,12 @@ private Q_SLOTS:
                 record.disposition = QStringLiteral("NO_ANSWER");
                 record.createdAt = QStringLiteral("2026-01-05T10:00:00Z");
                 initial.insert(name, QVariant::fromValue(record));
+            } else if (type == QLatin1String("activeSoftphoneCall")) {
+                ActiveSoftphoneCall call;
+                call.callUuid = QStringLiteral("sip_1");
+                call.label = QStringLiteral("Dana Cole");
+                call.number = QStringLiteral("+15550100");
+                initial.insert(name, QVariant::fromValue(call));
             } else {
                 QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
             }

@@ -16,6 +16,8 @@
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
 #include "screens/softphone/softphone_settings_sheet_state.h"
+#include "screens/calling/ai_copilot_sheet_state.h"
+#include "screens/calling/crm_caller_sheet_state.h"
 #include "screens/dialer/dialer_tab_state.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
@@ -176,6 +178,151 @@ CallForwardingSheetState* openCallForwarding(const Stage& stage)
         return nullptr;
     QTest::qWait(50);
     return stage.window->findChild<CallForwardingSheetState*>();
+}
+
+// Calls the scripted agent reports; they live until the program ends.
+std::vector<std::unique_ptr<testing::FakeSipCall>> g_calls;
+
+// A call ringing in through the scripted agent, as an INVITE would.
+void ringIn(const QString& number, const QString& name)
+{
+    g_calls.push_back(std::make_unique<testing::FakeSipCall>(QStringLiteral("ring-%1").arg(g_calls.size()),
+                                                             sip::SipCallDirection::Incoming, number, name));
+    sip::SipCallEvent event;
+    event.state = sip::SipCallState::CallInitiation;
+    event.originator = sip::SipOriginator::Remote;
+    g_sipAgent->listener->callStateChanged(g_calls.back().get(), event);
+}
+
+// A call screen's popup (`file` under screens/calling) over the shell, as its opener makes
+// it: given its place first, so it finds the window's overlay; opened unless `open` is false.
+QObject* openCallingPopup(const Stage& stage, const QString& file, const QVariantMap& properties, bool open = true)
+{
+    QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
+    if (!shell)
+        return nullptr;
+    QQmlComponent component(qmlEngine(shell), QUrl(QStringLiteral("qrc:/Quorvex/screens/calling/") + file));
+    QObject* popup = component.beginCreate(qmlContext(shell));
+    if (!popup) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    popup->setParent(shell);
+    popup->setProperty("parent", QVariant::fromValue<QObject*>(shell));
+    QVariantMap initial = properties;
+    initial.insert(QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller));
+    component.setInitialProperties(popup, initial);
+    component.completeCreate();
+    if (open)
+        QMetaObject::invokeMethod(popup, "open");
+    return popup;
+}
+
+// A call in progress from the dialer, its overlay minimised.
+void callInProgress(const Stage& stage, bool held)
+{
+    ringIn(QStringLiteral("+15035550187"), QStringLiteral("Daniel Okafor"));
+    stage.controller->answerIncomingCall(false);
+    stage.controller->call()->setCallSeconds(125);
+    stage.controller->setCallOverlayExpanded(false);
+    if (held)
+        stage.controller->toggleHold();
+}
+
+// The call screens' scenes: the banner and bar in the shell's slots, the sheets over it.
+QList<RootScene> callScenes()
+{
+    return {
+        {"incoming-call-banner", Phase::Workspace, 800, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(1);
+             ringIn(QStringLiteral("+15035550142"), QStringLiteral("Margaret Ellison"));
+             return true;
+         }},
+        {"minimized-call-bar", Phase::Workspace, 600, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             callInProgress(stage, false);
+             return true;
+         }},
+        {"minimized-call-bar-held", Phase::Workspace, 600, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             callInProgress(stage, true);
+             return true;
+         }},
+        {"crm-caller-sheet", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             QObject* sheet = openCallingPopup(stage, QStringLiteral("CrmCallerSheet.qml"),
+                                               {{QStringLiteral("number"), QStringLiteral("+15035550142")},
+                                                {QStringLiteral("callUuid"), QStringLiteral("cdr_sample_1")}});
+             if (!sheet)
+                 return false;
+             auto* form = sheet->findChild<CrmCallerSheetState*>();
+             if (!form)
+                 return false;
+             QCoro::waitFor(form->loadAsync());
+             form->setDisposition(QStringLiteral("Sales Lead"));
+             form->setNote(QStringLiteral("Wants the aligner payment plan in writing; call back Friday."));
+             return true;
+         }},
+        {"meeting-sheet", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             callInProgress(stage, false);
+             stage.service->pushEvent(QStringLiteral("agora:meeting_invite"),
+                                      Json{{"channel_name", "implant_case_review"},
+                                           {"join_url", "https://meet.quorvex.example/j/implant_case_review"},
+                                           {"participant_count", 4}, {"host_extension", "1004"}});
+             for (int i = 0; i < 100 && !stage.controller->agoraSession(); ++i)
+                 QTest::qWait(20);
+             return openCallingPopup(stage, QStringLiteral("AgoraMeetingSheet.qml"), {}) != nullptr;
+         }},
+        {"qr-share-dialog", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             QObject* dialog = openCallingPopup(stage, QStringLiteral("QrShareDialog.qml"),
+                                                {{QStringLiteral("payload"), QStringLiteral("https://meet.quorvex.example/j/implant_case_review")},
+                                                 {QStringLiteral("subtitle"), QStringLiteral("Channel: implant_case_review")},
+                                                 {QStringLiteral("title"), QStringLiteral("Agora Invite QR")}});
+             return dialog != nullptr;
+         }},
+        {"security-dialog", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             callInProgress(stage, false);
+             CallQualitySample sample;
+             sample.mos = 4.3;
+             sample.label = QStringLiteral("HD");
+             sample.codec = QStringLiteral("OPUS 48kHz");
+             sample.transport = QStringLiteral("DTLS-SRTP • WSS");
+             sample.cipher = QStringLiteral("AES_CM_128_HMAC_SHA1_80");
+             sample.sas = QStringLiteral("7K-Q2");
+             sample.localFingerprint = QStringLiteral("3A:91:0C:5F:E2:77:B4:18:6D:C0:29:8E:F1:04:AB:3C:55:90:12:7E:DD:48:C6:0B:93:EA:21:7F:38:64:BD:05");
+             stage.controller->call()->setCallQualitySample(sample);
+             return openCallingPopup(stage, QStringLiteral("SecurityVerificationDialog.qml"), {}) != nullptr;
+         }},
+        {"audio-output-picker", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             callInProgress(stage, false);
+             QCoro::waitFor(stage.controller->selectAudioOutput(QStringLiteral("speaker"), QStringLiteral("Loudspeaker")));
+             // It opens itself once the outputs are in.
+             QObject* picker = openCallingPopup(stage, QStringLiteral("AudioOutputPicker.qml"), {}, false);
+             if (!picker)
+                 return false;
+             QMetaObject::invokeMethod(qvariant_cast<QObject*>(picker->property("picker")), "load");
+             return true;
+         }},
+        {"ai-copilot-sheet", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             callInProgress(stage, false);
+             QObject* sheet = openCallingPopup(stage, QStringLiteral("AiCopilotSheet.qml"),
+                                               {{QStringLiteral("call"), stage.controller->call()->property("activeCall")}});
+             if (!sheet)
+                 return false;
+             auto* coach = sheet->findChild<AiCopilotSheetState*>();
+             if (!coach)
+                 return false;
+             coach->setRemark(QStringLiteral("Customer wants urgent refund or cancellation"));
+             QCoro::waitFor(coach->coachAsync(coach->remark()));
+             return true;
+         }},
+    };
 }
 
 // Takes the controller to the scene's phase; the window already shows it.
@@ -562,6 +709,9 @@ int main(int argc, char** argv)
     Timing::reset(); // real clocks: the splash is caught mid-run
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(out);
+    // An optional second argument renders only the scenes whose name starts with it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const auto wanted = [&only](const char* name) { return QString::fromLatin1(name).startsWith(only); };
 
     QList<RootScene> rootScenes{
         {"splash", Phase::Splash, 1800},
@@ -569,12 +719,14 @@ int main(int argc, char** argv)
         {"sign-up", Phase::SignUp, 300},
         {"lock-screen", Phase::Locked, 700},
     };
-    rootScenes << shellScenes();
+    rootScenes << shellScenes() << callScenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {
         // The root in the program's main window, over the real controller.
         for (const RootScene& scene : rootScenes) {
+            if (!wanted(scene.name))
+                continue;
             for (const Size& size : scene.sizes) {
                 forgetEverything();
                 // A fresh sample tenant, served from this process: what a scene changes
@@ -625,6 +777,8 @@ int main(int argc, char** argv)
 
         // The dialer's page, its segments and sheets.
         for (const PageScene& scene : pageScenes()) {
+            if (!wanted(scene.name))
+                continue;
             for (const Size& size : {kWide, kNarrow}) {
                 forgetEverything();
                 SampleTenant tenant;
@@ -677,6 +831,8 @@ int main(int argc, char** argv)
 
         // The kit on its own.
         for (const KitScene& scene : kitScenes()) {
+            if (!wanted(scene.name))
+                continue;
             auto engine = testing::makeQmlEngine();
             std::unique_ptr<QObject> root(testing::createQml(*engine, scene.qml));
             auto* window = qobject_cast<QQuickWindow*>(root.get());
@@ -694,6 +850,8 @@ int main(int argc, char** argv)
 
         // The Me tab and what it opens, signed in to the sample tenant.
         for (const MeScene& scene : meScenes()) {
+            if (!wanted(scene.name))
+                continue;
             for (const Size& size : {kWide, kNarrow}) {
                 forgetEverything();
                 // A fresh sample tenant per scene: a scene may turn two-step sign-in on.

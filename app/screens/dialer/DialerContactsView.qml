@@ -12,7 +12,7 @@ Column {
     required property DialerTabState dialer
     // The page's scroller: the lists make rows only for what it shows.
     property Flickable page: null
-    signal callerSheetRequested(string number)
+    signal callerSheetRequested(string number, string callUuid)
 
     readonly property var palette: QuorvexTheme.palette
     spacing: 0
@@ -119,7 +119,7 @@ Column {
                 height: 60
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: contacts.callerSheetRequested(contactRow.phone)
+                    onClicked: contacts.callerSheetRequested(contactRow.phone, "")
                 }
                 Rectangle {
                     objectName: "rowDivider"

@@ -8,7 +8,8 @@ Column {
     objectName: "recentView"
     required property QuorvexController controller
     required property DialerTabState dialer
-    signal callerSheetRequested(string number)
+    // The caller's CRM sheet, with the call's id: a note filed there is attached to the call.
+    signal callerSheetRequested(string number, string callUuid)
     signal recordingLibraryRequested()
 
     readonly property var palette: QuorvexTheme.palette
@@ -63,7 +64,7 @@ Column {
             delegate: CallRow {
                 objectName: "recentRow"
                 onCallRequested: function (number, label) { recent.dialer.callNumber(number, label); }
-                onOpenRequested: function (number) { recent.callerSheetRequested(number); }
+                onOpenRequested: function (number, callId) { recent.callerSheetRequested(number, callId); }
             }
         }
     }

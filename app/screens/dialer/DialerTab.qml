@@ -11,7 +11,7 @@ Item {
     required property QuorvexController controller
 
     // The CRM caller sheet and the messages inbox are opened by whoever hosts the page.
-    signal callerSheetRequested(string number)
+    signal callerSheetRequested(string number, string callUuid)
     signal inboxRequested(var initialNumber)
 
     readonly property var palette: QuorvexTheme.palette
@@ -446,7 +446,7 @@ Item {
                             iconName: "contacts"
                             tip: "Caller history and notes"
                             tone: root.palette.accent
-                            onClicked: root.callerSheetRequested(tabState.dialed)
+                            onClicked: root.callerSheetRequested(tabState.dialed, "")
                         }
                     }
                 }
@@ -590,7 +590,7 @@ Item {
                 width: parent.width
                 controller: root.controller
                 dialer: tabState
-                onCallerSheetRequested: function (number) { root.callerSheetRequested(number); }
+                onCallerSheetRequested: function (number, callUuid) { root.callerSheetRequested(number, callUuid); }
             }
             // Made while shown only: the directory inside polls while it exists.
             Loader {
@@ -607,7 +607,7 @@ Item {
             Connections {
                 target: contactsLoader.item
                 ignoreUnknownSignals: true
-                function onCallerSheetRequested(number) { root.callerSheetRequested(number); }
+                function onCallerSheetRequested(number, callUuid) { root.callerSheetRequested(number, callUuid); }
             }
         }
     }

@@ -36,6 +36,15 @@ Item {
         }
     }
 
+    // Sheets a page asks for that other screens own.
+    Connections {
+        target: loader.item
+        ignoreUnknownSignals: true
+        function onCallerSheetRequested(number: string, callUuid: string) {
+            CallingSheets.showCrmCallerSheet(page, page.controller, number, callUuid);
+        }
+    }
+
     Text {
         objectName: "workspacePageTitle"
         visible: page.source === ""

@@ -239,11 +239,11 @@ private Q_SLOTS:
 
     void callRowTexts()
     {
-        QCOMPARE(CallRowRules::length(0), QString());
-        QCOMPARE(CallRowRules::length(59), QStringLiteral("59 sec"));
-        QCOMPARE(CallRowRules::length(60), QStringLiteral("1 min"));
-        QCOMPARE(CallRowRules::length(89), QStringLiteral("1 min"));
-        QCOMPARE(CallRowRules::length(90), QStringLiteral("2 min"));
+        QCOMPARE(CallRowRules::_length(0), QString());
+        QCOMPARE(CallRowRules::_length(59), QStringLiteral("59 sec"));
+        QCOMPARE(CallRowRules::_length(60), QStringLiteral("1 min"));
+        QCOMPARE(CallRowRules::_length(89), QStringLiteral("1 min"));
+        QCOMPARE(CallRowRules::_length(90), QStringLiteral("2 min"));
         CdrRecord missed = cdr(QStringLiteral("inbound"), QStringLiteral("555"), QStringLiteral("1002"), QStringLiteral("BUSY"), 300);
         missed.createdAt = QStringLiteral("not a date");
         QCOMPARE(CallRowRules::subtitle(missed), QStringLiteral("Missed · not a date"));

@@ -1,0 +1,84 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorvex
+
+// The call in progress while the call overlay is minimised: one line with the direction,
+// number and timer, Expand and End Call. A tap anywhere else expands the overlay too. It
+// takes no space otherwise.
+Item {
+    id: bar
+    objectName: "minimizedCallBar"
+    required property QuorvexController controller
+
+    MinimizedCallBarState {
+        id: barState
+        controller: bar.controller
+    }
+
+    visible: barState.shown
+    width: parent ? parent.width : 480
+    implicitHeight: barState.shown ? 56 : 0
+    height: implicitHeight
+
+    Rectangle {
+        id: fill
+        objectName: "minimizedCallBarFill"
+        anchors.fill: parent
+        color: barState.onHold ? StatusTone.warning : StatusTone.good
+
+        MouseArea {
+            objectName: "minimizedCallBarTap"
+            anchors.fill: parent
+            onClicked: barState.expand()
+        }
+
+        QuorvexIcon {
+            id: phoneIcon
+            x: 18
+            anchors.verticalCenter: parent.verticalCenter
+            name: "phone"
+            size: 20
+            color: "#FFFFFF"
+        }
+        Text {
+            objectName: "minimizedCallBarText"
+            anchors.left: phoneIcon.right
+            anchors.leftMargin: 10
+            anchors.right: actions.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: barState.line
+            textFormat: Text.PlainText
+            color: "#FFFFFF"
+            font.pixelSize: bar.width < 480 ? 13 : 14
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Row {
+            id: actions
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            TextButton {
+                objectName: "minimizedCallBarExpand"
+                // Narrow windows keep the room for the timer; a tap on the bar expands too.
+                visible: bar.width >= 480
+                text: "Expand"
+                foreground: "#FFFFFF"
+                onClicked: barState.expand()
+            }
+            TextButton {
+                id: endCall
+                objectName: "minimizedCallBarEnd"
+                iconName: "call_end"
+                iconSize: 22
+                foreground: "#FFFFFF"
+                Accessible.name: "End Call"
+                onClicked: barState.hangUp()
+                ThemedToolTip { visible: endCall.hovered; text: "End Call" }
+            }
+        }
+    }
+}

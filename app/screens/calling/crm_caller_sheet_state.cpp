@@ -1,0 +1,151 @@
+#include "screens/calling/crm_caller_sheet_state.h"
+
+namespace quorvex {
+
+CrmCallerSheetState::CrmCallerSheetState(QObject* parent)
+    : ScreenState(parent)
+{
+}
+
+void CrmCallerSheetState::_set(QString& field, const QString& text)
+{
+    if (field == text)
+        return;
+    field = text;
+    Q_EMIT changed();
+}
+
+void CrmCallerSheetState::setNumber(const QString& number) { _set(m_number, number); }
+void CrmCallerSheetState::setCallUuid(const QString& id) { _set(m_callUuid, id); }
+void CrmCallerSheetState::setContactName(const QString& text) { _set(m_contactName, text); }
+void CrmCallerSheetState::setCompany(const QString& text) { _set(m_company, text); }
+void CrmCallerSheetState::setEmail(const QString& text) { _set(m_email, text); }
+void CrmCallerSheetState::setAddress(const QString& text) { _set(m_address, text); }
+void CrmCallerSheetState::setNote(const QString& text) { _set(m_note, text); }
+
+void CrmCallerSheetState::setDisposition(const QString& disposition)
+{
+    if (!dispositions().contains(disposition))
+        return;
+    _set(m_disposition, disposition);
+}
+
+QStringList CrmCallerSheetState::dispositions()
+{
+    return {QStringLiteral("Follow-Up"), QStringLiteral("VIP Support"), QStringLiteral("Sales Lead"),
+            QStringLiteral("Billing Inquiry"), QStringLiteral("Resolved")};
+}
+
+QString CrmCallerSheetState::title() const
+{
+    if (m_profile && !m_profile->contactName.isEmpty())
+        return m_profile->contactName;
+    return m_number;
+}
+
+QString CrmCallerSheetState::subtitle() const
+{
+    if (m_profile && !m_profile->company.isEmpty())
+        return QStringLiteral("%1 • %2").arg(m_number, m_profile->company);
+    return QStringLiteral("Number: ") + m_number;
+}
+
+QStringList CrmCallerSheetState::counters() const
+{
+    if (!m_profile)
+        return {};
+    return {QStringLiteral("%1 Total Calls").arg(m_profile->totalCalls),
+            QStringLiteral("%1 Answered").arg(m_profile->answeredCalls),
+            QStringLiteral("%1 Missed").arg(m_profile->missedCalls),
+            QStringLiteral("%1 Notes").arg(m_profile->notes.size())};
+}
+
+QList<CrmCallerNote> CrmCallerSheetState::shownNotes() const
+{
+    return m_profile ? m_profile->notes.mid(0, 5) : QList<CrmCallerNote>();
+}
+
+void CrmCallerSheetState::load()
+{
+    loadAsync();
+}
+
+QCoro::Task<void> CrmCallerSheetState::loadAsync()
+{
+    QPointer<CrmCallerSheetState> self(this);
+    QPointer<QuorvexController> controller = this->controller();
+    if (!controller)
+        co_return;
+    m_loading = true;
+    Q_EMIT changed();
+    const QString number = m_number;
+    const std::optional<CrmCallerProfile> profile = co_await controller->lookupCrmCaller(number);
+    if (!self)
+        co_return;
+    m_profile = profile;
+    m_loading = false;
+    // Fill only what is still empty: text the user typed meanwhile stays.
+    if (profile) {
+        const auto fill = [](QString& field, const QString& value) {
+            if (field.isEmpty() && !value.isEmpty())
+                field = value;
+        };
+        if (profile->contactName != m_number)
+            fill(m_contactName, profile->contactName);
+        fill(m_company, profile->company);
+        fill(m_email, profile->email);
+        fill(m_address, profile->address);
+    }
+    Q_EMIT changed();
+}
+
+void CrmCallerSheetState::saveNote()
+{
+    saveNoteAsync();
+}
+
+QCoro::Task<void> CrmCallerSheetState::saveNoteAsync()
+{
+    QPointer<CrmCallerSheetState> self(this);
+    QPointer<QuorvexController> controller = this->controller();
+    if (!controller || m_saving)
+        co_return;
+    const bool blank = m_note.trimmed().isEmpty() && m_contactName.trimmed().isEmpty() && m_company.trimmed().isEmpty()
+        && m_email.trimmed().isEmpty() && m_address.trimmed().isEmpty();
+    if (blank)
+        co_return;
+    m_saving = true;
+    m_message.clear();
+    Q_EMIT changed();
+    CrmNoteDraft draft;
+    draft.number = m_number;
+    if (!m_callUuid.isEmpty())
+        draft.callId = m_callUuid;
+    draft.contactName = m_contactName;
+    draft.company = m_company;
+    draft.email = m_email;
+    draft.address = m_address;
+    draft.dispositionTag = m_disposition;
+    draft.note = m_note;
+    const std::optional<QString> error = co_await controller->saveCrmNote(draft);
+    if (!self)
+        co_return;
+    if (error) {
+        m_saving = false;
+        m_message = *error;
+        m_messageGood = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    m_note.clear();
+    Q_EMIT changed();
+    co_await loadAsync();
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_message = QStringLiteral("Saved to Cloud CRM & synced.");
+    m_messageGood = true;
+    Q_EMIT changed();
+}
+
+} // namespace quorvex

@@ -1,0 +1,48 @@
+#pragma once
+
+// The incoming-call banner's state (UI thread): what the banner shows of the controller's
+// ringing call and its CRM match, and the three answers to it. It follows the controller,
+// so the banner appears with the alert and goes when the controller clears it.
+
+#include "screens/screen_state.h"
+
+#include <QString>
+#include <QtQmlIntegration>
+
+#include <optional>
+
+namespace quorvex {
+
+class IncomingCallBannerState : public quorvex::ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    Q_PROPERTY(QString callerNumber READ callerNumber NOTIFY changed)
+    Q_PROPERTY(QString callerName READ callerName NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    // "CRM: <tier> • <n> prior calls" while the CRM matched the caller; else empty.
+    Q_PROPERTY(QString crmChip READ crmChip NOTIFY changed)
+
+public:
+    explicit IncomingCallBannerState(QObject* parent = nullptr);
+
+    bool shown() const;
+    QString callerNumber() const;
+    QString callerName() const;
+    QString subtitle() const;
+    QString crmChip() const;
+
+    static QString crmChipText(const std::optional<CrmCallerProfile>& profile);
+
+    Q_INVOKABLE void answer();
+    Q_INVOKABLE void answerWithVideo();
+    Q_INVOKABLE void decline();
+
+protected:
+    void controllerReplaced() override;
+
+private:
+    QMetaObject::Connection m_alertListener;
+};
+
+} // namespace quorvex
