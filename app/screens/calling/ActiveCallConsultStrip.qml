@@ -43,24 +43,26 @@ Column {
             }
         }
     }
-    GridLayout {
+    // Completing is the usual end: it has the whole width; the other two share a row.
+    FilledButton {
+        objectName: "completeWarmTransferButton"
         width: parent.width
-        columns: width >= 420 ? 3 : 1
-        columnSpacing: 8
-        rowSpacing: 8
-        FilledButton {
-            objectName: "completeWarmTransferButton"
-            Layout.fillWidth: true
-            text: "Complete Warm Transfer"
-            fill: StatusTone.good
-            foreground: "#FFFFFF"
-            enabled: !strip.overlayState.callControlBusy
-            onClicked: strip.overlayState.runCallControl(ActiveCallOverlayState.CompleteWarmTransfer)
-        }
+        text: "Complete Warm Transfer"
+        iconName: "phone_forwarded"
+        fill: StatusTone.good
+        foreground: "#FFFFFF"
+        enabled: !strip.overlayState.callControlBusy
+        onClicked: strip.overlayState.runCallControl(ActiveCallOverlayState.CompleteWarmTransfer)
+    }
+    RowLayout {
+        width: parent.width
+        spacing: 8
         FilledButton {
             objectName: "mergeButton"
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             text: "3-Way Merge"
+            iconName: "group"
             fill: StatusTone.info
             foreground: "#FFFFFF"
             enabled: !strip.overlayState.callControlBusy
@@ -69,6 +71,7 @@ Column {
         OutlinedButton {
             objectName: "returnToCallerButton"
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             text: "Return to Caller"
             onClicked: strip.overlayState.returnToCaller()
         }

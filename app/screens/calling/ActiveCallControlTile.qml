@@ -16,7 +16,8 @@ Item {
     readonly property var palette: QuorvexTheme.palette
 
     implicitWidth: 76
-    implicitHeight: circle.height + 6 + caption.implicitHeight
+    // Room under the label keeps the rows of the grid apart.
+    implicitHeight: circle.height + 6 + caption.implicitHeight + 10
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: tile.label
@@ -53,8 +54,10 @@ Item {
         color: tile.active ? tile.tone : tile.palette.textSecondary
         font.pixelSize: 11
         font.weight: tile.active ? Font.Bold : Font.Medium
+        // A long label ("Transfer / 3-Way") takes a second line rather than being cut.
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
         elide: Text.ElideRight
-        maximumLineCount: 1
     }
     MouseArea {
         id: hit

@@ -69,10 +69,13 @@ Rectangle {
             y: 20
             spacing: 14
 
-            // Header: Minimize at the start, the pills at the end (wrapping under it when narrow).
+            // Header: Minimize at the start and the pills at the end of one row; when they do
+            // not fit beside it, the pills wrap under it.
             Item {
+                id: header
+                readonly property bool oneRow: minimizeButton.width + 10 + pills.needed <= width
                 width: parent.width
-                height: Math.max(minimizeButton.height, pills.height)
+                height: oneRow ? Math.max(minimizeButton.height, pills.height) : minimizeButton.height + 8 + pills.height
                 OutlinedButton {
                     id: minimizeButton
                     objectName: "minimizeButton"
@@ -83,15 +86,19 @@ Rectangle {
                 }
                 Flow {
                     id: pills
-                    anchors.right: parent.right
-                    width: parent.width - minimizeButton.width - 10
-                    layoutDirection: Qt.RightToLeft
+                    // The pills' width in one line.
+                    readonly property real needed: (qualityPill.visible ? qualityPill.implicitWidth + spacing : 0)
+                                                   + securityPill.implicitWidth + spacing + directionPill.implicitWidth
+                    x: header.oneRow ? header.width - width : 0
+                    y: header.oneRow ? (minimizeButton.height - height) / 2 : minimizeButton.height + 8
+                    width: header.oneRow ? needed : header.width
                     spacing: 6
                     StatusPill {
-                        objectName: "directionPill"
-                        label: overlayState.directionText
-                        tone: overlayState.directionTone
-                        dot: true
+                        id: qualityPill
+                        objectName: "qualityPill"
+                        visible: overlayState.qualityShown
+                        label: overlayState.qualityText
+                        tone: overlayState.qualityTone
                     }
                     StatusPill {
                         id: securityPill
@@ -99,7 +106,7 @@ Rectangle {
                         label: overlayState.securityText
                         tone: StatusTone.good
                         icon: "lock"
-                        width: Math.min(implicitWidth, pills.width)
+                        width: Math.min(implicitWidth, header.width)
                         MouseArea {
                             anchors.fill: parent
                             enabled: root.openSecurity !== null
@@ -108,10 +115,11 @@ Rectangle {
                         }
                     }
                     StatusPill {
-                        objectName: "qualityPill"
-                        visible: overlayState.qualityShown
-                        label: overlayState.qualityText
-                        tone: overlayState.qualityTone
+                        id: directionPill
+                        objectName: "directionPill"
+                        label: overlayState.directionText
+                        tone: overlayState.directionTone
+                        dot: true
                     }
                 }
             }
