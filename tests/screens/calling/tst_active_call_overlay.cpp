@@ -28,12 +28,6 @@ namespace {
 
 const QString kControl = QStringLiteral("/api/mobile/calls/control");
 
-media::MediaSession* sessionOf(SipEngine* engine)
-{
-    auto* media = engine->activeCall() ? qobject_cast<WebRtcCallMedia*>(engine->activeCall()->media()) : nullptr;
-    return media ? media->session() : nullptr;
-}
-
 } // namespace
 
 class TestActiveCallOverlay : public QObject {
@@ -52,16 +46,8 @@ private:
     {
         if (!engine)
             engine = makeQmlEngine();
-        QObject* object = createQml(*engine,
-                                    "import QtQuick.Window\n"
-                                    "Window { id: w; visible: true; required property QuorvexController controller\n"
-                                    "  Loader { anchors.fill: parent\n"
-                                    "    Component.onCompleted: setSource(\"qrc:/Quorvex/screens/calling/ActiveCallOverlay.qml\", { controller: w.controller }) } }",
-                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(f.controller)},
-                                     {QStringLiteral("width"), 700},
-                                     {QStringLiteral("height"), 1900}});
-        window = qobject_cast<QQuickWindow*>(object);
-        return window && showAndWait(window) && overlay();
+        window = showInLoader(*engine, QStringLiteral("screens/calling/ActiveCallOverlay.qml"), f.controller, 700, 1900);
+        return window && overlay();
     }
     QQuickItem* overlay() const { return findItem(window, QStringLiteral("activeCallOverlay")); }
     bool overlayShown() const { return overlay()->isVisible(); }
@@ -86,18 +72,7 @@ private:
     }
     ActiveCallOverlayState* state() const { return qvariant_cast<ActiveCallOverlayState*>(overlay()->property("overlayState")); }
 
-    // The controller places a call to `to`, which answers; the far end's call id.
-    QString placeAnswered(TestPhone* to)
-    {
-        f.controller->startOutboundCall(to->ext);
-        if (!QTest::qWaitFor([&] { return to->sawPrefix(QStringLiteral("incoming:")); }, 8000))
-            return {};
-        const QString id = to->callId();
-        QCoro::waitFor(to->engine->answerIncoming(false));
-        if (!QTest::qWaitFor([&] { return call()->callConnected() && to->saw(QStringLiteral("connected:") + id); }, 8000))
-            return {};
-        return id;
-    }
+    QString placeAnswered(TestPhone* to) { return ControllerKamailio::placeAnswered(f, to); }
 
 private Q_SLOTS:
     void init()
@@ -212,28 +187,7 @@ private Q_SLOTS:
         TestPhone* third = pbx.phone(QStringLiteral("1003"));
         SipTestPeer far(pbx.server->wsUrl(), QStringLiteral("1001"), QStringLiteral("secret-1001"), ControllerKamailio::domain);
         std::optional<sip::SipDialog> dialog;
-        const QString sdp = FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
-        far.onRequest = [&](sip::SipServerTransaction* t) {
-            const QByteArray method = t->request().method;
-            if (method == "INVITE") {
-                dialog = far.answer(t, 200, sdp);
-            } else if (method == "REFER") {
-                t->respond(t->makeResponse(202, "Accepted"));
-                QByteArray target = t->request().header("refer-to").value_or(QByteArray());
-                target = target.mid(target.indexOf('<') + 1);
-                target.truncate(target.indexOf('>'));
-                sip::SipMessage invite = far.request("INVITE", target);
-                invite.addHeader("Content-Type", "application/sdp");
-                invite.body = sdp.toUtf8();
-                far.send(invite);
-                far.sendInDialog(*dialog, "NOTIFY",
-                                 {{"Event", "refer"}, {"Subscription-State", "terminated;reason=noresource"},
-                                  {"Content-Type", "message/sipfrag;version=2.0"}},
-                                 "SIP/2.0 200 OK\r\n");
-            } else {
-                t->respond(t->makeResponse(200, "OK"));
-            }
-        };
+        followReferLikeTheSwitch(far, dialog);
         far.start();
         QTRY_VERIFY_WITH_TIMEOUT(far.isRegistered(), 5000);
         f.controller->startOutboundCall(QStringLiteral("1001"));
