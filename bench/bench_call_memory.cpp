@@ -131,21 +131,5 @@ BENCHMARK(BM_CallMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QTemporaryDir home(bench::privateHomeTemplate());
-    bench::usePrivateHome(home);
-
-    QGuiApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Quorvex"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    Timing::reset();
-    Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_rig.reset(); // unregister while the application still runs
-    return 0;
+    return bench::runCallBenchmarks(argc, argv, [] { g_rig.reset(); });
 }

@@ -196,22 +196,5 @@ BENCHMARK_CAPTURE(BM_InCallCpu, overlayCallState, Publish::CallState, true)->Use
 
 int main(int argc, char** argv)
 {
-    // Offscreen, software-rendered, with a private home: the bench signs in and stores nothing of the user's.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QTemporaryDir home(bench::privateHomeTemplate());
-    bench::usePrivateHome(home);
-
-    QGuiApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Quorvex"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    Timing::reset();
-    Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_rig.reset(); // hang up and unregister while the application still runs
-    return 0;
+    return bench::runCallBenchmarks(argc, argv, [] { g_rig.reset(); });
 }

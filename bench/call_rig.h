@@ -17,8 +17,17 @@
 #include "services/webrtc_call_media.h"
 #include "sip-server/kamailio_server.h"
 
+#include "config/timing.h"
+
+#include <benchmark/benchmark.h>
+
 #include <QCoroTask>
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
 
 namespace quorvex::bench {
 
@@ -125,5 +134,29 @@ struct Rig {
         waitUntil([&] { return calleeEnded > before; }, 5000);
     }
 };
+
+// A call benchmark's program: offscreen, software-rendered, with a private home (the bench
+// signs in and stores nothing of the user's); `beforeExit` runs while the application still
+// does (the rig hangs up and unregisters there).
+inline int runCallBenchmarks(int argc, char** argv, const std::function<void()>& beforeExit)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QTemporaryDir home(privateHomeTemplate());
+    usePrivateHome(home);
+
+    QGuiApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Quorvex"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Timing::reset();
+    Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    beforeExit();
+    return 0;
+}
 
 } // namespace quorvex::bench
