@@ -59,8 +59,11 @@ Rectangle {
         anchors.fill: parent
         visible: shellState.hasUser
 
+        // The bars stand over the call overlay's scrolled content: the software renderer does
+        // not clip shapes (icons) to a Flickable, so a scrolled icon could otherwise show over them.
         WorkspaceAppBar {
             id: appBar
+            z: 1
             width: parent.width
             height: implicitHeight
             shellState: shellState
@@ -168,6 +171,7 @@ Rectangle {
 
             WorkspaceNavigation {
                 id: bottomBar
+                z: 1
                 visible: !shell.wide
                 anchors.bottom: parent.bottom
                 width: parent.width
