@@ -69,6 +69,18 @@ struct ControllerKamailio {
         return id;
     }
 
+    // The controller's softphone set to that DTMF mode ("rfc2833" or "info"); true once it is
+    // registered again with it.
+    static bool useDtmfMode(ControllerFixture& f, const QString& mode)
+    {
+        if (mode == f.controller->softphoneSettings().dtmfMode)
+            return true;
+        SoftphoneSettings settings = f.controller->softphoneSettings();
+        settings.dtmfMode = mode;
+        QCoro::waitFor(f.controller->updateSoftphoneSettings(settings));
+        return QTest::qWaitFor([&f] { return f.controller->sipStatus() == SipRegStatus::registered; }, 8000);
+    }
+
     // After each test: the logs of a failed one, then everything stops.
     void reset()
     {

@@ -98,12 +98,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, dtmfMode);
         QVERIFY(signInRegistered());
-        if (dtmfMode != f.controller->softphoneSettings().dtmfMode) {
-            SoftphoneSettings settings = f.controller->softphoneSettings();
-            settings.dtmfMode = dtmfMode;
-            QCoro::waitFor(f.controller->updateSoftphoneSettings(settings));
-            QTRY_COMPARE_WITH_TIMEOUT(f.controller->sipStatus(), SipRegStatus::registered, 8000);
-        }
+        QVERIFY(ControllerKamailio::useDtmfMode(f, dtmfMode));
         auto farSounds = std::make_shared<media::TestMediaFactory>(440, 1000);
         TestPhone* far = phone(QStringLiteral("1001"), std::make_shared<WebRtcCallMediaFactory>(farSounds, QStringList{QStringLiteral("127.0.0.1")}));
         const QString id = placeAnswered(far);

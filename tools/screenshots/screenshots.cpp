@@ -193,6 +193,32 @@ CallForwardingSheetState* openCallForwarding(const Stage& stage)
     return stage.window->findChild<CallForwardingSheetState*>();
 }
 
+// The program's main window (Main.qml) over a new controller in the theme, at the size.
+// Members go in reverse order: the window before the controller.
+struct MainStage {
+    std::unique_ptr<QuorvexController> controller;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQmlComponent> component;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+};
+
+MainStage mainStage(const char* mode, const Size& size)
+{
+    MainStage stage;
+    stage.controller.reset(makeController());
+    stage.controller->setThemeMode(QString::fromLatin1(mode));
+    stage.engine = testing::makeQmlEngine();
+    stage.component = std::make_unique<QQmlComponent>(stage.engine.get(), QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
+    stage.root.reset(stage.component->createWithInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller.get())},
+         {QStringLiteral("minimumWidth"), 320},
+         {QStringLiteral("width"), size.width},
+         {QStringLiteral("height"), size.height}}));
+    stage.window = qobject_cast<QQuickWindow*>(stage.root.get());
+    return stage;
+}
+
 // Takes the controller to the scene's phase; the window already shows it.
 bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, const Account& account, bool registers)
 {
@@ -597,18 +623,12 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 testing::FakeService& service = tenant.service;
-                std::unique_ptr<QuorvexController> controller(makeController());
-                controller->setThemeMode(QString::fromLatin1(mode));
-                auto engine = testing::makeQmlEngine();
-                QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
-                std::unique_ptr<QObject> root(component.createWithInitialProperties(
-                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
-                     {QStringLiteral("minimumWidth"), 320},
-                     {QStringLiteral("width"), size.width},
-                     {QStringLiteral("height"), size.height}}));
-                auto* window = qobject_cast<QQuickWindow*>(root.get());
+                MainStage shown = mainStage(mode, size);
+                std::unique_ptr<QuorvexController>& controller = shown.controller;
+                std::unique_ptr<QObject>& root = shown.root;
+                QQuickWindow* window = shown.window;
                 if (!window) {
-                    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+                    std::fprintf(stderr, "%s\n", qPrintable(shown.component->errorString()));
                     ++failures;
                     continue;
                 }
@@ -708,16 +728,10 @@ int main(int argc, char** argv)
                         return 1;
                     }
                     std::shared_ptr<media::TestMediaFactory> sounds = testing::useControllerCallMedia(g_callMedia, true);
-                    std::unique_ptr<QuorvexController> controller(makeController());
-                    controller->setThemeMode(QString::fromLatin1(mode));
-                    auto engine = testing::makeQmlEngine();
-                    QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
-                    std::unique_ptr<QObject> root(component.createWithInitialProperties(
-                        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
-                         {QStringLiteral("minimumWidth"), 320},
-                         {QStringLiteral("width"), size.width},
-                         {QStringLiteral("height"), size.height}}));
-                    auto* window = qobject_cast<QQuickWindow*>(root.get());
+                    MainStage shown = mainStage(mode, size);
+                    std::unique_ptr<QuorvexController>& controller = shown.controller;
+                    std::unique_ptr<QObject>& root = shown.root;
+                    QQuickWindow* window = shown.window;
                     const char* step = "window";
                     bool ok = window != nullptr;
                     if (ok) {
