@@ -18,6 +18,7 @@ Rectangle {
         id: remoteView
         objectName: "remoteVideo"
         anchors.fill: parent
+        radius: panel.radius
         visible: panel.overlayState.remoteVideoShown
         Component.onCompleted: panel.overlayState.remoteSink = remoteView.videoSink
     }
@@ -78,6 +79,7 @@ Rectangle {
             objectName: "localPreview"
             anchors.fill: parent
             anchors.margins: 2
+            radius: 8
             mirrored: true
             Component.onCompleted: panel.overlayState.localSink = localView.videoSink
         }

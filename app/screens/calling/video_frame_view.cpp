@@ -1,6 +1,7 @@
 #include "screens/calling/video_frame_view.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace quorvex {
 
@@ -8,7 +9,6 @@ VideoFrameView::VideoFrameView(QQuickItem* parent)
     : QQuickPaintedItem(parent)
     , m_sink(new QVideoSink(this))
 {
-    setOpaquePainting(true);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoFrameView::takeFrame);
 }
 
@@ -18,6 +18,15 @@ void VideoFrameView::setMirrored(bool on)
         return;
     m_mirrored = on;
     Q_EMIT mirroredChanged();
+    update();
+}
+
+void VideoFrameView::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_radius, radius))
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
     update();
 }
 
@@ -44,6 +53,12 @@ QRectF VideoFrameView::coverSource(const QSizeF& frame, const QSizeF& target)
 void VideoFrameView::paint(QPainter* painter)
 {
     const QRectF target(0, 0, width(), height());
+    if (m_radius > 0) {
+        QPainterPath frame;
+        frame.addRoundedRect(target, m_radius, m_radius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(frame);
+    }
     painter->fillRect(target, Qt::black);
     if (m_image.isNull())
         return;

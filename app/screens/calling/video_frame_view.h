@@ -20,6 +20,8 @@ class VideoFrameView : public QQuickPaintedItem {
     Q_PROPERTY(QVideoSink* videoSink READ videoSink CONSTANT)
     Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY mirroredChanged)
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
+    // The corners' radius: the picture is cut to the rounded frame it sits in.
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
 
 public:
     explicit VideoFrameView(QQuickItem* parent = nullptr);
@@ -28,6 +30,8 @@ public:
     bool mirrored() const { return m_mirrored; }
     void setMirrored(bool on);
     bool hasFrame() const { return !m_image.isNull(); }
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
     qint64 framesShown() const { return m_frames; }
 
     void paint(QPainter* painter) override;
@@ -38,6 +42,7 @@ public:
 Q_SIGNALS:
     void mirroredChanged();
     void hasFrameChanged();
+    void radiusChanged();
 
 private:
     void takeFrame(const QVideoFrame& frame);
@@ -45,6 +50,7 @@ private:
     QVideoSink* m_sink = nullptr; // child
     QImage m_image;
     bool m_mirrored = false;
+    qreal m_radius = 0;
     qint64 m_frames = 0;
 };
 

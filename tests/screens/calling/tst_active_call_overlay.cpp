@@ -54,6 +54,9 @@ private:
     QQuickItem* item(const QString& name) const { return findItem(window, name); }
     bool click(const QString& name)
     {
+        // A panel just shown is placed in the column at the next polish: a frame first, so
+        // the click lands where the control is drawn.
+        window->grabWindow();
         QQuickItem* i = item(name);
         if (!i || !i->isVisible() || !i->isEnabled())
             return false;
