@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -53,6 +54,16 @@ void ActiveCallOverlayState::controllerReplaced()
     for (const auto& l : std::as_const(m_listeners))
         disconnect(l);
     m_listeners.clear();
+    // Bindings made before the controller came read empty texts: every group is new now.
+    const auto everything = qScopeGuard([this] {
+        for (auto group : {&ActiveCallOverlayState::shownChanged, &ActiveCallOverlayState::callChanged,
+                           &ActiveCallOverlayState::statusChanged, &ActiveCallOverlayState::qualityChanged,
+                           &ActiveCallOverlayState::lineChanged, &ActiveCallOverlayState::networkChanged,
+                           &ActiveCallOverlayState::crmChanged, &ActiveCallOverlayState::callOpsChanged,
+                           &ActiveCallOverlayState::consultChanged, &ActiveCallOverlayState::meetingChanged,
+                           &ActiveCallOverlayState::videoChanged})
+            Q_EMIT(this->*group)();
+    });
     QuorvexController* c = controller();
     if (!c)
         return;

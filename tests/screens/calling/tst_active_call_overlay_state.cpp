@@ -280,6 +280,28 @@ private Q_SLOTS:
                                      QStringLiteral("600|Consult 600 Support RG"), QStringLiteral("3000|Consult 3000 Conf")}));
     }
 
+    // QML may read the texts before it hands the state its controller: the controller's
+    // arrival renews every group, also those whose own signals are rare (the line).
+    void controllerArrivalRenewsEveryText_data()
+    {
+        QTest::addColumn<QByteArray>("signal");
+        for (const char* s : {"shownChanged", "callChanged", "statusChanged", "qualityChanged", "lineChanged", "networkChanged",
+                              "crmChanged", "callOpsChanged", "consultChanged", "meetingChanged", "videoChanged"})
+            QTest::newRow(s) << QByteArray(s);
+    }
+    void controllerArrivalRenewsEveryText()
+    {
+        QFETCH(QByteArray, signal);
+        f.signIn(makeJwt(3600));
+        QTRY_COMPARE(f.controller->registeredExtension(), QStringLiteral("1002"));
+        ActiveCallOverlayState fresh;
+        QCOMPARE(fresh.lineText(), QStringLiteral("Ext  • OPUS SRTP"));
+        QSignalSpy renewed(&fresh, QByteArray(QByteArrayLiteral("2") + signal + "()").constData());
+        fresh.setController(f.controller);
+        QVERIFY(renewed.count() >= 1);
+        QCOMPARE(fresh.lineText(), QStringLiteral("Ext 1002 • OPUS SRTP"));
+    }
+
     // The second's tick and the two-second sample each reach only their own pill.
     void tickAndSampleNotifyOnlyTheirPills()
     {
