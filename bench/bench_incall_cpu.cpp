@@ -14,6 +14,7 @@
 // publication. Needs kamailio. QUORVEX_BENCH_INCALL_SECONDS sets the window (default 30).
 
 #include "bench/bench_support.h"
+#include "bench/call_rig.h"
 #include "config/timing.h"
 #include "controller/api_service.h"
 #include "main/app_entry.h"
@@ -46,6 +47,7 @@
 #include <set>
 
 using namespace quorvex;
+using bench::Rig;
 using bench::waitUntil;
 using Clock = std::chrono::steady_clock;
 
@@ -86,111 +88,6 @@ QList<QMetaMethod> everyNotification(const QObject* controller)
     return out;
 }
 
-// One process-wide setup: the sample tenant, Kamailio, the signed-in application window
-// and two registered engines.
-struct Rig {
-    testing::FakeService service;
-    sample::SampleState tenant;
-    std::unique_ptr<sipserver::KamailioServer> server;
-    QuorvexController* controller = nullptr;
-    std::unique_ptr<AppEntry> entry;
-    std::unique_ptr<SipEngine> callee;
-    int calleeConnected = 0;
-    int calleeEnded = 0;
-    bool ok = false;
-    QString error;
-
-    Rig()
-    {
-        if (!sipserver::KamailioServer::available() || !media::MediaRuntime::checkRequirements().isEmpty()) {
-            error = QStringLiteral("kamailio or media elements missing");
-            return;
-        }
-        tenant.accessTokenSeconds = 3600;
-        for (const auto& [name, install] : sample::areas())
-            install(service, tenant);
-        if (!service.start()) {
-            error = QStringLiteral("the sample tenant could not listen");
-            return;
-        }
-        qputenv("QUORVEX_SERVICE_URL", service.baseUrl().toString().toUtf8());
-        server = std::make_unique<sipserver::KamailioServer>(sample::samplePbxOptions());
-        if (!server->start()) {
-            error = QStringLiteral("kamailio did not start");
-            return;
-        }
-        // The sample tenant's credentials point at it: the controller registers by itself.
-        tenant.sipServer = Json{{"wss_url", server->wsUrl().toStdString()}, {"stun_url", server->stunUrl().toStdString()}};
-
-        // The program's steps: the controller, the entry (which prepares the DTLS
-        // certificate and starts the controller), the root window.
-        controller = new QuorvexController(qApp);
-        entry = std::make_unique<AppEntry>(controller, nullptr);
-        if (!entry->start() || !waitUntil([&] { return !controller->booting(); }, 20000)) {
-            error = QStringLiteral("the application did not start");
-            return;
-        }
-        // The test tone is not speech: no echo cancelling, noise suppression or gain control.
-        SoftphoneSettings plain = controller->softphoneSettings();
-        plain.echoCancellation = plain.noiseSuppression = plain.autoGainControl = false;
-        QCoro::waitFor(controller->updateSoftphoneSettings(plain));
-        const auto signInError = QCoro::waitFor(controller->login(QStringLiteral("agent@sample.quorvex.test"),
-                                                                  QStringLiteral("sample-agent-1"), false));
-        if (signInError || !controller->user()) {
-            error = QStringLiteral("sign-in failed: ") + signInError.value_or(QString());
-            return;
-        }
-
-        const auto elements = [](double tone, double expect) {
-            return std::make_shared<WebRtcCallMediaFactory>(std::make_shared<media::TestMediaFactory>(tone, expect),
-                                                            QStringList{QStringLiteral("127.0.0.1")});
-        };
-        controller->sipEngine()->setMediaFactory(elements(440, 880));
-        SipEngineCallbacks cb;
-        cb.onCallConnected = [this](const QString&) { ++calleeConnected; };
-        cb.onCallEnded = [this](const QString&, const QString&, bool) { ++calleeEnded; };
-        cb.onIncomingCall = [this](const QString&, const QString&, const QString&) {
-            QTimer::singleShot(0, callee.get(), [this] { callee->answerIncoming(false); });
-        };
-        callee = std::make_unique<SipEngine>(cb);
-        callee->setMediaFactory(elements(880, 440));
-        SipRegistrationConfig c;
-        c.domain = server->domain();
-        c.extension = QStringLiteral("1001");
-        c.password = server->options().users.value(c.extension);
-        c.wssUrl = server->wsUrl();
-        c.settings.echoCancellation = c.settings.noiseSuppression = c.settings.autoGainControl = false;
-        QCoro::waitFor(callee->connectAndRegister(c));
-        ok = waitUntil([&] { return controller->sipStatus() == SipRegStatus::registered && callee->isRegistered(); }, 5000);
-        if (!ok)
-            error = QStringLiteral("the engines did not register");
-    }
-
-    ~Rig()
-    {
-        if (callee)
-            QCoro::waitFor(callee->disconnect());
-        if (controller)
-            QCoro::waitFor(controller->sipEngine()->disconnect());
-        entry.reset();
-        delete controller;
-    }
-
-    bool call()
-    {
-        const int before = calleeConnected;
-        const bool sent = QCoro::waitFor(controller->sipEngine()->makeCall(QStringLiteral("1001"), false));
-        return sent && waitUntil([&] { return calleeConnected > before; }, 10000);
-    }
-
-    void hangUp()
-    {
-        const int before = calleeEnded;
-        controller->sipEngine()->hangup();
-        waitUntil([&] { return calleeEnded > before; }, 5000);
-    }
-};
-
 std::unique_ptr<Rig> g_rig;
 
 Rig& rig()
@@ -200,7 +97,7 @@ Rig& rig()
     return *g_rig;
 }
 
-void BM_InCallCpu(benchmark::State& state, Publish publish)
+void BM_InCallCpu(benchmark::State& state, Publish publish, bool overlay)
 {
     Rig& r = rig();
     if (!r.ok) {
@@ -213,7 +110,16 @@ void BM_InCallCpu(benchmark::State& state, Publish publish)
     const QList<QMetaMethod> notifications = everyNotification(r.controller);
     CallState* call = r.controller->call();
     for (auto _ : state) {
-        if (!r.call()) {
+        // Placed as the user places it, the call overlay opens over the workspace.
+        bool connected = false;
+        if (overlay) {
+            const int before = r.calleeConnected;
+            r.controller->startOutboundCall(QStringLiteral("1001"));
+            connected = waitUntil([&] { return call->callConnected() && r.calleeConnected > before; }, 10000);
+        } else {
+            connected = r.call();
+        }
+        if (!connected) {
             state.SkipWithError("the call failed");
             return;
         }
@@ -265,7 +171,13 @@ void BM_InCallCpu(benchmark::State& state, Publish publish)
         quality.stop();
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         const double cpu = processCpuSeconds() - cpu0;
-        r.hangUp();
+        if (overlay) {
+            const int ended = r.calleeEnded;
+            r.controller->hangupCall();
+            waitUntil([&] { return r.calleeEnded > ended && !call->activeCall(); }, 5000);
+        } else {
+            r.hangUp();
+        }
         call->endSession();
         state.SetIterationTime(wall);
         state.counters["cpu_pct"] = 100.0 * cpu / wall;
@@ -273,30 +185,16 @@ void BM_InCallCpu(benchmark::State& state, Publish publish)
         state.counters["publications"] = publications;
     }
 }
-BENCHMARK_CAPTURE(BM_InCallCpu, quiet, Publish::Quiet)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_InCallCpu, changed, Publish::Changed)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_InCallCpu, callState, Publish::CallState)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_InCallCpu, quiet, Publish::Quiet, false)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_InCallCpu, changed, Publish::Changed, false)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_InCallCpu, callState, Publish::CallState, false)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+// The same call with the call overlay shown over the workspace shell.
+BENCHMARK_CAPTURE(BM_InCallCpu, overlayQuiet, Publish::Quiet, true)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_InCallCpu, overlayCallState, Publish::CallState, true)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Offscreen, software-rendered, with a private home: the bench signs in and stores nothing of the user's.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QTemporaryDir home(bench::privateHomeTemplate());
-    bench::usePrivateHome(home);
-
-    QGuiApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Quorvex"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    Timing::reset();
-    Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_rig.reset(); // hang up and unregister while the application still runs
-    return 0;
+    return bench::runCallBenchmarks(argc, argv, [] { g_rig.reset(); });
 }

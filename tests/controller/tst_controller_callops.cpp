@@ -36,11 +36,6 @@ ActiveSoftphoneCall localCall()
     return c;
 }
 
-media::MediaSession* sessionOf(SipEngine* engine)
-{
-    auto* media = engine->activeCall() ? qobject_cast<WebRtcCallMedia*>(engine->activeCall()->media()) : nullptr;
-    return media ? media->session() : nullptr;
-}
 
 } // namespace
 
@@ -65,18 +60,7 @@ private:
 
     CallState* call() const { return f.controller->call(); }
 
-    // The controller places a call to `to`, which answers; the call's id once both are connected.
-    QString placeAnswered(TestPhone* to)
-    {
-        f.controller->startOutboundCall(to->ext);
-        if (!QTest::qWaitFor([&] { return to->sawPrefix(QStringLiteral("incoming:")); }, 8000))
-            return {};
-        const QString id = to->callId();
-        QCoro::waitFor(to->engine->answerIncoming(false));
-        if (!QTest::qWaitFor([&] { return call()->callConnected() && to->saw(QStringLiteral("connected:") + id); }, 8000))
-            return {};
-        return id;
-    }
+    QString placeAnswered(TestPhone* to) { return ControllerKamailio::placeAnswered(f, to); }
 
 private Q_SLOTS:
     void init()
@@ -114,12 +98,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, dtmfMode);
         QVERIFY(signInRegistered());
-        if (dtmfMode != f.controller->softphoneSettings().dtmfMode) {
-            SoftphoneSettings settings = f.controller->softphoneSettings();
-            settings.dtmfMode = dtmfMode;
-            QCoro::waitFor(f.controller->updateSoftphoneSettings(settings));
-            QTRY_COMPARE_WITH_TIMEOUT(f.controller->sipStatus(), SipRegStatus::registered, 8000);
-        }
+        QVERIFY(ControllerKamailio::useDtmfMode(f, dtmfMode));
         auto farSounds = std::make_shared<media::TestMediaFactory>(440, 1000);
         TestPhone* far = phone(QStringLiteral("1001"), std::make_shared<WebRtcCallMediaFactory>(farSounds, QStringList{QStringLiteral("127.0.0.1")}));
         const QString id = placeAnswered(far);
@@ -186,28 +165,7 @@ private Q_SLOTS:
         TestPhone* third = phone(QStringLiteral("1003"));
         SipTestPeer far(pbx.server->wsUrl(), QStringLiteral("1001"), QStringLiteral("secret-1001"), ControllerKamailio::domain);
         std::optional<sip::SipDialog> dialog;
-        const QString sdp = FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
-        far.onRequest = [&](sip::SipServerTransaction* t) {
-            const QByteArray method = t->request().method;
-            if (method == "INVITE") {
-                dialog = far.answer(t, 200, sdp);
-            } else if (method == "REFER") {
-                t->respond(t->makeResponse(202, "Accepted"));
-                QByteArray target = t->request().header("refer-to").value_or(QByteArray());
-                target = target.mid(target.indexOf('<') + 1);
-                target.truncate(target.indexOf('>'));
-                sip::SipMessage invite = far.request("INVITE", target);
-                invite.addHeader("Content-Type", "application/sdp");
-                invite.body = sdp.toUtf8();
-                far.send(invite);
-                far.sendInDialog(*dialog, "NOTIFY",
-                                 {{"Event", "refer"}, {"Subscription-State", "terminated;reason=noresource"},
-                                  {"Content-Type", "message/sipfrag;version=2.0"}},
-                                 "SIP/2.0 200 OK\r\n");
-            } else {
-                t->respond(t->makeResponse(200, "OK"));
-            }
-        };
+        followReferLikeTheSwitch(far, dialog);
         far.start();
         QTRY_VERIFY_WITH_TIMEOUT(far.isRegistered(), 5000);
         f.controller->startOutboundCall(QStringLiteral("1001"));

@@ -36,6 +36,26 @@ QObject* createQml(QQmlEngine& engine, const QByteArray& qml, const QVariantMap&
     return object;
 }
 
+QQuickWindow* showInLoader(QQmlEngine& engine, const QString& moduleFile, QObject* controller, int width, int height)
+{
+    const QByteArray qml = "import QtQuick.Window\n"
+                           "Window { id: w; visible: true; required property QuorvexController controller\n"
+                           "  required property string file\n"
+                           "  Loader { anchors.fill: parent\n"
+                           "    Component.onCompleted: setSource(\"qrc:/Quorvex/\" + w.file, { controller: w.controller }) } }";
+    QObject* object = createQml(engine, qml,
+                                {{QStringLiteral("controller"), QVariant::fromValue(controller)},
+                                 {QStringLiteral("file"), moduleFile},
+                                 {QStringLiteral("width"), width},
+                                 {QStringLiteral("height"), height}});
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window || !showAndWait(window)) {
+        delete object;
+        return nullptr;
+    }
+    return window;
+}
+
 namespace {
 void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
 {

@@ -19,6 +19,11 @@ std::unique_ptr<QQmlEngine> makeQmlEngine();
 // are added) with the given initial properties. Null (and a test warning) on error.
 QObject* createQml(QQmlEngine& engine, const QByteArray& qml, const QVariantMap& initial = {});
 
+// A window of `width` x `height` whose Loader loads the module's file (as "screens/dialer/
+// DialerTab.qml") with the controller alone, as the shell loads its pages and slots; the
+// window is shown and has drawn. Null (and a test warning) on error.
+QQuickWindow* showInLoader(QQmlEngine& engine, const QString& moduleFile, QObject* controller, int width, int height);
+
 // The first descendant item with this objectName (popups included: their items live in
 // the window's overlay), or null.
 QQuickItem* findItem(QQuickWindow* window, const QString& objectName);

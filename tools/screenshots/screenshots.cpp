@@ -19,6 +19,14 @@
 #include "screens/calling/ai_copilot_sheet_state.h"
 #include "screens/calling/crm_caller_sheet_state.h"
 #include "screens/dialer/dialer_tab_state.h"
+#include "screens/calling/active_call_overlay_state.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "sample-service/sample_pbx.h"
+#include "services/webrtc_call_media.h"
+#include "sip-server/kamailio_server.h"
+#include "support/kamailio_harness.h"
+#include "support/sip_test_phone.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 #include "support/fake_call_alerts.h"
@@ -114,6 +122,9 @@ struct SampleTenant {
     }
 };
 
+// The controller's calls: scripted by default; real media through the sample PBX when set.
+std::shared_ptr<sip::CallMediaFactory> g_callMedia;
+
 QuorvexController* makeController()
 {
     auto auth = std::make_shared<testing::FakeLocalAuthentication>();
@@ -123,6 +134,11 @@ QuorvexController* makeController()
     platform.notifications = std::make_shared<testing::RecordingNotifications>();
     platform.alertTonePlayer = [log = std::make_shared<QStringList>()] { return std::make_unique<testing::RecordingTonePlayer>(log); };
     platform.sipEngine = [](SipEngineCallbacks callbacks, QObject* parent) {
+        if (g_callMedia) {
+            auto* engine = new SipEngine(std::move(callbacks), {}, parent);
+            engine->setMediaFactory(g_callMedia);
+            return engine;
+        }
         auto agent = std::make_unique<testing::FakeSipUserAgent>();
         g_sipAgent = agent.get();
         return new SipEngine(std::move(callbacks), std::move(agent), parent);
@@ -323,6 +339,32 @@ QList<RootScene> callScenes()
              return true;
          }},
     };
+}
+
+// The program's main window (Main.qml) over a new controller in the theme, at the size.
+// Members go in reverse order: the window before the controller.
+struct MainStage {
+    std::unique_ptr<QuorvexController> controller;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQmlComponent> component;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+};
+
+MainStage mainStage(const char* mode, const Size& size)
+{
+    MainStage stage;
+    stage.controller.reset(makeController());
+    stage.controller->setThemeMode(QString::fromLatin1(mode));
+    stage.engine = testing::makeQmlEngine();
+    stage.component = std::make_unique<QQmlComponent>(stage.engine.get(), QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
+    stage.root.reset(stage.component->createWithInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller.get())},
+         {QStringLiteral("minimumWidth"), 320},
+         {QStringLiteral("width"), size.width},
+         {QStringLiteral("height"), size.height}}));
+    stage.window = qobject_cast<QQuickWindow*>(stage.root.get());
+    return stage;
 }
 
 // Takes the controller to the scene's phase; the window already shows it.
@@ -681,6 +723,78 @@ QList<PageScene> pageScenes()
     };
 }
 
+// The call overlay over a real call through the sample PBX, test tones for microphones and
+// test pictures for cameras: Sam Agent (1002) calls Avery Admin (1001), who answers.
+struct OverlayScene {
+    const char* name;
+    bool video;
+    // Brings the overlay to the scene; false when it cannot.
+    std::function<bool(const Stage&, ActiveCallOverlayState*)> steps = {};
+    int settleMs = 600;
+};
+
+QList<OverlayScene> overlayScenes()
+{
+    return {
+        {"call-overlay-audio", false,
+         [](const Stage& stage, ActiveCallOverlayState*) {
+             stage.controller->sendDtmf(QStringLiteral("12"));
+             return true;
+         }},
+        {"call-overlay-video", true, {}, 1500},
+        {"call-overlay-keypad", false,
+         [](const Stage& stage, ActiveCallOverlayState* overlay) {
+             overlay->toggleDtmfPad();
+             stage.controller->sendDtmf(QStringLiteral("4"));
+             return true;
+         }},
+        {"call-overlay-transfer", false,
+         [](const Stage&, ActiveCallOverlayState* overlay) {
+             overlay->toggleTransferPanel();
+             overlay->setTransferTarget(QStringLiteral("1003"));
+             return true;
+         }},
+        // A consult to Riley (1003), who rings; a second is refused with the limit notice.
+        {"call-overlay-consult", false,
+         [](const Stage& stage, ActiveCallOverlayState* overlay) {
+             overlay->toggleTransferPanel();
+             overlay->quickConsult(QStringLiteral("1003"));
+             for (int i = 0; i < 200 && stage.controller->call()->consultStatus().value_or(QString()) != QLatin1String("RINGING"); ++i)
+                 QTest::qWait(20);
+             overlay->quickConsult(QStringLiteral("600"));
+             return stage.controller->hasConsultCall();
+         }},
+        // The switch refuses to park: the critical notice.
+        {"call-overlay-park-refused", false,
+         [](const Stage& stage, ActiveCallOverlayState* overlay) {
+             stage.service->on("POST", QStringLiteral("/api/mobile/calls/control"),
+                               testing::Reply::json(Json{{"ok", false}, {"message", "All park slots are busy"}}));
+             QCoro::waitFor(overlay->runCallControlAsync(ActiveCallOverlayState::CallControl::Park));
+             return true;
+         }},
+    };
+}
+
+// A phone of the sample PBX beside the controller, with test media.
+std::unique_ptr<testing::TestPhone> samplePhone(const sipserver::KamailioServer& pbx, const QString& extension,
+                                                std::shared_ptr<sip::CallMediaFactory> media)
+{
+    auto phone = std::make_unique<testing::TestPhone>(extension, std::move(media));
+    SipRegistrationConfig account = testing::testAccount(pbx, extension);
+    account.password = QStringLiteral("sip-%1-sample").arg(extension);
+    QCoro::waitFor(phone->engine->connectAndRegister(account));
+    for (int i = 0; i < 250 && !phone->engine->isRegistered(); ++i)
+        QTest::qWait(20);
+    return phone;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    for (int i = 0; i < ms / 20 && !done(); ++i)
+        QTest::qWait(20);
+    return done();
+}
+
 bool save(QQuickWindow* window, const QString& file)
 {
     if (!window->grabWindow().save(file))
@@ -737,18 +851,12 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 testing::FakeService& service = tenant.service;
-                std::unique_ptr<QuorvexController> controller(makeController());
-                controller->setThemeMode(QString::fromLatin1(mode));
-                auto engine = testing::makeQmlEngine();
-                QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
-                std::unique_ptr<QObject> root(component.createWithInitialProperties(
-                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
-                     {QStringLiteral("minimumWidth"), 320},
-                     {QStringLiteral("width"), size.width},
-                     {QStringLiteral("height"), size.height}}));
-                auto* window = qobject_cast<QQuickWindow*>(root.get());
+                MainStage shown = mainStage(mode, size);
+                std::unique_ptr<QuorvexController>& controller = shown.controller;
+                std::unique_ptr<QObject>& root = shown.root;
+                QQuickWindow* window = shown.window;
                 if (!window) {
-                    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+                    std::fprintf(stderr, "%s\n", qPrintable(shown.component->errorString()));
                     ++failures;
                     continue;
                 }
@@ -826,6 +934,83 @@ int main(int argc, char** argv)
                 window->hide();
                 root.reset();
                 QTest::qWait(50);
+            }
+        }
+
+        // The call overlay in the shell, over real calls through the sample PBX, started
+        // afresh for each theme.
+        std::unique_ptr<sipserver::KamailioServer> pbx;
+        if (testing::KamailioHarness::available() && media::MediaRuntime::checkRequirements().isEmpty()) {
+            pbx = std::make_unique<sipserver::KamailioServer>(sample::samplePbxOptions());
+            if (!pbx->start())
+                pbx.reset();
+        }
+        if (!pbx) {
+            std::fprintf(stderr, "quorvex-screenshots: no sample PBX (kamailio or GStreamer missing): call scenes left out\n");
+        } else {
+            for (const OverlayScene& scene : overlayScenes()) {
+                if (!wanted(scene.name))
+                    continue;
+                for (const Size& size : {kWide, kNarrow}) {
+                    forgetEverything();
+                    SampleTenant tenant;
+                    tenant.state.sipServer = Json{{"wss_url", pbx->wsUrl().toStdString()}, {"stun_url", pbx->stunUrl().toStdString()}};
+                    if (!tenant.serve()) {
+                        std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
+                        return 1;
+                    }
+                    std::shared_ptr<media::TestMediaFactory> sounds = testing::useControllerCallMedia(g_callMedia, true);
+                    MainStage shown = mainStage(mode, size);
+                    std::unique_ptr<QuorvexController>& controller = shown.controller;
+                    std::unique_ptr<QObject>& root = shown.root;
+                    QQuickWindow* window = shown.window;
+                    const char* step = "window";
+                    bool ok = window != nullptr;
+                    if (ok) {
+                        testing::showAndWait(window);
+                        step = "registration";
+                        ok = enter(controller.get(), window, Phase::Workspace, kAgent, false)
+                            && waitFor([&] { return controller->sipStatus() == SipRegStatus::registered; }, 8000);
+                    }
+                    auto farMedia = std::make_shared<WebRtcCallMediaFactory>(std::make_shared<media::TestMediaFactory>(440, 1000),
+                                                                             QStringList{QStringLiteral("127.0.0.1")});
+                    std::unique_ptr<testing::TestPhone> far = ok ? samplePhone(*pbx, QStringLiteral("1001"), farMedia) : nullptr;
+                    std::unique_ptr<testing::TestPhone> third = ok ? samplePhone(*pbx, QStringLiteral("1003"), std::make_shared<testing::FakeCallMediaFactory>()) : nullptr;
+                    if (ok) {
+                        step = "the call";
+                        controller->startOutboundCall(QStringLiteral("1001"), QStringLiteral("Avery Admin"), scene.video);
+                        ok = waitFor([&] { return far->sawPrefix(QStringLiteral("incoming:")); }, 8000);
+                    }
+                    if (ok) {
+                        step = "the answer";
+                        QCoro::waitFor(far->engine->answerIncoming(scene.video));
+                        // Connected, then the first quality sample (two seconds).
+                        ok = waitFor([&] { return controller->call()->callConnected(); }, 8000);
+                        waitFor([&] { return controller->call()->callQualitySample().has_value(); }, 4000);
+                    }
+                    auto* overlay = ok ? window->findChild<ActiveCallOverlayState*>() : nullptr;
+                    if (ok)
+                        step = "the scene's steps";
+                    if (!overlay || (scene.steps && !scene.steps({controller.get(), window, &tenant.service}, overlay))) {
+                        std::fprintf(stderr, "%s: the scene could not be set up (%s)\n", scene.name, step);
+                        ++failures;
+                    } else {
+                        QTest::qWait(scene.settleMs);
+                        if (!save(window, sceneFile(out, scene.name, size, mode)))
+                            ++failures;
+                    }
+                    if (controller->call()->activeCall())
+                        controller->hangupCall();
+                    waitFor([&] { return !controller->call()->activeCall(); }, 3000);
+                    if (window)
+                        window->hide();
+                    root.reset();
+                    third.reset();
+                    far.reset();
+                    QTest::qWait(100);
+                    controller.reset();
+                    g_callMedia.reset();
+                }
             }
         }
 

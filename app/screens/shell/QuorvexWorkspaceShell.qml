@@ -59,8 +59,11 @@ Rectangle {
         anchors.fill: parent
         visible: shellState.hasUser
 
+        // The bars stand over the call overlay's scrolled content: the software renderer does
+        // not clip shapes (icons) to a Flickable, so a scrolled icon could otherwise show over them.
         WorkspaceAppBar {
             id: appBar
+            z: 1
             width: parent.width
             height: implicitHeight
             shellState: shellState
@@ -168,6 +171,7 @@ Rectangle {
 
             WorkspaceNavigation {
                 id: bottomBar
+                z: 1
                 visible: !shell.wide
                 anchors.bottom: parent.bottom
                 width: parent.width
@@ -188,8 +192,24 @@ Rectangle {
 
     function loadSlot(loader: Loader, name: string) {
         const source = WorkspaceTabs.slotSource(name);
-        if (source !== "")
-            loader.setSource(source, { controller: shell.controller });
+        if (source === "")
+            return;
+        const properties = name === "activeCallOverlay" ? shell.overlayActions() : {};
+        properties.controller = shell.controller;
+        loader.setSource(source, properties);
+    }
+
+    // The sheets the call overlay opens; the messages inbox has no screen yet, so its tile
+    // stays hidden.
+    function overlayActions(): var {
+        return {
+            openCrmNote: (number, callUuid) => CallingSheets.showCrmCallerSheet(shell, shell.controller, number, callUuid),
+            openMeeting: () => CallingSheets.showAgoraMeetingSheet(shell, shell.controller),
+            openQrShare: (payload, subtitle, title) => CallingSheets.showQrShareDialog(shell, payload, subtitle, title),
+            openAudioOutput: () => CallingSheets.openAudioOutputPicker(shell, shell.controller),
+            openAiCoach: callUuid => CallingSheets.openAiCopilotCoachSheet(shell, shell.controller, shell.controller.call.activeCall),
+            openSecurity: () => CallingSheets.showSecurityVerificationDialog(shell, shell.controller)
+        };
     }
 
     // Ctrl+1 to Ctrl+5 select the navigation items shown.

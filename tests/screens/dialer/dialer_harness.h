@@ -25,16 +25,8 @@ public:
         close();
         if (!engine)
             engine = makeQmlEngine();
-        QObject* object = createQml(*engine,
-                                    "import QtQuick.Window\n"
-                                    "Window { id: w; visible: true; required property QuorvexController controller\n"
-                                    "  Loader { anchors.fill: parent\n"
-                                    "    Component.onCompleted: setSource(\"qrc:/Quorvex/screens/dialer/DialerTab.qml\", { controller: w.controller }) } }",
-                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
-                                     {QStringLiteral("width"), width},
-                                     {QStringLiteral("height"), height}});
-        window = qobject_cast<QQuickWindow*>(object);
-        if (!window || !showAndWait(window))
+        window = showInLoader(*engine, QStringLiteral("screens/dialer/DialerTab.qml"), controller, width, height);
+        if (!window)
             return false;
         window->requestActivate();
         tab = findItem(window, QStringLiteral("dialerTab"));

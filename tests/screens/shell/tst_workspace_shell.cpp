@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QTest>
 
@@ -422,6 +423,21 @@ private Q_SLOTS:
         QCoro::waitFor(f.controller->logout());
         QTRY_VERIFY(!h->currentPage());
         QVERIFY(!h->shown(QStringLiteral("workspaceFrame")));
+    }
+
+    // The call overlay gets the sheets it opens from the shell; a tile without one is hidden.
+    void theCallOverlayOpensTheCallSheets()
+    {
+        QVERIFY(h->signInAndShow(QStringLiteral("agent")));
+        QQuickItem* overlay = h->item(QStringLiteral("activeCallOverlay"));
+        QVERIFY(overlay);
+        for (const char* action : {"openCrmNote", "openMeeting", "openQrShare", "openAudioOutput", "openAiCoach", "openSecurity"})
+            QVERIFY2(overlay->property(action).value<QJSValue>().isCallable(), action);
+        QVERIFY(!overlay->property("openMessages").value<QJSValue>().isCallable());
+        // A sheet opens over the shell.
+        QJSValue openMeeting = overlay->property("openMeeting").value<QJSValue>();
+        QVERIFY(!openMeeting.call().isError());
+        QTRY_VERIFY(h->window->findChild<QObject*>(QStringLiteral("agoraMeetingSheet")));
     }
 };
 

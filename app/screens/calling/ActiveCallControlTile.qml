@@ -1,0 +1,68 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorvex
+
+// One tile of the call controls: a round button with the icon and the label under it.
+// Highlighted, the circle is filled in the tile's tone; the whole tile is the tap target.
+Item {
+    id: tile
+    required property string icon
+    required property string label
+    property bool active: false
+    property color tone: StatusTone.info
+
+    signal tapped()
+
+    readonly property var palette: QuorvexTheme.palette
+
+    implicitWidth: 76
+    // Room under the label keeps the rows of the grid apart.
+    implicitHeight: circle.height + 6 + caption.implicitHeight + 10
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.label
+    Keys.onSpacePressed: tile.tapped()
+    Keys.onReturnPressed: tile.tapped()
+
+    Rectangle {
+        id: circle
+        objectName: "controlTileCircle"
+        width: 52
+        height: 52
+        radius: 26
+        anchors.horizontalCenter: parent.horizontalCenter
+        color: tile.active ? tile.tone : tile.palette.subtleFill
+        border.width: tile.activeFocus ? 2 : 1
+        border.color: tile.active ? tile.tone : (tile.activeFocus ? tile.tone : tile.palette.border)
+        opacity: hit.pressed ? 0.8 : 1.0
+        QuorvexIcon {
+            anchors.centerIn: parent
+            name: tile.icon
+            size: 22
+            color: tile.active ? "#FFFFFF" : tile.palette.text
+        }
+    }
+    Text {
+        id: caption
+        objectName: "controlTileLabel"
+        anchors.top: circle.bottom
+        anchors.topMargin: 6
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: tile.label
+        textFormat: Text.PlainText
+        color: tile.active ? tile.tone : tile.palette.textSecondary
+        font.pixelSize: 11
+        font.weight: tile.active ? Font.Bold : Font.Medium
+        // A long label ("Transfer / 3-Way") takes a second line rather than being cut.
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+    }
+    MouseArea {
+        id: hit
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: tile.tapped()
+    }
+}

@@ -1,0 +1,437 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic as B
+import Quorvex
+
+// The full call controls, laid by the shell over everything below its app bar while a
+// call is active and the overlay is expanded; otherwise it draws nothing and lets every
+// tap through. One scrolling column, at most 480 wide: the header with its pills, the
+// video or the avatar, who and how the call stands, the controls, the consult strip, the
+// transfer panel, the meeting strip, the keypad and the hang-up button.
+//
+// Sheets that other screens own (the CRM caller sheet, the messages inbox, the meeting
+// sheet, the QR share dialog, the in-call dialogs) are opened through the actions the
+// shell hands in; a control whose action is not given is not shown.
+Rectangle {
+    id: root
+    objectName: "activeCallOverlay"
+    required property QuorvexController controller
+    // (number, callUuid)
+    property var openCrmNote: null
+    // (number, label)
+    property var openMessages: null
+    property var openMeeting: null
+    // (payload, subtitle, title)
+    property var openQrShare: null
+    property var openAudioOutput: null
+    // (callUuid)
+    property var openAiCoach: null
+    property var openSecurity: null
+
+    readonly property var palette: QuorvexTheme.palette
+    readonly property alias overlayState: overlayState
+
+    visible: overlayState.shown
+    color: Qt.rgba(palette.background.r, palette.background.g, palette.background.b, 0.98)
+
+    ActiveCallOverlayState {
+        id: overlayState
+        controller: root.controller
+        onNoticeRequested: function (text, isError) {
+            // On the shell's area, so the notice outlives the overlay when the call ends.
+            Sheets.showNotice(root.parent ? root.parent : root, text, isError ? StatusTone.critical : StatusTone.good);
+        }
+    }
+
+    // The workspace underneath takes no tap, wheel or hover while the overlay is up.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: function (wheel) { wheel.accepted = true; }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "overlayScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.height + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        B.ScrollBar.vertical: B.ScrollBar {}
+
+        Column {
+            id: column
+            objectName: "overlayColumn"
+            width: Math.min(480, scroller.width - 32)
+            x: (scroller.width - width) / 2
+            y: 20
+            spacing: 14
+
+            // Header: Minimize at the start and the pills at the end of one row; when they do
+            // not fit beside it, the pills wrap under it.
+            Item {
+                id: header
+                readonly property bool oneRow: minimizeButton.width + 10 + pills.needed <= width
+                width: parent.width
+                height: oneRow ? Math.max(minimizeButton.height, pills.height) : minimizeButton.height + 8 + pills.height
+                OutlinedButton {
+                    id: minimizeButton
+                    objectName: "minimizeButton"
+                    text: "Minimize"
+                    iconName: "expand_more"
+                    foreground: root.palette.text
+                    onClicked: overlayState.minimize()
+                }
+                Flow {
+                    id: pills
+                    // The pills' width in one line.
+                    readonly property real needed: (qualityPill.visible ? qualityPill.implicitWidth + spacing : 0)
+                                                   + securityPill.implicitWidth + spacing + directionPill.implicitWidth
+                    x: header.oneRow ? header.width - width : 0
+                    y: header.oneRow ? (minimizeButton.height - height) / 2 : minimizeButton.height + 8
+                    width: header.oneRow ? needed : header.width
+                    spacing: 6
+                    StatusPill {
+                        id: qualityPill
+                        objectName: "qualityPill"
+                        visible: overlayState.qualityShown
+                        label: overlayState.qualityText
+                        tone: overlayState.qualityTone
+                    }
+                    StatusPill {
+                        id: securityPill
+                        objectName: "securityPill"
+                        label: overlayState.securityText
+                        tone: StatusTone.good
+                        icon: "lock"
+                        width: Math.min(implicitWidth, header.width)
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: root.openSecurity !== null
+                            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                            onClicked: root.openSecurity()
+                        }
+                    }
+                    StatusPill {
+                        id: directionPill
+                        objectName: "directionPill"
+                        label: overlayState.directionText
+                        tone: overlayState.directionTone
+                        dot: true
+                    }
+                }
+            }
+
+            ActiveCallNetworkNotice {
+                objectName: "networkNotice"
+                visible: overlayState.networkShown
+                width: parent.width
+                text: overlayState.networkText
+            }
+
+            // The video of a video call, else the avatar.
+            ActiveCallVideoPanel {
+                visible: overlayState.isVideo
+                width: parent.width
+                overlayState: overlayState
+            }
+            Rectangle {
+                objectName: "callAvatar"
+                visible: !overlayState.isVideo
+                width: 96
+                height: 96
+                radius: 48
+                anchors.horizontalCenter: parent.horizontalCenter
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: StatusTone.info }
+                    GradientStop { position: 1.0; color: StatusTone.outbound }
+                }
+                QuorvexIcon {
+                    anchors.centerIn: parent
+                    name: "headset_agent"
+                    size: 44
+                    color: "#FFFFFF"
+                }
+            }
+            Column {
+                width: parent.width
+                spacing: 4
+                Text {
+                    objectName: "callNumber"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: overlayState.number
+                    textFormat: Text.PlainText
+                    color: root.palette.text
+                    font.pixelSize: 26
+                    font.weight: Font.ExtraBold
+                    elide: Text.ElideRight
+                }
+                Text {
+                    objectName: "callLabel"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: overlayState.label
+                    textFormat: Text.PlainText
+                    color: root.palette.textSecondary
+                    font.pixelSize: 14
+                    elide: Text.ElideRight
+                }
+            }
+
+            // The call's state and the line, side by side when they fit.
+            Grid {
+                id: statePills
+                anchors.horizontalCenter: parent.horizontalCenter
+                columns: statusPill.implicitWidth + linePill.implicitWidth + 8 <= column.width ? 2 : 1
+                spacing: 8
+                horizontalItemAlignment: Grid.AlignHCenter
+                StatusPill {
+                    id: statusPill
+                    objectName: "callStatusPill"
+                    label: overlayState.statusText
+                    tone: overlayState.statusTone
+                    dot: true
+                }
+                StatusPill {
+                    id: linePill
+                    objectName: "linePill"
+                    label: overlayState.lineText
+                    tone: StatusTone.outbound
+                    icon: "lock_open"
+                }
+            }
+            Rectangle {
+                objectName: "dtmfRecord"
+                visible: overlayState.dtmfText !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, dtmfRecordText.implicitWidth + 24)
+                height: dtmfRecordText.implicitHeight + 12
+                radius: 8
+                color: root.palette.subtleFill
+                border.width: 1
+                border.color: root.palette.border
+                Text {
+                    id: dtmfRecordText
+                    objectName: "dtmfRecordText"
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, parent.width - 24)
+                    text: overlayState.dtmfText
+                    textFormat: Text.PlainText
+                    color: root.palette.textSecondary
+                    font.pixelSize: 12
+                    font.family: "monospace"
+                    elide: Text.ElideLeft
+                }
+            }
+            Text {
+                objectName: "crmLine"
+                visible: overlayState.crmShown
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: overlayState.crmText
+                textFormat: Text.PlainText
+                color: StatusTone.good
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                font.underline: crmHit.containsMouse && crmHit.enabled
+                wrapMode: Text.Wrap
+                MouseArea {
+                    id: crmHit
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    enabled: root.openCrmNote !== null
+                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: root.openCrmNote(overlayState.number, overlayState.callUuid)
+                }
+            }
+
+            ActiveCallNetworkNotice {
+                objectName: "networkNotice"
+                visible: overlayState.networkShown
+                width: parent.width
+                text: overlayState.networkText
+            }
+
+            // The controls, spread evenly over as many columns as fit.
+            Rectangle {
+                objectName: "controlGrid"
+                width: parent.width
+                height: tiles.height + 28
+                radius: 20
+                color: root.palette.card
+                border.width: 1
+                border.color: root.palette.border
+                Flow {
+                    id: tiles
+                    readonly property int columns: Math.max(1, Math.min(5, Math.floor(width / 76)))
+                    readonly property real tileWidth: width / columns
+                    x: 8
+                    y: 14
+                    width: parent.width - 16
+                    spacing: 0
+                    ActiveCallControlTile {
+                        objectName: "muteTile"
+                        width: tiles.tileWidth
+                        icon: overlayState.isMuted ? "mic_off" : "mic"
+                        label: overlayState.isMuted ? "Muted" : "Mute"
+                        active: overlayState.isMuted
+                        tone: StatusTone.critical
+                        onTapped: overlayState.toggleMute()
+                    }
+                    ActiveCallControlTile {
+                        objectName: "videoTile"
+                        width: tiles.tileWidth
+                        icon: overlayState.isCameraEnabled ? "videocam" : "videocam_off"
+                        label: overlayState.isCameraEnabled ? "Cam ON" : "Video"
+                        active: overlayState.isCameraEnabled
+                        tone: StatusTone.info
+                        onTapped: overlayState.toggleCamera()
+                    }
+                    ActiveCallControlTile {
+                        objectName: "flipCamTile"
+                        visible: overlayState.isVideo && overlayState.isCameraEnabled
+                        width: visible ? tiles.tileWidth : 0
+                        icon: "cameraswitch"
+                        label: "Flip Cam"
+                        tone: StatusTone.outbound
+                        onTapped: overlayState.flipCamera()
+                    }
+                    ActiveCallControlTile {
+                        objectName: "audioTile"
+                        visible: root.openAudioOutput !== null
+                        width: visible ? tiles.tileWidth : 0
+                        icon: "headset"
+                        label: "Audio / BT"
+                        active: overlayState.audioBluetooth
+                        tone: StatusTone.info
+                        onTapped: root.openAudioOutput()
+                    }
+                    ActiveCallControlTile {
+                        objectName: "holdTile"
+                        width: tiles.tileWidth
+                        icon: overlayState.isOnHold ? "play" : "pause"
+                        label: overlayState.isOnHold ? "Resume" : "Hold"
+                        active: overlayState.isOnHold
+                        tone: StatusTone.warning
+                        onTapped: overlayState.toggleHold()
+                    }
+                    ActiveCallControlTile {
+                        objectName: "transferTile"
+                        width: tiles.tileWidth
+                        icon: "swap"
+                        label: "Transfer / 3-Way"
+                        active: overlayState.transferActive
+                        tone: StatusTone.outbound
+                        onTapped: overlayState.toggleTransferPanel()
+                    }
+                    ActiveCallControlTile {
+                        objectName: "flipDeviceTile"
+                        width: tiles.tileWidth
+                        icon: "devices"
+                        label: "Flip Device"
+                        active: overlayState.callControlBusy
+                        tone: StatusTone.accent
+                        onTapped: overlayState.runCallControl(ActiveCallOverlayState.FlipDevice)
+                    }
+                    ActiveCallControlTile {
+                        objectName: "parkTile"
+                        width: tiles.tileWidth
+                        icon: "local_parking"
+                        label: "Park"
+                        tone: StatusTone.warning
+                        onTapped: overlayState.runCallControl(ActiveCallOverlayState.Park)
+                    }
+                    ActiveCallControlTile {
+                        objectName: "aiCoachTile"
+                        visible: root.openAiCoach !== null
+                        width: visible ? tiles.tileWidth : 0
+                        icon: "sparkle"
+                        label: "AI Coach"
+                        tone: StatusTone.accent
+                        onTapped: root.openAiCoach(overlayState.callUuid)
+                    }
+                    ActiveCallControlTile {
+                        objectName: "recordTile"
+                        width: tiles.tileWidth
+                        icon: overlayState.recordingActive ? "record_filled" : "record"
+                        label: overlayState.recordingActive ? "Rec ON" : "Record"
+                        active: overlayState.recordingActive
+                        tone: StatusTone.critical
+                        onTapped: overlayState.runCallControl(ActiveCallOverlayState.Record)
+                    }
+                    ActiveCallControlTile {
+                        objectName: "dtmfTile"
+                        width: tiles.tileWidth
+                        icon: "dialpad"
+                        label: "DTMF Pad"
+                        active: overlayState.showDtmfPad
+                        tone: StatusTone.info
+                        onTapped: overlayState.toggleDtmfPad()
+                    }
+                    ActiveCallControlTile {
+                        objectName: "crmNoteTile"
+                        visible: root.openCrmNote !== null
+                        width: visible ? tiles.tileWidth : 0
+                        icon: "note_add"
+                        label: "CRM Note"
+                        tone: StatusTone.good
+                        onTapped: root.openCrmNote(overlayState.number, overlayState.callUuid)
+                    }
+                    ActiveCallControlTile {
+                        objectName: "messagesTile"
+                        visible: root.openMessages !== null
+                        width: visible ? tiles.tileWidth : 0
+                        icon: "chat"
+                        label: "Text / WA"
+                        tone: StatusTone.outbound
+                        onTapped: root.openMessages(overlayState.number, overlayState.label)
+                    }
+                }
+            }
+
+            ActiveCallConsultStrip {
+                visible: overlayState.consultShown
+                width: parent.width
+                overlayState: overlayState
+            }
+            ActiveCallTransferPanel {
+                visible: overlayState.showTransferPanel
+                width: parent.width
+                overlayState: overlayState
+            }
+            ActiveCallMeetingStrip {
+                visible: overlayState.meetingShown
+                width: parent.width
+                overlayState: overlayState
+                openMeeting: root.openMeeting
+                openQrShare: root.openQrShare
+            }
+            ActiveCallDtmfPad {
+                visible: overlayState.showDtmfPad
+                width: parent.width
+                overlayState: overlayState
+            }
+
+            ActiveCallNetworkNotice {
+                objectName: "networkNotice"
+                visible: overlayState.networkShown
+                width: parent.width
+                text: overlayState.networkText
+            }
+
+            FilledButton {
+                objectName: "hangupButton"
+                width: parent.width
+                text: "End SIP Call"
+                iconName: "call_end"
+                fill: StatusTone.critical
+                foreground: "#FFFFFF"
+                onClicked: overlayState.hangup()
+            }
+        }
+    }
+}

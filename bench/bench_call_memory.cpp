@@ -1,0 +1,135 @@
+// Memory of the running program around calls, with the call overlay on screen: the
+// process's proportional set size (PSS, /proc/self/smaps_rollup) signed in and idle,
+// during a video call (test pictures both ways, the overlay showing the remote video and
+// the mirrored preview), and after N consecutive audio calls placed through the controller
+// (`startOutboundCall`, so the overlay opens and closes with each) to the sample PBX's
+// second engine, which answers by itself. The set-up time of each call (place to
+// connected) is kept so the first and the last calls can be compared.
+// Needs kamailio. QUORVEX_BENCH_CALLS sets N (default 100); QUORVEX_BENCH_CALL_HOLD_MS how
+// long each call stays up (default 1000).
+
+#include "bench/bench_support.h"
+#include "bench/call_rig.h"
+#include "config/timing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace quorvex;
+using bench::Rig;
+using bench::waitUntil;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// kB; 0 when the kernel does not say.
+double pssKb()
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::unique_ptr<Rig> g_rig;
+
+// One call placed the way the user places it; the place-to-connected time in ms, or -1.
+double placeConnectedMs(Rig& r, bool video, int holdMs)
+{
+    const int ended = r.calleeEnded;
+    const auto t0 = Clock::now();
+    r.controller->startOutboundCall(QStringLiteral("1001"), std::nullopt, video);
+    if (!waitUntil([&] { return r.controller->call()->callConnected(); }, 10000))
+        return -1;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    waitUntil([] { return false; }, holdMs);
+    r.controller->hangupCall();
+    waitUntil([&] { return r.calleeEnded > ended && !r.controller->call()->activeCall(); }, 5000);
+    return ms;
+}
+
+void BM_CallMemory(benchmark::State& state)
+{
+    if (!g_rig)
+        g_rig = std::make_unique<Rig>();
+    Rig& r = *g_rig;
+    if (!r.ok) {
+        state.SkipWithError(qPrintable(r.error));
+        return;
+    }
+    const int calls = qEnvironmentVariableIsSet("QUORVEX_BENCH_CALLS") ? qEnvironmentVariableIntValue("QUORVEX_BENCH_CALLS") : 100;
+    const int holdMs = qEnvironmentVariableIsSet("QUORVEX_BENCH_CALL_HOLD_MS") ? qEnvironmentVariableIntValue("QUORVEX_BENCH_CALL_HOLD_MS") : 1000;
+    for (auto _ : state) {
+        waitUntil([] { return false; }, 2000); // the sign-in's reads land
+        const double idle = pssKb();
+
+        // A video call, the overlay showing both pictures.
+        r.calleeAnswersWithVideo = true;
+        const int ended = r.calleeEnded;
+        r.controller->startOutboundCall(QStringLiteral("1001"), std::nullopt, true);
+        if (!waitUntil([&] { return r.controller->call()->callConnected(); }, 10000)) {
+            state.SkipWithError("the video call did not connect");
+            return;
+        }
+        waitUntil([] { return false; }, 5000); // pictures flow
+        const double duringVideo = pssKb();
+        r.controller->hangupCall();
+        waitUntil([&] { return r.calleeEnded > ended && !r.controller->call()->activeCall(); }, 5000);
+        r.calleeAnswersWithVideo = false;
+
+        // Consecutive audio calls; the first one pays for what stays for the program's life.
+        QList<double> setUp;
+        double afterFirst = 0;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < calls; ++i) {
+            const double ms = placeConnectedMs(r, false, holdMs);
+            if (ms < 0) {
+                state.SkipWithError(qPrintable(QStringLiteral("call %1 did not connect").arg(i + 1)));
+                return;
+            }
+            setUp << ms;
+            if (i == 0) {
+                waitUntil([] { return false; }, 500);
+                afterFirst = pssKb();
+            }
+        }
+        waitUntil([] { return false; }, 2000); // what the last call left goes
+        const double afterAll = pssKb();
+        const int edge = std::min<int>(10, int(setUp.size()));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        state.counters["pss_idle_MB"] = idle / 1024;
+        state.counters["pss_video_MB"] = duringVideo / 1024;
+        state.counters["pss_after_first_MB"] = afterFirst / 1024;
+        state.counters["pss_after_all_MB"] = afterAll / 1024;
+        state.counters["growth_MB"] = (afterAll - afterFirst) / 1024;
+        state.counters["calls"] = calls;
+        state.counters["setup_first10_ms"] = median(setUp.mid(0, edge));
+        state.counters["setup_last10_ms"] = median(setUp.mid(setUp.size() - edge));
+    }
+}
+BENCHMARK(BM_CallMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runCallBenchmarks(argc, argv, [] { g_rig.reset(); });
+}
