@@ -443,6 +443,15 @@ private Q_SLOTS:
         QCOMPARE(f.controller->localCdrs().size(), 1);
         QCOMPARE(f.controller->localCdrs().first().disposition, QStringLiteral("CALL_REJECTED"));
 
+        // A slow (sanitizer) build may still be landing the sign-in's reads: start counting from
+        // a quiet controller.
+        QSignalSpy settling(f.controller, &QuorvexController::changed);
+        for (int i = 0; i < 50 && (i == 0 || !settling.isEmpty()); ++i) {
+            settling.clear();
+            QTest::qWait(100);
+        }
+        QVERIFY(settling.isEmpty());
+
         // 14 seconds later the same number is hung up: no alert, no ringing, no record, no notification.
         f.now = f.now.addSecs(14);
         QSignalSpy alerts(call(), &CallState::incomingCallAlertChanged);

@@ -34,6 +34,16 @@ Item {
                 properties[name] = page.actions[name];
             setSource(page.source, properties);
         }
+        // A page chosen with the mouse or a shortcut takes the keys (the dialer's digits go
+        // straight to its number); one chosen from the navigation with the keyboard leaves
+        // the focus there, so the arrows keep moving through it.
+        onLoaded: {
+            const focused = page.Window.activeFocusItem;
+            const keyboardInNavigation = focused !== null && focused.objectName.startsWith("navItem")
+                && focused.visualFocus === true;
+            if (!keyboardInNavigation)
+                item.forceActiveFocus(Qt.OtherFocusReason);
+        }
     }
 
     // Sheets a page asks for that other screens own.

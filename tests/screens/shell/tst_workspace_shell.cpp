@@ -3,6 +3,7 @@
 // rail and the bottom bar at the breakpoints, the keyboard, the badges, the pages' lifetime
 // and the one-shot error as a floating message.
 
+#include "screens/dialer/dialer_tab_state.h"
 #include "screens/shell/shell_harness.h"
 #include "screens/shell/workspace_shell_state.h"
 #include "services/sip_engine.h"
@@ -251,6 +252,18 @@ private Q_SLOTS:
         h->key(Qt::Key_Space);
         QCOMPARE(h->selectedTab(), 1);
         QCOMPARE(h->selectedTab(), 1);
+
+        // A click selects without keeping the keys: the dialer it opens takes the digits.
+        clickItem(h->window.get(), h->navItem(0));
+        QCOMPARE(h->selectedTab(), 0);
+        QTRY_VERIFY(!h->window->findChild<DialerTabState*>()); // the last one has faded out
+        clickItem(h->window.get(), h->navItem(1));
+        QCOMPARE(h->selectedTab(), 1);
+        DialerTabState* dialer = nullptr;
+        QTRY_VERIFY((dialer = h->window->findChild<DialerTabState*>()));
+        QTest::keyClick(h->window.get(), '5');
+        QTest::keyClick(h->window.get(), '0');
+        QTRY_COMPARE(dialer->dialed(), QStringLiteral("50"));
 
         // An administrator's fourth item is PBX.
         h->close();
