@@ -202,11 +202,14 @@ struct EncoderSwap {
         gst_bin_add(GST_BIN(bin.get()), fresh.get());
         g_object_set(capsSetter.get(), "caps", caps.get(), nullptr);
         g_object_set(dtmfSource.get(), "clock-rate", guint(clockRate), nullptr);
-        const bool linked = gst_element_link(gate.get(), fresh.get())
-            && gst_element_link_pads(fresh.get(), "src", mux.get(), "sink_%u");
+        // Downstream first and running before the gate links: linking the gate makes the
+        // source renegotiate at once, and a caps query that meets a half-linked or stopped
+        // encoder can fail, which stops the source for good (seen once with G.722).
+        bool linked = gst_element_link_pads(fresh.get(), "src", mux.get(), "sink_%u");
+        gst_element_sync_state_with_parent(fresh.get());
+        linked = linked && gst_element_link(gate.get(), fresh.get());
         if (!linked)
             qCWarning(lcMedia) << "cannot link the new encoder";
-        gst_element_sync_state_with_parent(fresh.get());
     }
 };
 
