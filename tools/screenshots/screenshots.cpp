@@ -167,6 +167,25 @@ bool signIn(QuorvexController* controller, const Account& account = kAgent)
     return !error;
 }
 
+// Starts the controller without the splash's five seconds.
+void startWithoutSplash(QuorvexController* controller)
+{
+    Timing::set(Delay::SplashMinimum, 0ms);
+    QCoro::waitFor(controller->initialize());
+    Timing::reset();
+}
+
+// A new controller in the theme, started and signed in; none when the sign-in fails.
+std::unique_ptr<QuorvexController> signedInController(const char* mode, const Account& account)
+{
+    std::unique_ptr<QuorvexController> controller(makeController());
+    controller->setThemeMode(QString::fromLatin1(mode));
+    startWithoutSplash(controller.get());
+    if (!signIn(controller.get(), account))
+        return nullptr;
+    return controller;
+}
+
 // The registrar answers: the phone status reads "Online".
 void reportRegistered()
 {
@@ -375,9 +394,7 @@ bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, con
         return true;
     }
     // The other phases need no five seconds of splash first.
-    Timing::set(Delay::SplashMinimum, 0ms);
-    QCoro::waitFor(controller->initialize());
-    Timing::reset();
+    startWithoutSplash(controller);
     if (phase == Phase::SignIn || phase == Phase::SignUp) {
         // Signed in once and out again: the screen remembers the account and its company.
         if (!signIn(controller))
@@ -506,8 +523,7 @@ QList<KitScene> kitScenes()
 // account-security sheets and dialogs it opens, driven through their state objects.
 struct MeScene {
     const char* name;
-    const char* email;
-    const char* password;
+    Account account;
     // Brings the page to the scene; false when it cannot.
     std::function<bool(QQuickWindow*, QQuickItem*)> steps;
 };
@@ -826,6 +842,12 @@ int main(int argc, char** argv)
     // An optional second argument renders only the scenes whose name starts with it.
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const auto wanted = [&only](const char* name) { return QString::fromLatin1(name).startsWith(only); };
+    // The module's types register on its first import: done here, so that a scene chosen by
+    // name, with no window made before it, finds the theme singleton.
+    {
+        auto engine = testing::makeQmlEngine();
+        QQmlComponent(engine.get()).setData("import QtQml\nimport Quorvex\nQtObject {}", QUrl());
+    }
 
     QList<RootScene> rootScenes{
         {"splash", Phase::Splash, 1800},
@@ -894,12 +916,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
                     return 1;
                 }
-                std::unique_ptr<QuorvexController> controller(makeController());
-                controller->setThemeMode(QString::fromLatin1(mode));
-                Timing::set(Delay::SplashMinimum, 0ms);
-                QCoro::waitFor(controller->initialize());
-                Timing::reset();
-                if (!signIn(controller.get())) {
+                std::unique_ptr<QuorvexController> controller = signedInController(mode, kAgent);
+                if (!controller) {
                     ++failures;
                     continue;
                 }
@@ -1045,15 +1063,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
                     return 1;
                 }
-                std::unique_ptr<QuorvexController> controller(makeController());
-                controller->setThemeMode(QString::fromLatin1(mode));
-                Timing::set(Delay::SplashMinimum, 0ms);
-                QCoro::waitFor(controller->initialize());
-                Timing::reset();
-                const auto error = QCoro::waitFor(controller->login(QString::fromLatin1(scene.email),
-                                                                    QString::fromLatin1(scene.password), true));
-                if (error) {
-                    std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(*error));
+                std::unique_ptr<QuorvexController> controller = signedInController(mode, scene.account);
+                if (!controller) {
                     ++failures;
                     continue;
                 }
