@@ -7,6 +7,8 @@
 #include "support/media_listening.h"
 #include "support/test_main.h"
 
+#include <gst/gst.h>
+
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,6 +75,9 @@ private Q_SLOTS:
         QVERIFY2(MediaRuntime::checkRequirements().isEmpty(), qPrintable(MediaRuntime::checkRequirements()));
         MediaRuntime::prepareCertificate();
     }
+    // Every streaming thread has ended before the leak check at exit: the check's tracer
+    // once crashed reading a thread that was still winding down.
+    void cleanupTestCase() { gst_task_cleanup_all(); }
     void init() { Timing::reset(); }
 
     void audioFlowsBothWays_data()
