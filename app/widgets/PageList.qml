@@ -33,7 +33,10 @@ Item {
             list.height = to - from;
         if (list.contentY !== list.originY + from)
             list.contentY = list.originY + from;
+        Qt.callLater(holder.orderRows);
     }
+    // Tab visits the rows in their order, whichever delegates the view made or reused.
+    function orderRows() { UiKit.orderByPosition(list.contentItem); }
     // Layout changes above move this item within the page; they arrive over several
     // bindings, so the window is worked out once they have settled.
     function placeLater() { Qt.callLater(holder.place); }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtQmlIntegration>
 
+class QQuickItem;
+
 namespace quorvex {
 
 class UiKit : public QObject {
@@ -23,6 +25,16 @@ public:
     // Puts plain text on the system clipboard; false (and no write) for empty text.
     Q_INVOKABLE static bool copyText(const QString& text);
     Q_INVOKABLE static QString clipboardText();
+
+    // Scrolls every interactive Flickable that holds `item` so that the item, with
+    // `margin` around it, is in view: a control the keyboard reached is never off screen.
+    // Flickables that do not scroll by themselves (a PageList's view) are left to their
+    // owner.
+    Q_INVOKABLE static void reveal(QQuickItem* item, qreal margin = 12);
+    // Restacks `parent`'s children in the order they are laid out (top to bottom, then left
+    // to right), which is the order Tab visits them: a list view reuses delegates in
+    // whatever order it made them.
+    Q_INVOKABLE static void orderByPosition(QQuickItem* parent);
 };
 
 // The numbers the start-up splash draws each frame from its three clocks.

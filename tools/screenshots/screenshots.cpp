@@ -125,6 +125,14 @@ struct SampleTenant {
 // The controller's calls: scripted by default; real media through the sample PBX when set.
 std::shared_ptr<sip::CallMediaFactory> g_callMedia;
 
+// Runs the event loop until `done` holds (a screen's action has answered), at most `ms`.
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    for (int i = 0; i < ms / 20 && !done(); ++i)
+        QTest::qWait(20);
+    return done();
+}
+
 QuorvexController* makeController()
 {
     auto auth = std::make_shared<testing::FakeLocalAuthentication>();
@@ -294,7 +302,7 @@ QList<RootScene> callScenes()
              auto* form = sheet->findChild<CrmCallerSheetState*>();
              if (!form)
                  return false;
-             QCoro::waitFor(form->loadAsync());
+             waitFor([form] { return !form->loading(); }, 5000);
              form->setDisposition(QStringLiteral("Sales Lead"));
              form->setNote(QStringLiteral("Wants the aligner payment plan in writing; call back Friday."));
              return true;
@@ -354,7 +362,8 @@ QList<RootScene> callScenes()
              if (!coach)
                  return false;
              coach->setRemark(QStringLiteral("Customer wants urgent refund or cancellation"));
-             QCoro::waitFor(coach->coachAsync(coach->remark()));
+             coach->coach(coach->remark());
+             waitFor([coach] { return !coach->busy(); }, 5000);
              return true;
          }},
     };
@@ -473,7 +482,8 @@ QList<RootScene> shellScenes()
                  return false;
              form->setForwardNoAnswer(QStringLiteral("2001"));
              form->setDndEnabled(true);
-             QCoro::waitFor(form->saveAsync());
+             form->save();
+             waitFor([form] { return !form->saving(); }, 5000);
              form->setForwardTo(QStringLiteral("front desk"));
              return true;
          }},
@@ -565,7 +575,8 @@ TwoFactorSheetState* twoFactorSetUp(QQuickWindow* window, QQuickItem* tab)
     auto* form = waitForChild<TwoFactorSheetState>(window);
     if (!form)
         return nullptr;
-    QCoro::waitFor(form->startSetupAsync());
+    form->startSetup();
+    waitFor([form] { return !form->busy(); }, 5000);
     return form->hasSetup() ? form : nullptr;
 }
 
@@ -623,7 +634,8 @@ QList<MeScene> meScenes()
              if (!form)
                  return false;
              const QString code = sample::totpAt(form->secret(), QDateTime::currentSecsSinceEpoch() / 30);
-             QCoro::waitFor(form->verifyAndEnableAsync(code));
+             form->verifyAndEnable(code);
+             waitFor([form] { return !form->busy(); }, 5000);
              return !form->backupCodes().isEmpty();
          }},
         {"sheet-devices", agent, agentPw,
@@ -652,8 +664,8 @@ QList<MeScene> meScenes()
              auto* form = w->findChild<ChangePasswordSheetState*>();
              if (!form)
                  return false;
-             QCoro::waitFor(form->submitAsync(QStringLiteral("sample-agent-1"), QStringLiteral("harbourlights"),
-                                              QStringLiteral("harbourlights")));
+             form->submit(QStringLiteral("sample-agent-1"), QStringLiteral("harbourlights"), QStringLiteral("harbourlights"));
+             waitFor([form] { return !form->busy(); }, 5000);
              return true;
          }},
         {"softphone-accounts", agent, agentPw,
@@ -663,7 +675,8 @@ QList<MeScene> meScenes()
              auto* form = openSoftphoneSettings(w, 1);
              if (!form)
                  return false;
-             QCoro::waitFor(form->writeSettingAsync(QStringLiteral("autoAnswerEnabled"), true));
+             form->writeSetting(QStringLiteral("autoAnswerEnabled"), true);
+             waitFor([form] { return form->settings().autoAnswerEnabled; }, 5000);
              return true;
          }},
         {"softphone-security", admin, adminPw,
@@ -684,7 +697,7 @@ QList<MeScene> meScenes()
              auto* form = openSoftphoneSettings(w, 0);
              if (!form)
                  return false;
-             QCoro::waitFor(form->requestProfileDialogAsync(std::nullopt));
+             form->requestProfileDialog(QVariant());
              return true;
          }},
         {"dialog-provision-import", agent, agentPw,
@@ -694,7 +707,7 @@ QList<MeScene> meScenes()
              auto* form = openSoftphoneSettings(w, 0);
              if (!form)
                  return false;
-             QCoro::waitFor(form->showProvisionQrAsync());
+             form->showProvisionQr();
              return true;
          }},
         {"dialog-agora-setup", admin, adminPw,
@@ -709,12 +722,13 @@ QList<MeScene> meScenes()
              auto* form = w->findChild<SettingsTabState*>();
              if (!form)
                  return false;
-             QCoro::waitFor(form->startDeleteAsync());
+             form->startDelete();
              QQuickItem* input = testing::findItem(w, QStringLiteral("deletePasswordInput"));
              if (!input)
                  return false;
              input->setProperty("text", QStringLiteral("not-my-password"));
-             QCoro::waitFor(form->deletePermanentlyAsync(QStringLiteral("not-my-password")));
+             form->deletePermanently(QStringLiteral("not-my-password"));
+             waitFor([form] { return !form->deleteBusy() && !form->deleteError().isEmpty(); }, 5000);
              return true;
          }},
     };
@@ -802,13 +816,6 @@ std::unique_ptr<testing::TestPhone> samplePhone(const sipserver::KamailioServer&
     for (int i = 0; i < 250 && !phone->engine->isRegistered(); ++i)
         QTest::qWait(20);
     return phone;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    for (int i = 0; i < ms / 20 && !done(); ++i)
-        QTest::qWait(20);
-    return done();
 }
 
 bool save(QQuickWindow* window, const QString& file)

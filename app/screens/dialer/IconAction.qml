@@ -16,10 +16,13 @@ B.AbstractButton {
     implicitWidth: 40
     implicitHeight: 40
     Accessible.name: tip
+    Keys.onReturnPressed: action.clicked()
+    Keys.onEnterPressed: action.clicked()
     background: Rectangle {
         radius: width / 2
         color: action.down || action.hovered ? StatusTone.tint(action.tone, Math.max(action.fillOpacity, 0) + 0.10)
                                              : StatusTone.tint(action.tone, action.fillOpacity)
+        FocusRing { shown: action.visualFocus; radius: width / 2 }
     }
     contentItem: Item {
         QuorvexIcon {

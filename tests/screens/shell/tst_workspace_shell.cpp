@@ -8,6 +8,8 @@
 #include "screens/shell/workspace_shell_state.h"
 #include "services/sip_engine.h"
 #include "theme/pbx_palette.h"
+#include "screens/calling/crm_caller_sheet_state.h"
+#include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 
 #include <QColor>
@@ -438,19 +440,33 @@ private Q_SLOTS:
         QVERIFY(!h->shown(QStringLiteral("workspaceFrame")));
     }
 
-    // The call overlay gets the sheets it opens from the shell; a tile without one is hidden.
-    void theCallOverlayOpensTheCallSheets()
+    // The one table of openers and the catalog agree: every sheet that is built opens
+    // through it, no other does.
+    void everyBuiltSheetHasItsOpener()
+    {
+        std::unique_ptr<QObject> probe(createQml(*h->engine, "QtObject { function opens(sheet) { return SheetOpeners.opens(sheet); } }"));
+        QVERIFY(probe);
+        for (const SheetCatalog::Entry& entry : SheetCatalog::entries()) {
+            QVariant opens;
+            QVERIFY(QMetaObject::invokeMethod(probe.get(), "opens", Q_RETURN_ARG(QVariant, opens), Q_ARG(QVariant, int(entry.sheet))));
+            QVERIFY2(opens.toBool() == SheetCatalog::isBuilt(entry.sheet), qPrintable(SheetCatalog::name(entry.sheet)));
+        }
+        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::CrmCaller));
+        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::PhoneSettings));
+    }
+
+    // A slot's request for another subsystem's sheet opens it over the shell.
+    void theCallOverlayAsksForOtherSheets()
     {
         QVERIFY(h->signInAndShow(QStringLiteral("agent")));
         QQuickItem* overlay = h->item(QStringLiteral("activeCallOverlay"));
         QVERIFY(overlay);
-        for (const char* action : {"openCrmNote", "openMeeting", "openQrShare", "openAudioOutput", "openAiCoach", "openSecurity"})
-            QVERIFY2(overlay->property(action).value<QJSValue>().isCallable(), action);
-        QVERIFY(!overlay->property("openMessages").value<QJSValue>().isCallable());
-        // A sheet opens over the shell.
-        QJSValue openMeeting = overlay->property("openMeeting").value<QJSValue>();
-        QVERIFY(!openMeeting.call().isError());
-        QTRY_VERIFY(h->window->findChild<QObject*>(QStringLiteral("agoraMeetingSheet")));
+        const QVariantMap args{{QStringLiteral("number"), QStringLiteral("+15550100")}, {QStringLiteral("callUuid"), QStringLiteral("c-1")}};
+        QVERIFY(QMetaObject::invokeMethod(overlay, "sheetRequested", Q_ARG(int, SheetCatalog::CrmCaller), Q_ARG(QVariant, args)));
+        CrmCallerSheetState* crm = nullptr;
+        QTRY_VERIFY((crm = h->window->findChild<CrmCallerSheetState*>()));
+        QCOMPARE(crm->number(), QStringLiteral("+15550100"));
+        QCOMPARE(crm->callUuid(), QStringLiteral("c-1"));
     }
 };
 
