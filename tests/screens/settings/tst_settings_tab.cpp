@@ -4,6 +4,7 @@
 
 #include "screens/settings/settings_harness.h"
 #include "screens/settings/settings_tab_state.h"
+#include "screens/settings/two_factor_sheet_state.h"
 #include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
@@ -286,6 +287,54 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->appLocale(), QStringLiteral("ar"));
         QVERIFY(h.item(QStringLiteral("appLocaleSelector_ar"))->property("checked").toBool());
         QVERIFY(!h.item(QStringLiteral("appLocaleSelector_en"))->property("checked").toBool());
+    }
+
+    // A keyboard-only user: Tab reaches every row of the page in order, each showing its
+    // focus ring; Enter opens Security, Space works each switch in it, Enter opens a sheet.
+    void keyboardReachesEveryRow()
+    {
+        signInAs(QStringLiteral("agent"));
+        QVERIFY(h.show(f.controller, tab(true)));
+        h.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(!f.controller->biometricSensitiveActions());
+        QVERIFY(f.controller->keepSignedIn());
+        QStringList rows{QStringLiteral("dndRowTap"), QStringLiteral("forwardingRowTap"), QStringLiteral("reconnectRowTap"),
+                         QStringLiteral("activityRowTap"), QStringLiteral("phoneSettingsRowTap"),
+                         QStringLiteral("securityGroupRowTap"), QStringLiteral("appearanceGroupRowTap"),
+                         QStringLiteral("webAppRowTap"), QStringLiteral("supportRowTap"), QStringLiteral("privacyRowTap"),
+                         QStringLiteral("termsRowTap"), QStringLiteral("signOutButton"), QStringLiteral("deleteAccountButton")};
+        for (const QString& row : std::as_const(rows)) {
+            QQuickItem* focused = tabTo(h.window.get(), row, 4);
+            QVERIFY2(focused, qPrintable(row));
+            QVERIFY2(focusRingShown(focused), qPrintable(row));
+        }
+
+        // Back up to Security and open it with Enter.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("securityGroupRowTap"), 12, true));
+        pressKey(h.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(h.shown(QStringLiteral("twoFactorRow")));
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("keepSignedInRowTap"), 10));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(!f.controller->keepSignedIn());
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("sensitiveActionsRowTap"), 2));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(f.controller->biometricSensitiveActions());
+        // App lock without a sensor answers with its reason.
+        f.auth->supported = false;
+        f.auth->canCheck = false;
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("appLockRowTap"), 12, true));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(h.shown(QStringLiteral("floatingNoticeText")));
+        // Each auto-lock chip lies on the way; Space picks one.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("autoLock_5"), 6));
+        QVERIFY(focusRingShown(h.window->activeFocusItem()));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_COMPARE(f.controller->autoLockMinutes(), 5);
+        // Enter opens the two-step sheet.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("twoFactorRowTap"), 10));
+        pressKey(h.window.get(), Qt::Key_Enter);
+        QTRY_VERIFY(h.window->findChild<TwoFactorSheetState*>());
     }
 
     void signOutAsksFirst()
