@@ -33,6 +33,9 @@ Item {
             list.height = to - from;
         if (list.contentY !== list.originY + from)
             list.contentY = list.originY + from;
+        // The view makes the rows of a new window at once; one it lays out later is
+        // ordered on the next turn.
+        holder.orderRows();
         Qt.callLater(holder.orderRows);
     }
     // Tab visits the rows in their order, whichever delegates the view made or reused.

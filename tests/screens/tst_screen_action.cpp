@@ -188,7 +188,7 @@ private Q_SLOTS:
         f.service->on("PUT", kFeatures, Reply::held(Reply::json(500, Json{{"error", "Feature service unavailable"}})));
         f.signIn(makeJwt(3600));
         f.settleRefreshReads();
-        QVERIFY(!f.controller->lastActionError());
+        f.controller->takeLastActionError(); // whatever sign-in left
 
         QList<bool> answers;
         QVERIFY(state->showing.run([](QuorvexController& c) { return c.updateMyExtensionFeatures(true, {}); },

@@ -509,6 +509,30 @@ QList<KitScene> kitScenes()
          "   FilledButton { text: \"Save\" } OutlinedButton { text: \"Cancel\" } TextButton { text: \"More\" }\n"
          "   CopyButton { tooltip: \"Copy password\"; value: function () { return \"x\" } } CopyButton { label: \"Copy all\"; value: function () { return \"x\" } } }\n"
          "  DeleteButton { label: \"Delete queue\"; action: function () {} } } }"},
+        // The keyboard's focus ring on a row of a card, a pill that acts, a chip and a button.
+        {"kit-focus-row", 520, 300, 300,
+         "ApplicationWindow { id: w; width: 520; height: 300; color: QuorvexTheme.palette.background\n"
+         " Column { x: 20; y: 20; width: 480; spacing: 16\n"
+         "  PbxListCard { width: parent.width\n"
+         "   PbxRow { id: first; title: \"Security\"; subtitle: \"App lock, password, two-step login\"; icon: \"lock\"; accent: StatusTone.info; tapAction: function () {} }\n"
+         "   PbxRow { title: \"Appearance\"; subtitle: \"Light or dark, and language\"; icon: \"palette\"; accent: StatusTone.info; tapAction: function () {} } } }\n"
+         " Component.onCompleted: { w.requestActivate(); first.keyTarget.forceActiveFocus(Qt.TabFocusReason); } }"},
+        {"kit-focus-middle", 520, 300, 300,
+         "ApplicationWindow { id: w; width: 520; height: 300; color: QuorvexTheme.palette.background\n"
+         " Column { x: 20; y: 20; width: 480; spacing: 16\n"
+         "  PbxListCard { width: parent.width\n"
+         "   PbxRow { title: \"Sales queue\"; subtitle: \"Longest idle · 4 agents\"; badgeText: \"600\"; tapAction: function () {} }\n"
+         "   PbxRow { id: middle; title: \"Main number\"; subtitle: \"+1 555 0100 → Reception IVR\"; icon: \"phone\"; accent: StatusTone.outbound; tapAction: function () {} }\n"
+         "   PbxRow { title: \"AI receptionist\"; subtitle: \"Answers after hours\"; icon: \"robot\"; accent: StatusTone.accent; tapAction: function () {} } } }\n"
+         " Component.onCompleted: { w.requestActivate(); middle.keyTarget.forceActiveFocus(Qt.TabFocusReason); } }"},
+        {"kit-focus-controls", 520, 200, 300,
+         "ApplicationWindow { id: w; width: 520; height: 200; color: QuorvexTheme.palette.background\n"
+         " Column { x: 20; y: 20; width: 480; spacing: 16\n"
+         "  Flow { width: parent.width; spacing: 8\n"
+         "   StatusPill { label: \"SRTP secured\"; tone: StatusTone.good; icon: \"lock\"; tapAction: function () {} }\n"
+         "   ChoiceChip { id: chip; text: \"5 min\" } ChoiceChip { text: \"15 min\"; checked: true } }\n"
+         "  Flow { width: parent.width; spacing: 8; FilledButton { id: save; text: \"Save\" } OutlinedButton { text: \"Cancel\" } } }\n"
+         " Component.onCompleted: { w.requestActivate(); save.forceActiveFocus(Qt.TabFocusReason); } }"},
         {"kit-sheet", 520, 520, 400,
          "ApplicationWindow { width: 520; height: 520; color: QuorvexTheme.palette.background\n"
          " BottomSheet { id: s; Column { width: parent.width; spacing: 12\n"
@@ -624,6 +648,19 @@ QList<MeScene> meScenes()
         {"me-admin", admin, adminPw, nothing},
         {"me-settings", agent, agentPw,
          [](QQuickWindow* w, QQuickItem*) { return expand(w, "appearanceGroup") && expand(w, "securityGroup"); }},
+        // The keyboard's focus ring on a switch row of the open security group.
+        {"me-keyboard", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem*) {
+             if (!expand(w, "securityGroup"))
+                 return false;
+             QTest::qWait(100);
+             w->requestActivate();
+             QQuickItem* row = testing::findItem(w, QStringLiteral("keepSignedInRowTap"));
+             if (!row)
+                 return false;
+             row->forceActiveFocus(Qt::TabFocusReason);
+             return row->property("visualFocus").toBool();
+         }},
         {"sheet-2fa-start", agent, agentPw,
          [](QQuickWindow* w, QQuickItem* tab) { return call(tab, "showTwoFactorSetupSheet") && waitForChild<TwoFactorSheetState>(w); }},
         {"sheet-2fa-setup", agent, agentPw,
@@ -1084,7 +1121,8 @@ int main(int argc, char** argv)
                     " required property QuorvexController controller\n"
                     " SettingsTab { objectName: \"meTab\"; anchors.fill: parent; controller: w.controller\n"
                     "  openForwarding: function () {}\n"
-                    "  openActivity: w.controller.isAdminUser ? null : function () {} } }",
+                    "  openActivity: w.controller.isAdminUser ? null : function () {}\n"
+                    "  onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } } }",
                     {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
                      {QStringLiteral("width"), size.width},
                      {QStringLiteral("height"), size.height}}));

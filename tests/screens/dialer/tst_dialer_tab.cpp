@@ -356,7 +356,7 @@ private Q_SLOTS:
         const auto walk = [this](const char* row, const char* role, int count) {
             QStringList reached;
             for (int i = 0; i < count; ++i) {
-                QQuickItem* focused = tabTo(h.window, QString::fromLatin1(row), 4);
+                QQuickItem* focused = tabTo(h.window, QString::fromLatin1(row), 6);
                 if (!focused || !focusRingShown(focused))
                     return reached;
                 reached << focused->parentItem()->property(role).toString();

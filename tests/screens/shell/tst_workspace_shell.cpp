@@ -8,6 +8,7 @@
 #include "screens/shell/workspace_shell_state.h"
 #include "services/sip_engine.h"
 #include "theme/pbx_palette.h"
+#include "screens/calling/calling_host.h"
 #include "screens/calling/crm_caller_sheet_state.h"
 #include "screens/sheet_catalog.h"
 #include "support/test_main.h"
@@ -453,6 +454,52 @@ private Q_SLOTS:
         }
         QVERIFY(SheetCatalog::isBuilt(SheetCatalog::CrmCaller));
         QVERIFY(SheetCatalog::isBuilt(SheetCatalog::PhoneSettings));
+    }
+
+    // A call in progress, by the keyboard alone: the overlay's security pill and CRM line
+    // take the focus with their ring and open their sheets on Enter; minimised, the call
+    // bar takes it and Enter expands the overlay again.
+    void keyboardWorksTheCallControls()
+    {
+        f.service->on("GET", QStringLiteral("/api/mobile/crm/lookup"),
+                      Reply::json(Json{{"number", "+15550100"}, {"matched", true}, {"contact_name", "Dana Cole"},
+                                       {"company", "Acme Dental"}, {"notes", Json::array()}}));
+        QVERIFY(h->signInAndShow(QStringLiteral("agent")));
+        QVERIFY(QTest::qWaitForWindowActive(h->window.get()));
+        std::unique_ptr<FakeSipCall> sip = answeredCall(f, QStringLiteral("+15550100"));
+        QVERIFY(sip);
+        QTRY_VERIFY(h->shown(QStringLiteral("activeCallOverlay")));
+
+        QQuickItem* pill = tabTo(h->window.get(), QStringLiteral("securityPillTap"), 40);
+        QVERIFY(pill);
+        QVERIFY(focusRingShown(pill));
+        pressKey(h->window.get(), Qt::Key_Return);
+        QTRY_VERIFY(h->window->findChild<QObject*>(QStringLiteral("securityVerificationDialog")));
+        pressKey(h->window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!h->window->findChild<QObject*>(QStringLiteral("securityVerificationDialog")));
+
+        // What the CRM knows of the caller shows as the overlay's CRM line.
+        QCoro::waitFor(f.controller->lookupCrmCaller(QStringLiteral("+15550100")));
+        QTRY_VERIFY(h->shown(QStringLiteral("crmLine")));
+        QQuickItem* crm = tabTo(h->window.get(), QStringLiteral("crmLineTap"), 40);
+        QVERIFY(crm);
+        QVERIFY(focusRingShown(crm));
+        pressKey(h->window.get(), Qt::Key_Space);
+        CrmCallerSheetState* sheet = nullptr;
+        QTRY_VERIFY((sheet = h->window->findChild<CrmCallerSheetState*>()));
+        QCOMPARE(sheet->number(), QStringLiteral("+15550100"));
+        pressKey(h->window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!h->window->findChild<CrmCallerSheetState*>());
+
+        QVERIFY(tabTo(h->window.get(), QStringLiteral("minimizeButton"), 40, true));
+        pressKey(h->window.get(), Qt::Key_Return);
+        QTRY_VERIFY(h->shown(QStringLiteral("minimizedCallBar")));
+        QTRY_VERIFY(!h->shown(QStringLiteral("activeCallOverlay")));
+        QQuickItem* bar = tabTo(h->window.get(), QStringLiteral("minimizedCallBarTap"), 40);
+        QVERIFY(bar);
+        QVERIFY(focusRingShown(bar));
+        pressKey(h->window.get(), Qt::Key_Enter);
+        QTRY_VERIFY(h->shown(QStringLiteral("activeCallOverlay")));
     }
 
     // A slot's request for another subsystem's sheet opens it over the shell.
