@@ -43,14 +43,11 @@ bool ScreenAction::_end(quint64 request)
     if (request <= m_dropBelow)
         return false;
     --m_running;
-    if (m_rules.overlap == Overlap::NewestWins) {
-        if (request != m_latest) {
-            Q_EMIT m_state->changed();
-            return false;
-        }
-        // Whatever older run is still out has nothing left to say.
-        m_dropBelow = request;
-        m_running = 0;
+    // An older run's answer is dropped; it still counts down, so the action is busy while
+    // anything it started is out.
+    if (m_rules.overlap == Overlap::NewestWins && request != m_latest) {
+        Q_EMIT m_state->changed();
+        return false;
     }
     if (m_rules.showsError) {
         if (QuorvexController* controller = m_state->controller()) {

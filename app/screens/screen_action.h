@@ -34,7 +34,8 @@ public:
         // Nothing: the action is busy (a save, a sign-in, a delete).
         Refuse,
         // It starts; only the newest run's answer is applied, older ones are dropped (a
-        // refresh pressed again, a question asked again before the answer).
+        // refresh pressed again, a question asked again before the answer). Busy while any
+        // run is out.
         NewestWins,
         // It starts; every run applies its own answer (writes to different records).
         Each,

@@ -20,6 +20,9 @@ B.AbstractButton {
     focusPolicy: Qt.TabFocus
     padding: 0
     Accessible.role: Accessible.Button
+    // In a list, the neighbouring row is laid out and in order before Tab leaves.
+    Keys.onTabPressed: function (event) { UiKit.prepareTab(tap); event.accepted = false; }
+    Keys.onBacktabPressed: function (event) { UiKit.prepareTab(tap); event.accepted = false; }
     Keys.onReturnPressed: tap.clicked()
     Keys.onEnterPressed: tap.clicked()
     onVisualFocusChanged: if (visualFocus) UiKit.reveal(tap)

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quorvex
 
 // A list of rows of one height inside a page that scrolls as a whole. It is as tall as
 // all its rows, but delegates exist only for the rows the page's viewport shows (and a

@@ -65,6 +65,16 @@ void UiKit::orderByPosition(QQuickItem* parent)
         children[i]->stackAfter(children[i - 1]);
 }
 
+void UiKit::prepareTab(QQuickItem* item)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (!p->inherits("QQuickItemView"))
+            continue;
+        p->ensurePolished();
+        orderByPosition(p->property("contentItem").value<QQuickItem*>());
+    }
+}
+
 QString UiKit::tenantLogoAddress(const QString& logoUrl)
 {
     const QString trimmed = logoUrl.trimmed();

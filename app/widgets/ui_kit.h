@@ -35,6 +35,11 @@ public:
     // to right), which is the order Tab visits them: a list view reuses delegates in
     // whatever order it made them.
     Q_INVOKABLE static void orderByPosition(QQuickItem* parent);
+    // Called by a control as Tab or Backtab leaves it: every list view it stands in lays
+    // out what it still has to (the rows a scroll brought in) and puts its rows in order,
+    // so the key goes to the neighbouring row. Qt works out the next control from the
+    // focused one itself, before any parent sees the key.
+    Q_INVOKABLE static void prepareTab(QQuickItem* item);
 };
 
 // The numbers the start-up splash draws each frame from its three clocks.

@@ -7,7 +7,8 @@
 #include "screens/screen_state.h"
 #include "support/test_main.h"
 
-#include <QCoroSignal>
+#include <coroutine>
+#include <vector>
 #include <QSignalSpy>
 
 #include <memory>
@@ -17,11 +18,28 @@ using namespace quorvex::testing;
 
 namespace {
 
-// Answers the runs that wait on it, when the test says so.
-class Gate : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void opened(int value);
+// Answers the runs that wait on it when the test opens it, there and then: what the
+// helper does with an answer is done when `open` returns.
+class Gate {
+public:
+    // What a run awaits (the awaiter may be copied on its way to `co_await`).
+    struct Wait {
+        Gate* gate;
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) const { gate->m_waiting.push_back(waiting); }
+        int await_resume() const { return gate->m_value; }
+    };
+    Wait answer() { return Wait{this}; }
+    void open(int value)
+    {
+        m_value = value;
+        for (std::coroutine_handle<> waiting : std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+private:
+    std::vector<std::coroutine_handle<>> m_waiting;
+    int m_value = 0;
 };
 
 // A screen state with one action of each kind.
@@ -38,7 +56,8 @@ public:
     {
         return action.run(
             [gate](QuorvexController&) -> QCoro::Task<int> {
-                const int value = co_await qCoro(gate, &Gate::opened);
+                const Gate::Wait wait = gate->answer();
+                const int value = co_await wait;
                 co_return value;
             },
             [this](int value) { applied.append(value); });
@@ -82,13 +101,13 @@ private Q_SLOTS:
         QVERIFY(state->refusing.busy());
         QCOMPARE(changed.size(), 1);
         QVERIFY(!state->start(state->refusing, second.get()));
-        Q_EMIT first->opened(7);
+        first->open(7);
         QVERIFY(!state->refusing.busy());
         QCOMPARE(state->applied, QList<int>{7});
         QCOMPARE(changed.size(), 2);
         // Free again.
         QVERIFY(state->start(state->refusing, second.get()));
-        Q_EMIT second->opened(8);
+        second->open(8);
         QCOMPARE(state->applied, (QList<int>{7, 8}));
     }
 
@@ -101,7 +120,7 @@ private Q_SLOTS:
     }
 
     // Two requests out, in both answer orders: only the newest is applied, and the action
-    // is busy until it answered.
+    // is busy while either is out.
     void newestWins_data()
     {
         QTest::addColumn<bool>("olderAnswersFirst");
@@ -114,14 +133,15 @@ private Q_SLOTS:
         QVERIFY(state->start(state->newest, first.get()));
         QVERIFY(state->start(state->newest, second.get()));
         if (olderAnswersFirst) {
-            Q_EMIT first->opened(1);
+            first->open(1);
             QVERIFY(state->newest.busy());
             QVERIFY(state->applied.isEmpty());
-            Q_EMIT second->opened(2);
+            second->open(2);
         } else {
-            Q_EMIT second->opened(2);
-            QVERIFY(!state->newest.busy());
-            Q_EMIT first->opened(1);
+            second->open(2);
+            QCOMPARE(state->applied, QList<int>{2});
+            QVERIFY(state->newest.busy());
+            first->open(1);
         }
         QCOMPARE(state->applied, QList<int>{2});
         QVERIFY(!state->newest.busy());
@@ -132,9 +152,9 @@ private Q_SLOTS:
     {
         QVERIFY(state->start(state->each, first.get()));
         QVERIFY(state->start(state->each, second.get()));
-        Q_EMIT second->opened(2);
+        second->open(2);
         QVERIFY(state->each.busy());
-        Q_EMIT first->opened(1);
+        first->open(1);
         QVERIFY(!state->each.busy());
         QCOMPARE(state->applied, (QList<int>{2, 1}));
     }
@@ -147,9 +167,9 @@ private Q_SLOTS:
         state->refusing.drop();
         QVERIFY(!state->refusing.busy());
         QVERIFY(state->start(state->refusing, second.get()));
-        Q_EMIT first->opened(1);
+        first->open(1);
         QVERIFY(state->refusing.busy());
-        Q_EMIT second->opened(2);
+        second->open(2);
         QCOMPARE(state->applied, QList<int>{2});
     }
 
@@ -163,12 +183,13 @@ private Q_SLOTS:
         for (ScreenAction* action : {&gone->refusing, &gone->newest, &gone->each, &gone->showing})
             QVERIFY(action->run(
                 [gate = first.get()](QuorvexController&) -> QCoro::Task<int> {
-                    const int value = co_await qCoro(gate, &Gate::opened);
+                    const Gate::Wait wait = gate->answer();
+                const int value = co_await wait;
                     co_return value;
                 },
                 [&applied](int value) { applied.append(value); }));
         delete gone;
-        Q_EMIT first->opened(5);
+        first->open(5);
         QVERIFY(applied.isEmpty());
     }
 

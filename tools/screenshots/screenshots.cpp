@@ -836,7 +836,8 @@ QList<OverlayScene> overlayScenes()
          [](const Stage& stage, ActiveCallOverlayState* overlay) {
              stage.service->on("POST", QStringLiteral("/api/mobile/calls/control"),
                                testing::Reply::json(Json{{"ok", false}, {"message", "All park slots are busy"}}));
-             QCoro::waitFor(overlay->runCallControlAsync(ActiveCallOverlayState::CallControl::Park));
+             overlay->runCallControl(ActiveCallOverlayState::CallControl::Park);
+             waitFor([overlay] { return !overlay->callControlBusy(); }, 5000);
              return true;
          }},
     };

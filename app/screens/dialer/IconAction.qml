@@ -16,6 +16,9 @@ B.AbstractButton {
     implicitWidth: 40
     implicitHeight: 40
     Accessible.name: tip
+    // In a list, the neighbouring row is laid out and in order before Tab leaves.
+    Keys.onTabPressed: function (event) { UiKit.prepareTab(action); event.accepted = false; }
+    Keys.onBacktabPressed: function (event) { UiKit.prepareTab(action); event.accepted = false; }
     Keys.onReturnPressed: action.clicked()
     Keys.onEnterPressed: action.clicked()
     background: Rectangle {
