@@ -54,7 +54,7 @@ B.Button {
         }
     }
     background: Rectangle {
-        FocusRing { shown: control.visualFocus; radius: QuorvexTheme.current.buttonRadius; color: control.focusRingColor }
+        FocusRing { shown: control.visualFocus; radius: QuorvexTheme.current.buttonRadius + 3; inset: -3; color: control.focusRingColor }
         radius: QuorvexTheme.current.buttonRadius
         color: control.fill
         opacity: control.enabled ? (control.down ? 0.85 : 1.0) : 0.45

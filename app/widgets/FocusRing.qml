@@ -5,7 +5,8 @@ import Quorvex
 // The ring a control shows while the keyboard has its focus (Tab, Backtab, a shortcut; a
 // press with the mouse shows none): 2 px in the accent, with a line of the card colour just
 // inside, so it reads on a card, on a tinted fill and on a filled button, in both themes.
-// It fills its parent, drawn over what the parent draws.
+// It fills its parent, drawn over what the parent draws; a negative `inset` sets it just
+// outside a button, chip or pill, with the line of the card colour as a gap between.
 Item {
     id: ring
     property bool shown: false

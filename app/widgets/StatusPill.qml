@@ -24,8 +24,8 @@ Rectangle {
         objectName: pill.objectName !== "" ? pill.objectName + "Tap" : "statusPillTap"
         visible: typeof pill.tapAction === "function"
         enabled: visible
-        ringRadius: pill.radius
-        ringInset: 0
+        ringRadius: pill.radius + 3
+        ringInset: -3
         Accessible.name: pill.label
         onClicked: pill.tapAction()
     }

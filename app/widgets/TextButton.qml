@@ -50,7 +50,7 @@ B.Button {
     }
     opacity: enabled ? 1.0 : 0.45
     background: Rectangle {
-        FocusRing { shown: control.visualFocus; radius: QuorvexTheme.current.buttonRadius; color: control.focusRingColor }
+        FocusRing { shown: control.visualFocus; radius: QuorvexTheme.current.buttonRadius + 3; inset: -3; color: control.focusRingColor }
         radius: QuorvexTheme.current.buttonRadius
         color: control.down || control.hovered ? StatusTone.tint(control.foreground, 0.08) : "transparent"
     }

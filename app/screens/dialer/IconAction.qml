@@ -25,7 +25,7 @@ B.AbstractButton {
         radius: width / 2
         color: action.down || action.hovered ? StatusTone.tint(action.tone, Math.max(action.fillOpacity, 0) + 0.10)
                                              : StatusTone.tint(action.tone, action.fillOpacity)
-        FocusRing { shown: action.visualFocus; radius: width / 2 }
+        FocusRing { shown: action.visualFocus; radius: width / 2 + 3; inset: -3 }
     }
     contentItem: Item {
         QuorvexIcon {
