@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QtQmlIntegration>
 
+// Every state object runs its actions through it.
+#include "screens/screen_action.h"
+
 namespace quorvex {
 
 class ScreenState : public QObject {

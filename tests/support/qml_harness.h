@@ -38,4 +38,12 @@ bool typeInto(QQuickWindow* window, QQuickItem* input, const QString& text);
 // Shows the window and waits until it is exposed and has drawn a frame.
 bool showAndWait(QQuickWindow* window);
 
+// The keyboard alone, as a user without a mouse works. `tabTo` presses Tab (or Shift+Tab)
+// until the item with this objectName has the keyboard focus, letting the window settle
+// between presses as it would between a user's keys; the item, or null after `limit`
+// presses. `focusRingShown` tells whether the focused control draws its ring.
+QQuickItem* tabTo(QQuickWindow* window, const QString& objectName, int limit = 120, bool backwards = false);
+void pressKey(QQuickWindow* window, Qt::Key key);
+bool focusRingShown(QQuickItem* control);
+
 } // namespace quorvex::testing

@@ -9,27 +9,26 @@ import Quorvex
 // video or the avatar, who and how the call stands, the controls, the consult strip, the
 // transfer panel, the meeting strip, the keypad and the hang-up button.
 //
-// Sheets that other screens own (the CRM caller sheet, the messages inbox, the meeting
-// sheet, the QR share dialog, the in-call dialogs) are opened through the actions the
-// shell hands in; a control whose action is not given is not shown.
+// The call screens' own sheets and dialogs (the CRM caller sheet, the meeting sheet, the
+// QR share dialog, the in-call dialogs) open through `CallingSheets`, over the shell's area
+// so that they outlive the overlay when the call ends. The messages inbox belongs to
+// another subsystem: the overlay asks for it with `sheetRequested`, and its tile shows only
+// once that sheet is built.
 Rectangle {
     id: root
     objectName: "activeCallOverlay"
     required property QuorvexController controller
-    // (number, callUuid)
-    property var openCrmNote: null
-    // (number, label)
-    property var openMessages: null
-    property var openMeeting: null
-    // (payload, subtitle, title)
-    property var openQrShare: null
-    property var openAudioOutput: null
-    // (callUuid)
-    property var openAiCoach: null
-    property var openSecurity: null
+    // A sheet of another subsystem (`SheetCatalog`), with its named values.
+    signal sheetRequested(int sheet, var args)
 
     readonly property var palette: QuorvexTheme.palette
     readonly property alias overlayState: overlayState
+    // Where sheets and notices go: the shell's area, which stays when the overlay hides.
+    readonly property Item sheetHost: root.parent ? root.parent : root
+
+    function openCrmNote() {
+        CallingSheets.showCrmCallerSheet(root.sheetHost, root.controller, overlayState.number, overlayState.callUuid);
+    }
 
     visible: overlayState.shown
     color: Qt.rgba(palette.background.r, palette.background.g, palette.background.b, 0.98)
@@ -39,7 +38,7 @@ Rectangle {
         controller: root.controller
         onNoticeRequested: function (text, isError) {
             // On the shell's area, so the notice outlives the overlay when the call ends.
-            Sheets.showNotice(root.parent ? root.parent : root, text, isError ? StatusTone.critical : StatusTone.good);
+            Sheets.showNotice(root.sheetHost, text, isError ? StatusTone.critical : StatusTone.good);
         }
     }
 
@@ -107,12 +106,8 @@ Rectangle {
                         tone: StatusTone.good
                         icon: "lock"
                         width: Math.min(implicitWidth, header.width)
-                        MouseArea {
-                            anchors.fill: parent
-                            enabled: root.openSecurity !== null
-                            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                            onClicked: root.openSecurity()
-                        }
+                        tapAction: function () { CallingSheets.showSecurityVerificationDialog(root.sheetHost, root.controller); }
+                        Accessible.name: "Call security: " + overlayState.securityText
                     }
                     StatusPill {
                         id: directionPill
@@ -228,6 +223,7 @@ Rectangle {
                 }
             }
             Text {
+                id: crmLine
                 objectName: "crmLine"
                 visible: overlayState.crmShown
                 width: parent.width
@@ -237,15 +233,14 @@ Rectangle {
                 color: StatusTone.good
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                font.underline: crmHit.containsMouse && crmHit.enabled
+                font.underline: crmHit.hovered
                 wrapMode: Text.Wrap
-                MouseArea {
+                KeyTap {
                     id: crmHit
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    enabled: root.openCrmNote !== null
-                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: root.openCrmNote(overlayState.number, overlayState.callUuid)
+                    objectName: "crmLineTap"
+                    ringRadius: 6
+                    Accessible.name: crmLine.text
+                    onClicked: root.openCrmNote()
                 }
             }
 
@@ -302,13 +297,12 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "audioTile"
-                        visible: root.openAudioOutput !== null
-                        width: visible ? tiles.tileWidth : 0
+                        width: tiles.tileWidth
                         icon: "headset"
                         label: "Audio / BT"
                         active: overlayState.audioBluetooth
                         tone: StatusTone.info
-                        onTapped: root.openAudioOutput()
+                        onTapped: CallingSheets.openAudioOutputPicker(root.sheetHost, root.controller)
                     }
                     ActiveCallControlTile {
                         objectName: "holdTile"
@@ -347,12 +341,11 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "aiCoachTile"
-                        visible: root.openAiCoach !== null
-                        width: visible ? tiles.tileWidth : 0
+                        width: tiles.tileWidth
                         icon: "sparkle"
                         label: "AI Coach"
                         tone: StatusTone.accent
-                        onTapped: root.openAiCoach(overlayState.callUuid)
+                        onTapped: CallingSheets.openAiCopilotCoachSheet(root.sheetHost, root.controller, root.controller.call.activeCall)
                     }
                     ActiveCallControlTile {
                         objectName: "recordTile"
@@ -374,21 +367,21 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "crmNoteTile"
-                        visible: root.openCrmNote !== null
-                        width: visible ? tiles.tileWidth : 0
+                        width: tiles.tileWidth
                         icon: "note_add"
                         label: "CRM Note"
                         tone: StatusTone.good
-                        onTapped: root.openCrmNote(overlayState.number, overlayState.callUuid)
+                        onTapped: root.openCrmNote()
                     }
                     ActiveCallControlTile {
                         objectName: "messagesTile"
-                        visible: root.openMessages !== null
+                        visible: SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
                         width: visible ? tiles.tileWidth : 0
                         icon: "chat"
                         label: "Text / WA"
                         tone: StatusTone.outbound
-                        onTapped: root.openMessages(overlayState.number, overlayState.label)
+                        onTapped: root.sheetRequested(SheetCatalog.MessagesInbox,
+                                                      { initialNumber: overlayState.number, initialName: overlayState.label })
                     }
                 }
             }
@@ -407,8 +400,7 @@ Rectangle {
                 visible: overlayState.meetingShown
                 width: parent.width
                 overlayState: overlayState
-                openMeeting: root.openMeeting
-                openQrShare: root.openQrShare
+                sheetHost: root.sheetHost
             }
             ActiveCallDtmfPad {
                 visible: overlayState.showDtmfPad

@@ -26,9 +26,12 @@ Item {
         anchors.fill: parent
         color: barState.onHold ? StatusTone.warning : StatusTone.good
 
-        MouseArea {
+        KeyTap {
             objectName: "minimizedCallBarTap"
-            anchors.fill: parent
+            ringColor: "#FFFFFF"
+            ringRadius: 8
+            ringInset: 3
+            Accessible.name: "Expand call: " + barState.line
             onClicked: barState.expand()
         }
 
@@ -67,6 +70,7 @@ Item {
                 visible: bar.width >= 480
                 text: "Expand"
                 foreground: "#FFFFFF"
+                focusRingColor: "#FFFFFF"
                 onClicked: barState.expand()
             }
             TextButton {
@@ -75,6 +79,7 @@ Item {
                 iconName: "call_end"
                 iconSize: 22
                 foreground: "#FFFFFF"
+                focusRingColor: "#FFFFFF"
                 Accessible.name: "End Call"
                 onClicked: barState.hangUp()
                 ThemedToolTip { visible: endCall.hovered; text: "End Call" }

@@ -531,37 +531,25 @@ void ActiveCallOverlayState::returnToCaller()
         c->cancelConsultCall();
 }
 
-void ActiveCallOverlayState::runCallControl(CallControl operation) { runCallControlAsync(operation); }
-
-QCoro::Task<void> ActiveCallOverlayState::runCallControlAsync(CallControl operation)
+void ActiveCallOverlayState::runCallControl(CallControl operation)
 {
-    QPointer<ActiveCallOverlayState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c || m_callControlBusy)
-        co_return;
-    m_callControlBusy = true;
-    Q_EMIT changed();
-    QCoro::Task<CallControlResult> pending = [&]() {
-        switch (operation) {
-        case CallControl::FlipDevice:
-            return c->flipActiveCall();
-        case CallControl::Park:
-            return c->parkActiveCall();
-        case CallControl::Record:
-            return c->toggleCallRecording();
-        case CallControl::CompleteWarmTransfer:
-            return c->completeWarmTransfer();
-        case CallControl::Merge:
-            break;
-        }
-        return c->mergeThreeWayConference();
-    }();
-    const CallControlResult result = co_await std::move(pending);
-    if (!self)
-        co_return;
-    m_callControlBusy = false;
-    Q_EMIT changed();
-    Q_EMIT noticeRequested(result.message, !result.ok);
+    m_callControl.run(
+        [operation](QuorvexController& c) {
+            switch (operation) {
+            case CallControl::FlipDevice:
+                return c.flipActiveCall();
+            case CallControl::Park:
+                return c.parkActiveCall();
+            case CallControl::Record:
+                return c.toggleCallRecording();
+            case CallControl::CompleteWarmTransfer:
+                return c.completeWarmTransfer();
+            case CallControl::Merge:
+                break;
+            }
+            return c.mergeThreeWayConference();
+        },
+        [this](const CallControlResult& result) { Q_EMIT noticeRequested(result.message, !result.ok); });
 }
 
 void ActiveCallOverlayState::copyMeetingLink()

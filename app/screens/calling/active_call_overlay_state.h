@@ -132,7 +132,7 @@ public:
     void setRemoteSink(QVideoSink* sink);
     bool showDtmfPad() const { return m_showDtmfPad; }
     bool showTransferPanel() const { return m_showTransferPanel; }
-    bool callControlBusy() const { return m_callControlBusy; }
+    bool callControlBusy() const { return m_callControl.busy(); }
     QString transferTarget() const { return m_transferTarget; }
     void setTransferTarget(const QString& text);
     // The Transfer tile's highlight: the panel is open or a consult target is set.
@@ -160,12 +160,10 @@ public:
     Q_INVOKABLE void warmConsult();
     Q_INVOKABLE void blindTransfer();
     Q_INVOKABLE void returnToCaller();
+    // One switch-side operation at a time: a tap while one runs is dropped.
     Q_INVOKABLE void runCallControl(quorvex::ActiveCallOverlayState::CallControl operation);
     // The join link onto the clipboard and its notice.
     Q_INVOKABLE void copyMeetingLink();
-
-    // One switch-side operation at a time: a tap while one runs is dropped.
-    QCoro::Task<void> runCallControlAsync(CallControl operation);
 
 Q_SIGNALS:
     void shownChanged();
@@ -192,7 +190,7 @@ private:
     QList<QMetaObject::Connection> m_listeners;
     bool m_showDtmfPad = false;
     bool m_showTransferPanel = false;
-    bool m_callControlBusy = false;
+    ScreenAction m_callControl{this};
     QString m_transferTarget;
     QPointer<QVideoSink> m_localSink;
     QPointer<QVideoSink> m_remoteSink;

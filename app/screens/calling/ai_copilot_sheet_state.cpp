@@ -49,32 +49,18 @@ void AiCopilotSheetState::pickTopic(const QString& topic)
 
 void AiCopilotSheetState::coach(const QString& text)
 {
-    coachAsync(text);
-}
-
-QCoro::Task<void> AiCopilotSheetState::coachAsync(QString text)
-{
-    QPointer<AiCopilotSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    if (!controller || text.trimmed().isEmpty())
-        co_return;
-    const quint64 request = ++m_latest;
-    ++m_inFlight;
-    m_error.clear();
-    Q_EMIT changed();
+    if (text.trimmed().isEmpty())
+        return;
     const QString callId = m_call.callUuid;
     const QString caller = m_call.number;
-    const CopilotAnalysis answer = co_await controller->analyzeLiveCallCopilot(callId, caller, text);
-    if (!self)
-        co_return;
-    --m_inFlight;
-    // A newer request went out meanwhile: its answer decides what shows.
-    if (request == m_latest) {
-        if (answer.suggestion)
-            m_suggestion = answer.suggestion;
-        m_error = answer.error.value_or(QString());
-    }
-    Q_EMIT changed();
+    m_error.clear();
+    // A newer question's answer decides what shows.
+    m_coach.run([callId, caller, text](QuorvexController& c) { return c.analyzeLiveCallCopilot(callId, caller, text); },
+                [this](const CopilotAnalysis& answer) {
+                    if (answer.suggestion)
+                        m_suggestion = answer.suggestion;
+                    m_error = answer.error.value_or(QString());
+                });
 }
 
 } // namespace quorvex

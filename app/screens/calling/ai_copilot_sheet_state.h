@@ -38,7 +38,7 @@ public:
     void setCall(const ActiveSoftphoneCall& call);
     QString remark() const { return m_remark; }
     void setRemark(const QString& text);
-    bool busy() const { return m_inFlight > 0; }
+    bool busy() const { return m_coach.busy(); }
     QString error() const { return m_error; }
     bool hasSuggestion() const { return m_suggestion.has_value(); }
     QString suggestedReply() const { return m_suggestion ? m_suggestion->suggestedReply : QString(); }
@@ -50,15 +50,13 @@ public:
     Q_INVOKABLE void pickTopic(const QString& topic);
     // Asks about the text; nothing for blank text.
     Q_INVOKABLE void coach(const QString& text);
-    QCoro::Task<void> coachAsync(QString text);
 
 private:
     ActiveSoftphoneCall m_call;
     QString m_remark;
     std::optional<AiCopilotSuggestion> m_suggestion;
     QString m_error;
-    int m_inFlight = 0;
-    quint64 m_latest = 0; // the newest request's number; only its answer is shown
+    ScreenAction m_coach{this, {.overlap = ScreenAction::Overlap::NewestWins}};
 };
 
 } // namespace quorvex

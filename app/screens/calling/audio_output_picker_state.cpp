@@ -35,21 +35,11 @@ QString AudioOutputPickerState::outputIcon(const QString& label)
 
 void AudioOutputPickerState::load()
 {
-    loadAsync();
-}
-
-QCoro::Task<void> AudioOutputPickerState::loadAsync()
-{
-    QPointer<AudioOutputPickerState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    if (!controller)
-        co_return;
-    const QList<AudioOutputDevice> outputs = co_await controller->listAudioOutputs();
-    if (!self)
-        co_return;
-    m_outputs = outputs;
-    Q_EMIT changed();
-    Q_EMIT ready();
+    m_load.run([](QuorvexController& c) { return c.listAudioOutputs(); },
+               [this](const QList<AudioOutputDevice>& outputs) {
+                   m_outputs = outputs;
+                   Q_EMIT ready();
+               });
 }
 
 void AudioOutputPickerState::choose(const QString& id, const QString& label)

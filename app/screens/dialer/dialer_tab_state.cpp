@@ -310,18 +310,10 @@ void DialerTabState::reconnect()
         c->reconnectSip();
 }
 
-void DialerTabState::enableTurnRelay() { enableTurnRelayAsync(); }
-
-QCoro::Task<void> DialerTabState::enableTurnRelayAsync()
+void DialerTabState::enableTurnRelay()
 {
-    QPointer<DialerTabState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c)
-        co_return;
-    co_await c->enableRecommendedTurnRelay();
-    if (!self)
-        co_return;
-    Q_EMIT noticeRequested(QStringLiteral("TURN Relay Mode enabled for resilient call media."));
+    m_enableRelay.run([](QuorvexController& c) { return c.enableRecommendedTurnRelay(); },
+                      [this]() { Q_EMIT noticeRequested(QStringLiteral("TURN Relay Mode enabled for resilient call media.")); });
 }
 
 void DialerTabState::dismissRelayNotice()
@@ -395,23 +387,25 @@ QString DialerTabState::switcherStatus(const QString& extension, int) const
 
 void DialerTabState::contactDialogOpened()
 {
-    static quint64 generation = 0;
-    m_contactDialog = ++generation;
-    m_contactSaving = false;
+    // An answer for an earlier dialog has nothing to show in this one.
+    m_saveContact.drop();
+    m_contactDialogOpen = true;
     m_contactError.clear();
     Q_EMIT changed();
 }
 
 void DialerTabState::contactDialogClosed()
 {
-    m_contactDialog = 0;
-    m_contactSaving = false;
+    m_saveContact.drop();
+    m_contactDialogOpen = false;
     m_contactError.clear();
     Q_EMIT changed();
 }
 
 void DialerTabState::saveContact(const QVariantMap& fields)
 {
+    if (!m_contactDialogOpen || contactSaving())
+        return;
     const auto field = [&fields](const char* name) { return fields.value(QString::fromLatin1(name)).toString(); };
     CrmContactDraft draft;
     draft.contactName = field("name");
@@ -423,37 +417,20 @@ void DialerTabState::saveContact(const QVariantMap& fields)
     draft.address = field("address");
     draft.city = field("city");
     draft.tier = field("tier");
-    saveContactAsync(std::move(draft));
-}
-
-QCoro::Task<void> DialerTabState::saveContactAsync(CrmContactDraft draft)
-{
-    if (m_contactSaving)
-        co_return;
     if (draft.phone.trimmed().isEmpty() || draft.contactName.trimmed().isEmpty()) {
         m_contactError = QStringLiteral("Name and Phone number are required.");
         Q_EMIT changed();
-        co_return;
+        return;
     }
-    QPointer<DialerTabState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c)
-        co_return;
-    const quint64 dialog = m_contactDialog;
-    m_contactSaving = true;
     m_contactError.clear();
-    Q_EMIT changed();
-    const std::optional<QString> error = co_await c->saveCrmContact(std::move(draft));
-    if (!self || m_contactDialog != dialog || dialog == 0)
-        co_return;
-    m_contactSaving = false;
-    if (error) {
-        m_contactError = *error;
-        Q_EMIT changed();
-        co_return;
-    }
-    Q_EMIT changed();
-    Q_EMIT contactDialogFinished();
+    m_saveContact.run([draft](QuorvexController& c) { return c.saveCrmContact(draft); },
+                      [this](const std::optional<QString>& error) {
+                          if (error) {
+                              m_contactError = *error;
+                              return;
+                          }
+                          Q_EMIT contactDialogFinished();
+                      });
 }
 
 } // namespace quorvex

@@ -87,7 +87,7 @@ public:
     RecordListModel* switcherExtensions() { return &m_switcher; }
     QString registeredExtension() const { return controller() ? controller()->registeredExtension() : QString(); }
     int revision() const { return m_revision; }
-    bool contactSaving() const { return m_contactSaving; }
+    bool contactSaving() const { return m_saveContact.busy(); }
     QString contactError() const { return m_contactError; }
 
     // The one way the number changes: cut to 24 characters; no label clears the label.
@@ -127,8 +127,6 @@ public:
     Q_INVOKABLE void contactDialogOpened();
     Q_INVOKABLE void contactDialogClosed();
     Q_INVOKABLE void saveContact(const QVariantMap& fields);
-    QCoro::Task<void> saveContactAsync(CrmContactDraft draft);
-    QCoro::Task<void> enableTurnRelayAsync();
 
     // The search over the CRM contacts, made once per change of them (exposed for the bench).
     static DirectorySearch<CrmContactItem> contactSearch(const QList<CrmContactItem>& all);
@@ -161,9 +159,10 @@ private:
     DirectorySearch<CrmContactItem> m_contactSearch;
     QList<CrmContactItem> m_listedContacts;
     int m_revision = 0;
-    bool m_contactSaving = false;
+    ScreenAction m_enableRelay{this};
+    ScreenAction m_saveContact{this};
     QString m_contactError;
-    quint64 m_contactDialog = 0; // the open dialog's generation; 0 when none is open
+    bool m_contactDialogOpen = false;
 };
 
 } // namespace quorvex

@@ -12,13 +12,11 @@ PbxRow {
     property bool checked: false
     signal toggleRequested(bool on)
 
+    // The row is the switch for the keyboard (Space, Enter) and for assistive technology.
     tapAction: function () { row.toggleRequested(!row.checked); }
-    // One element for assistive technology: the row is the switch.
-    Accessible.role: Accessible.CheckBox
-    Accessible.name: row.title
-    Accessible.description: row.subtitle
-    Accessible.checkable: true
-    Accessible.checked: row.checked
+    accessibleRole: Accessible.CheckBox
+    accessibleCheckable: true
+    accessibleChecked: row.checked
 
     B.Switch {
         id: toggle

@@ -75,7 +75,7 @@ public:
     QString packageBarLabel() const;
     QString appLockSubtitle() const;
     QString twoFactorSubtitle() const;
-    bool deleteBusy() const { return m_deleteBusy; }
+    bool deleteBusy() const { return m_delete.busy(); }
     QString deleteError() const { return m_deleteError; }
     bool deleteWarnsCompany() const { return m_deleteRole == QLatin1String("tenant_admin"); }
 
@@ -94,13 +94,6 @@ public:
     // browser; whether it opened is not looked at.
     Q_INVOKABLE static void openLink(const QString& which);
 
-    // The coroutine forms, for tests that wait for the answer.
-    QCoro::Task<void> setBiometricUnlockAsync(bool on);
-    QCoro::Task<void> openChangePasswordAsync();
-    QCoro::Task<void> signOutAsync();
-    QCoro::Task<void> startDeleteAsync();
-    QCoro::Task<void> deletePermanentlyAsync(QString password);
-
 Q_SIGNALS:
     // A transient message to show.
     void notice(const QString& text);
@@ -109,11 +102,15 @@ Q_SIGNALS:
     void deleteDialogFinished();
 
 private:
-    bool m_deleteBusy = false;
+    // Other controls may be used again while an earlier call still runs.
+    ScreenAction m_biometricUnlock{this, {.overlap = ScreenAction::Overlap::Each}};
+    ScreenAction m_passwordCheck{this};
+    ScreenAction m_deleteCheck{this};
+    // The delete dialog's request; closing the dialog drops its answer.
+    ScreenAction m_delete{this};
     QString m_deleteError;
-    QString m_deleteRole;  // the role of the user who opened the dialog
-    quint64 m_deleteFlow = 0; // the dialog shown now; 0 when none
-    quint64 m_deleteFlows = 0;
+    QString m_deleteRole; // the role of the user who opened the dialog
+    bool m_deleteDialogOpen = false;
 };
 
 } // namespace quorvex

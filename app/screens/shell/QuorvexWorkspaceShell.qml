@@ -182,6 +182,7 @@ Rectangle {
 
             // Over the rail and the body (the area above the bottom bar when narrow).
             Loader {
+                id: overlaySlot
                 objectName: "activeCallOverlaySlot"
                 width: parent.width
                 height: parent.height - (shell.wide ? 0 : bottomBar.height)
@@ -192,24 +193,17 @@ Rectangle {
 
     function loadSlot(loader: Loader, name: string) {
         const source = WorkspaceTabs.slotSource(name);
-        if (source === "")
-            return;
-        const properties = name === "activeCallOverlay" ? shell.overlayActions() : {};
-        properties.controller = shell.controller;
-        loader.setSource(source, properties);
+        if (source !== "")
+            loader.setSource(source, { controller: shell.controller });
     }
 
-    // The sheets the call overlay opens; the messages inbox has no screen yet, so its tile
-    // stays hidden.
-    function overlayActions(): var {
-        return {
-            openCrmNote: (number, callUuid) => CallingSheets.showCrmCallerSheet(shell, shell.controller, number, callUuid),
-            openMeeting: () => CallingSheets.showAgoraMeetingSheet(shell, shell.controller),
-            openQrShare: (payload, subtitle, title) => CallingSheets.showQrShareDialog(shell, payload, subtitle, title),
-            openAudioOutput: () => CallingSheets.openAudioOutputPicker(shell, shell.controller),
-            openAiCoach: callUuid => CallingSheets.openAiCopilotCoachSheet(shell, shell.controller, shell.controller.call.activeCall),
-            openSecurity: () => CallingSheets.showSecurityVerificationDialog(shell, shell.controller)
-        };
+    // Sheets of other subsystems the slots ask for (the overlay's messages inbox).
+    Connections {
+        target: overlaySlot.item
+        ignoreUnknownSignals: true
+        function onSheetRequested(sheet: int, args: var) {
+            SheetOpeners.open(sheet, shell, shell.controller, args);
+        }
     }
 
     // Ctrl+1 to Ctrl+5 select the navigation items shown.

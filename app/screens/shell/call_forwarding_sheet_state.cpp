@@ -19,7 +19,7 @@ void CallForwardingSheetState::controllerReplaced()
         m_forwardBusy = c->forwardBusy();
         m_forwardNoAnswer = c->forwardNoAnswer();
     }
-    m_saving = false;
+    m_save.drop();
     m_error.clear();
     Q_EMIT changed();
 }
@@ -54,12 +54,12 @@ void CallForwardingSheetState::setForwardNoAnswer(const QString& text) { _setTex
 
 bool CallForwardingSheetState::canSave() const
 {
-    return !m_saving && forwardToError().isEmpty() && forwardBusyError().isEmpty() && forwardNoAnswerError().isEmpty();
+    return !saving() && forwardToError().isEmpty() && forwardBusyError().isEmpty() && forwardNoAnswerError().isEmpty();
 }
 
 QString CallForwardingSheetState::saveLabel() const
 {
-    return m_saving ? QStringLiteral("Saving…") : QStringLiteral("Save");
+    return saving() ? QStringLiteral("Saving…") : QStringLiteral("Save");
 }
 
 QString CallForwardingSheetState::subtitle() const
@@ -89,20 +89,8 @@ QString CallForwardingSheetState::validate(const QString& text)
 
 void CallForwardingSheetState::save()
 {
-    if (!canSave() || !controller())
+    if (!canSave())
         return;
-    saveAsync();
-}
-
-QCoro::Task<void> CallForwardingSheetState::saveAsync()
-{
-    if (!canSave() || !controller())
-        co_return;
-    QPointer<CallForwardingSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    m_saving = true;
-    m_error.clear();
-    Q_EMIT changed();
     // All five at once; the targets as the checks read them, without the spaces typed
     // between digit groups.
     const bool dnd = m_dnd;
@@ -111,21 +99,14 @@ QCoro::Task<void> CallForwardingSheetState::saveAsync()
     change.forwardTo = normalizedTarget(m_forwardTo);
     change.forwardBusy = normalizedTarget(m_forwardBusy);
     change.forwardNoAnswer = normalizedTarget(m_forwardNoAnswer);
-    const bool saved = co_await controller->updateMyExtensionFeatures(dnd, change);
-    // The sheet went meanwhile: the shell shows the controller's own text, once.
-    if (!self || !controller)
-        co_return;
-    // Shown here, so not by the shell as well.
-    controller->takeLastActionError();
-    if (saved) {
-        m_saving = false;
-        Q_EMIT changed();
-        Q_EMIT closeRequested();
-        co_return;
-    }
-    m_saving = false;
-    m_error = QStringLiteral("Not saved. Check your connection and try again.");
-    Q_EMIT changed();
+    m_error.clear();
+    m_save.run([dnd, change](QuorvexController& c) { return c.updateMyExtensionFeatures(dnd, change); },
+               [this](bool saved) {
+                   if (saved)
+                       Q_EMIT closeRequested();
+                   else
+                       m_error = QStringLiteral("Not saved. Check your connection and try again.");
+               });
 }
 
 } // namespace quorvex

@@ -47,7 +47,7 @@ public:
     QString forwardToError() const { return validate(m_forwardTo); }
     QString forwardBusyError() const { return validate(m_forwardBusy); }
     QString forwardNoAnswerError() const { return validate(m_forwardNoAnswer); }
-    bool saving() const { return m_saving; }
+    bool saving() const { return m_save.busy(); }
     QString error() const { return m_error; }
     bool canSave() const;
     QString saveLabel() const;
@@ -62,8 +62,6 @@ public:
 
     // Saves the five values at once; nothing while a save runs or a field is invalid.
     Q_INVOKABLE void save();
-    // The same, for tests that wait for the answer.
-    QCoro::Task<void> saveAsync();
 
 Q_SIGNALS:
     // The save went through: the sheet closes.
@@ -80,7 +78,8 @@ private:
     QString m_forwardTo;
     QString m_forwardBusy;
     QString m_forwardNoAnswer;
-    bool m_saving = false;
+    // Shows the failure itself: the shell does not show the controller's text as well.
+    ScreenAction m_save{this, {.showsError = true}};
     QString m_error;
 };
 

@@ -179,8 +179,9 @@ private Q_SLOTS:
         QVERIFY(form);
         QTRY_VERIFY(!form->loading());
         form->setNote(QStringLiteral("Called back"));
-        QCoro::waitFor(form->saveNoteAsync());
-        QCOMPARE(f.service->countOf("POST", kNotes), 1);
+        form->saveNote();
+        QTRY_COMPARE(f.service->countOf("POST", kNotes), 1);
+        QTRY_VERIFY(!form->saving());
         QVERIFY(lastNote().contains(QStringLiteral("call_uuid")));
         QCOMPARE(lastNote().value(QStringLiteral("call_uuid")).toString(), QString());
     }
@@ -195,7 +196,8 @@ private Q_SLOTS:
         form->setDisposition(QStringLiteral("Resolved"));
         form->setNote(QStringLiteral("   "));
         QVERIFY(h.click(QStringLiteral("crmSave")));
-        QCoro::waitFor(form->saveNoteAsync());
+        form->saveNote();
+        QVERIFY(!form->saving());
         QCOMPARE(f.service->countOf("POST", kNotes), 0);
         QCOMPARE(form->message(), QString());
     }
@@ -242,16 +244,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->loading());
         form->setNote(QStringLiteral("Gone"));
         QPointer<CrmCallerSheetState> state(form);
-        QCoro::Task<void> save = form->saveNoteAsync();
+        form->saveNote();
         QTRY_COMPARE(f.service->heldCount(), 1);
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY(!sheet);
         QTRY_VERIFY(!state);
         const int lookups = f.service->countOf("GET", kLookup);
         f.service->releaseHeld();
-        QCoro::waitFor(std::move(save));
         // The controller finished its part (the profile read again), and nothing was shown.
-        QCOMPARE(f.service->countOf("GET", kLookup), lookups + 1);
+        QTRY_COMPARE(f.service->countOf("GET", kLookup), lookups + 1);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "controller/controller_kamailio.h"
 #include "dialer_harness.h"
 #include "screens/dialer/directory_view_state.h"
+#include "screens/calling/crm_caller_sheet_state.h"
 #include "support/test_main.h"
 
 #include <QClipboard>
@@ -311,6 +312,78 @@ private Q_SLOTS:
         QVERIFY2(lastRow, qPrintable(last));
         const QPointF at = lastRow->mapToScene(QPointF(0, lastRow->height()));
         QVERIFY2(at.y() <= h.window->height() && at.y() > 0, qPrintable(QString::number(at.y())));
+    }
+
+    // A keyboard-only user: Tab reaches the line's pill (with its focus ring), picks another
+    // extension in the switcher, then every colleague and every contact row in their order,
+    // also past the rows the page first made, and Enter on a contact opens its CRM sheet.
+    void keyboardReachesEveryRow()
+    {
+        Json extensions = Json::array({Json{{"extension_number", "1002"}, {"caller_id_name", "Sam Agent"}}});
+        for (int i = 0; i < 30; ++i)
+            extensions.push_back(Json{{"extension_number", std::to_string(3000 + i)}, {"caller_id_name", "Colleague " + std::to_string(i)}});
+        Json contacts = Json::array();
+        for (int i = 0; i < 30; ++i)
+            contacts.push_back(Json{{"display_name", "Contact " + std::to_string(i)}, {"phone", "+1555" + std::to_string(1000000 + i)}});
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
+        f.service->on("GET", kContacts, Reply::json(Json{{"contacts", contacts}}));
+        signIn();
+        QTRY_COMPARE(f.controller->extensions().size(), 31);
+        QVERIFY(h.showInPage(f.controller, 900, 700));
+        QVERIFY(QTest::qWaitForWindowActive(h.window));
+
+        QQuickItem* pill = tabTo(h.window, QStringLiteral("sipPill"), 10);
+        QVERIFY(pill);
+        QVERIFY(focusRingShown(pill));
+        pressKey(h.window, Qt::Key_Return);
+        QTRY_VERIFY(h.popupOpened(QStringLiteral("extensionSwitcher")));
+        QQuickItem* first = tabTo(h.window, QStringLiteral("switcherRowTap"), 4);
+        QVERIFY(first);
+        pressKey(h.window, Qt::Key_Tab);
+        QQuickItem* second = h.window->activeFocusItem();
+        QVERIFY(second && second != first && second->objectName() == QLatin1String("switcherRowTap"));
+        QVERIFY(focusRingShown(second));
+        const QString chosen = second->parentItem()->property("extensionNumber").toString();
+        pressKey(h.window, Qt::Key_Space);
+        QTRY_COMPARE(f.controller->registeredExtension(), chosen);
+        QTRY_VERIFY(!h.popup(QStringLiteral("extensionSwitcher")));
+
+        QVERIFY(tabTo(h.window, QStringLiteral("segmentContacts"), 12, true));
+        pressKey(h.window, Qt::Key_Return);
+        QTRY_COMPARE(h.textOf(QStringLiteral("contactsTitle")), QStringLiteral("Contacts (30)"));
+        // Each row once, in the list's order: Tab passes each row's own buttons between.
+        const auto walk = [this](const char* row, const char* role, int count) {
+            QStringList reached;
+            for (int i = 0; i < count; ++i) {
+                // Off the row reached last: the rows share their name.
+                if (h.window->activeFocusItem() && h.window->activeFocusItem()->objectName() == QLatin1String(row))
+                    pressKey(h.window, Qt::Key_Tab);
+                QQuickItem* focused = tabTo(h.window, QString::fromLatin1(row), 6);
+                if (!focused || !focusRingShown(focused))
+                    return reached;
+                reached << focused->parentItem()->property(role).toString();
+            }
+            return reached;
+        };
+        auto* directory = qvariant_cast<QObject*>(h.item(QStringLiteral("directoryView"))->property("directory"));
+        auto* colleagues = qvariant_cast<QAbstractItemModel*>(directory->property("colleagues"));
+        QVERIFY(colleagues);
+        QTRY_VERIFY(colleagues->rowCount() >= 29);
+        QStringList listed;
+        const int nameRole = colleagues->roleNames().key("name");
+        for (int i = 0; i < colleagues->rowCount(); ++i)
+            listed << colleagues->index(i, 0).data(nameRole).toString();
+        const QStringList walked = walk("colleagueRowTap", "name", int(listed.size()));
+        QVERIFY2(walked == listed, qPrintable(walked.join(QLatin1Char(',')) + QStringLiteral(" / ") + listed.join(QLatin1Char(','))));
+        QStringList phones;
+        for (int i = 0; i < 30; ++i)
+            phones << QStringLiteral("+1555") + QString::number(1000000 + i);
+        QCOMPARE(walk("contactRowTap", "phone", 30), phones);
+        // The last row's CRM sheet, by Enter.
+        pressKey(h.window, Qt::Key_Enter);
+        CrmCallerSheetState* crm = nullptr;
+        QTRY_VERIFY((crm = h.window->findChild<CrmCallerSheetState*>()));
+        QCOMPARE(crm->number(), phones.last());
     }
 
     // The directory: search and favourites; its 10-second refresh runs only while shown.

@@ -4,6 +4,8 @@
 
 #include "screens/settings/settings_harness.h"
 #include "screens/settings/settings_tab_state.h"
+#include "screens/settings/two_factor_sheet_state.h"
+#include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
 #include "config/app_config.h"
@@ -13,16 +15,15 @@ using namespace quorvex::testing;
 
 namespace {
 
-// The tab as the shell places it: "My activity" is offered to users who are not
-// administrators, forwarding always.
+// The tab as the shell places it, in its page: "My activity" is offered to users who are
+// not administrators, forwarding always; the sheets it asks for open as in the workspace.
 QByteArray tab(bool activity)
 {
-    QByteArray qml = "property int activityOpened: 0\nproperty int forwardingOpened: 0\n"
-                     "SettingsTab { anchors.fill: parent; controller: w.controller\n"
-                     "  openForwarding: function () { w.forwardingOpened++; }\n";
-    if (activity)
-        qml += "  openActivity: function () { w.activityOpened++; }\n";
-    return qml + "}";
+    return QByteArray("property int activityOpened: 0\nproperty int forwardingOpened: 0\n"
+                      "WorkspacePage { anchors.fill: parent; controller: w.controller; tab: 7; isAdmin: ")
+        + (activity ? "false" : "true")
+        + "\n  actions: ({ openForwarding: function () { w.forwardingOpened++; },\n"
+          "              openActivity: function () { w.activityOpened++; } }) }";
 }
 
 Json planAnswer(int used, int max, bool canChange)
@@ -99,10 +100,9 @@ private Q_SLOTS:
         QCOMPARE(h.text(QStringLiteral("profileRole")), label + QStringLiteral(" · Northwind"));
         QCOMPARE(h.shown(QStringLiteral("activityRow")), !admin);
         QCOMPARE(h.shown(QStringLiteral("webAppRow")), !admin);
-        QCOMPARE(h.shown(QStringLiteral("aiHandoffsRow")), !admin);
+        QCOMPARE(h.shown(QStringLiteral("aiHandoffsRow")), !admin && SheetCatalog::isBuilt(SheetCatalog::AiControl));
         QCOMPARE(h.shown(QStringLiteral("packageCard")), admin);
-        for (const char* always : {"dndRow", "forwardingRow", "teamChatRow", "messagesRow", "recordingsRow",
-                                   "phoneSettingsRow", "securityGroupRow", "appearanceGroupRow", "supportRow",
+        for (const char* always : {"dndRow", "forwardingRow", "phoneSettingsRow", "securityGroupRow", "appearanceGroupRow", "supportRow",
                                    "privacyRow", "termsRow", "signOutButton", "deleteAccountButton"})
             QVERIFY2(h.shown(QString::fromLatin1(always)), always);
         QCOMPARE(h.text(QStringLiteral("settingsFooter")),
@@ -133,17 +133,36 @@ private Q_SLOTS:
         QCOMPARE(form()->dndSubtitle(), QStringLiteral("Callers go to voicemail"));
     }
 
-    // Sheets of screens that have not landed: shown, but nothing happens on a press.
-    void shortcutsWaitForTheirScreens()
+    // A row whose sheet is not built yet is not shown at all. An administrator, with
+    // nothing to list under "Messages and calls" until those sheets land, sees neither the
+    // heading nor an empty card.
+    void rowsWaitForTheirSheets_data()
     {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("staff chat") << "teamChatRow" << int(SheetCatalog::TeamChat);
+        QTest::newRow("messages") << "messagesRow" << int(SheetCatalog::MessagesInbox);
+        QTest::newRow("recordings") << "recordingsRow" << int(SheetCatalog::RecordingLibrary);
+        QTest::newRow("AI hand-offs") << "aiHandoffsRow" << int(SheetCatalog::AiControl);
+        QTest::newRow("phone settings") << "phoneSettingsRow" << int(SheetCatalog::PhoneSettings);
+    }
+    void rowsWaitForTheirSheets()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, sheet);
         signInAs(QStringLiteral("agent"));
         QVERIFY(h.show(f.controller, tab(true)));
-        for (const char* row : {"teamChatRow", "messagesRow", "recordingsRow", "aiHandoffsRow"}) {
-            QVERIFY2(h.shown(QString::fromLatin1(row)), row);
-            QVERIFY2(!h.enabled(QString::fromLatin1(row)), row);
-        }
+        QCOMPARE(h.shown(row), SheetCatalog::isBuilt(SheetCatalog::Sheet(sheet)));
         QVERIFY(h.enabled(QStringLiteral("forwardingRow")));
-        QVERIFY(h.enabled(QStringLiteral("dndRow")));
+    }
+    void emptyShortcutsAreNotShown()
+    {
+        signInAs(QStringLiteral("tenant_admin"));
+        QVERIFY(h.show(f.controller, tab(false)));
+        const bool listed = SheetCatalog::isBuilt(SheetCatalog::TeamChat) || SheetCatalog::isBuilt(SheetCatalog::MessagesInbox)
+            || SheetCatalog::isBuilt(SheetCatalog::RecordingLibrary);
+        QCOMPARE(h.shown(QStringLiteral("shortcutsHeading")), listed);
+        QCOMPARE(h.shown(QStringLiteral("shortcutsCard")), listed);
     }
 
     // "Phone settings" opens the softphone settings on its Accounts tab; closed, it is gone.
@@ -151,7 +170,6 @@ private Q_SLOTS:
     {
         signInAs(QStringLiteral("agent"));
         QVERIFY(h.show(f.controller, tab(true)));
-        QVERIFY(h.enabled(QStringLiteral("phoneSettingsRow")));
         QVERIFY(h.click(QStringLiteral("phoneSettingsRow")));
         QTRY_VERIFY(h.shown(QStringLiteral("softphoneSheetTitle")));
         QTRY_VERIFY(h.shown(QStringLiteral("softphoneAccountsTab")));
@@ -269,6 +287,54 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->appLocale(), QStringLiteral("ar"));
         QVERIFY(h.item(QStringLiteral("appLocaleSelector_ar"))->property("checked").toBool());
         QVERIFY(!h.item(QStringLiteral("appLocaleSelector_en"))->property("checked").toBool());
+    }
+
+    // A keyboard-only user: Tab reaches every row of the page in order, each showing its
+    // focus ring; Enter opens Security, Space works each switch in it, Enter opens a sheet.
+    void keyboardReachesEveryRow()
+    {
+        signInAs(QStringLiteral("agent"));
+        QVERIFY(h.show(f.controller, tab(true)));
+        h.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(!f.controller->biometricSensitiveActions());
+        QVERIFY(f.controller->keepSignedIn());
+        QStringList rows{QStringLiteral("dndRowTap"), QStringLiteral("forwardingRowTap"), QStringLiteral("reconnectRowTap"),
+                         QStringLiteral("activityRowTap"), QStringLiteral("phoneSettingsRowTap"),
+                         QStringLiteral("securityGroupRowTap"), QStringLiteral("appearanceGroupRowTap"),
+                         QStringLiteral("webAppRowTap"), QStringLiteral("supportRowTap"), QStringLiteral("privacyRowTap"),
+                         QStringLiteral("termsRowTap"), QStringLiteral("signOutButton"), QStringLiteral("deleteAccountButton")};
+        for (const QString& row : std::as_const(rows)) {
+            QQuickItem* focused = tabTo(h.window.get(), row, 4);
+            QVERIFY2(focused, qPrintable(row));
+            QVERIFY2(focusRingShown(focused), qPrintable(row));
+        }
+
+        // Back up to Security and open it with Enter.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("securityGroupRowTap"), 12, true));
+        pressKey(h.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(h.shown(QStringLiteral("twoFactorRow")));
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("keepSignedInRowTap"), 10));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(!f.controller->keepSignedIn());
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("sensitiveActionsRowTap"), 2));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(f.controller->biometricSensitiveActions());
+        // App lock without a sensor answers with its reason.
+        f.auth->supported = false;
+        f.auth->canCheck = false;
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("appLockRowTap"), 12, true));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(h.shown(QStringLiteral("floatingNoticeText")));
+        // Each auto-lock chip lies on the way; Space picks one.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("autoLock_5"), 6));
+        QVERIFY(focusRingShown(h.window->activeFocusItem()));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_COMPARE(f.controller->autoLockMinutes(), 5);
+        // Enter opens the two-step sheet.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("twoFactorRowTap"), 10));
+        pressKey(h.window.get(), Qt::Key_Enter);
+        QTRY_VERIFY(h.window->findChild<TwoFactorSheetState*>());
     }
 
     void signOutAsksFirst()

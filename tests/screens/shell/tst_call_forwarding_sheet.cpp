@@ -175,7 +175,8 @@ private Q_SLOTS:
         QVERIFY(form);
         h->click(QStringLiteral("dndSwitch"));
         type(QStringLiteral("forwardNoAnswer"), QStringLiteral("4001"));
-        QCoro::waitFor(form->saveAsync());
+        form->save();
+        QTRY_VERIFY(!form->saving());
         QVERIFY(sheetShown());
         QCOMPARE(h->textOf(QStringLiteral("callForwardingError")), kNotSaved);
         QVERIFY(h->shown(QStringLiteral("callForwardingError")));
@@ -220,8 +221,7 @@ private Q_SLOTS:
         QVERIFY(!h->shown(QStringLiteral("forwardBusyError")));
         QVERIFY(!h->item(QStringLiteral("callForwardingSave"))->isEnabled());
         form->save();
-        QCoro::waitFor(form->saveAsync());
-        QTest::qWait(20);
+        QVERIFY(!form->saving());
         QCOMPARE(f.service->countOf("PUT", kFeatures), 0);
         // Emptying the field makes it valid again: no forwarding of that kind.
         type(QStringLiteral("forwardAll"), QString());
@@ -236,7 +236,8 @@ private Q_SLOTS:
         signInWithOwnExtension();
         CallForwardingSheetState* form = open();
         QVERIFY(form);
-        QCoro::waitFor(form->saveAsync());
+        form->save();
+        QTRY_VERIFY(!form->saving());
         QCOMPARE(f.service->countOf("PUT", kFeatures), 1);
         const Json body = lastSent();
         QCOMPARE(body.value("dnd_enabled", true), false);
@@ -248,7 +249,8 @@ private Q_SLOTS:
         form = open();
         QVERIFY(form);
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderSubtitle")), QStringLiteral("Extension 1999"));
-        QCoro::waitFor(form->saveAsync());
+        form->save();
+        QTRY_VERIFY(!form->saving());
         QCOMPARE(f.service->countOf("PUT", kFeatures), 1);
         QCOMPARE(h->textOf(QStringLiteral("callForwardingError")), kNotSaved);
         QTest::qWait(50);

@@ -8,6 +8,9 @@
 #include "screens/shell/workspace_shell_state.h"
 #include "services/sip_engine.h"
 #include "theme/pbx_palette.h"
+#include "screens/calling/calling_host.h"
+#include "screens/calling/crm_caller_sheet_state.h"
+#include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 
 #include <QColor>
@@ -438,19 +441,79 @@ private Q_SLOTS:
         QVERIFY(!h->shown(QStringLiteral("workspaceFrame")));
     }
 
-    // The call overlay gets the sheets it opens from the shell; a tile without one is hidden.
-    void theCallOverlayOpensTheCallSheets()
+    // The one table of openers and the catalog agree: every sheet that is built opens
+    // through it, no other does.
+    void everyBuiltSheetHasItsOpener()
+    {
+        std::unique_ptr<QObject> probe(createQml(*h->engine, "QtObject { function opens(sheet) { return SheetOpeners.opens(sheet); } }"));
+        QVERIFY(probe);
+        for (const SheetCatalog::Entry& entry : SheetCatalog::entries()) {
+            QVariant opens;
+            QVERIFY(QMetaObject::invokeMethod(probe.get(), "opens", Q_RETURN_ARG(QVariant, opens), Q_ARG(QVariant, int(entry.sheet))));
+            QVERIFY2(opens.toBool() == SheetCatalog::isBuilt(entry.sheet), qPrintable(SheetCatalog::name(entry.sheet)));
+        }
+        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::CrmCaller));
+        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::PhoneSettings));
+    }
+
+    // A call in progress, by the keyboard alone: the overlay's security pill and CRM line
+    // take the focus with their ring and open their sheets on Enter; minimised, the call
+    // bar takes it and Enter expands the overlay again.
+    void keyboardWorksTheCallControls()
+    {
+        f.service->on("GET", QStringLiteral("/api/mobile/crm/lookup"),
+                      Reply::json(Json{{"number", "+15550100"}, {"matched", true}, {"contact_name", "Dana Cole"},
+                                       {"company", "Acme Dental"}, {"notes", Json::array()}}));
+        QVERIFY(h->signInAndShow(QStringLiteral("agent")));
+        QVERIFY(QTest::qWaitForWindowActive(h->window.get()));
+        std::unique_ptr<FakeSipCall> sip = answeredCall(f, QStringLiteral("+15550100"));
+        QVERIFY(sip);
+        QTRY_VERIFY(h->shown(QStringLiteral("activeCallOverlay")));
+
+        QQuickItem* pill = tabTo(h->window.get(), QStringLiteral("securityPillTap"), 40);
+        QVERIFY(pill);
+        QVERIFY(focusRingShown(pill));
+        pressKey(h->window.get(), Qt::Key_Return);
+        QTRY_VERIFY(h->window->findChild<QObject*>(QStringLiteral("securityVerificationDialog")));
+        pressKey(h->window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!h->window->findChild<QObject*>(QStringLiteral("securityVerificationDialog")));
+
+        // What the CRM knows of the caller shows as the overlay's CRM line.
+        QCoro::waitFor(f.controller->lookupCrmCaller(QStringLiteral("+15550100")));
+        QTRY_VERIFY(h->shown(QStringLiteral("crmLine")));
+        QQuickItem* crm = tabTo(h->window.get(), QStringLiteral("crmLineTap"), 40);
+        QVERIFY(crm);
+        QVERIFY(focusRingShown(crm));
+        pressKey(h->window.get(), Qt::Key_Space);
+        CrmCallerSheetState* sheet = nullptr;
+        QTRY_VERIFY((sheet = h->window->findChild<CrmCallerSheetState*>()));
+        QCOMPARE(sheet->number(), QStringLiteral("+15550100"));
+        pressKey(h->window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!h->window->findChild<CrmCallerSheetState*>());
+
+        QVERIFY(tabTo(h->window.get(), QStringLiteral("minimizeButton"), 40, true));
+        pressKey(h->window.get(), Qt::Key_Return);
+        QTRY_VERIFY(h->shown(QStringLiteral("minimizedCallBar")));
+        QTRY_VERIFY(!h->shown(QStringLiteral("activeCallOverlay")));
+        QQuickItem* bar = tabTo(h->window.get(), QStringLiteral("minimizedCallBarTap"), 40);
+        QVERIFY(bar);
+        QVERIFY(focusRingShown(bar));
+        pressKey(h->window.get(), Qt::Key_Enter);
+        QTRY_VERIFY(h->shown(QStringLiteral("activeCallOverlay")));
+    }
+
+    // A slot's request for another subsystem's sheet opens it over the shell.
+    void theCallOverlayAsksForOtherSheets()
     {
         QVERIFY(h->signInAndShow(QStringLiteral("agent")));
         QQuickItem* overlay = h->item(QStringLiteral("activeCallOverlay"));
         QVERIFY(overlay);
-        for (const char* action : {"openCrmNote", "openMeeting", "openQrShare", "openAudioOutput", "openAiCoach", "openSecurity"})
-            QVERIFY2(overlay->property(action).value<QJSValue>().isCallable(), action);
-        QVERIFY(!overlay->property("openMessages").value<QJSValue>().isCallable());
-        // A sheet opens over the shell.
-        QJSValue openMeeting = overlay->property("openMeeting").value<QJSValue>();
-        QVERIFY(!openMeeting.call().isError());
-        QTRY_VERIFY(h->window->findChild<QObject*>(QStringLiteral("agoraMeetingSheet")));
+        const QVariantMap args{{QStringLiteral("number"), QStringLiteral("+15550100")}, {QStringLiteral("callUuid"), QStringLiteral("c-1")}};
+        QVERIFY(QMetaObject::invokeMethod(overlay, "sheetRequested", Q_ARG(int, SheetCatalog::CrmCaller), Q_ARG(QVariant, args)));
+        CrmCallerSheetState* crm = nullptr;
+        QTRY_VERIFY((crm = h->window->findChild<CrmCallerSheetState*>()));
+        QCOMPARE(crm->number(), QStringLiteral("+15550100"));
+        QCOMPARE(crm->callUuid(), QStringLiteral("c-1"));
     }
 };
 
