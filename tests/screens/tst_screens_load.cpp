@@ -5,6 +5,8 @@
 // binding that throws on the first frame, fails here.
 
 #include "controller/controller_fixture.h"
+#include "models/record_list_model.h"
+#include "screens/pbx/ivr_form_sheet_state.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 
@@ -135,6 +137,25 @@ private Q_SLOTS:
                 record.disposition = QStringLiteral("NO_ANSWER");
                 record.createdAt = QStringLiteral("2026-01-05T10:00:00Z");
                 initial.insert(name, QVariant::fromValue(record));
+            } else if (type == QLatin1String("pbxExtension")) {
+                PbxExtension extension;
+                extension.id = QStringLiteral("ext_1001");
+                extension.extensionNumber = QStringLiteral("1001");
+                extension.callerIdName = QStringLiteral("Avery Admin");
+                extension.domain = QStringLiteral("sip.sample.test");
+                extension.sipPassword = QStringLiteral("sip-1001-secret");
+                initial.insert(name, QVariant::fromValue(extension));
+            } else if (type == QLatin1String("RecordListModel")) {
+                // The companies of a form's chips.
+                auto* companies = new RecordListModelOf<TenantBilling>("id", host.get());
+                TenantBilling company;
+                company.id = QStringLiteral("tnt_1");
+                company.companyName = QStringLiteral("Northwind");
+                companies->setRecords({company});
+                initial.insert(name, QVariant::fromValue<QObject*>(companies));
+            } else if (type == QLatin1String("MenuKey")) {
+                initial.insert(name, QVariant::fromValue<QObject*>(
+                                         new MenuKey(QStringLiteral("1"), QStringLiteral("queue"), QString(), host.get())));
             } else if (type == QLatin1String("activeSoftphoneCall")) {
                 ActiveSoftphoneCall call;
                 call.callUuid = QStringLiteral("sip_1");

@@ -20,6 +20,10 @@
 #include "screens/calling/crm_caller_sheet_state.h"
 #include "screens/dialer/dialer_tab_state.h"
 #include "screens/calling/active_call_overlay_state.h"
+#include "screens/pbx/extension_credentials_sheet_state.h"
+#include "screens/pbx/extension_form_sheet_state.h"
+#include "screens/pbx/ivr_form_sheet_state.h"
+#include "widgets/ui_kit.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
 #include "sample-service/sample_pbx.h"
@@ -58,6 +62,7 @@ struct Account {
 };
 const Account kAgent{"agent@sample.quorvex.test", "sample-agent-1"};
 const Account kAdmin{"admin@sample.quorvex.test", "sample-admin-1"};
+const Account kSuper{"super@sample.quorvex.test", "sample-super-1"};
 
 // The state a root scene is rendered in, reached through the controller's own operations.
 enum class Phase { Splash, SignIn, SignUp, Workspace, Locked };
@@ -364,6 +369,181 @@ QList<RootScene> callScenes()
              coach->setRemark(QStringLiteral("Customer wants urgent refund or cancellation"));
              coach->coach(coach->remark());
              waitFor([coach] { return !coach->busy(); }, 5000);
+             return true;
+         }},
+    };
+}
+
+// ---- The administration sheets -------------------------------------------------------------
+
+// An administration sheet opened over the shell as the PBX pages open it, through
+// `PbxSheets.<opener>(context, controller, argument)`, once the phone system is loaded.
+QObject* openPbxSheet(const Stage& stage, const char* opener, const QVariant& argument = QVariant())
+{
+    QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
+    if (!shell || !waitFor([&] { return !stage.controller->pbxHubLoading() && !stage.controller->extensions().isEmpty(); }, 5000))
+        return nullptr;
+    QObject* sheets = qmlEngine(shell)->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "PbxSheets"));
+    QVariant made;
+    if (!sheets
+        || !QMetaObject::invokeMethod(sheets, opener, Q_RETURN_ARG(QVariant, made),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(shell)),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(stage.controller)), Q_ARG(QVariant, argument)))
+        return nullptr;
+    QObject* sheet = qvariant_cast<QObject*>(made);
+    waitFor([sheet] { return sheet && sheet->property("opened").toBool(); }, 3000);
+    return sheet;
+}
+
+template <class T>
+QVariant pbxRecord(const QList<T>& list, const QString& id)
+{
+    for (const T& record : list)
+        if (record.id == id)
+            return QVariant::fromValue(record);
+    return {};
+}
+
+// Scrolls the form so that the item named `name` is in view.
+void revealInSheet(const Stage& stage, const char* name)
+{
+    if (QQuickItem* item = findNamed(stage.window, QString::fromLatin1(name)))
+        UiKit::reveal(item, 40);
+}
+
+QList<RootScene> pbxScenes()
+{
+    return {
+        {"extension-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Dana Cole"));
+             form->setCallerId(QStringLiteral("+13125550142"));
+             form->setRecordingPolicy(QStringLiteral("on_demand"));
+             return true;
+         }},
+        {"extension-sheet-new-company", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             waitFor([&] { return stage.controller->tenants().size() > 1; }, 5000);
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->chooseTenant(QStringLiteral("tnt_riverside"));
+             form->setName(QStringLiteral("Dr. Felix Osei"));
+             return true;
+         }},
+        {"extension-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet",
+                                           pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1006")));
+             return sheet && sheet->findChild<ExtensionFormSheetState*>();
+         }},
+        {"extension-sheet-edit-advanced", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet",
+                                           pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1031")));
+             if (!sheet || !sheet->findChild<ExtensionFormSheetState*>())
+                 return false;
+             if (QQuickItem* advanced = findNamed(stage.window, QStringLiteral("extensionAdvanced")))
+                 advanced->setProperty("open", true);
+             QTest::qWait(100);
+             revealInSheet(stage, "extensionDelete");
+             return true;
+         }},
+        // The service refuses the number: the sheet stays with what was typed.
+        {"extension-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Dana Cole"));
+             form->setNumber(QStringLiteral("1002"));
+             form->save();
+             waitFor([form] { return !form->saving(); }, 5000);
+             return true;
+         }},
+        {"extension-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Dana Cole"));
+             form->setPassword(QStringLiteral("dana12"));
+             form->save();
+             return true;
+         }},
+        {"sign-in-details", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet",
+                                           pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1002")));
+             return sheet && sheet->findChild<ExtensionCredentialsSheetState*>();
+         }},
+        // After a reset: the new password in clear and the answer under the button.
+        {"sign-in-details-reset", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet",
+                                           pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1013")));
+             auto* details = sheet ? sheet->findChild<ExtensionCredentialsSheetState*>() : nullptr;
+             if (!details)
+                 return false;
+             details->resetPassword();
+             return waitFor([details] { return !details->resetting() && !details->result().isEmpty(); }, 5000);
+         }},
+        // The service sent no password and the extension has no PIN.
+        {"sign-in-details-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QVariant lobby = pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1035"));
+             if (!lobby.isValid())
+                 return false;
+             PbxExtension extension = lobby.value<PbxExtension>();
+             extension.sipPassword.clear();
+             QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet", QVariant::fromValue(extension));
+             return sheet != nullptr;
+         }},
+        {"ivr-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showIvrFormSheet");
+             auto* form = sheet ? sheet->findChild<IvrFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Holiday Menu"));
+             form->setSoundFile(QStringLiteral("ivr/northwind-holiday.wav"));
+             form->keys()->at(0)->setTarget(QStringLiteral("1001"));
+             form->addKey();
+             form->pickAction(form->keys()->at(1), QStringLiteral("voicemail"));
+             form->keys()->at(1)->setTarget(QStringLiteral("1001"));
+             form->addKey();
+             form->pickAction(form->keys()->at(2), QStringLiteral("transfer"));
+             form->keys()->at(2)->setTarget(QStringLiteral("+13125550911"));
+             return true;
+         }},
+        {"ivr-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showIvrFormSheet",
+                                           pbxRecord(stage.controller->ivrs(), QStringLiteral("ivr_main")));
+             if (!sheet || !sheet->findChild<IvrFormSheetState*>())
+                 return false;
+             QTest::qWait(100);
+             revealInSheet(stage, "keyCard2");
+             return true;
+         }},
+        {"ivr-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showIvrFormSheet",
+                                           pbxRecord(stage.controller->ivrs(), QStringLiteral("ivr_billing")));
+             auto* form = sheet ? sheet->findChild<IvrFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->pickKey(form->keys()->at(3), QStringLiteral("1"));
+             form->save();
+             QTest::qWait(100);
+             revealInSheet(stage, "keyCard3");
              return true;
          }},
     };
@@ -900,7 +1080,7 @@ int main(int argc, char** argv)
         {"sign-up", Phase::SignUp, 300},
         {"lock-screen", Phase::Locked, 700},
     };
-    rootScenes << shellScenes() << callScenes();
+    rootScenes << shellScenes() << callScenes() << pbxScenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {
