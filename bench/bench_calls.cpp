@@ -59,7 +59,7 @@ public:
     GstElement* createAudioSource(const QString&) override
     {
         GstElement* bin = gst_parse_bin_from_description(
-            "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer=480 ! volume name=gate mute=true",
+            "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer=960 ! volume name=gate mute=true",
             TRUE, nullptr);
         if (bin) {
             // Every microphone made: the spare media of the next call makes one too.
