@@ -37,10 +37,14 @@ namespace {
 
 // The process's set sizes in kB from /proc/self/smaps_rollup; 0 when the kernel does not
 // say. PSS shares each mapped page among the processes that map it, so it moves when other
-// programs using the same libraries start or end; USS (private pages) does not.
+// programs using the same libraries start or end; USS (private pages) does not, but like
+// PSS it counts the clean pages of libraries only this process maps (App's), which the
+// kernel drops and reads again as the machine's memory runs short. Anonymous memory (heap,
+// stacks, the renderer's and the media's buffers) moves only with what the program does.
 struct SetSizes {
     double pss = 0;
     double uss = 0;
+    double anon = 0;
 };
 
 SetSizes setSizesKb()
@@ -57,12 +61,15 @@ SetSizes setSizesKb()
             sizes.pss = parts[1].toDouble();
         else if (parts[0] == "Private_Clean:" || parts[0] == "Private_Dirty:")
             sizes.uss += parts[1].toDouble();
+        else if (parts[0] == "Anonymous:")
+            sizes.anon = parts[1].toDouble();
     }
     return sizes;
 }
 
 double pssKb() { return setSizesKb().pss; }
 double ussKb() { return setSizesKb().uss; }
+double anonKb() { return setSizesKb().anon; }
 
 // Bytes in use on the heap (small blocks and mapped ones), in kB.
 double heapInUseKb()
@@ -111,6 +118,7 @@ void BM_CallMemory(benchmark::State& state)
         waitUntil([] { return false; }, 2000); // the sign-in's reads land
         const double idle = pssKb();
         const double idleUss = ussKb();
+        const double idleAnon = anonKb();
         const double idleHeap = heapInUseKb();
 
         // A video call, the overlay showing both pictures.
@@ -132,6 +140,7 @@ void BM_CallMemory(benchmark::State& state)
         double afterFirst = 0;
         double afterFirstHeap = 0;
         double afterFirstUss = 0;
+        double afterFirstAnon = 0;
         const auto t0 = Clock::now();
         for (int i = 0; i < calls; ++i) {
             const double ms = placeConnectedMs(r, false, holdMs);
@@ -144,12 +153,14 @@ void BM_CallMemory(benchmark::State& state)
                 waitUntil([] { return false; }, 500);
                 afterFirst = pssKb();
                 afterFirstUss = ussKb();
+                afterFirstAnon = anonKb();
                 afterFirstHeap = heapInUseKb();
             }
         }
         waitUntil([] { return false; }, 2000); // what the last call left goes
         const double afterAll = pssKb();
         const double afterAllUss = ussKb();
+        const double afterAllAnon = anonKb();
         const double afterAllHeap = heapInUseKb();
         malloc_trim(0);
         const double afterAllTrimmed = pssKb();
@@ -165,6 +176,9 @@ void BM_CallMemory(benchmark::State& state)
         state.counters["uss_idle_MB"] = idleUss / 1024;
         state.counters["uss_growth_MB"] = (afterAllUss - afterFirstUss) / 1024;
         state.counters["uss_growth_from_idle_MB"] = (afterAllUss - idleUss) / 1024;
+        state.counters["anon_idle_MB"] = idleAnon / 1024;
+        state.counters["anon_growth_MB"] = (afterAllAnon - afterFirstAnon) / 1024;
+        state.counters["anon_growth_from_idle_MB"] = (afterAllAnon - idleAnon) / 1024;
         state.counters["heap_idle_MB"] = idleHeap / 1024;
         state.counters["heap_growth_MB"] = (afterAllHeap - afterFirstHeap) / 1024;
         state.counters["heap_growth_from_idle_MB"] = (afterAllHeap - idleHeap) / 1024;
