@@ -31,7 +31,8 @@ const MediaModuleApi* loadModule()
     }
     const QString dir = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath();
     // Kept for the program's life: nothing of it is ever unloaded.
-    auto* library = new QLibrary(dir + QStringLiteral("/QuorvexMedia"));
+    static QLibrary* library = nullptr;
+    library = new QLibrary(dir + QStringLiteral("/QuorvexMedia"));
     auto entry = reinterpret_cast<Entry>(library->resolve("quorvexMediaModule"));
     if (!entry) {
         qWarning().noquote() << "MediaModule: cannot load the call media:" << library->errorString();
