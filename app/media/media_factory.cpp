@@ -22,6 +22,21 @@ GstElement* makeOrAuto(MediaDeviceInfo::Kind kind, const QString& id, const char
     return gst_element_factory_make(fallback, nullptr);
 }
 
+// Capture hands over 20 ms of sound at a time, one Opus frame, instead of the audio
+// sources' 10 ms: half the buffers (and thread hand-overs) through the send chain.
+constexpr gint64 kCaptureBufferUs = 20000;
+
+void captureInOpusFrames(GstElement* element)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "latency-time"))
+        g_object_set(element, "latency-time", kCaptureBufferUs, nullptr);
+    // autoaudiosrc makes its device's element as it starts.
+    if (GST_IS_BIN(element))
+        g_signal_connect(element, "deep-element-added",
+                         G_CALLBACK(+[](GstBin*, GstBin*, GstElement* child, gpointer) { captureInOpusFrames(child); }),
+                         nullptr);
+}
+
 constexpr int kProbeRate = 16000;
 
 struct SinkContext {
@@ -92,7 +107,10 @@ GstElement* binOf(const char* description)
 
 GstElement* DeviceMediaFactory::createAudioSource(const QString& deviceId)
 {
-    return makeOrAuto(MediaDeviceInfo::Kind::AudioInput, deviceId, "autoaudiosrc");
+    GstElement* source = makeOrAuto(MediaDeviceInfo::Kind::AudioInput, deviceId, "autoaudiosrc");
+    if (source)
+        captureInOpusFrames(source);
+    return source;
 }
 
 GstElement* DeviceMediaFactory::createVideoSource(const QString& deviceId)
@@ -116,8 +134,8 @@ GstElement* TestMediaFactory::createAudioSource(const QString&)
 {
     GstElement* bin = gst_bin_new(nullptr);
     GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-    // 10 ms buffers at 48 kHz, like a capture device.
-    g_object_set(src, "is-live", TRUE, "freq", m_toneHz, "volume", 0.3, "samplesperbuffer", 480, nullptr);
+    // 48 samples a millisecond at 48 kHz.
+    g_object_set(src, "is-live", TRUE, "freq", m_toneHz, "volume", 0.3, "samplesperbuffer", 48 * kBufferMs, nullptr);
     // Like a capture device it keeps its pace while the send path is held (webrtcbin holds
     // it until DTLS is up), dropping what cannot go out instead of pushing it all at once later.
     GstElement* queue = gst_element_factory_make("queue", nullptr);

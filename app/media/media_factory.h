@@ -46,6 +46,9 @@ struct AudioProbe {
 // outputs and two fake cameras let tests switch devices.
 class TestMediaFactory : public MediaElementFactory {
 public:
+    // The length of one microphone buffer, as the devices capture.
+    static constexpr int kBufferMs = 20;
+
     TestMediaFactory(double toneHz, double expectToneHz);
     GstElement* createAudioSource(const QString& deviceId) override;
     GstElement* createVideoSource(const QString& deviceId) override;
