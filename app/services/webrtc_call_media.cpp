@@ -77,9 +77,8 @@ void SpareCallMedia::remake()
     if (hadOne)
         Q_EMIT readyChanged();
     m_refresh.start(Timing::of(Delay::SpareMediaRefresh));
-    if (!media::MediaRuntime::ensureInitialized())
-        return;
     // Not awaited: it ends by itself, dropping its session when a newer one was asked for.
+    // The session awaits GStreamer's start itself (never on the UI thread).
     prepare(std::make_unique<MediaSession>(*m_options), ++m_generation);
 }
 
@@ -270,7 +269,8 @@ media::MediaSessionOptions WebRtcCallMediaFactory::optionsFor(const sip::CallMed
 
 std::unique_ptr<sip::CallMedia> WebRtcCallMediaFactory::create(const sip::CallMediaConfig& config)
 {
-    media::MediaRuntime::ensureInitialized();
+    // The session awaits GStreamer's start when it first negotiates; making it needs none.
+    media::MediaRuntime::startInBackground();
     return std::make_unique<WebRtcCallMedia>(optionsFor(config), nullptr, m_spare);
 }
 
@@ -292,8 +292,11 @@ std::optional<QString> WebRtcCallMediaFactory::offerRefusal(const QString& offer
 QList<sip::CallAudioDevice> WebRtcCallMediaFactory::audioOutputs()
 {
     QList<sip::CallAudioDevice> out;
-    if (!media::MediaRuntime::ensureInitialized())
+    // Not before GStreamer has started: the UI thread does not wait for it.
+    if (!media::MediaRuntime::isStarted()) {
+        media::MediaRuntime::startInBackground();
         return out;
+    }
     std::shared_ptr<media::MediaElementFactory> elements = m_elements;
     if (!elements)
         elements = std::make_shared<media::DeviceMediaFactory>();
