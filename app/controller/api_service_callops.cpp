@@ -100,8 +100,10 @@ void QuorvexController::transferActiveCall(const QString& target)
 
 void QuorvexController::_transferFailed(const QString& callId, const QString& reason)
 {
+    // The engine's primary call is the one shown (an outgoing call is shown under a local id).
     std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
-    if (!active || active->callUuid != callId || !active->transferredTo)
+    const sip::SipUaCall* primary = m_sipEngine->activeCall();
+    if (!active || !active->transferredTo || !primary || SipEngine::callIdOf(primary) != callId)
         return;
     // copyWith keeps a transfer target once set; a transfer that did not happen has none.
     active->transferredTo.reset();
