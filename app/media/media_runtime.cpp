@@ -76,6 +76,20 @@ void tellStartWaiters()
     });
 }
 
+// The registry in the program's own cache folder, where a rescan is kept for the next
+// start. Set before the worker starts (the environment is best changed before other
+// threads read it), and again by whoever initialises first.
+void useProgramRegistry()
+{
+    if (qEnvironmentVariableIsSet("GST_REGISTRY_1_0") || qEnvironmentVariableIsSet("GST_REGISTRY"))
+        return;
+    const QString path = MediaRuntime::registryPath();
+    if (path.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    qputenv("GST_REGISTRY_1_0", QFile::encodeName(path));
+}
+
 } // namespace
 
 QString MediaRuntime::registryPath()
@@ -97,13 +111,7 @@ bool MediaRuntime::ensureInitialized()
     std::call_once(once, [] {
         Start expected = Start::NotStarted;
         g_start.compare_exchange_strong(expected, Start::Starting);
-        // The registry in the program's own cache folder, where a rescan is kept for the next start.
-        if (!qEnvironmentVariableIsSet("GST_REGISTRY_1_0") && !qEnvironmentVariableIsSet("GST_REGISTRY")) {
-            if (const QString path = registryPath(); !path.isEmpty()) {
-                QDir().mkpath(QFileInfo(path).absolutePath());
-                qputenv("GST_REGISTRY_1_0", QFile::encodeName(path));
-            }
-        }
+        useProgramRegistry();
         GError* error = nullptr;
         ok = gst_init_check(nullptr, nullptr, &error);
         if (!ok) {
@@ -124,6 +132,7 @@ void MediaRuntime::startInBackground()
     Start expected = Start::NotStarted;
     if (!g_start.compare_exchange_strong(expected, Start::Starting))
         return;
+    useProgramRegistry();
     QThreadPool::globalInstance()->start([] { ensureInitialized(); });
 }
 
@@ -204,6 +213,7 @@ void MediaRuntime::prepareCertificate()
         // plugin. A call that comes first awaits the same once-only start.
         Start expected = Start::NotStarted;
         g_start.compare_exchange_strong(expected, Start::Starting);
+        useProgramRegistry();
         QThreadPool::globalInstance()->start([] {
             if (!ensureInitialized() || !hasElement("dtlsdec"))
                 return;
