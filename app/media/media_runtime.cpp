@@ -1,8 +1,5 @@
 #include "media/media_runtime.h"
 
-#include "config/once_latch.h"
-
-#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,18 +149,6 @@ void MediaRuntime::whenStarted(QObject* context, std::function<void(bool)> done)
     startInBackground();
 }
 
-QCoro::Task<bool> MediaRuntime::started()
-{
-    if (isStarted())
-        co_return true;
-    OnceLatchPtr latch(new OnceLatch);
-    OnceLatch* l = latch.get();
-    whenStarted(l, [l](bool ok) { l->fire(ok); });
-    if (l->hasFired())
-        co_return isStarted();
-    const bool ok = co_await qCoro(l, &OnceLatch::fired);
-    co_return ok;
-}
 
 bool MediaRuntime::hasElement(const char* factory)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QCoroTask>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
@@ -29,7 +28,7 @@ void toUiThread(F&& f)
 // GStreamer's start can take seconds (on a fresh profile it rescans every plugin), so the
 // program starts it on a worker thread, with its plugin registry in the program's cache
 // folder, and nothing on the UI thread waits for it: the UI thread asks `isStarted()`, or
-// awaits `started()` (a call's media does, first call included).
+// is told through `whenStarted` (a call's media awaits it so, first call included).
 class MediaRuntime {
 public:
     // Initialises GStreamer once; false when it cannot start. Blocks until it has: for
@@ -39,11 +38,8 @@ public:
     static bool isStarted();
     // Starts GStreamer on a worker thread unless it has started or is starting.
     static void startInBackground();
-    // Resumes on the UI thread once GStreamer has started (at once when it has), starting
-    // it in the background first when nothing has; false when it cannot start.
-    static QCoro::Task<bool> started();
     // Runs `done` on the UI thread once GStreamer has started (at once when it has), unless
-    // `context` is gone by then.
+    // `context` is gone by then; starts it in the background when nothing has.
     static void whenStarted(QObject* context, std::function<void(bool started)> done);
     // Where GStreamer keeps its plugin registry: the program's cache folder, unless
     // GST_REGISTRY_1_0 or GST_REGISTRY says otherwise ("" when there is no cache folder).

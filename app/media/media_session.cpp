@@ -141,11 +141,26 @@ QString MediaSession::camera() const { return m_pipeline->camera(); }
 
 QCoro::Task<bool> MediaSession::awaitRuntime()
 {
+    if (MediaRuntime::isStarted())
+        co_return true;
     // GStreamer may still be starting on its worker thread (a first call soon after the
-    // program started): waited for without holding the UI thread.
+    // program started): waited for without holding the UI thread, and no longer once the
+    // session is closed (its call is over). Told on a later turn, never inside close().
     QPointer<MediaSession> self(this);
-    const bool started = co_await MediaRuntime::started();
-    if (!self)
+    OnceLatchPtr startOrClose(new OnceLatch);
+    OnceLatch* latch = startOrClose.get();
+    MediaRuntime::whenStarted(latch, [latch](bool ok) { latch->fire(ok); });
+    connect(this, &MediaSession::stateChanged, latch, [latch](State s) {
+        if (s == State::Closed)
+            latch->fire(false);
+    }, Qt::QueuedConnection);
+    connect(this, &QObject::destroyed, latch, [latch] { latch->fire(false); }, Qt::QueuedConnection);
+    bool started = MediaRuntime::isStarted();
+    if (!latch->hasFired()) {
+        const bool fired = co_await qCoro(latch, &OnceLatch::fired);
+        started = fired;
+    }
+    if (gone(self))
         co_return false;
     if (!started)
         m_lastError = QStringLiteral("Media engine unavailable: GStreamer could not start.");
@@ -209,6 +224,11 @@ QCoro::Task<bool> MediaSession::waitForGathering(bool hurry)
     QObject::connect(&limit, &QTimer::timeout, latch, [latch] { latch->fire(false); });
     QObject::connect(m_pipeline.get(), &MediaPipeline::iceGatheringCompleted, latch, [latch] { latch->fire(true); });
     QObject::connect(this, &QObject::destroyed, latch, [latch] { latch->fire(false); });
+    // Closed (the call ended, the spare was let go): no reason to wait for the limit.
+    QObject::connect(this, &MediaSession::stateChanged, latch, [latch](State s) {
+        if (s == State::Closed)
+            latch->fire(false);
+    }, Qt::QueuedConnection);
     // Someone is waiting: once there is a host candidate, the STUN/TURN servers get a
     // short grace to add theirs, not the whole limit (a server that cannot answer would
     // hold every call back). Relay only has nothing to send without its relay candidate.

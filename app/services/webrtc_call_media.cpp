@@ -26,7 +26,11 @@ SpareCallMedia::SpareCallMedia()
     connect(&m_refresh, &QTimer::timeout, this, &SpareCallMedia::remake);
 }
 
-SpareCallMedia::~SpareCallMedia() = default;
+SpareCallMedia::~SpareCallMedia()
+{
+    if (m_preparing)
+        m_preparing->close();
+}
 
 void SpareCallMedia::keep(media::MediaSessionOptions options)
 {
@@ -62,6 +66,8 @@ void SpareCallMedia::release()
     m_options.reset();
     ++m_generation;
     m_refresh.stop();
+    if (m_preparing)
+        m_preparing->close();
     if (m_ready) {
         m_ready.reset();
         Q_EMIT readyChanged();
@@ -77,6 +83,8 @@ void SpareCallMedia::remake()
     if (hadOne)
         Q_EMIT readyChanged();
     m_refresh.start(Timing::of(Delay::SpareMediaRefresh));
+    if (m_preparing)
+        m_preparing->close();  // overtaken
     // Not awaited: it ends by itself, dropping its session when a newer one was asked for.
     // The session awaits GStreamer's start itself (never on the UI thread).
     prepare(std::make_unique<MediaSession>(*m_options), ++m_generation);
@@ -86,8 +94,13 @@ QCoro::Task<void> SpareCallMedia::prepare(std::unique_ptr<MediaSession> session,
 {
     QPointer<SpareCallMedia> self(this);
     MediaSession* preparing = session.get();
+    m_preparing = preparing;
     const bool prepared = co_await preparing->prepareOffer();
-    if (!self || !prepared || generation != m_generation)
+    if (!self)
+        co_return;
+    if (m_preparing == preparing)
+        m_preparing = nullptr;  // prepared or given up: no longer this one's to close
+    if (!prepared || generation != m_generation)
         co_return;
     m_ready = std::move(session);
     Q_EMIT readyChanged();
