@@ -603,6 +603,9 @@ private:
 
     void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
     void _changeActiveCall(const ActiveSoftphoneCall::Changes& changes);
+    // The engine's report that our blind transfer of `callId` did not happen: the call
+    // shows no transfer any more, and the transfer panel says why.
+    void _transferFailed(const QString& callId, const QString& reason);
     // `_postCallControl` for the active call; `applied` runs when the switch did it and the
     // call it was asked for is still the active one.
     QCoro::Task<CallControlResult> _callControl(QString action, std::optional<Json> extra,

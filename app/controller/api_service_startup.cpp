@@ -93,6 +93,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
         m_sipEngine = platform.sipEngine(std::move(sip), this);
     else
         m_sipEngine = new SipEngine(std::move(sip), {}, this);
+    connect(m_sipEngine, &SipEngine::transferFailed, this, &QuorvexController::_transferFailed);
 
     m_realtimeSocket = new QuorvexRealtimeSocket(
         [self](const QString& event, const Json& data) {

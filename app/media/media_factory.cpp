@@ -107,6 +107,20 @@ GstElement* binOf(const char* description)
 
 GstElement* DeviceMediaFactory::createAudioSource(const QString& deviceId)
 {
+    // No microphone on this machine: the call sends silence. autoaudiosrc would settle on
+    // an element that cannot open anything, and the call would send nothing at all: the
+    // far side could not tell a live line from a dead one, and neither side could
+    // measure the call (no quality samples).
+    if (devices(MediaDeviceInfo::Kind::AudioInput).isEmpty()) {
+        qCWarning(lcMedia) << "no microphone: the call sends silence";
+        GstElement* silence = gst_element_factory_make("audiotestsrc", nullptr);
+        if (silence) {
+            // Paced like a capture device, in the capture's buffer length.
+            g_object_set(silence, "is-live", TRUE, "samplesperbuffer", int(48000 * kCaptureBufferUs / 1000000), nullptr);
+            gst_util_set_object_arg(G_OBJECT(silence), "wave", "silence");
+        }
+        return silence;
+    }
     GstElement* source = makeOrAuto(MediaDeviceInfo::Kind::AudioInput, deviceId, "autoaudiosrc");
     if (source)
         captureInOpusFrames(source);
@@ -120,6 +134,14 @@ GstElement* DeviceMediaFactory::createVideoSource(const QString& deviceId)
 
 GstElement* DeviceMediaFactory::createAudioSink(const QString& deviceId)
 {
+    // No output either: the far side's audio is dropped at its pace, and the call goes on.
+    if (devices(MediaDeviceInfo::Kind::AudioOutput).isEmpty()) {
+        qCWarning(lcMedia) << "no audio output: the far side is not played";
+        GstElement* discard = gst_element_factory_make("fakesink", nullptr);
+        if (discard)
+            g_object_set(discard, "sync", TRUE, "async", FALSE, nullptr);
+        return discard;
+    }
     return makeOrAuto(MediaDeviceInfo::Kind::AudioOutput, deviceId, "autoaudiosink");
 }
 
@@ -162,7 +184,15 @@ GstElement* TestMediaFactory::createVideoSource(const QString& deviceId)
     GstElement* bin = gst_bin_new(nullptr);
     GstElement* src = gst_element_factory_make("videotestsrc", nullptr);
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-    g_object_set(src, "is-live", TRUE, "pattern", deviceId == QLatin1String("test-camera-1") ? 0 : 18, nullptr);
+    // Pictures that fill the frame and move (colour bars scrolling; circles), so a frame
+    // that arrives shows something: a small ball on black read as a black panel.
+    g_object_set(src, "is-live", TRUE, nullptr);
+    if (deviceId == QLatin1String("test-camera-1")) {
+        gst_util_set_object_arg(G_OBJECT(src), "pattern", "circular");
+    } else {
+        gst_util_set_object_arg(G_OBJECT(src), "pattern", "smpte");
+        g_object_set(src, "horizontal-speed", 2, nullptr);
+    }
     CapsPtr caps(gst_caps_from_string("video/x-raw,width=320,height=240,framerate=15/1"));
     g_object_set(filter, "caps", caps.get(), nullptr);
     gst_bin_add_many(GST_BIN(bin), src, filter, nullptr);

@@ -721,6 +721,9 @@ void SipEngine::callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& 
     case S::Ended:
         _handlePrimaryEnd(call, event);
         break;
+    case S::TransferFailed:
+        Q_EMIT transferFailed(callIdOf(call), event.cause);
+        break;
     case S::Refer:
     case S::None:
         break;

@@ -177,6 +177,12 @@ public:
     void callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& event) override;
     void onNewReinvite(sip::SipReinviteEvent& event) override;
 
+Q_SIGNALS:
+    // Our blind transfer of the primary call did not happen (the far side refused the
+    // REFER, or the call to the target failed); `reason` says why, for the user. The call
+    // goes on. Beside the fourteen callbacks: the owner that shows transfers listens.
+    void transferFailed(const QString& callId, const QString& reason);
+
 private:
     void _updateStatus(SipRegStatus status, std::optional<QString> message);
     void _scheduleReconnect(int baseSeconds);

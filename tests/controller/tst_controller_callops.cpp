@@ -49,7 +49,7 @@ private:
     static bool throughKamailio(const QByteArray& test)
     {
         return test == "oneCallCarriesTheDeviceOperations" || test == "blindTransferReachesAThirdEngine"
-            || test == "consultBesideTheHeldCallAndCompletion";
+            || test == "consultBesideTheHeldCallAndCompletion" || test == "refusedBlindTransferIsShown";
     }
 
     TestPhone* phone(const QString& ext, std::shared_ptr<sip::CallMediaFactory> media = std::make_shared<FakeCallMediaFactory>())
@@ -178,6 +178,29 @@ private Q_SLOTS:
         QCOMPARE(far.requests.value(1).header("refer-to"), std::optional<QByteArray>("<sip:1003@quorvex.test>"));
         QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall(), 5000);
         QCOMPARE(f.controller->localCdrs().first().id, id);
+    }
+
+    // Another of our phones (through the proxy, as two instances on the sample PBX) refuses
+    // the REFER: the call goes on, shows no transfer any more, and the transfer panel says
+    // why; a new attempt clears the notice.
+    void refusedBlindTransferIsShown()
+    {
+        QVERIFY(signInRegistered());
+        TestPhone* far = phone(QStringLiteral("1001"));
+        const QString id = placeAnswered(far);
+        QVERIFY(!id.isEmpty());
+
+        f.controller->transferActiveCall(QStringLiteral("1003"));
+        QCOMPARE(call()->activeCall()->transferredTo, std::optional<QString>(QStringLiteral("1003")));
+        QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall()->transferredTo, 5000);
+        QCOMPARE(call()->consultLimitNotice(), std::optional<QString>(QStringLiteral("Transfer refused by the other party")));
+        QVERIFY(call()->callConnected());
+        QVERIFY(far->engine->activeCall() && far->engine->activeCall()->isEstablished());
+
+        f.controller->transferActiveCall(QStringLiteral("1003"));
+        QCOMPARE(call()->consultLimitNotice(), std::nullopt);
+        f.controller->hangupCall();
+        QTRY_VERIFY_WITH_TIMEOUT(far->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
     }
 
     // The caller waits on hold while we talk to the consult target; the switch then hands

@@ -821,6 +821,25 @@ QList<OverlayScene> overlayScenes()
              overlay->setTransferTarget(QStringLiteral("1003"));
              return true;
          }},
+        // A blind transfer the far phone refuses: the panel says why.
+        {"call-overlay-transfer-refused", false,
+         [](const Stage& stage, ActiveCallOverlayState* overlay) {
+             overlay->toggleTransferPanel();
+             overlay->setTransferTarget(QStringLiteral("1003"));
+             overlay->blindTransfer();
+             for (int i = 0; i < 200 && !stage.controller->call()->consultLimitNotice(); ++i)
+                 QTest::qWait(20);
+             // The panel's notice is below the controls: scrolled into view.
+             auto* notice = stage.window->findChild<QQuickItem*>(QStringLiteral("consultLimitNotice"));
+             for (QQuickItem* up = notice; up; up = up->parentItem()) {
+                 if (up->inherits("QQuickFlickable")) {
+                     const qreal end = up->property("contentHeight").toReal() - up->height();
+                     up->setProperty("contentY", std::max<qreal>(0, end));
+                     break;
+                 }
+             }
+             return notice && stage.controller->call()->consultLimitNotice().has_value();
+         }},
         // A consult to Riley (1003), who rings; a second is refused with the limit notice.
         {"call-overlay-consult", false,
          [](const Stage& stage, ActiveCallOverlayState* overlay) {

@@ -80,6 +80,9 @@ tcp_children=2
 auto_aliases=no
 %1alias="%2"
 tcp_accept_no_cl=yes
+# A client's connection carries its registration: idle, it must outlive the longest
+# refresh (the registrar grants at most an hour), where the default closes it after two minutes.
+tcp_connection_lifetime=3605
 mpath="%3/"
 loadmodule "sl.so"
 loadmodule "pv.so"
@@ -97,6 +100,10 @@ loadmodule "nathelper.so"
 loadmodule "xhttp.so"
 loadmodule "websocket.so"
 %6modparam("usrloc", "db_mode", 0)
+modparam("registrar", "max_expires", 3600)
+# A ping on every WebSocket idle for 30 s: a dead client shows, and the path stays open.
+modparam("websocket", "keepalive_mechanism", 1)
+modparam("websocket", "keepalive_timeout", 30)
 modparam("registrar", "received_avp", "$avp(RECEIVED)")
 modparam("nathelper", "received_avp", "$avp(RECEIVED)")
 modparam("tm", "fr_inv_timer", 120000)
