@@ -52,5 +52,16 @@ B.Button {
         radius: QuorvexTheme.current.buttonRadius
         color: control.fill
         opacity: control.enabled ? (control.down ? 0.85 : 1.0) : 0.45
+        // The keyboard's focus, outside the button.
+        Rectangle {
+            objectName: "buttonFocusRing"
+            visible: control.visualFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: parent.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: QuorvexTheme.palette.accent
+        }
     }
 }

@@ -54,5 +54,16 @@ B.Button {
         border.width: 1
         border.color: QuorvexTheme.current.outlinedBorder
         opacity: control.enabled ? 1.0 : 0.45
+        // The keyboard's focus, outside the button.
+        Rectangle {
+            objectName: "buttonFocusRing"
+            visible: control.visualFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: parent.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: QuorvexTheme.palette.accent
+        }
     }
 }

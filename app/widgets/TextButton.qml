@@ -33,6 +33,7 @@ B.Button {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                visible: control.text !== ""
                 text: control.text
                 textFormat: Text.PlainText
                 color: control.foreground
@@ -47,5 +48,16 @@ B.Button {
     background: Rectangle {
         radius: QuorvexTheme.current.buttonRadius
         color: control.down || control.hovered ? StatusTone.tint(control.foreground, 0.08) : "transparent"
+        // The keyboard's focus, outside the button.
+        Rectangle {
+            objectName: "buttonFocusRing"
+            visible: control.visualFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: parent.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: QuorvexTheme.palette.accent
+        }
     }
 }

@@ -49,13 +49,14 @@ Item {
         anchors.topMargin: 6
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        text: tile.label
+        // Lines break between words only: "3-Way" keeps its hyphen's two halves together.
+        text: tile.label.replace(/-/g, "\u2011")
         textFormat: Text.PlainText
         color: tile.active ? tile.tone : tile.palette.textSecondary
         font.pixelSize: 11
         font.weight: tile.active ? Font.Bold : Font.Medium
         // A long label ("Transfer / 3-Way") takes a second line rather than being cut.
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         maximumLineCount: 2
         elide: Text.ElideRight
     }

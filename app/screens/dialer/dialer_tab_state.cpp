@@ -257,7 +257,7 @@ QString DialerTabState::rateHint() const
         return {};
     QString text = QStringLiteral("%1 · %2/min").arg(rate->countryName, DialerRules::money(rate->sellRatePerMin, 3));
     if (c->walletBalance() > 0)
-        text += QStringLiteral(" · about %1 min left").arg(c->estimatedMinutesForRate(rate->sellRatePerMin));
+        text += QStringLiteral(" · about %1 min left").arg(DialerRules::count(c->estimatedMinutesForRate(rate->sellRatePerMin)));
     return text;
 }
 

@@ -129,6 +129,19 @@ private Q_SLOTS:
         QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
+        // A long sentence around a number is filtered first, then cut: the number survives.
+        QGuiApplication::clipboard()->setText(QStringLiteral("Call me at tel:+1 (555) 123-4567 please"));
+        QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(h.dialed(), QStringLiteral("   +1 (555) 123-4567 "));
+        QCOMPARE(field()->property("text").toString(), h.dialed());
+        // Typing at 24 keeps the 24.
+        QGuiApplication::clipboard()->setText(QStringLiteral("1234567890123456789012345678"));
+        QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(h.window, '9');
+        QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
+        QCOMPARE(field()->property("text").toString(), h.dialed());
         // Typing into the field is not a key press of the pad: no clicks.
         QCOMPARE(*f.keyClicks, 5);
         // At 24, keys and the held 0 change nothing, but still click.

@@ -25,6 +25,23 @@ class TestWorkspaceShell : public QObject {
     ControllerFixture f;
     std::unique_ptr<ShellHarness> h;
 
+    // A call that rings in through the scripted agent and is answered: the overlay shows it.
+    std::unique_ptr<FakeSipCall> answered(const QString& id)
+    {
+        std::unique_ptr<FakeSipCall> call = f.ringIn(id, QStringLiteral("1002"));
+        if (!QTest::qWaitFor([this] { return f.controller->call()->incomingCallAlert().has_value(); }, 5000))
+            return nullptr;
+        f.controller->answerIncomingCall(false);
+        return call;
+    }
+    // The far end hangs up.
+    void end(FakeSipCall* call)
+    {
+        sip::SipCallEvent event;
+        event.state = sip::SipCallState::Ended;
+        event.originator = sip::SipOriginator::Remote;
+        f.sipUa->listener->callStateChanged(call, event);
+    }
 
 private Q_SLOTS:
     void init()
@@ -436,6 +453,82 @@ private Q_SLOTS:
         QCoro::waitFor(f.controller->logout());
         QTRY_VERIFY(!h->currentPage());
         QVERIFY(!h->shown(QStringLiteral("workspaceFrame")));
+    }
+
+    // While the call overlay is up it holds the keyboard: it takes the focus, Tab and
+    // Shift+Tab go round its own controls only (Mute, Hold and End among them), Escape
+    // minimises it and leaves the page under it where it was, and the focus goes back.
+    void theCallOverlayHoldsTheKeyboard()
+    {
+        QVERIFY(h->signInAndShow(QStringLiteral("agent")));
+        f.controller->setSelectedTab(1);
+        QTRY_COMPARE(h->pageTitle(), QStringLiteral("Calls"));
+        QQuickItem* overlay = h->item(QStringLiteral("activeCallOverlay"));
+        QVERIFY(overlay);
+        std::unique_ptr<FakeSipCall> sip = answered(QStringLiteral("call-1"));
+        QVERIFY(sip);
+        QTRY_VERIFY(overlay->isVisible());
+        QTRY_COMPARE(h->window->activeFocusItem(), h->item(QStringLiteral("minimizeButton")));
+
+        const auto inOverlay = [overlay](QQuickItem* item) {
+            for (QQuickItem* i = item; i; i = i->parentItem())
+                if (i == overlay)
+                    return true;
+            return false;
+        };
+        QStringList reached;
+        for (int i = 0; i < 40; ++i) {
+            h->key(Qt::Key_Tab);
+            QQuickItem* focused = h->window->activeFocusItem();
+            QVERIFY2(inOverlay(focused), qPrintable(QStringLiteral("Tab left the overlay for ") + (focused ? focused->objectName() : QStringLiteral("nothing"))));
+            reached << focused->objectName();
+        }
+        for (const char* control : {"muteTile", "holdTile", "dtmfTile", "hangupButton", "minimizeButton", "securityPill"})
+            QVERIFY2(reached.contains(QLatin1String(control)), control);
+        // In reading order, and round: after End comes Minimize again, and back.
+        const int end = reached.indexOf(QStringLiteral("hangupButton"));
+        QCOMPARE(reached.value(end + 1), QStringLiteral("minimizeButton"));
+        QVERIFY(reached.indexOf(QStringLiteral("muteTile")) < reached.indexOf(QStringLiteral("holdTile")));
+        QTRY_COMPARE(h->window->activeFocusItem()->objectName(), reached.last());
+        while (h->window->activeFocusItem() != h->item(QStringLiteral("minimizeButton")))
+            h->key(Qt::Key_Tab);
+        h->key(Qt::Key_Backtab);
+        QCOMPARE(h->window->activeFocusItem(), h->item(QStringLiteral("hangupButton")));
+
+        // Space on a focused tile works it.
+        while (h->window->activeFocusItem() != h->item(QStringLiteral("muteTile")))
+            h->key(Qt::Key_Tab);
+        h->key(Qt::Key_Space);
+        QVERIFY(f.controller->call()->activeCall()->isMuted);
+
+        // Escape minimises the overlay; the page under it stays.
+        h->key(Qt::Key_Escape);
+        QVERIFY(!f.controller->call()->callOverlayExpanded());
+        QVERIFY(f.controller->call()->activeCall());
+        QTRY_VERIFY(!overlay->isVisible());
+        QCOMPARE(h->selectedTab(), 1);
+        QVERIFY(!inOverlay(h->window->activeFocusItem()));
+        // With the overlay gone, Escape is the back action again.
+        h->key(Qt::Key_Escape);
+        QCOMPARE(h->selectedTab(), 0);
+    }
+
+    // A new call's overlay starts at the top, whatever the last one was scrolled to.
+    void aNewCallStartsAtTheTop()
+    {
+        QVERIFY(h->signInAndShow(QStringLiteral("agent"), 1200, 500));
+        std::unique_ptr<FakeSipCall> first = answered(QStringLiteral("call-1"));
+        QVERIFY(first);
+        QQuickItem* scroller = h->item(QStringLiteral("overlayScroller"));
+        QTRY_VERIFY(scroller->isVisible());
+        QTRY_VERIFY(scroller->property("contentHeight").toDouble() > scroller->height() + 200);
+        scroller->setProperty("contentY", 200);
+        end(first.get());
+        QTRY_VERIFY(!f.controller->call()->activeCall());
+        std::unique_ptr<FakeSipCall> second = answered(QStringLiteral("call-2"));
+        QVERIFY(second);
+        QTRY_VERIFY(scroller->isVisible());
+        QCOMPARE(scroller->property("contentY").toDouble(), 0.0);
     }
 
     // The call overlay gets the sheets it opens from the shell; a tile without one is hidden.
