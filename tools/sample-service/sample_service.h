@@ -33,6 +33,9 @@ using AreaInstaller = std::function<void(testing::FakeService&, SampleState&)>;
 bool registerArea(const char* name, AreaInstaller installer);
 const std::vector<std::pair<const char*, AreaInstaller>>& areas();
 
+// Where the sample PBX runs ({"wss_url", "stun_url", "rpc_url"}); empty while none does.
+Json sipServerOf(const SampleState& state);
+
 // Loads a JSON file from the sample data folder (tenant seed data).
 Json loadData(const QString& fileName);
 // A JWT-shaped access token for `userId` that expires in `seconds` (unsigned: the client only reads "exp").

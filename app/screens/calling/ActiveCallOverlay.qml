@@ -104,8 +104,8 @@ Rectangle {
                 readonly property real gap: 6
                 // The widest the two pills grow to ("MOS 4.4 Excellent • 123ms" and a
                 // codec with its SAS), or more when they are wider already.
-                readonly property real qualityRoom: Math.max(qualityPill.implicitWidth, 190)
-                readonly property real securityRoom: Math.max(securityPill.implicitWidth, 300)
+                readonly property real qualityRoom: Math.max(qualityPill.implicitWidth, 170)
+                readonly property real securityRoom: Math.max(securityPill.implicitWidth, 290)
                 readonly property bool oneLine: qualityRoom + gap + securityRoom <= width
                 readonly property real pillHeight: securityPill.implicitHeight
                 width: parent.width

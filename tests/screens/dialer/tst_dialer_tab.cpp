@@ -384,17 +384,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("ended:")), 5000);
     }
 
-    // The switcher lists the extensions with the registered one marked; choosing one
-    // re-registers as it: away to another extension and back, with a REGISTER of the
-    // chosen extension at Kamailio.
+    // The switcher lists the extensions the user may register as (the own one, and those
+    // whose credentials the service gave: not a colleague's, which it keeps), with the
+    // registered one marked; choosing one re-registers as it: away to another extension and
+    // back, with a REGISTER of the chosen extension at Kamailio.
     void extensionSwitchReRegisters()
     {
         const Json extensions = Json::array({Json{{"extension_number", "1002"}, {"caller_id_name", "Sam Agent"}, {"domain", "quorvex.test"}},
                                              Json{{"extension_number", "1003"}, {"caller_id_name", "Ola Desk"}, {"domain", "quorvex.test"},
-                                                  {"sip_password", "secret-1003"}}});
+                                                  {"sip_password", "secret-1003"}},
+                                             Json{{"extension_number", "1001"}, {"caller_id_name", "Avery Admin"}, {"domain", "quorvex.test"}}});
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
         QVERIFY(pbx.signInRegistered(f));
-        QTRY_COMPARE(f.controller->extensions().size(), 2);
+        QTRY_COMPARE(f.controller->extensions().size(), 3);
         QVERIFY(h.show(f.controller));
         QCOMPARE(h.textOf(QStringLiteral("sipPillText")), QStringLiteral("Calling from 1002"));
 

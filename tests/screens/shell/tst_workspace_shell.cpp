@@ -335,6 +335,34 @@ private Q_SLOTS:
         QVERIFY(!ShellHarness::childNamed(h->navItem(0), QStringLiteral("navBadge"))->isVisible());
     }
 
+    // A two-digit count keeps clear of its item's label in every layout of the navigation.
+    void aTwoDigitBadgeKeepsClearOfTheLabel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("extended rail") << 1200;
+        QTest::newRow("compact rail") << 900;
+        QTest::newRow("bottom bar") << 420;
+    }
+    void aTwoDigitBadgeKeepsClearOfTheLabel()
+    {
+        QFETCH(int, width);
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 12}}));
+        QVERIFY(h->signInAndShow(QStringLiteral("agent"), width, 800));
+        QTRY_COMPARE(ShellHarness::textIn(h->navItem(7), QStringLiteral("navBadgeText")), QStringLiteral("12"));
+        QQuickItem* badge = ShellHarness::childNamed(h->navItem(7), QStringLiteral("navBadge"));
+        QQuickItem* label = ShellHarness::childNamed(h->navItem(7), QStringLiteral("navLabel"));
+        QVERIFY(badge && label && badge->isVisible());
+        // The label's text as drawn: centred under the icon, or from the start beside it.
+        const qreal textWidth = std::min(label->property("implicitWidth").toReal(), label->width());
+        const bool centred = label->property("horizontalAlignment").toInt() == Qt::AlignHCenter;
+        const qreal textX = centred ? (label->width() - textWidth) / 2 : 0;
+        const QRectF text = label->mapRectToScene(QRectF(textX, 0, textWidth, label->height()));
+        const QRectF bubble = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+        QVERIFY2(!text.adjusted(-2, -2, 2, 2).intersects(bubble), qPrintable(QStringLiteral("badge %1,%2 %3x%4 on label %5,%6 %7x%8")
+                                                                     .arg(bubble.x()).arg(bubble.y()).arg(bubble.width()).arg(bubble.height())
+                                                                     .arg(text.x()).arg(text.y()).arg(text.width()).arg(text.height())));
+    }
+
     // The controller's one-shot error shows once as a floating message and is taken; a
     // second one replaces the first.
     void theLastActionErrorShowsOnce()
