@@ -6,6 +6,7 @@
 #include "media/video_renderer.h"
 #include "models/softphone_models.h"
 #include "services/call_quality_monitor.h"
+#include "services/sound_device_media.h"
 #include "services/webrtc_call_media.h"
 #include "sip/sip_user_agent.h"
 
@@ -45,7 +46,7 @@ SipEngine::SipEngine(SipEngineCallbacks callbacks, std::unique_ptr<sip::SipUaSer
         m_uaHelper = std::make_unique<sip::SipUserAgent>();
     m_uaHelper->setListener(this);
     if (ownAgent)
-        setMediaFactory(std::make_shared<WebRtcCallMediaFactory>());
+        setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(std::make_shared<SoundDeviceMediaFactory>()));
 }
 
 SipEngine::~SipEngine()
