@@ -439,6 +439,9 @@ private Q_SLOTS:
         QFETCH(QColor, tone);
         QFETCH(QString, icon);
         QVERIFY(h->signInAndShow(QStringLiteral("tenant_admin")));
+        // Where the page starts before any warning: the banner must not move it.
+        QQuickItem* page = h->item(QStringLiteral("pageSwitcher"));
+        const qreal pageTop = page->mapToScene({0, 0}).y();
         f.connectivity->current = QList<ConnectivityKind>{ConnectivityKind::Wifi};
         f.controller->_startNetworkSwitchMonitor();
         QTRY_VERIFY(f.controller->connectivityKnown());
@@ -463,9 +466,12 @@ private Q_SLOTS:
         for (int i = 1; i <= 4; ++i)
             lit += h->item(QStringLiteral("signalBar%1").arg(i))->property("lit").toBool() ? 1 : 0;
         QCOMPARE(lit, bars);
-        // It stands above the page, under the app bar.
-        QVERIFY(h->item(QStringLiteral("networkHealthBanner"))->mapToScene({0, 0}).y()
-                >= h->item(QStringLiteral("workspaceAppBar"))->height());
+        // It stands under the page: the page's top stays where it was, and the page ends
+        // where the banner begins.
+        QCoreApplication::processEvents();
+        QCOMPARE(page->mapToScene({0, 0}).y(), pageTop);
+        QQuickItem* banner = h->item(QStringLiteral("networkHealthBanner"));
+        QCOMPARE(banner->mapToScene({0, 0}).y(), page->mapToScene({0, page->height()}).y());
     }
 
     void nothingShowsWithoutAUser()
