@@ -167,6 +167,20 @@ private Q_SLOTS:
         QCOMPARE(field()->property("text").toString(), QStringLiteral("+447"));
     }
 
+    // On a narrow window the empty field's hint shows whole; it goes with the first digit.
+    void theHintFitsANarrowWindow()
+    {
+        signIn();
+        QVERIFY(h.show(f.controller, 420, 860));
+        QQuickItem* hint = h.item(QStringLiteral("dialerPlaceholder"));
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), QStringLiteral("Enter a number"));
+        QVERIFY(!hint->property("truncated").toBool());
+        QVERIFY(hint->property("implicitWidth").toReal() <= hint->width());
+        QVERIFY(h.click(key(QStringLiteral("5"))));
+        QVERIFY(!hint->isVisible());
+    }
+
     void emptyNumberPlacesNothing()
     {
         signIn();
