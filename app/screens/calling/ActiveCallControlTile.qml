@@ -16,8 +16,15 @@ Item {
     readonly property var palette: QuorvexTheme.palette
 
     implicitWidth: 76
-    // Room under the label keeps the rows of the grid apart.
-    implicitHeight: circle.height + 6 + caption.implicitHeight + 10
+    // Two lines of label on every tile, whether it takes them or not: a tile whose label
+    // wraps once highlighted (bold is wider) does not make its row taller and move the rows
+    // under it. Room under the label keeps the rows of the grid apart.
+    implicitHeight: circle.height + 6 + 2 * captionMetrics.height + 10
+
+    FontMetrics {
+        id: captionMetrics
+        font: caption.font
+    }
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: tile.label

@@ -547,6 +547,41 @@ private Q_SLOTS:
         QCOMPARE(h->selectedTab(), 0);
     }
 
+    // What changes during a call moves no control: a highlighted tile whose label wraps,
+    // the first tone sent, and the first quality sample leave every tile where it was; on a
+    // narrow window 11 tiles make rows of 4, 4 and 3.
+    void theControlsStayPut()
+    {
+        QVERIFY(h->signInAndShow(QStringLiteral("agent"), 420, 1400));
+        std::unique_ptr<FakeSipCall> sip = answered(QStringLiteral("call-1"));
+        QVERIFY(sip);
+        QQuickItem* overlay = h->item(QStringLiteral("activeCallOverlay"));
+        QTRY_VERIFY(overlay->isVisible());
+        const QStringList tiles{QStringLiteral("muteTile"), QStringLiteral("holdTile"), QStringLiteral("transferTile"),
+                                QStringLiteral("recordTile"), QStringLiteral("dtmfTile"), QStringLiteral("crmNoteTile")};
+        const auto places = [this, &tiles] {
+            h->window->grabWindow(); // laid out
+            QList<QPointF> out;
+            for (const QString& name : tiles)
+                out << h->item(name)->mapToScene({0, 0});
+            return out;
+        };
+        const QList<QPointF> before = places();
+        // Rows of 4, 4 and 3: the CRM note is not alone on its row.
+        QCOMPARE(h->item(QStringLiteral("crmNoteTile"))->mapToScene({0, 0}).y(),
+                 h->item(QStringLiteral("dtmfTile"))->mapToScene({0, 0}).y());
+        QVERIFY(h->item(QStringLiteral("transferTile"))->mapToScene({0, 0}).y() > before.first().y());
+
+        QQuickItem* transfer = h->item(QStringLiteral("transferTile"));
+        clickItem(h->window.get(), transfer);
+        QTRY_VERIFY(transfer->property("active").toBool());
+        f.controller->sendDtmf(QStringLiteral("5"));
+        QTRY_VERIFY(h->shown(QStringLiteral("dtmfRecord")));
+        f.controller->call()->setCallQualitySample(qualitySample(4.4, 0, 5, 40));
+        QTRY_VERIFY(h->shown(QStringLiteral("qualityPill")));
+        QCOMPARE(places(), before);
+    }
+
     // A new call's overlay starts at the top, whatever the last one was scrolled to.
     void aNewCallStartsAtTheTop()
     {
