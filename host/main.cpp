@@ -12,6 +12,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include <cstdio>
+
 #ifdef Q_OS_MACOS
 extern "C" void quorvexMacActivate();
 extern "C" void quorvexMacRequestCriticalAttention();
@@ -55,8 +57,10 @@ int main(int argc, char* argv[])
     // One running instance: a later start hands its links over and ends.
     quorvex::AppLinks links;
     const QStringList launchLinks = quorvex::AppLinks::linksFromArguments(app.arguments());
-    if (quorvex::AppLinks::handOver(links.serverName(), launchLinks))
+    if (quorvex::AppLinks::handOver(links.serverName(), launchLinks)) {
+        std::fprintf(stderr, "Quorvex is already running for this user: its window comes to the front.\n");
         return 0;
+    }
     links.setLaunchLinks(launchLinks);
 
     registerPlatformLayers();

@@ -21,6 +21,15 @@ QString localTimestamp(const QDateTime& time)
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+// Why a call we placed ended unanswered, in the engine's words where it has any.
+QString placementFailureText(const QString& number, const QString& cause)
+{
+    const QString text = QStringLiteral("Call to ") + number + QStringLiteral(" failed");
+    if (cause.isEmpty() || cause == QLatin1String("CALL_FAILED") || cause == QLatin1String("NORMAL_CLEARING"))
+        return text + QLatin1Char('.');
+    return text + QStringLiteral(": ") + cause;
+}
+
 } // namespace
 
 void QuorvexController::_bindCallCallbacks(SipEngineCallbacks& callbacks)
@@ -67,6 +76,11 @@ void QuorvexController::_bindCallCallbacks(SipEngineCallbacks& callbacks)
     callbacks.onHoldChanged = [changeActiveCall](bool held) {
         ActiveSoftphoneCall::Changes changes;
         changes.isOnHold = held;
+        changeActiveCall(changes);
+    };
+    callbacks.onRemoteHoldChanged = [changeActiveCall](bool held) {
+        ActiveSoftphoneCall::Changes changes;
+        changes.isHeldByRemote = held;
         changeActiveCall(changes);
     };
     callbacks.onMuteChanged = [changeActiveCall](bool muted) {
@@ -246,6 +260,13 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
     const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
     // A waiting call still rings when the call in progress ended.
     const bool keepAlert = active && alert && alert->callUuid != callId;
+    // A call we placed that ended before it was answered, without the user hanging up, is
+    // a failed placement: it says why (unless the placement said so already).
+    const bool placementFailed = active && !active->isIncoming && !m_call->callConnected() && !m_calls.endedByUser;
+    m_calls.endedByUser = false;
+    const bool reportFailure = placementFailed && !m_startup.lastActionError;
+    if (reportFailure)
+        m_startup.lastActionError = placementFailureText(active->number, cause);
     if (active) {
         QString disposition = QStringLiteral("NO_ANSWER");
         if (failed)
@@ -274,7 +295,10 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
     // With a held call the display stays awake: the engine takes it back next.
     if (!m_call->heldCall())
         _displayWakeLock().disable();
-    _notify(Area::Calls);
+    if (reportFailure)
+        _notify({Area::Calls, Area::Startup});
+    else
+        _notify(Area::Calls);
     _startCallListsRefresh();
 }
 
@@ -441,6 +465,7 @@ void QuorvexController::hangupCall()
         return;
     }
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    m_calls.endedByUser = true;
     m_sipEngine->hangup();
     // The engine usually reports the end within hangup(); only a call it let go of without
     // a report is ended here, so that the end is never handled twice.

@@ -48,6 +48,7 @@ void QuorvexController::startOutboundCall(const QString& number, const std::opti
         return;
     }
     _haptics().mediumImpact();
+    m_calls.endedByUser = false;
     // A caller still ringing is turned away as a decline would, not left ringing unseen.
     if (m_call->incomingCallAlert())
         declineIncomingCall();

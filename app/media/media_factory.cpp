@@ -7,6 +7,7 @@
 #include <gst/app/gstappsink.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace quorvex::media {
 
@@ -112,7 +113,8 @@ GstElement* DeviceMediaFactory::createAudioSource(const QString& deviceId)
     // far side could not tell a live line from a dead one, and neither side could
     // measure the call (no quality samples).
     if (devices(MediaDeviceInfo::Kind::AudioInput).isEmpty()) {
-        qCWarning(lcMedia) << "no microphone: the call sends silence";
+        static std::once_flag said; // a machine without one says so once, not at every call
+        std::call_once(said, [] { qCWarning(lcMedia) << "no microphone: calls send silence"; });
         GstElement* silence = gst_element_factory_make("audiotestsrc", nullptr);
         if (silence) {
             // Paced like a capture device, in the capture's buffer length.
@@ -136,7 +138,8 @@ GstElement* DeviceMediaFactory::createAudioSink(const QString& deviceId)
 {
     // No output either: the far side's audio is dropped at its pace, and the call goes on.
     if (devices(MediaDeviceInfo::Kind::AudioOutput).isEmpty()) {
-        qCWarning(lcMedia) << "no audio output: the far side is not played";
+        static std::once_flag said;
+        std::call_once(said, [] { qCWarning(lcMedia) << "no audio output: the far side is not played"; });
         GstElement* discard = gst_element_factory_make("fakesink", nullptr);
         if (discard)
             g_object_set(discard, "sync", TRUE, "async", FALSE, nullptr);

@@ -710,13 +710,16 @@ void SipEngine::callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& 
             m_callbacks.onMuteChanged(false);
         break;
     case S::Hold:
-        if (m_callbacks.onHoldChanged)
-            m_callbacks.onHoldChanged(true);
+    case S::Unhold: {
+        const bool held = event.state == S::Hold;
+        if (event.originator == sip::SipOriginator::Remote) {
+            if (m_callbacks.onRemoteHoldChanged)
+                m_callbacks.onRemoteHoldChanged(held);
+        } else if (m_callbacks.onHoldChanged) {
+            m_callbacks.onHoldChanged(held);
+        }
         break;
-    case S::Unhold:
-        if (m_callbacks.onHoldChanged)
-            m_callbacks.onHoldChanged(false);
-        break;
+    }
     case S::Failed:
     case S::Ended:
         _handlePrimaryEnd(call, event);

@@ -47,7 +47,8 @@ struct SipRegistrationConfig {
     QString wssUrl;
 };
 
-// The owner's fourteen callbacks, in the engine's order. All run on the UI thread.
+// The owner's callbacks, in the engine's order, and the other party's hold apart from our own.
+// All run on the UI thread.
 struct SipEngineCallbacks {
     std::function<void(const QString& callId)> onCallConnected;
     std::function<void(const QString& callId)> onCallConnecting;
@@ -57,6 +58,8 @@ struct SipEngineCallbacks {
     std::function<void(std::optional<QString> target, std::optional<QString> status, bool connected)> onConsultStateChanged;
     std::function<void(const QString& callId)> onHeldCallResumed;
     std::function<void(bool held)> onHoldChanged;
+    // The other party held or resumed the call (its re-INVITE), apart from our own hold.
+    std::function<void(bool held)> onRemoteHoldChanged;
     std::function<void(const QString& callId, const QString& name, const QString& number)> onIncomingCall;
     std::function<void(bool muted)> onMuteChanged;
     std::function<void(const CallQualitySample& sample)> onQualitySample;

@@ -130,6 +130,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(sessionOf(engine)->direction(), MediaDirection::SendRecv, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(sessionOf(far->engine.get())->direction(), MediaDirection::SendRecv, 5000);
 
+        // The far end holds us: the call is held by the other party, not by us, so our own
+        // Hold stays as it was.
+        far->engine->setHold(true);
+        QTRY_VERIFY_WITH_TIMEOUT(call()->activeCall()->isHeldByRemote, 5000);
+        QVERIFY(!call()->activeCall()->isOnHold);
+        far->engine->setHold(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall()->isHeldByRemote, 5000);
+        QVERIFY(!call()->activeCall()->isOnHold);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionOf(engine)->direction(), MediaDirection::SendRecv, 5000);
+
         // Keypad tones, in the mode the softphone was set to.
         QString heard;
         QObject::connect(sessionOf(far->engine.get()), &media::MediaSession::dtmfReceived, this, [&](QChar c) { heard += c; });

@@ -48,6 +48,7 @@ struct Phone {
         };
         cb.onHeldCallResumed = [this](const QString& id) { log << QStringLiteral("resumed:") + id; };
         cb.onHoldChanged = [this](bool held) { log << QStringLiteral("hold:%1").arg(held ? 1 : 0); };
+        cb.onRemoteHoldChanged = [this](bool held) { log << QStringLiteral("heldby:%1").arg(held ? 1 : 0); };
         cb.onIncomingCall = [this](const QString& id, const QString& name, const QString& number) {
             log << QStringLiteral("incoming:%1|%2|%3").arg(id, name, number);
         };
@@ -261,8 +262,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("connected:") + second) && c->saw(QStringLiteral("connected:") + second), 5000);
         QCOMPARE(b->callId(), second);
         QCOMPARE(b->engine->heldCall()->id(), first);
-        // The far side of the first call was put on hold by re-INVITE.
-        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("hold:1")), 5000);
+        // The far side of the first call was put on hold by re-INVITE: held by the other party.
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("heldby:1")), 5000);
+        QVERIFY(!a->saw(QStringLiteral("hold:1")));
         QVERIFY(a->activeMedia()->remote.contains(QLatin1String("a=sendonly")));
         QVERIFY(a->activeMedia()->local.contains(QLatin1String("a=recvonly")));
 
@@ -275,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(b->callId(), first);
         QVERIFY(!b->engine->heldCall());
         QCOMPARE(b->engine->qualityMonitorCallId(), std::optional<QString>(first));
-        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("hold:0")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("heldby:0")), 5000);
         QVERIFY(a->activeMedia()->remote.contains(QLatin1String("a=sendrecv")));
     }
 
@@ -317,6 +319,10 @@ private Q_SLOTS:
         a->engine->setHold(true);
         QVERIFY(a->saw(QStringLiteral("hold:1")));
         QTRY_VERIFY_WITH_TIMEOUT(b->engine->activeCall()->isRemoteHold(), 5000);
+        // The held side hears of it as the other party's hold, never as its own.
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("heldby:1")), 5000);
+        QVERIFY(!b->saw(QStringLiteral("hold:1")));
+        QVERIFY(!a->saw(QStringLiteral("heldby:1")));
         QVERIFY(b->activeMedia()->remote.contains(QLatin1String("a=sendonly")));
         QVERIFY(b->activeMedia()->local.contains(QLatin1String("a=recvonly")));
         QTRY_VERIFY_WITH_TIMEOUT(a->activeMedia()->remote.contains(QLatin1String("a=recvonly")), 5000);
@@ -324,6 +330,7 @@ private Q_SLOTS:
         a->engine->setHold(false);
         QVERIFY(a->saw(QStringLiteral("hold:0")));
         QTRY_VERIFY_WITH_TIMEOUT(!b->engine->activeCall()->isRemoteHold(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("heldby:0")), 5000);
         QVERIFY(b->activeMedia()->remote.contains(QLatin1String("a=sendrecv")));
         QTRY_VERIFY_WITH_TIMEOUT(a->activeMedia()->remote.contains(QLatin1String("a=sendrecv")), 5000);
 
@@ -479,7 +486,7 @@ private Q_SLOTS:
 
         QVERIFY(a->engine->startConsultCall(QStringLiteral("(1003)")));
         QVERIFY(a->saw(QStringLiteral("consult:1003|HOLDING CALLER|0")));
-        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("hold:1")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("heldby:1")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("incoming:")).isEmpty(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("consult:1003|RINGING|0")), 5000);
         QVERIFY(a->saw(QStringLiteral("consult:1003|CONNECTING|0")));
@@ -494,7 +501,7 @@ private Q_SLOTS:
         a->engine->cancelConsultCall();
         QVERIFY(a->saw(QStringLiteral("consult:-|-|0")));
         QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("ended:")).isEmpty(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("hold:0")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("heldby:0")), 5000);
         QVERIFY(!a->engine->activeCall()->isOnHold());
         QCOMPARE(a->callId(), id);
         QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());

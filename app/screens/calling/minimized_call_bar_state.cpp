@@ -29,7 +29,8 @@ bool MinimizedCallBarState::shown() const
 
 bool MinimizedCallBarState::onHold() const
 {
-    return controller() && controller()->call()->activeCall() && controller()->call()->activeCall()->isOnHold;
+    const auto call = controller() ? controller()->call()->activeCall() : std::nullopt;
+    return call && (call->isOnHold || call->isHeldByRemote);
 }
 
 QString MinimizedCallBarState::line() const
@@ -45,6 +46,8 @@ QString MinimizedCallBarState::lineText(const ActiveSoftphoneCall& call, const Q
                        .arg(call.isIncoming ? QStringLiteral("INBOUND") : QStringLiteral("OUTBOUND"), call.number, timer);
     if (call.isOnHold)
         text += QStringLiteral(" • ON HOLD");
+    else if (call.isHeldByRemote)
+        text += QStringLiteral(" • Held by the other party");
     return text;
 }
 

@@ -14,6 +14,7 @@ class MinimizedCallBarState : public quorvex::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    // Held by either side: the bar turns to the warning tone.
     Q_PROPERTY(bool onHold READ onHold NOTIFY changed)
     Q_PROPERTY(QString line READ line NOTIFY changed)
 
@@ -24,7 +25,8 @@ public:
     bool onHold() const;
     QString line() const;
 
-    // "<INBOUND or OUTBOUND> • <number> (<timer>)", with " • ON HOLD" while held.
+    // "<INBOUND or OUTBOUND> • <number> (<timer>)", with " • ON HOLD" while we hold the
+    // call, else " • Held by the other party" while they do.
     static QString lineText(const ActiveSoftphoneCall& call, const QString& timer);
 
     Q_INVOKABLE void expand();

@@ -63,7 +63,7 @@ QString CallRatesSheetState::rateSubtitle(const QString& prefix, double ratePerM
     QString text = QStringLiteral("Prefix ") + prefix;
     const QuorvexController* c = controller();
     if (c && c->walletBalance() > 0)
-        text += QStringLiteral(" • ~%1 mins on current credit").arg(c->estimatedMinutesForRate(ratePerMinute));
+        text += QStringLiteral(" • ~%1 mins on current credit").arg(DialerRules::count(c->estimatedMinutesForRate(ratePerMinute)));
     return text;
 }
 

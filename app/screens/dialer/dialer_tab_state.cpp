@@ -257,7 +257,7 @@ QString DialerTabState::rateHint() const
         return {};
     QString text = QStringLiteral("%1 · %2/min").arg(rate->countryName, DialerRules::money(rate->sellRatePerMin, 3));
     if (c->walletBalance() > 0)
-        text += QStringLiteral(" · about %1 min left").arg(c->estimatedMinutesForRate(rate->sellRatePerMin));
+        text += QStringLiteral(" · about %1 min left").arg(DialerRules::count(c->estimatedMinutesForRate(rate->sellRatePerMin)));
     return text;
 }
 
@@ -365,10 +365,22 @@ void DialerTabState::callNumber(const QString& number, const QVariant& label)
 
 // --- extension switcher ---------------------------------------------------------------
 
+QList<PbxExtension> DialerTabState::switchableExtensions(const QList<PbxExtension>& extensions,
+                                                        const QString& ownExtension)
+{
+    QList<PbxExtension> out;
+    for (const PbxExtension& extension : extensions)
+        if ((!ownExtension.isEmpty() && extension.extensionNumber == ownExtension) || !extension.sipPassword.isEmpty())
+            out.append(extension);
+    return out;
+}
+
 void DialerTabState::openExtensionSwitcher()
 {
-    if (QuorvexController* c = controller())
-        m_switcher.setRecords(c->extensions());
+    if (QuorvexController* c = controller()) {
+        const QString own = c->user() ? c->user()->extensionNumber : QString();
+        m_switcher.setRecords(switchableExtensions(c->extensions(), own));
+    }
 }
 
 void DialerTabState::chooseExtension(const QString& extension)

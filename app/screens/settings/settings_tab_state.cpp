@@ -140,9 +140,16 @@ QString SettingsTabState::packageBarLabel() const
     return SettingsRules::packageBarLabel(plan->extensionsUsed, plan->maxExtensionsValue());
 }
 
+bool SettingsTabState::appLockAvailable() const
+{
+    return controller() && controller()->biometricAuth().available();
+}
+
 QString SettingsTabState::appLockSubtitle() const
 {
-    return QStringLiteral("Unlock with ") + (controller() ? controller()->biometricLabel() : QString());
+    if (!appLockAvailable())
+        return QStringLiteral("Not available on this computer");
+    return QStringLiteral("Unlock with ") + controller()->biometricLabel();
 }
 
 QString SettingsTabState::twoFactorSubtitle() const

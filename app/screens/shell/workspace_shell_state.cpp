@@ -272,6 +272,11 @@ void WorkspaceShellState::selectNavIndex(int index)
 
 bool WorkspaceShellState::back()
 {
+    // The call overlay covers the page: back minimises it, never moves the page under it.
+    if (QuorvexController* c = controller(); c && c->call()->activeCall() && c->call()->callOverlayExpanded()) {
+        c->setCallOverlayExpanded(false);
+        return true;
+    }
     const int target = WorkspaceTabs::backTarget(effectiveTab(), m_admin);
     if (target < 0)
         return false;

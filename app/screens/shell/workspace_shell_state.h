@@ -101,8 +101,9 @@ public:
     Q_INVOKABLE void selectTab(int tab);
     // The navigation item at this position (Ctrl+1 is 0); nothing for a position past the end.
     Q_INVOKABLE void selectNavIndex(int index);
-    // The back bar and the back action: on a sub-page its parent, elsewhere Home; false
-    // (nothing selected) on Home, where the back action may leave the screen.
+    // The back bar and the back action: with the call overlay up, it minimises the overlay;
+    // else on a sub-page its parent, elsewhere Home; false (nothing done) on Home, where the
+    // back action may leave the screen.
     Q_INVOKABLE bool back();
     // The chip: do not disturb the other way round; a refusal puts it back (the controller's
     // error then floats up like any other).

@@ -8,6 +8,7 @@
 #include "screens/calling/minimized_call_bar_state.h"
 #include "screens/settings/settings_harness.h"
 #include "support/test_main.h"
+#include "theme/pbx_palette.h"
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -121,12 +122,29 @@ private Q_SLOTS:
         QTRY_VERIFY(h.shown(QStringLiteral("minimizedCallBar")));
         QVERIFY(h.click(QStringLiteral("minimizedCallBarText")));
         QVERIFY(f.controller->call()->callOverlayExpanded());
+        // Its text reads on the green fill (4.5:1 and more).
+        const auto contrastOfText = [this] {
+            return StatusTone::contrast(h.item(QStringLiteral("minimizedCallBarText"))->property("color").value<QColor>(),
+                                        h.item(QStringLiteral("minimizedCallBarFill"))->property("color").value<QColor>());
+        };
+        QVERIFY(contrastOfText() >= 4.5);
+        // A narrow window keeps a visible Expand: its icon alone.
+        h.window->setWidth(420);
+        f.controller->setCallOverlayExpanded(false);
+        QTRY_VERIFY(h.shown(QStringLiteral("minimizedCallBar")));
+        QTRY_COMPARE(h.item(QStringLiteral("minimizedCallBar"))->width(), 420.0);
+        QVERIFY(h.shown(QStringLiteral("minimizedCallBarExpand")));
+        QCOMPARE(h.item(QStringLiteral("minimizedCallBarExpand"))->property("text").toString(), QString());
+        QVERIFY(h.click(QStringLiteral("minimizedCallBarExpand")));
+        QVERIFY(f.controller->call()->callOverlayExpanded());
 
         // On hold the bar says so, in the warning tone; End Call hangs up.
         f.controller->setCallOverlayExpanded(false);
         f.controller->toggleHold();
         QTRY_VERIFY(h.text(QStringLiteral("minimizedCallBarText")).endsWith(QStringLiteral(" • ON HOLD")));
         QCOMPARE(h.item(QStringLiteral("minimizedCallBarFill"))->property("color").value<QColor>(), QColor(QStringLiteral("#D97706")));
+        QVERIFY(StatusTone::contrast(h.item(QStringLiteral("minimizedCallBarText"))->property("color").value<QColor>(),
+                                     StatusTone::warning()) >= 4.5);
         QVERIFY(h.click(QStringLiteral("minimizedCallBarEnd")));
         QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("ended:")), 5000);
         QTRY_VERIFY(!h.shown(QStringLiteral("minimizedCallBar")));
@@ -161,19 +179,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("incoming");
         QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("heldByRemote");
         QTest::addColumn<QString>("line");
-        QTest::newRow("outbound held at 125 s") << false << true << "OUTBOUND • 555 0100 (02:05) • ON HOLD";
-        QTest::newRow("inbound") << true << false << "INBOUND • 555 0100 (02:05)";
+        QTest::newRow("outbound held at 125 s") << false << true << false << "OUTBOUND • 555 0100 (02:05) • ON HOLD";
+        QTest::newRow("inbound") << true << false << false << "INBOUND • 555 0100 (02:05)";
+        QTest::newRow("held by the other party") << true << false << true
+                                                 << "INBOUND • 555 0100 (02:05) • Held by the other party";
     }
     void texts()
     {
         QFETCH(bool, incoming);
         QFETCH(bool, held);
+        QFETCH(bool, heldByRemote);
         QFETCH(QString, line);
         ActiveSoftphoneCall call;
         call.number = QStringLiteral("555 0100");
         call.isIncoming = incoming;
         call.isOnHold = held;
+        call.isHeldByRemote = heldByRemote;
         QCOMPARE(MinimizedCallBarState::lineText(call, QStringLiteral("02:05")), line);
 
         CrmCallerProfile profile;
