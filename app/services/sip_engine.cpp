@@ -2,7 +2,6 @@
 
 #include "config/app_config.h"
 #include "config/timing.h"
-#include "media/video_renderer.h"
 #include "models/softphone_models.h"
 #include "services/call_quality_monitor.h"
 #include "services/media_module.h"

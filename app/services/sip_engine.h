@@ -235,8 +235,10 @@ private:
     bool m_remoteStream = false;
     bool m_isVideo = false;
     bool m_cameraEnabled = false;
-    QPointer<media::VideoRenderer> m_localRenderer;  // children
-    QPointer<media::VideoRenderer> m_remoteRenderer;
+    // Children, so they live as long as the engine. Plain pointers: the type is the media
+    // module's, and this library must not need its type information.
+    media::VideoRenderer* m_localRenderer = nullptr;
+    media::VideoRenderer* m_remoteRenderer = nullptr;
     std::optional<QString> m_lastCallError;
     QString m_audioOutputId;
     std::unique_ptr<CallQualityMonitor> m_qualityTimer;
