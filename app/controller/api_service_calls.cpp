@@ -3,7 +3,11 @@
 
 #include "controller/api_service.h"
 
+#include "controller/liveops_area.h"
+
 #include "config/timing.h"
+#include "platform/display_wake_lock.h"
+#include "platform/haptic_feedback.h"
 #include "services/call_alert_service.h"
 #include "services/call_permissions.h"
 #include "services/native_call_coordinator.h"
@@ -274,7 +278,8 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
     // With a held call the display stays awake: the engine takes it back next.
     if (!m_call->heldCall())
         _displayWakeLock().disable();
-    _notify(Area::Calls);
+    // The call list (`liveOps.cdrs`) holds this device's records too.
+    _notify({Area::Calls, Area::LiveOps});
     _startCallListsRefresh();
 }
 
@@ -291,7 +296,7 @@ void QuorvexController::_handleSipSecondaryCallEnded(const QString& callId, cons
         }
         m_call->setIncomingCallAlert(std::nullopt);
     }
-    _notify(Area::Calls);
+    _notify({Area::Calls, Area::LiveOps});
 }
 
 void QuorvexController::_resumeHeldCall()
@@ -383,7 +388,8 @@ QCoro::Task<void> QuorvexController::_answerLive(bool video, bool isWaiting)
             _notify({Area::Calls, Area::Startup});
             co_return;
         }
-        video = false;
+        video = false; // answered without the camera; the notice says why
+        _notify(Area::Startup);
     }
     if (waiting)
         m_sipEngine->answerWaiting(video);
@@ -409,7 +415,7 @@ void QuorvexController::declineIncomingCall()
             m_sipEngine->hangup();
         _recordUnansweredCall(*alert, QStringLiteral("CALL_REJECTED"), QStringLiteral("USER_BUSY"), kDefaultCompany);
     }
-    _notify(Area::Calls);
+    _notify({Area::Calls, Area::LiveOps});
 }
 
 void QuorvexController::hangupCall()
@@ -436,8 +442,7 @@ void QuorvexController::hangupCall()
         m_call->setCallSeconds(0);
         if (m_call->heldCall())
             _resumeHeldCall();
-        else
-            _notify(Area::Calls);
+        _notify({Area::Calls, Area::LiveOps});
         return;
     }
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
@@ -522,8 +527,8 @@ bool QuorvexController::_ownRecordingPolicyIsAlways() const
 // The end of a call refreshes the reports and live operations; not awaited.
 void QuorvexController::_startCallListsRefresh()
 {
-    fetchReportsData();
-    fetchLiveOps();
+    m_liveOps->fetchReportsData();
+    m_liveOps->fetchLiveOps();
 }
 
 } // namespace quorvex

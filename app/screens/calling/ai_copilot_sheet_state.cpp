@@ -1,5 +1,7 @@
 #include "screens/calling/ai_copilot_sheet_state.h"
 
+#include "controller/ai_area.h"
+
 namespace quorvex {
 
 AiCopilotSheetState::AiCopilotSheetState(QObject* parent)
@@ -55,8 +57,8 @@ void AiCopilotSheetState::coach(const QString& text)
 QCoro::Task<void> AiCopilotSheetState::coachAsync(QString text)
 {
     QPointer<AiCopilotSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    if (!controller || text.trimmed().isEmpty())
+    QPointer<AiArea> ai = this->ai();
+    if (!ai || text.trimmed().isEmpty())
         co_return;
     const quint64 request = ++m_latest;
     ++m_inFlight;
@@ -64,7 +66,7 @@ QCoro::Task<void> AiCopilotSheetState::coachAsync(QString text)
     Q_EMIT changed();
     const QString callId = m_call.callUuid;
     const QString caller = m_call.number;
-    const CopilotAnalysis answer = co_await controller->analyzeLiveCallCopilot(callId, caller, text);
+    const CopilotAnalysis answer = co_await ai->analyzeLiveCallCopilot(callId, caller, text);
     if (!self)
         co_return;
     --m_inFlight;

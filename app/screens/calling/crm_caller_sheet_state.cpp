@@ -1,5 +1,8 @@
 #include "screens/calling/crm_caller_sheet_state.h"
 
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
+
 namespace quorvex {
 
 CrmCallerSheetState::CrmCallerSheetState(QObject* parent)
@@ -107,8 +110,8 @@ void CrmCallerSheetState::saveNote()
 QCoro::Task<void> CrmCallerSheetState::saveNoteAsync()
 {
     QPointer<CrmCallerSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    if (!controller || m_saving)
+    QPointer<BillingArea> billing = this->billing();
+    if (!billing || m_saving)
         co_return;
     const bool blank = m_note.trimmed().isEmpty() && m_contactName.trimmed().isEmpty() && m_company.trimmed().isEmpty()
         && m_email.trimmed().isEmpty() && m_address.trimmed().isEmpty();
@@ -127,7 +130,7 @@ QCoro::Task<void> CrmCallerSheetState::saveNoteAsync()
     draft.address = m_address;
     draft.dispositionTag = m_disposition;
     draft.note = m_note;
-    const std::optional<QString> error = co_await controller->saveCrmNote(draft);
+    const std::optional<QString> error = co_await billing->saveCrmNote(draft);
     if (!self)
         co_return;
     if (error) {

@@ -137,6 +137,7 @@ private:
     RecordListModelOf<SipAccountProfile> m_profiles{"id"};
     QVariantList m_outputs;
     QMetaObject::Connection m_sipListener;
+    QMetaObject::Connection m_sessionListener;
 };
 
 } // namespace quorvex

@@ -4,6 +4,8 @@
 // dialer and the directory's refresh while shown; the extension switcher re-registers;
 // the rates sheet follows the controller while open.
 
+#include "controller/admin_area.h"
+#include "controller/billing_area.h"
 #include "controller/controller_kamailio.h"
 #include "dialer_harness.h"
 #include "screens/dialer/directory_view_state.h"
@@ -303,7 +305,7 @@ private Q_SLOTS:
         // The colleague rows scrolled away are kept for reuse at most.
         QVERIFY2(made("colleagueRow") < 40, qPrintable(QString::number(made("colleagueRow"))));
         // The last contact's row stands inside the window.
-        const QString last = f.controller->crmContacts().last().displayName;
+        const QString last = f.controller->billing()->crmContacts().last().displayName;
         QQuickItem* lastRow = nullptr;
         for (QQuickItem* title : h.all(QStringLiteral("contactRowTitle")))
             if (title->property("text").toString() == last)
@@ -381,7 +383,7 @@ private Q_SLOTS:
                                                   {"sip_password", "secret-1003"}}});
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
         QVERIFY(pbx.signInRegistered(f));
-        QTRY_COMPARE(f.controller->extensions().size(), 2);
+        QTRY_COMPARE(f.controller->admin()->extensions().size(), 2);
         QVERIFY(h.show(f.controller));
         QCOMPARE(h.textOf(QStringLiteral("sipPillText")), QStringLiteral("Calling from 1002"));
 

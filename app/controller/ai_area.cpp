@@ -1,6 +1,9 @@
 // AI control, advanced operations, vendor AI and the group-meeting pass-throughs.
 
-#include "controller/api_service.h"
+#include "controller/ai_area.h"
+
+#include "controller/calls_state.h"
+#include "controller/controller_context.h"
 
 #include "services/advanced_ops_service.h"
 #include "services/ai_control_service.h"
@@ -26,9 +29,23 @@ void addTenantId(Json& body, const std::optional<AuthUser>& user)
         body["tenant_id"] = json::str(*user->tenantId);
 }
 
+rest::Operation _op(const char* name, std::chrono::milliseconds timeout) { return {"AiArea", name, timeout}; }
+
 } // namespace
 
-void QuorvexController::_startAiRefreshReads(RefreshReads& reads)
+AiArea::AiArea(ControllerContext& context, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_advancedOps(std::make_unique<AdvancedOpsService>(QUrl(context.baseUrl())))
+    , m_aiControl(std::make_unique<AiControlService>(QUrl(context.baseUrl())))
+{
+}
+
+AiArea::~AiArea() = default;
+
+void AiArea::endSession() { m_state.endSession(); }
+
+void AiArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads)
 {
     reads.push_back(fetchCountryCapabilities());
     reads.push_back(fetchAgoraConfig());
@@ -36,100 +53,100 @@ void QuorvexController::_startAiRefreshReads(RefreshReads& reads)
 
 // ---- pass-throughs: the session's client and headers as they are now -------------------
 
-QCoro::Task<QList<AiLeadItem>> QuorvexController::fetchAiLeads() { return m_aiControl->fetchAiLeads(_session()); }
+QCoro::Task<QList<AiLeadItem>> AiArea::fetchAiLeads() { return m_aiControl->fetchAiLeads(m_context._session()); }
 
-QCoro::Task<std::optional<QString>> QuorvexController::updateAiLeadStatus(QString leadId, QString status)
+QCoro::Task<std::optional<QString>> AiArea::updateAiLeadStatus(QString leadId, QString status)
 {
-    return m_aiControl->updateLeadStatus(_session(), std::move(leadId), std::move(status));
+    return m_aiControl->updateLeadStatus(m_context._session(), std::move(leadId), std::move(status));
 }
 
-QCoro::Task<QList<AiHandoffItem>> QuorvexController::fetchAiHandoffs()
+QCoro::Task<QList<AiHandoffItem>> AiArea::fetchAiHandoffs()
 {
-    return m_aiControl->fetchHandoffs(_session());
+    return m_aiControl->fetchHandoffs(m_context._session());
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::acceptAiHandoff(QString handoffId)
+QCoro::Task<std::optional<QString>> AiArea::acceptAiHandoff(QString handoffId)
 {
-    return m_aiControl->acceptHandoff(_session(), std::move(handoffId));
+    return m_aiControl->acceptHandoff(m_context._session(), std::move(handoffId));
 }
 
-QCoro::Task<std::optional<AiHandoffPacket>> QuorvexController::fetchAiHandoffPacket(QString handoffId)
+QCoro::Task<std::optional<AiHandoffPacket>> AiArea::fetchAiHandoffPacket(QString handoffId)
 {
-    return m_aiControl->fetchHandoffPacket(_session(), std::move(handoffId));
+    return m_aiControl->fetchHandoffPacket(m_context._session(), std::move(handoffId));
 }
 
-QCoro::Task<QList<AiToolApprovalItem>> QuorvexController::fetchAiToolExecutions(QString statusFilter)
+QCoro::Task<QList<AiToolApprovalItem>> AiArea::fetchAiToolExecutions(QString statusFilter)
 {
-    return m_aiControl->fetchToolExecutions(_session(), std::move(statusFilter));
+    return m_aiControl->fetchToolExecutions(m_context._session(), std::move(statusFilter));
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::decideAiToolExecution(bool approve, QString executionId)
+QCoro::Task<std::optional<QString>> AiArea::decideAiToolExecution(bool approve, QString executionId)
 {
-    return m_aiControl->decideToolExecution(_session(), approve, std::move(executionId));
+    return m_aiControl->decideToolExecution(m_context._session(), approve, std::move(executionId));
 }
 
-QCoro::Task<std::optional<AiControlReadiness>> QuorvexController::fetchAiControlReadiness()
+QCoro::Task<std::optional<AiControlReadiness>> AiArea::fetchAiControlReadiness()
 {
-    return m_aiControl->fetchReadiness(_session());
+    return m_aiControl->fetchReadiness(m_context._session());
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::setAiKillSwitch(bool engaged)
+QCoro::Task<std::optional<QString>> AiArea::setAiKillSwitch(bool engaged)
 {
-    return m_aiControl->setKillSwitch(_session(), engaged);
+    return m_aiControl->setKillSwitch(m_context._session(), engaged);
 }
 
-QCoro::Task<LiveConferenceState> QuorvexController::fetchConferenceMembers(QString conferenceId)
+QCoro::Task<LiveConferenceState> AiArea::fetchConferenceMembers(QString conferenceId)
 {
-    return m_advancedOps->fetchConferenceMembers(_session(), std::move(conferenceId));
+    return m_advancedOps->fetchConferenceMembers(m_context._session(), std::move(conferenceId));
 }
 
-QCoro::Task<QString> QuorvexController::controlConferenceRoom(QString action, QString conferenceId, QString member)
+QCoro::Task<QString> AiArea::controlConferenceRoom(QString action, QString conferenceId, QString member)
 {
-    return m_advancedOps->controlConferenceRoom(_session(), std::move(action), std::move(conferenceId),
+    return m_advancedOps->controlConferenceRoom(m_context._session(), std::move(action), std::move(conferenceId),
                                                 std::move(member));
 }
 
-QCoro::Task<QList<AiVoiceAgentItem>> QuorvexController::fetchAiVoiceAgents()
+QCoro::Task<QList<AiVoiceAgentItem>> AiArea::fetchAiVoiceAgents()
 {
-    return m_advancedOps->fetchAiVoiceAgents(_session());
+    return m_advancedOps->fetchAiVoiceAgents(m_context._session());
 }
 
-QCoro::Task<std::optional<Json>> QuorvexController::fetchAiAnalytics()
+QCoro::Task<std::optional<Json>> AiArea::fetchAiAnalytics()
 {
-    return m_advancedOps->fetchAiAnalytics(_session());
+    return m_advancedOps->fetchAiAnalytics(m_context._session());
 }
 
-QCoro::Task<QList<Json>> QuorvexController::fetchCrmActivityLogs()
+QCoro::Task<QList<Json>> AiArea::fetchCrmActivityLogs()
 {
-    return m_advancedOps->fetchCrmActivityLogs(_session());
+    return m_advancedOps->fetchCrmActivityLogs(m_context._session());
 }
 
-QCoro::Task<QList<Json>> QuorvexController::fetchAuditLogs() { return m_advancedOps->fetchAuditLogs(_session()); }
+QCoro::Task<QList<Json>> AiArea::fetchAuditLogs() { return m_advancedOps->fetchAuditLogs(m_context._session()); }
 
-QCoro::Task<std::optional<NocDiagnosticsSnapshot>> QuorvexController::fetchNocDiagnostics()
+QCoro::Task<std::optional<NocDiagnosticsSnapshot>> AiArea::fetchNocDiagnostics()
 {
-    return m_advancedOps->fetchNocDiagnostics(_session());
+    return m_advancedOps->fetchNocDiagnostics(m_context._session());
 }
 
-QCoro::Task<NocAlertsConfig> QuorvexController::fetchNocAlertsConfig()
+QCoro::Task<NocAlertsConfig> AiArea::fetchNocAlertsConfig()
 {
-    return m_advancedOps->fetchNocAlertsConfig(_session());
+    return m_advancedOps->fetchNocAlertsConfig(m_context._session());
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::saveNocAlertsConfig(bool enabled, std::optional<QString> secret,
+QCoro::Task<std::optional<QString>> AiArea::saveNocAlertsConfig(bool enabled, std::optional<QString> secret,
                                                                            QString webhookUrl)
 {
-    return m_advancedOps->saveNocAlertsConfig(_session(), enabled, std::move(secret), std::move(webhookUrl));
+    return m_advancedOps->saveNocAlertsConfig(m_context._session(), enabled, std::move(secret), std::move(webhookUrl));
 }
 
-QCoro::Task<QString> QuorvexController::sendTestNocAlert(QString webhookUrl)
+QCoro::Task<QString> AiArea::sendTestNocAlert(QString webhookUrl)
 {
-    return m_advancedOps->sendTestNocAlert(_session(), std::move(webhookUrl));
+    return m_advancedOps->sendTestNocAlert(m_context._session(), std::move(webhookUrl));
 }
 
 // ---- own requests ----------------------------------------------------------------------
 
-QCoro::Task<std::optional<Json>> QuorvexController::summarizeCallWithAi(CdrRecord record)
+QCoro::Task<std::optional<Json>> AiArea::summarizeCallWithAi(CdrRecord record)
 {
     Json body = Json::object();
     body["call_uuid"] = json::str(record.id);
@@ -142,16 +159,15 @@ QCoro::Task<std::optional<Json>> QuorvexController::summarizeCallWithAi(CdrRecor
     body["hangup_cause"] = json::str(record.hangupCause);
     body["company_name"] = json::str(record.companyName);
     const rest::Operation operation = _op("summarizeCallWithAi", 15s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST",
-                                                  _url(QStringLiteral("/api/ai-agents/summarize-cdr")), operation,
-                                                  json::dump(body));
+    const rest::Reply reply =
+        co_await m_context._send("POST", QStringLiteral("/api/ai-agents/summarize-cdr"), operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(reply, operation, rest::WriteRule{});
     if (!outcome.done())
         co_return std::nullopt;
     co_return outcome.body; // none when the answer is not an object
 }
 
-QCoro::Task<CopilotAnalysis> QuorvexController::analyzeLiveCallCopilot(QString callId, QString caller, QString text)
+QCoro::Task<CopilotAnalysis> AiArea::analyzeLiveCallCopilot(QString callId, QString caller, QString text)
 {
     CopilotAnalysis result;
     const QString remark = text.trimmed();
@@ -162,11 +178,11 @@ QCoro::Task<CopilotAnalysis> QuorvexController::analyzeLiveCallCopilot(QString c
     Json body = Json::object();
     body["call_uuid"] = json::str(callId);
     body["caller"] = json::str(caller);
-    body["agent_ext"] = json::str(m_sip.registeredExtension);
+    body["agent_ext"] = json::str(m_context.registeredExtension());
     body["text"] = json::str(remark);
     const rest::Operation operation = _op("analyzeLiveCallCopilot", 8s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/ai-copilot/analyze")),
-                                                  operation, json::dump(body));
+    const rest::Reply reply =
+        co_await m_context._send("POST", QStringLiteral("/api/ai-copilot/analyze"), operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
         objectAnswer(QStringLiteral("AI Copilot could not analyze."),
@@ -177,21 +193,21 @@ QCoro::Task<CopilotAnalysis> QuorvexController::analyzeLiveCallCopilot(QString c
     co_return result;
 }
 
-QCoro::Task<QList<VendorAiTemplate>> QuorvexController::fetchVendorAiTemplates()
+QCoro::Task<QList<VendorAiTemplate>> AiArea::fetchVendorAiTemplates()
 {
     const rest::Operation operation = _op("fetchVendorAiTemplates", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET",
-                                                  _url(QStringLiteral("/api/ai-studio/vendor-templates")), operation);
+    const rest::Reply reply =
+        co_await m_context._send("GET", QStringLiteral("/api/ai-studio/vendor-templates"), operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
         co_return QList<VendorAiTemplate>();
     co_return recordsFromJson<VendorAiTemplate>(json::arrayAt(*body, "templates"));
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::provisionVendorAi(VendorAiProvisioning setup)
+QCoro::Task<std::optional<QString>> AiArea::provisionVendorAi(VendorAiProvisioning setup)
 {
     Json body = Json::object();
-    addTenantId(body, m_session.user);
+    addTenantId(body, m_context.user());
     body["template_key"] = json::str(setup.templateKey);
     body["business_name"] = json::str(setup.businessName);
     body["mode"] = json::str(setup.mode);
@@ -203,16 +219,15 @@ QCoro::Task<std::optional<QString>> QuorvexController::provisionVendorAi(VendorA
     body["custom_data_api_url"] = json::str(setup.customDataUrl);
     body["max_concurrent_calls"] = setup.maxConcurrentCalls;
     const rest::Operation operation = _op("provisionVendorAi", 10s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST",
-                                                  _url(QStringLiteral("/api/ai-studio/vendor-provision")), operation,
-                                                  json::dump(body));
+    const rest::Reply reply = co_await m_context._send(
+        "POST", QStringLiteral("/api/ai-studio/vendor-provision"), operation, json::dump(body));
     co_return rest::write(reply, operation,
                           objectAnswer(QStringLiteral("Could not provision Vendor AI."),
                                        QStringLiteral("Unable to reach AI Studio provisioning service.")))
         .error;
 }
 
-QCoro::Task<VendorWebhookTest> QuorvexController::testVendorOrderWebhook(QString orderWebhookKey,
+QCoro::Task<VendorWebhookTest> AiArea::testVendorOrderWebhook(QString orderWebhookKey,
                                                                          QString businessCategory,
                                                                          QString orderWebhookUrl)
 {
@@ -223,16 +238,15 @@ QCoro::Task<VendorWebhookTest> QuorvexController::testVendorOrderWebhook(QString
         co_return result;
     }
     Json body = Json::object();
-    addTenantId(body, m_session.user);
+    addTenantId(body, m_context.user());
     body["business_category"] = json::str(businessCategory);
     body["order_webhook_url"] = json::str(url);
     const QString key = orderWebhookKey.trimmed();
     if (!key.isEmpty())
         body["order_webhook_api_key"] = json::str(key);
     const rest::Operation operation = _op("testVendorOrderWebhook", 10s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST",
-                                                  _url(QStringLiteral("/api/ai-studio/vendor-order-test")), operation,
-                                                  json::dump(body));
+    const rest::Reply reply = co_await m_context._send(
+        "POST", QStringLiteral("/api/ai-studio/vendor-order-test"), operation, json::dump(body));
     // The refusal text is read below, from "reason" before "error".
     const rest::WriteOutcome outcome = rest::write(
         reply, operation, objectAnswer(QString(), QStringLiteral("Unable to test POS Webhook right now.")));
@@ -255,50 +269,48 @@ QCoro::Task<VendorWebhookTest> QuorvexController::testVendorOrderWebhook(QString
     co_return result;
 }
 
-QCoro::Task<void> QuorvexController::fetchCountryCapabilities()
+QCoro::Task<void> AiArea::fetchCountryCapabilities()
 {
     const rest::Operation operation = _op("fetchCountryCapabilities", 5s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/mobile/capabilities")),
-                                                  operation);
+    const rest::Reply reply = co_await m_context._send("GET", QStringLiteral("/api/mobile/capabilities"), operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
         co_return;
     // SMS only when the service says so; WhatsApp unless it says no.
-    m_ai.smsEnabled = _isTrue(json::get(*body, "sms_enabled"));
-    m_ai.whatsappEnabled = _isNotFalse(json::get(*body, "whatsapp_enabled"));
-    m_ai.countryCode = _asOptStr(json::get(*body, "country_code")).value_or(QStringLiteral("US"));
-    _notify(Area::Ai);
+    m_state.smsEnabled = _isTrue(json::get(*body, "sms_enabled"));
+    m_state.whatsappEnabled = _isNotFalse(json::get(*body, "whatsapp_enabled"));
+    m_state.countryCode = _asOptStr(json::get(*body, "country_code")).value_or(QStringLiteral("US"));
+    m_context._notify(ControllerArea::Ai);
 }
 
-QCoro::Task<void> QuorvexController::fetchAgoraConfig()
+QCoro::Task<void> AiArea::fetchAgoraConfig()
 {
-    if (!m_session.user)
+    if (!m_context.user())
         co_return;
     const rest::Operation operation = _op("fetchAgoraConfig", 5s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/mobile/agora/config")),
-                                                  operation);
+    const rest::Reply reply = co_await m_context._send("GET", QStringLiteral("/api/mobile/agora/config"), operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
         co_return;
-    m_ai.agoraAppId = _textAt(*body, "app_id");
-    m_ai.agoraHasCertificate = _isTrue(json::get(*body, "has_certificate"));
-    m_ai.agoraEnabled = _isNotFalse(json::get(*body, "enabled"));
-    _notify(Area::Ai);
+    m_state.agoraAppId = _textAt(*body, "app_id");
+    m_state.agoraHasCertificate = _isTrue(json::get(*body, "has_certificate"));
+    m_state.agoraEnabled = _isNotFalse(json::get(*body, "enabled"));
+    m_context._notify(ControllerArea::Ai);
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::saveAgoraConfig(QString appCertificate, QString appId,
+QCoro::Task<std::optional<QString>> AiArea::saveAgoraConfig(QString appCertificate, QString appId,
                                                                        bool enabled)
 {
     const QString id = appId.trimmed();
     const QString certificate = appCertificate.trimmed();
     // Shown at once; what the service does not take is put back below.
-    const AiState previous = m_ai;
-    m_ai.agoraAppId = id;
-    m_ai.agoraEnabled = enabled;
+    const AiState previous = m_state;
+    m_state.agoraAppId = id;
+    m_state.agoraEnabled = enabled;
     if (!certificate.isEmpty())
-        m_ai.agoraHasCertificate = true;
-    const AiState shown = m_ai;
-    _notify(Area::Ai);
+        m_state.agoraHasCertificate = true;
+    const AiState shown = m_state;
+    m_context._notify(ControllerArea::Ai);
 
     Json body = Json::object();
     body["app_id"] = json::str(id);
@@ -307,8 +319,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::saveAgoraConfig(QString a
     body["enabled"] = enabled;
     body["escalate_at_participants"] = 3;
     const rest::Operation operation = _op("saveAgoraConfig", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "PUT", _url(QStringLiteral("/api/mobile/agora/config")),
-                                                  operation, json::dump(body));
+    const rest::Reply reply =
+        co_await m_context._send("PUT", QStringLiteral("/api/mobile/agora/config"), operation, json::dump(body));
     const std::optional<QString> error =
         rest::writeResult(reply, operation, QStringLiteral("Failed to update Agora configuration"),
                           QStringLiteral("Unable to reach gateway for Agora config update."));
@@ -319,24 +331,22 @@ QCoro::Task<std::optional<QString>> QuorvexController::saveAgoraConfig(QString a
         co_return std::nullopt;
     }
     // Unless a read or another save has changed them meanwhile.
-    const bool unchanged = m_ai.agoraAppId == shown.agoraAppId && m_ai.agoraEnabled == shown.agoraEnabled
-        && m_ai.agoraHasCertificate == shown.agoraHasCertificate;
+    const bool unchanged = m_state.agoraAppId == shown.agoraAppId && m_state.agoraEnabled == shown.agoraEnabled
+        && m_state.agoraHasCertificate == shown.agoraHasCertificate;
     if (unchanged) {
-        m_ai.agoraAppId = previous.agoraAppId;
-        m_ai.agoraEnabled = previous.agoraEnabled;
-        m_ai.agoraHasCertificate = previous.agoraHasCertificate;
-        _notify(Area::Ai);
+        m_state.agoraAppId = previous.agoraAppId;
+        m_state.agoraEnabled = previous.agoraEnabled;
+        m_state.agoraHasCertificate = previous.agoraHasCertificate;
+        m_context._notify(ControllerArea::Ai);
     }
     co_return error;
 }
 
-void QuorvexController::clearAgoraSession()
+void AiArea::clearAgoraSession()
 {
-    m_call->setConsultLimitNotice(std::nullopt);
-    _clearAgoraSession();
-    _notify(Area::Ai);
+    m_context.call()->setConsultLimitNotice(std::nullopt);
+    m_context._clearAgoraSession();
+    m_context._notify(ControllerArea::Ai);
 }
-
-bool QuorvexController::_hasAgoraAppId() const { return !m_ai.agoraAppId.isEmpty(); }
 
 } // namespace quorvex
