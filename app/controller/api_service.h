@@ -492,7 +492,7 @@ private:
     SipAccountProfile _buildPrimaryWorkspaceProfile() const;
     QCoro::Task<void> _persistSipProfiles();
     void _failSipRegistration(const QString& cause);
-    // The tenant extension of that number; the extension list joins with the administration area.
+    // The tenant extension of that number, from the administration area's extension list.
     std::optional<PbxExtension> _tenantExtension(const QString& number) const;
     QString _defaultSipWssUrl(const QString& scheme) const; // "<scheme>://<service host>[:port]/sip-ws"
     QVariant sipStatusCauseValue() const;
@@ -551,7 +551,7 @@ private:
                                const QString& companyFallback);
     DisplayWakeLock& _displayWakeLock();
     HapticFeedback& _haptics(); // made at its first use
-    // Hooks into areas that land beside this one; each fills in with the area named.
+    // What the calls area reads or starts in the areas beside it.
     void _clearCrmCallerProfile();                     // dialling: `crmCallerProfile` = none
     void _startCrmCallerLookup(const QString& number); // dialling: `lookupCrmCaller`, not awaited
     void _clearAgoraSession() override;                // realtime: `agoraSession` = none
@@ -723,7 +723,7 @@ private:
     void _ringForAnnouncedCall(const Json& data);
     void _storeMeetingInvite(const Json& data);
     void _startRealtimeRefreshReads(RefreshReads& reads);
-    // The neighbouring areas' parts of the routing; each fills in with the area named.
+    // What the routing reads of the AI area.
     bool _hasAgoraAppId() const;       // ai: `agoraAppId` is not empty
     QVariant openTeamRoomIdValue() const;
     QVariant agoraSessionValue() const;
