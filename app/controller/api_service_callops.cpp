@@ -7,6 +7,7 @@
 
 #include "controller/api_service.h"
 
+#include "platform/haptic_feedback.h"
 #include "services/sip_engine.h"
 
 namespace quorvex {

@@ -3,7 +3,11 @@
 
 #include "controller/api_service.h"
 
+#include "controller/liveops_area.h"
+
 #include "config/timing.h"
+#include "platform/display_wake_lock.h"
+#include "platform/haptic_feedback.h"
 #include "services/call_alert_service.h"
 #include "services/call_permissions.h"
 #include "services/native_call_coordinator.h"
@@ -295,10 +299,11 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
     // With a held call the display stays awake: the engine takes it back next.
     if (!m_call->heldCall())
         _displayWakeLock().disable();
+    // The call list (`liveOps.cdrs`) holds this device's records too.
     if (reportFailure)
-        _notify({Area::Calls, Area::Startup});
+        _notify({Area::Calls, Area::LiveOps, Area::Startup});
     else
-        _notify(Area::Calls);
+        _notify({Area::Calls, Area::LiveOps});
     _startCallListsRefresh();
 }
 
@@ -315,7 +320,7 @@ void QuorvexController::_handleSipSecondaryCallEnded(const QString& callId, cons
         }
         m_call->setIncomingCallAlert(std::nullopt);
     }
-    _notify(Area::Calls);
+    _notify({Area::Calls, Area::LiveOps});
 }
 
 void QuorvexController::_resumeHeldCall()
@@ -407,7 +412,8 @@ QCoro::Task<void> QuorvexController::_answerLive(bool video, bool isWaiting)
             _notify({Area::Calls, Area::Startup});
             co_return;
         }
-        video = false;
+        video = false; // answered without the camera; the notice says why
+        _notify(Area::Startup);
     }
     if (waiting)
         m_sipEngine->answerWaiting(video);
@@ -433,7 +439,7 @@ void QuorvexController::declineIncomingCall()
             m_sipEngine->hangup();
         _recordUnansweredCall(*alert, QStringLiteral("CALL_REJECTED"), QStringLiteral("USER_BUSY"), kDefaultCompany);
     }
-    _notify(Area::Calls);
+    _notify({Area::Calls, Area::LiveOps});
 }
 
 void QuorvexController::hangupCall()
@@ -460,8 +466,7 @@ void QuorvexController::hangupCall()
         m_call->setCallSeconds(0);
         if (m_call->heldCall())
             _resumeHeldCall();
-        else
-            _notify(Area::Calls);
+        _notify({Area::Calls, Area::LiveOps});
         return;
     }
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
@@ -547,8 +552,8 @@ bool QuorvexController::_ownRecordingPolicyIsAlways() const
 // The end of a call refreshes the reports and live operations; not awaited.
 void QuorvexController::_startCallListsRefresh()
 {
-    fetchReportsData();
-    fetchLiveOps();
+    m_liveOps->fetchReportsData();
+    m_liveOps->fetchLiveOps();
 }
 
 } // namespace quorvex

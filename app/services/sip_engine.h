@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/softphone_models.h"
+#include "services/sip_types.h"
 #include "sip/sip_call_media.h"
 #include "sip/sip_ua_service.h"
 
@@ -31,9 +32,6 @@ class MediaStream;
 class VideoRenderer;
 } // namespace media
 
-enum class SipRegStatus { unregistered, connecting, registered, failed };
-// "SipRegStatus." followed by the member's name.
-QString sipRegStatusName(SipRegStatus status);
 
 // The account and settings of one connect. Of the settings the engine reads the codec,
 // the audio processing, the relay-only policy, the DTMF mode and the registration expiry.
@@ -72,13 +70,6 @@ class SipEngine;
 // Makes the controller's engine with the given callbacks (the default one talks SIP over
 // WebSocket; tests hand in an engine over a scripted user agent).
 using SipEngineFactory = std::function<SipEngine*(SipEngineCallbacks callbacks, QObject* parent)>;
-
-// An audio output the platform offers.
-struct AudioOutputDevice {
-    QString id;
-    QString label;
-    bool operator==(const AudioOutputDevice&) const = default;
-};
 
 // The softphone engine (UI thread): registers one SIP account through the user agent,
 // keeps it registered (back-off reconnects, a 20-second watchdog, a check on resume)

@@ -4,6 +4,7 @@
 // registration is awaited ends the placement. The CRM lookup and its merge of whole
 // numbers; the power dialer.
 
+#include "controller/admin_area.h"
 #include "controller/controller_kamailio.h"
 #include "support/test_main.h"
 
@@ -199,7 +200,7 @@ private Q_SLOTS:
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
         f.signIn(makeJwt(3600));
         f.settleRefreshReads();
-        QTRY_COMPARE(f.controller->extensions().size(), 3);
+        QTRY_COMPARE(f.controller->admin()->extensions().size(), 3);
         std::optional<QString> givenLabel;
         if (!given.isEmpty())
             givenLabel = given;

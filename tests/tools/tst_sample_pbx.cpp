@@ -5,6 +5,7 @@
 // plays the agent's voice back.
 
 #include "controller/controller_fixture.h"
+#include "controller/liveops_area.h"
 #include "echo-extension/echo_extension.h"
 #include "media/media_runtime.h"
 #include "sample-service/sample_pbx.h"
@@ -106,15 +107,15 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         const auto lamp = [this](const QString& extension) {
-            QCoro::waitFor(f.controller->fetchLiveOps());
+            QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
             return f.controller->blfStatusForExtension(extension);
         };
         QTRY_COMPARE_WITH_TIMEOUT(lamp(QStringLiteral("1002")), QStringLiteral("Available"), 8000);
         QCOMPARE(lamp(QStringLiteral("1001")), QStringLiteral("Offline"));
         // The agent's own lamp on the wallboard, not the controller's own call state.
         const auto wallboard = [this](const QString& extension) {
-            QCoro::waitFor(f.controller->fetchLiveOps());
-            for (const AgentPresence& agent : f.controller->liveOps().agents)
+            QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
+            for (const AgentPresence& agent : f.controller->liveOps()->liveOps().agents)
                 if (agent.extension == extension)
                     return agent.status;
             return QString();

@@ -7,33 +7,35 @@
 
 #include "config/timing.h"
 #include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "controller/controller_platform.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "sample-service/sample_pbx.h"
 #include "sample-service/sample_service.h"
 #include "sample-service/sample_totp.h"
 #include "screens/auth/auth_screen_state.h"
+#include "screens/calling/active_call_overlay_state.h"
+#include "screens/calling/ai_copilot_sheet_state.h"
+#include "screens/calling/crm_caller_sheet_state.h"
+#include "screens/dialer/dialer_tab_state.h"
 #include "screens/settings/active_devices_sheet_state.h"
 #include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
 #include "screens/softphone/softphone_settings_sheet_state.h"
-#include "screens/calling/ai_copilot_sheet_state.h"
-#include "screens/calling/crm_caller_sheet_state.h"
-#include "screens/dialer/dialer_tab_state.h"
-#include "screens/calling/active_call_overlay_state.h"
-#include "media/media_factory.h"
-#include "media/media_runtime.h"
-#include "sample-service/sample_pbx.h"
-#include "services/webrtc_call_media.h"
-#include "sip-server/kamailio_server.h"
-#include "support/kamailio_harness.h"
-#include "support/sip_test_phone.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
+#include "services/webrtc_call_media.h"
+#include "sip-server/kamailio_server.h"
 #include "support/fake_call_alerts.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
 #include "support/fake_sip_user_agent.h"
+#include "support/kamailio_harness.h"
 #include "support/qml_harness.h"
+#include "support/sip_test_phone.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -459,7 +461,7 @@ QList<RootScene> shellScenes()
         {"shell-error-notice", Phase::Workspace, 500, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
              stage.service->on("DELETE", QStringLiteral("/api/voicemails/vm_gone"), testing::Reply::text(500, "{}"));
-             QCoro::waitFor(stage.controller->deleteVoicemail(QStringLiteral("vm_gone")));
+             QCoro::waitFor(stage.controller->billing()->deleteVoicemail(QStringLiteral("vm_gone")));
              stage.controller->setSelectedTab(2);
              return true;
          }},

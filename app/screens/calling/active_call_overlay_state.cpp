@@ -1,5 +1,6 @@
 #include "screens/calling/active_call_overlay_state.h"
 
+#include "controller/api_service.h"
 #include "controller/network_state.h"
 #include "controller/realtime_state.h"
 #include "services/video_sink_binding.h"

@@ -1,5 +1,7 @@
 #include "screens/calling/minimized_call_bar_state.h"
 
+#include "controller/api_service.h"
+
 namespace quorvex {
 
 MinimizedCallBarState::MinimizedCallBarState(QObject* parent)

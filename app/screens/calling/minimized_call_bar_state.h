@@ -3,6 +3,7 @@
 // The minimised call bar's state (UI thread): shown while a call is in progress and the
 // call overlay is minimised; its one line follows the call's timer and hold.
 
+#include "models/softphone_call.h"
 #include "screens/screen_state.h"
 
 #include <QString>

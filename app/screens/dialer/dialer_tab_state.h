@@ -85,7 +85,7 @@ public:
     RecordListModel* recentCalls() { return &m_recent; }
     RecordListModel* contacts() { return &m_contacts; }
     RecordListModel* switcherExtensions() { return &m_switcher; }
-    QString registeredExtension() const { return controller() ? controller()->registeredExtension() : QString(); }
+    QString registeredExtension() const;
     int revision() const { return m_revision; }
     bool contactSaving() const { return m_saveContact.busy(); }
     QString contactError() const { return m_contactError; }

@@ -1,5 +1,7 @@
 #include "screens/shell/call_forwarding_sheet_state.h"
 
+#include "controller/api_service.h"
+
 #include <QRegularExpression>
 
 namespace quorvex {

@@ -93,8 +93,9 @@ public:
     // The banner's colour for a warning level: red when offline, amber otherwise.
     static QColor networkToneOf(const QString& level);
 
-    // The shell came on screen: from now on each controller notification hands the
-    // one-shot error, once, to `errorSurfaced`, in a step after the current one.
+    // The shell came on screen: from now on each notification of the startup area (which
+    // holds it) hands the one-shot error, once, to `errorSurfaced`, in a step after the
+    // current one.
     Q_INVOKABLE void start();
 
     // Every navigation goes through the controller's stored tab.
@@ -126,7 +127,6 @@ private:
     QMetaObject::Connection m_errorListener;
     QMetaObject::Connection m_roleListener;
     QMetaObject::Connection m_badgeListener;
-    QMetaObject::Connection m_networkListener;
     bool m_surfacePending = false;
     bool m_admin = false;
 };

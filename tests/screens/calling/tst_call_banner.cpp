@@ -10,6 +10,8 @@
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
 
+#include <QSignalSpy>
+
 using namespace quorvex;
 using namespace quorvex::testing;
 using namespace std::chrono_literals;
@@ -56,7 +58,9 @@ private:
 private Q_SLOTS:
     void init()
     {
-        if (QByteArray(QTest::currentTestFunction()) != "texts" && QByteArray(QTest::currentTestFunction()) != "texts_data") {
+        // The texts and the notification count need no SIP server: the scripted agent rings.
+        const QByteArray test(QTest::currentTestFunction());
+        if (test != "texts" && test != "texts_data" && test != "aRingIsOneChange") {
             if (!KamailioHarness::available())
                 QSKIP("kamailio is not installed");
             QVERIFY(pbx.start());
@@ -175,6 +179,45 @@ private Q_SLOTS:
     }
 
     // The texts the two views build, without a call.
+    // The banner hears a ring once, however many areas the ring touches (the alert, the
+    // CRM lookup's start, the calls area), and the CRM match once more when it lands.
+    void aRingIsOneChange()
+    {
+        f.signIn(makeJwt(3600));
+        f.settleRefreshReads();
+        IncomingCallBannerState banner;
+        banner.setController(f.controller);
+        QSignalSpy changes(&banner, &ScreenState::changed);
+
+        // The first ring: the lookup has not answered yet.
+        f.service->on("GET", kLookup,
+                      Reply::held(Reply::json(Json{{"number", "1001"}, {"matched", true}, {"contact_name", "Dana Cole"},
+                                                   {"tier", "Gold"}, {"total_calls", 7}})));
+        std::unique_ptr<FakeSipCall> first = f.ringIn(QStringLiteral("c-1"), QStringLiteral("1001"));
+        QVERIFY(banner.shown());
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCOMPARE(changes.size(), 1);
+        // The match lands: the chip and the caller's name, one change.
+        changes.clear();
+        f.service->releaseHeld();
+        QTRY_COMPARE(banner.crmChip(), QStringLiteral("CRM: Gold • 7 prior calls"));
+        QCOMPARE(banner.callerName(), QStringLiteral("Dana Cole"));
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.size(), 1);
+
+        // Declined; the next ring clears the earlier caller's match and is still one change.
+        banner.decline();
+        QVERIFY(!banner.shown());
+        f.service->on("GET", kLookup, Reply::held(Reply::json(Json{{"number", "1003"}, {"matched", false}})));
+        changes.clear();
+        std::unique_ptr<FakeSipCall> second = f.ringIn(QStringLiteral("c-2"), QStringLiteral("1003"));
+        QVERIFY(banner.shown());
+        QCOMPARE(banner.crmChip(), QString());
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCOMPARE(changes.size(), 1);
+        f.service->releaseHeld();
+    }
+
     void texts_data()
     {
         QTest::addColumn<bool>("incoming");

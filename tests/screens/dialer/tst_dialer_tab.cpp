@@ -4,6 +4,8 @@
 // dialer and the directory's refresh while shown; the extension switcher re-registers;
 // the rates sheet follows the controller while open.
 
+#include "controller/admin_area.h"
+#include "controller/billing_area.h"
 #include "controller/controller_kamailio.h"
 #include "dialer_harness.h"
 #include "screens/dialer/directory_view_state.h"
@@ -331,7 +333,7 @@ private Q_SLOTS:
         // The colleague rows scrolled away are kept for reuse at most.
         QVERIFY2(made("colleagueRow") < 40, qPrintable(QString::number(made("colleagueRow"))));
         // The last contact's row stands inside the window.
-        const QString last = f.controller->crmContacts().last().displayName;
+        const QString last = f.controller->billing()->crmContacts().last().displayName;
         QQuickItem* lastRow = nullptr;
         for (QQuickItem* title : h.all(QStringLiteral("contactRowTitle")))
             if (title->property("text").toString() == last)
@@ -357,7 +359,7 @@ private Q_SLOTS:
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
         f.service->on("GET", kContacts, Reply::json(Json{{"contacts", contacts}}));
         signIn();
-        QTRY_COMPARE(f.controller->extensions().size(), 31);
+        QTRY_COMPARE(f.controller->admin()->extensions().size(), 31);
         QVERIFY(h.showInPage(f.controller, 900, 700));
         QVERIFY(QTest::qWaitForWindowActive(h.window));
 
@@ -485,7 +487,7 @@ private Q_SLOTS:
                                              Json{{"extension_number", "1001"}, {"caller_id_name", "Avery Admin"}, {"domain", "quorvex.test"}}});
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
         QVERIFY(pbx.signInRegistered(f));
-        QTRY_COMPARE(f.controller->extensions().size(), 3);
+        QTRY_COMPARE(f.controller->admin()->extensions().size(), 3);
         QVERIFY(h.show(f.controller));
         QCOMPARE(h.textOf(QStringLiteral("sipPillText")), QStringLiteral("Calling from 1002"));
 

@@ -2,13 +2,14 @@
 // the profile card, shortcuts waiting for their screens, the security and appearance
 // settings, sign-out and account deletion with their confirmations.
 
+#include "config/app_config.h"
+#include "controller/billing_area.h"
 #include "screens/settings/settings_harness.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
-#include "config/app_config.h"
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(bool, admin);
         signInAs(role);
-        QCoro::waitFor(f.controller->fetchPlanUsage());
+        QCoro::waitFor(f.controller->billing()->fetchPlanUsage());
         QVERIFY(h.show(f.controller, tab(!admin)));
         QCOMPARE(h.text(QStringLiteral("profileRole")), label + QStringLiteral(" · Northwind"));
         QCOMPARE(h.shown(QStringLiteral("activityRow")), !admin);
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QFETCH(bool, manage);
         signInAs(QStringLiteral("tenant_admin"));
         f.service->on("GET", QStringLiteral("/api/plan/current"), Reply::text(200, answer, "application/json"));
-        QCoro::waitFor(f.controller->fetchPlanUsage());
+        QCoro::waitFor(f.controller->billing()->fetchPlanUsage());
         QVERIFY(h.show(f.controller, tab(false)));
         QTRY_COMPARE(h.text(QStringLiteral("packageLine")), line);
         QCOMPARE(h.shown(QStringLiteral("packageBar")), bar);

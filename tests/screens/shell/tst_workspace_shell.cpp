@@ -3,6 +3,7 @@
 // rail and the bottom bar at the breakpoints, the keyboard, the badges, the pages' lifetime
 // and the one-shot error as a floating message.
 
+#include "controller/billing_area.h"
 #include "screens/dialer/dialer_tab_state.h"
 #include "screens/shell/shell_harness.h"
 #include "screens/shell/workspace_shell_state.h"
@@ -12,6 +13,7 @@
 #include "screens/calling/crm_caller_sheet_state.h"
 #include "screens/sheet_catalog.h"
 #include "support/test_main.h"
+#include "theme/pbx_palette.h"
 
 #include <QColor>
 #include <QPointer>
@@ -328,7 +330,7 @@ private Q_SLOTS:
                       Reply::json(Json::array({Json{{"id", "v1"}, {"is_read", false}}, Json{{"id", "v2"}, {"is_read", true}}})));
         QVERIFY(h->signInAndShow(QStringLiteral("agent")));
         QTRY_COMPARE(f.controller->teamUnreadTotal(), 3);
-        QTRY_COMPARE(f.controller->unreadVoicemailCount(), 1);
+        QTRY_COMPARE(f.controller->billing()->unreadVoicemailCount(), 1);
         QTRY_VERIFY(ShellHarness::childNamed(h->navItem(7), QStringLiteral("navBadge"))->isVisible());
         QCOMPARE(ShellHarness::textIn(h->navItem(7), QStringLiteral("navBadgeText")), QStringLiteral("3"));
         QVERIFY(ShellHarness::childNamed(h->navItem(2), QStringLiteral("navBadge"))->isVisible());
@@ -373,7 +375,7 @@ private Q_SLOTS:
         f.service->on("DELETE", QStringLiteral("/api/voicemails/v1"), Reply::text(500, "{}"));
         f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::json(500, Json{{"error", "Voicemail is locked"}}));
         QVERIFY(h->signInAndShow(QStringLiteral("agent")));
-        QCoro::waitFor(f.controller->deleteVoicemail(QStringLiteral("v1")));
+        QCoro::waitFor(f.controller->billing()->deleteVoicemail(QStringLiteral("v1")));
         // Not during the controller's notification: a step later.
         QVERIFY(f.controller->lastActionError().has_value());
         QTRY_VERIFY(!f.controller->lastActionError().has_value());
@@ -382,7 +384,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
 
-        QCoro::waitFor(f.controller->deleteVoicemail(QStringLiteral("v2")));
+        QCoro::waitFor(f.controller->billing()->deleteVoicemail(QStringLiteral("v2")));
         QTRY_COMPARE(h->textOf(QStringLiteral("floatingNoticeText")), QStringLiteral("Voicemail is locked"));
         QTRY_COMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
 
@@ -405,7 +407,7 @@ private Q_SLOTS:
         f.service->on("DELETE", QStringLiteral("/api/voicemails/v1"), Reply::text(500, "{}"));
         f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, userWithRole(QStringLiteral("agent")));
         f.settleRefreshReads();
-        QCoro::waitFor(f.controller->deleteVoicemail(QStringLiteral("v1")));
+        QCoro::waitFor(f.controller->billing()->deleteVoicemail(QStringLiteral("v1")));
         QTest::qWait(20);
         QVERIFY(f.controller->lastActionError().has_value());
     }
