@@ -6,39 +6,42 @@
 //   quorvex-screenshots <output folder>
 
 #include "config/timing.h"
+#include "controller/admin_area.h"
 #include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "controller/controller_platform.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "sample-service/sample_pbx.h"
 #include "sample-service/sample_service.h"
 #include "sample-service/sample_totp.h"
 #include "screens/auth/auth_screen_state.h"
+#include "screens/calling/active_call_overlay_state.h"
+#include "screens/calling/ai_copilot_sheet_state.h"
+#include "screens/calling/crm_caller_sheet_state.h"
+#include "screens/dialer/dialer_tab_state.h"
+#include "screens/pbx/extension_credentials_sheet_state.h"
+#include "screens/pbx/extension_form_sheet_state.h"
+#include "screens/pbx/ivr_form_sheet_state.h"
 #include "screens/settings/active_devices_sheet_state.h"
 #include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
 #include "screens/softphone/softphone_settings_sheet_state.h"
-#include "screens/calling/ai_copilot_sheet_state.h"
-#include "screens/calling/crm_caller_sheet_state.h"
-#include "screens/dialer/dialer_tab_state.h"
-#include "screens/calling/active_call_overlay_state.h"
-#include "screens/pbx/extension_credentials_sheet_state.h"
-#include "screens/pbx/extension_form_sheet_state.h"
-#include "screens/pbx/ivr_form_sheet_state.h"
-#include "widgets/ui_kit.h"
-#include "media/media_factory.h"
-#include "media/media_runtime.h"
-#include "sample-service/sample_pbx.h"
-#include "services/webrtc_call_media.h"
-#include "sip-server/kamailio_server.h"
-#include "support/kamailio_harness.h"
-#include "support/sip_test_phone.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
+#include "services/webrtc_call_media.h"
+#include "sip-server/kamailio_server.h"
 #include "support/fake_call_alerts.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
 #include "support/fake_sip_user_agent.h"
+#include "support/kamailio_harness.h"
 #include "support/qml_harness.h"
+#include "support/sip_test_phone.h"
 #include "support/test_main.h"
+#include "widgets/ui_kit.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -381,7 +384,7 @@ QList<RootScene> callScenes()
 QObject* openPbxSheet(const Stage& stage, const char* opener, const QVariant& argument = QVariant())
 {
     QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
-    if (!shell || !waitFor([&] { return !stage.controller->pbxHubLoading() && !stage.controller->extensions().isEmpty(); }, 5000))
+    if (!shell || !waitFor([&] { return !stage.controller->admin()->pbxHubLoading() && !stage.controller->admin()->extensions().isEmpty(); }, 5000))
         return nullptr;
     QObject* sheets = qmlEngine(shell)->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "PbxSheets"));
     QVariant made;
@@ -427,7 +430,7 @@ QList<RootScene> pbxScenes()
          }},
         {"extension-sheet-new-company", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
          [](const Stage& stage) {
-             waitFor([&] { return stage.controller->tenants().size() > 1; }, 5000);
+             waitFor([&] { return stage.controller->billing()->tenants().size() > 1; }, 5000);
              QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
              auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
              if (!form)
@@ -439,13 +442,13 @@ QList<RootScene> pbxScenes()
         {"extension-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet",
-                                           pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1006")));
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1006")));
              return sheet && sheet->findChild<ExtensionFormSheetState*>();
          }},
         {"extension-sheet-edit-advanced", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet",
-                                           pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1031")));
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1031")));
              if (!sheet || !sheet->findChild<ExtensionFormSheetState*>())
                  return false;
              if (QQuickItem* advanced = findNamed(stage.window, QStringLiteral("extensionAdvanced")))
@@ -481,14 +484,14 @@ QList<RootScene> pbxScenes()
         {"sign-in-details", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet",
-                                           pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1002")));
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1002")));
              return sheet && sheet->findChild<ExtensionCredentialsSheetState*>();
          }},
         // After a reset: the new password in clear and the answer under the button.
         {"sign-in-details-reset", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet",
-                                           pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1013")));
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1013")));
              auto* details = sheet ? sheet->findChild<ExtensionCredentialsSheetState*>() : nullptr;
              if (!details)
                  return false;
@@ -498,7 +501,7 @@ QList<RootScene> pbxScenes()
         // The service sent no password and the extension has no PIN.
         {"sign-in-details-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QVariant lobby = pbxRecord(stage.controller->extensions(), QStringLiteral("ext_1035"));
+             QVariant lobby = pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1035"));
              if (!lobby.isValid())
                  return false;
              PbxExtension extension = lobby.value<PbxExtension>();
@@ -526,7 +529,7 @@ QList<RootScene> pbxScenes()
         {"ivr-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              QObject* sheet = openPbxSheet(stage, "showIvrFormSheet",
-                                           pbxRecord(stage.controller->ivrs(), QStringLiteral("ivr_main")));
+                                           pbxRecord(stage.controller->admin()->ivrs(), QStringLiteral("ivr_main")));
              if (!sheet || !sheet->findChild<IvrFormSheetState*>())
                  return false;
              QTest::qWait(100);
@@ -536,7 +539,7 @@ QList<RootScene> pbxScenes()
         {"ivr-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              QObject* sheet = openPbxSheet(stage, "showIvrFormSheet",
-                                           pbxRecord(stage.controller->ivrs(), QStringLiteral("ivr_billing")));
+                                           pbxRecord(stage.controller->admin()->ivrs(), QStringLiteral("ivr_billing")));
              auto* form = sheet ? sheet->findChild<IvrFormSheetState*>() : nullptr;
              if (!form)
                  return false;
@@ -639,7 +642,7 @@ QList<RootScene> shellScenes()
         {"shell-error-notice", Phase::Workspace, 500, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
              stage.service->on("DELETE", QStringLiteral("/api/voicemails/vm_gone"), testing::Reply::text(500, "{}"));
-             QCoro::waitFor(stage.controller->deleteVoicemail(QStringLiteral("vm_gone")));
+             QCoro::waitFor(stage.controller->billing()->deleteVoicemail(QStringLiteral("vm_gone")));
              stage.controller->setSelectedTab(2);
              return true;
          }},
@@ -1000,6 +1003,25 @@ QList<OverlayScene> overlayScenes()
              overlay->toggleTransferPanel();
              overlay->setTransferTarget(QStringLiteral("1003"));
              return true;
+         }},
+        // A blind transfer the far phone refuses: the panel says why.
+        {"call-overlay-transfer-refused", false,
+         [](const Stage& stage, ActiveCallOverlayState* overlay) {
+             overlay->toggleTransferPanel();
+             overlay->setTransferTarget(QStringLiteral("1003"));
+             overlay->blindTransfer();
+             for (int i = 0; i < 200 && !stage.controller->call()->consultLimitNotice(); ++i)
+                 QTest::qWait(20);
+             // The panel's notice is below the controls: scrolled into view.
+             auto* notice = stage.window->findChild<QQuickItem*>(QStringLiteral("consultLimitNotice"));
+             for (QQuickItem* up = notice; up; up = up->parentItem()) {
+                 if (up->inherits("QQuickFlickable")) {
+                     const qreal end = up->property("contentHeight").toReal() - up->height();
+                     up->setProperty("contentY", std::max<qreal>(0, end));
+                     break;
+                 }
+             }
+             return notice && stage.controller->call()->consultLimitNotice().has_value();
          }},
         // A consult to Riley (1003), who rings; a second is refused with the limit notice.
         {"call-overlay-consult", false,

@@ -3,6 +3,7 @@
 // tenant and this): the form sheets open as the PBX hub will open them, until it does.
 //   QUORVEX_HARNESS_EMAIL / QUORVEX_HARNESS_PASSWORD: the account (the sample administrator).
 
+#include "controller/admin_area.h"
 #include "controller/api_service.h"
 #include "controller/controller_factory.h"
 #include "models/pbx_models.h"
@@ -56,9 +57,9 @@ int main(int argc, char* argv[])
     RecordListModelOf<PbxExtension> extensions{"id"};
     RecordListModelOf<PbxIvr> menus{"id"};
     // The lists follow the controller's reloads after each write.
-    QObject::connect(controller, &QuorvexController::adminChanged, &app, [&] {
-        extensions.setRecords(controller->extensions());
-        menus.setRecords(controller->ivrs());
+    QObject::connect(controller->admin(), &AdminArea::changed, &app, [&] {
+        extensions.setRecords(controller->admin()->extensions());
+        menus.setRecords(controller->admin()->ivrs());
     });
 
     QQmlApplicationEngine engine;

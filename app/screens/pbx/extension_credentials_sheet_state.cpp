@@ -1,5 +1,7 @@
 #include "screens/pbx/extension_credentials_sheet_state.h"
 
+#include "controller/admin_area.h"
+#include "controller/api_service.h"
 #include "widgets/ui_kit.h"
 
 #include <optional>
@@ -91,7 +93,7 @@ void ExtensionCredentialsSheetState::copyAll()
 
 void ExtensionCredentialsSheetState::resetPassword()
 {
-    using Reset = QuorvexController::PasswordReset;
+    using Reset = AdminArea::PasswordReset;
     const PbxExtension extension = m_extension;
     const QString reason =
         QStringLiteral("Authenticate to reset the SIP password of Ext ") + extension.extensionNumber;
@@ -101,7 +103,7 @@ void ExtensionCredentialsSheetState::resetPassword()
             const bool passed = co_await c.verifySensitiveAction(reason);
             if (!passed)
                 co_return std::nullopt;
-            Reset reset = co_await c.resetExtensionPassword(extension);
+            Reset reset = co_await c.admin()->resetExtensionPassword(extension);
             co_return reset;
         },
         [this](const std::optional<Reset>& reset) {

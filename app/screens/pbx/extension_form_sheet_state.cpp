@@ -1,5 +1,7 @@
 #include "screens/pbx/extension_form_sheet_state.h"
 
+#include "controller/admin_area.h"
+#include "controller/api_service.h"
 #include "widgets/ui_kit.h"
 
 #include <QRandomGenerator>
@@ -47,7 +49,6 @@ QString ExtensionFormSheetState::_randomPin()
 
 void ExtensionFormSheetState::fill()
 {
-    const QuorvexController* c = controller();
     if (m_existing) {
         const PbxExtension& e = *m_existing;
         if (!e.tenantId.isEmpty())
@@ -64,15 +65,16 @@ void ExtensionFormSheetState::fill()
         m_dnd = e.dndEnabled;
         return;
     }
-    m_number = c ? c->_nextExtensionNumber(tenant()) : QString();
-    m_password = QuorvexController::generateStrongSipPassword();
+    if (const AdminArea* area = admin())
+        m_number = area->_nextExtensionNumber(tenant());
+    m_password = AdminArea::generateStrongSipPassword();
     m_pin = _randomPin();
 }
 
 void ExtensionFormSheetState::tenantChosen()
 {
-    if (const QuorvexController* c = controller())
-        m_number = c->_nextExtensionNumber(tenant());
+    if (const AdminArea* area = admin())
+        m_number = area->_nextExtensionNumber(tenant());
 }
 
 QString ExtensionFormSheetState::editedTenant() const
@@ -133,42 +135,37 @@ QString ExtensionFormSheetState::problemText() const
 
 PbxFormState::Write ExtensionFormSheetState::saveWrite() const
 {
-    const QString name = m_name.trimmed();
-    const QString callerId = m_callerId.trimmed();
-    const QString forwardTo = m_forwardTo.trimmed();
+    PbxExtensionDraft draft;
+    draft.callerIdName = m_name.trimmed();
+    draft.callerIdNumber = m_callerId.trimmed();
+    draft.forwardTo = m_forwardTo.trimmed();
+    draft.recordingPolicy = m_recordingPolicy;
     const QString password = m_password.trimmed();
     const QString pin = m_pin.trimmed();
-    const QString policy = m_recordingPolicy;
     if (m_existing) {
         const PbxExtension extension = *m_existing;
         // What equals the stored value is not sent again; a blank field keeps it too.
-        std::optional<QString> newPassword;
         if (password != extension.sipPassword)
-            newPassword = password;
-        std::optional<QString> newPin;
+            draft.sipPassword = password;
         if (pin != extension.voicemailPin)
-            newPin = pin;
-        const QString status = m_active ? QStringLiteral("active") : QStringLiteral("suspended");
-        const bool appAndBrowser = m_appAndBrowser;
-        const bool dnd = m_dnd;
-        return [=](QuorvexController& c) {
-            return c.updateExtension(extension, name, callerId, appAndBrowser, status, newPassword, newPin, policy,
-                                     forwardTo, dnd);
-        };
+            draft.voicemailPin = pin;
+        draft.status = m_active ? QStringLiteral("active") : QStringLiteral("suspended");
+        draft.webrtcEnabled = m_appAndBrowser;
+        draft.dndEnabled = m_dnd;
+        return [area = admin(), extension, draft] { return area->updateExtension(extension, draft); };
     }
-    const QString tenantId = tenant();
-    const QString number = m_number.trimmed();
-    return [=](QuorvexController& c) {
-        return c.createExtension(tenantId, number, name, callerId, password, pin, policy, forwardTo);
-    };
+    draft.tenantId = tenant();
+    draft.extensionNumber = m_number.trimmed();
+    draft.sipPassword = password;
+    draft.voicemailPin = pin;
+    return [area = admin(), draft] { return area->createExtension(draft); };
 }
 
 PbxFormState::Write ExtensionFormSheetState::deleteWrite() const
 {
     if (!m_existing)
         return {};
-    const QString id = m_existing->id;
-    return [id](QuorvexController& c) { return c.deleteExtension(id); };
+    return [area = admin(), id = m_existing->id] { return area->deleteExtension(id); };
 }
 
 QString ExtensionFormSheetState::_checkReason(const QString& what) const
@@ -212,7 +209,7 @@ void ExtensionFormSheetState::copyPassword()
 
 void ExtensionFormSheetState::makeNewPassword()
 {
-    m_password = QuorvexController::generateStrongSipPassword();
+    m_password = AdminArea::generateStrongSipPassword();
     m_passwordShown = true;
     Q_EMIT changed();
 }

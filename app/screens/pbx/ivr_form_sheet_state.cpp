@@ -1,6 +1,6 @@
 #include "screens/pbx/ivr_form_sheet_state.h"
 
-#include "controller/api_service.h"
+#include "controller/admin_area.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -146,7 +146,7 @@ void IvrFormSheetState::setExisting(const QVariant& value)
     Q_EMIT changed();
 }
 
-IvrFormSheetState::KeyDraft IvrFormSheetState::_readMenuKey(const QuorvexController& controller, const QString& key,
+IvrFormSheetState::KeyDraft IvrFormSheetState::_readMenuKey(const AdminArea& admin, const QString& key,
                                                             const QString& stored, const QString& scope)
 {
     QString action = stored;
@@ -161,7 +161,7 @@ IvrFormSheetState::KeyDraft IvrFormSheetState::_readMenuKey(const QuorvexControl
     if (action == DestinationType::Transfer || action == QLatin1String("ext")) {
         action = DestinationType::Transfer;
         for (const QLatin1String kind : {DestinationType::Queue, DestinationType::RingGroup, DestinationType::Extension}) {
-            if (holdsValue(PbxFormFields::destinationChoices(controller, kind, scope), target)) {
+            if (holdsValue(PbxFormFields::destinationChoices(admin, kind, scope), target)) {
                 action = kind;
                 break;
             }
@@ -217,7 +217,7 @@ QList<IvrFormSheetState::KeyDraft> IvrFormSheetState::_drafts() const
 
 void IvrFormSheetState::fill()
 {
-    const QuorvexController* c = controller();
+    const AdminArea* area = admin();
     if (!m_existing) {
         m_keys.append(QStringLiteral("1"), QString(DestinationType::Extension), QString());
         return;
@@ -229,8 +229,8 @@ void IvrFormSheetState::fill()
     m_menuOn = menu.status != QLatin1String("inactive");
     for (const auto& [key, stored] : menu.keys) {
         KeyDraft draft{key, QString(DestinationType::Transfer), stored};
-        if (c)
-            draft = _readMenuKey(*c, key, stored, scope());
+        if (area)
+            draft = _readMenuKey(*area, key, stored, scope());
         m_keys.append(draft.key, draft.action, draft.target);
     }
 }
@@ -255,10 +255,10 @@ QString IvrFormSheetState::title() const
 QVariantList IvrFormSheetState::recordingChips() const
 {
     QVariantList out;
-    const QuorvexController* c = controller();
-    if (!c)
+    const AdminArea* area = admin();
+    if (!area)
         return out;
-    for (const PbxRecording& r : c->recordings().mid(0, 6))
+    for (const PbxRecording& r : area->recordings().mid(0, 6))
         out.append(QVariantMap{{QStringLiteral("label"), r.name},
                                {QStringLiteral("value"), r.audioUrl.isEmpty() ? r.name : r.audioUrl}});
     return out;
@@ -316,10 +316,10 @@ QVariantList IvrFormSheetState::actionItems(const QString& action)
 
 QVariantList IvrFormSheetState::keyChoices(const QString& action, int) const
 {
-    const QuorvexController* c = controller();
-    if (!c)
+    const AdminArea* area = admin();
+    if (!area)
         return {};
-    QList<DestinationChoice> choices = PbxFormFields::destinationChoices(*c, action, scope(), true);
+    QList<DestinationChoice> choices = PbxFormFields::destinationChoices(*area, action, scope(), true);
     if (m_existing) {
         const QString own = m_existing->id;
         choices.removeIf([&own](const DestinationChoice& choice) { return choice.value == own; });
@@ -334,25 +334,24 @@ QString IvrFormSheetState::problemText() const
 
 PbxFormState::Write IvrFormSheetState::saveWrite() const
 {
-    const QString name = m_name.trimmed();
-    const QString greeting = m_soundFile.trimmed();
-    const int wait = int(PbxFormFields::wholeNumberIn(m_waitText, 1, 30).value_or(5));
-    const TextMap keys = keyMap(_drafts());
+    PbxIvrDraft draft;
+    draft.name = m_name.trimmed();
+    draft.greetingAudioPath = m_soundFile.trimmed();
+    draft.timeout = int(PbxFormFields::wholeNumberIn(m_waitText, 1, 30).value_or(5));
+    draft.keys = keyMap(_drafts());
     if (m_existing) {
-        const QString id = m_existing->id;
-        const QString status = m_menuOn ? QStringLiteral("active") : QStringLiteral("inactive");
-        return [=](QuorvexController& c) { return c.updateIvr(id, name, greeting, wait, status, keys); };
+        draft.status = m_menuOn ? QStringLiteral("active") : QStringLiteral("inactive");
+        return [area = admin(), id = m_existing->id, draft] { return area->updateIvr(id, draft); };
     }
-    const QString tenantId = tenant();
-    return [=](QuorvexController& c) { return c.createIvr(tenantId, name, greeting, wait, keys); };
+    draft.tenantId = tenant();
+    return [area = admin(), draft] { return area->createIvr(draft); };
 }
 
 PbxFormState::Write IvrFormSheetState::deleteWrite() const
 {
     if (!m_existing)
         return {};
-    const QString id = m_existing->id;
-    return [id](QuorvexController& c) { return c.deleteIvr(id); };
+    return [area = admin(), id = m_existing->id] { return area->deleteIvr(id); };
 }
 
 } // namespace quorvex

@@ -147,7 +147,7 @@ public:
     static const PbxFormFields::ItemMap& menuKeyActions();
     // A stored `MenuKeyString` as the sheet edits it; `scope` limits the destinations that
     // tell a queue, ring group or extension number apart.
-    static KeyDraft _readMenuKey(const QuorvexController& controller, const QString& key, const QString& stored,
+    static KeyDraft _readMenuKey(const AdminArea& admin, const QString& key, const QString& stored,
                                  const QString& scope);
     // Why the form cannot be sent, as the footer says it; empty when it can.
     static QString problemFor(const QString& name, const QString& waitText, const QList<KeyDraft>& keys);

@@ -1,6 +1,8 @@
 #include "screens/pbx/pbx_form_fields.h"
 
+#include "controller/admin_area.h"
 #include "controller/api_service.h"
+#include "controller/billing_area.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -35,28 +37,28 @@ bool isAsciiDigits(QStringView text)
 
 } // namespace
 
-QList<DestinationChoice> PbxFormFields::destinationChoices(const QuorvexController& controller, const QString& type,
+QList<DestinationChoice> PbxFormFields::destinationChoices(const AdminArea& admin, const QString& type,
                                                            const QString& tenantId, bool menusById)
 {
     QList<DestinationChoice> out;
     if (type == DestinationType::Extension || type == DestinationType::Voicemail) {
-        for (const PbxExtension& e : controller.extensions())
+        for (const PbxExtension& e : admin.extensions())
             if (inScope(tenantId, e.tenantId))
                 out.append({e.extensionNumber + kSeparator + e.callerIdName, e.extensionNumber});
     } else if (type == DestinationType::Queue) {
-        for (const PbxQueue& q : controller.queues())
+        for (const PbxQueue& q : admin.queues())
             if (inScope(tenantId, q.tenantId))
                 out.append({q.queueExtension + kSeparator + q.name, q.queueExtension});
     } else if (type == DestinationType::RingGroup) {
-        for (const PbxRingGroup& g : controller.ringGroups())
+        for (const PbxRingGroup& g : admin.ringGroups())
             if (inScope(tenantId, g.tenantId))
                 out.append({g.groupExtension + kSeparator + g.name, g.groupExtension});
     } else if (type == DestinationType::Ivr) {
-        for (const PbxIvr& menu : controller.ivrs())
+        for (const PbxIvr& menu : admin.ivrs())
             if (inScope(tenantId, menu.tenantId))
                 out.append({menu.name, menusById ? menu.id : menu.name});
     } else if (type == DestinationType::TimeCondition) {
-        for (const PbxTimeCondition& rule : controller.timeConditions())
+        for (const PbxTimeCondition& rule : admin.timeConditions())
             out.append({rule.name, rule.name});
     }
     return out;
@@ -119,7 +121,7 @@ QString PbxFormFields::_defaultTenantId(const QuorvexController& controller)
 {
     if (const auto& user = controller.user(); user && user->tenantId && !user->tenantId->isEmpty())
         return *user->tenantId;
-    const QList<TenantBilling> tenants = controller.tenants();
+    const QList<TenantBilling>& tenants = controller.billing()->tenants();
     return tenants.isEmpty() ? QString() : tenants.first().id;
 }
 

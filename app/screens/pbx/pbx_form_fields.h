@@ -21,6 +21,7 @@
 
 namespace quorvex {
 
+class AdminArea;
 class QuorvexController;
 
 // One destination a form offers: what the dropdown shows and what is stored as the target.
@@ -61,10 +62,10 @@ public:
     using ItemMap = QList<std::pair<QString, QString>>;
 
     // What a form offers for destinations of `type` ("extension", "queue" ...), in the
-    // controller's order. A record of another company than `tenantId` is left out when both
+    // administration area's order. A record of another company than `tenantId` is left out when both
     // ids are known; opening-hours rules belong to no company and are always offered.
     // `menusById`: phone menus are stored by id (menu keys), else by name.
-    static QList<DestinationChoice> destinationChoices(const QuorvexController& controller, const QString& type,
+    static QList<DestinationChoice> destinationChoices(const AdminArea& admin, const QString& type,
                                                        const QString& tenantId, bool menusById = false);
     // The choice's value a stored target stands for (a bare number, an older "601 Sales"
     // label, a name in other letter case); the trimmed text itself when none matches.

@@ -1,5 +1,8 @@
 #include "screens/pbx/pbx_form_state.h"
 
+#include "controller/admin_area.h"
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
 #include "screens/pbx/pbx_form_fields.h"
 
 namespace quorvex {
@@ -18,16 +21,16 @@ void PbxFormState::controllerReplaced()
     if (!c)
         return;
     // The lists the destinations, numbers and companies come from, and the user's role.
-    for (auto signal : {&QuorvexController::adminChanged, &QuorvexController::billingChanged,
-                        &QuorvexController::sessionChanged})
-        m_listeners.append(connect(c, signal, this, &PbxFormState::_listsChanged));
-    m_tenants.setRecords(c->tenants());
+    m_listeners.append(connect(c->admin(), &AdminArea::changed, this, &PbxFormState::_listsChanged));
+    m_listeners.append(connect(c->billing(), &BillingArea::changed, this, &PbxFormState::_listsChanged));
+    m_listeners.append(connect(c, &QuorvexController::sessionChanged, this, &PbxFormState::_listsChanged));
+    m_tenants.setRecords(c->billing()->tenants());
 }
 
 void PbxFormState::_listsChanged()
 {
-    if (const QuorvexController* c = controller())
-        m_tenants.setRecords(c->tenants());
+    if (const BillingArea* area = billing())
+        m_tenants.setRecords(area->tenants());
     ++m_revision;
     Q_EMIT changed();
 }
@@ -95,15 +98,13 @@ void PbxFormState::deleteConfirmed()
 void PbxFormState::_send(Write write)
 {
     m_problem.clear();
-    m_write.run(std::move(write), [this](const QString& message) {
+    m_write.run(std::move(write), [this, area = QPointer<AdminArea>(admin())](const QString& message) {
         // Empty: the session ended meanwhile, and the workspace goes with it.
         if (message.isEmpty())
             return;
-        // A failure is the text the controller also keeps as its one-shot error: the sheet
-        // shows it and takes it, so the shell does not show it again.
-        QuorvexController* c = controller();
-        if (c && c->lastActionError() == message) {
-            c->takeLastActionError();
+        // A failure is the text the area also keeps as its one-shot write failure, taken in
+        // the same turn as the answer: the sheet stays, with what was typed and the text.
+        if (area && area->takeWriteFailure() == message) {
             m_problem = message;
             return;
         }

@@ -9,10 +9,9 @@
 // The finish step: when the controller answers a write with success, `finished(message)`
 // asks the opener to close the sheet and show the message on the page beneath; when it
 // answers with its failure text (the service's error, the operation's sentence or the
-// offline sentence, which it also keeps as its one-shot `lastActionError`), the sheet stays
-// open with what was typed and that text as its problem, and the shell does not show it a
-// second time. An answer that lands after the sheet closed is dropped; a failure is then
-// left to the shell's notice.
+// offline sentence, which the administration area also keeps as its one-shot write
+// failure), the sheet stays open with what was typed and that text as its problem. An
+// answer that lands after the sheet closed is dropped.
 
 #include "models/ops_models.h"
 #include "models/record_list_model.h"
@@ -78,7 +77,7 @@ Q_SIGNALS:
     void finished(const QString& message);
 
 protected:
-    using Write = std::function<QCoro::Task<QString>(QuorvexController&)>;
+    using Write = std::function<QCoro::Task<QString>()>;
 
     virtual bool isEditing() const = 0;
     // The fields' first values; `tenant()` is already the default company.

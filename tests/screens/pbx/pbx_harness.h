@@ -5,6 +5,8 @@
 // company or the platform administrator, with a small phone system of two companies
 // loaded, driven by objectName.
 
+#include "controller/admin_area.h"
+#include "controller/billing_area.h"
 #include "controller/controller_fixture.h"
 #include "support/qml_harness.h"
 #include "widgets/ui_kit.h"
@@ -110,7 +112,7 @@ public:
         // before the window goes: Qt 6.4 does not stop a popup's transition whose window
         // went, and the transition then writes to what is gone.
         if (window) {
-            QTRY_VERIFY(!f.controller->pbxHubLoading());
+            QTRY_VERIFY(!f.controller->admin()->pbxHubLoading());
             for (QObject* o : window->findChildren<QObject*>())
                 if (o->inherits("QQuickPopup") && o->property("visible").toBool())
                     QMetaObject::invokeMethod(o, "close");
@@ -151,7 +153,7 @@ public:
         if (!f.controller->user())
             return false;
         f.settleRefreshReads();
-        if (f.controller->extensions().size() != 6)
+        if (f.controller->admin()->extensions().size() != 6)
             return false;
         return show(width, height);
     }
@@ -195,14 +197,14 @@ public:
 
     PbxExtension extension(const QString& number) const
     {
-        for (const PbxExtension& e : f.controller->extensions())
+        for (const PbxExtension& e : f.controller->admin()->extensions())
             if (e.extensionNumber == number)
                 return e;
         return {};
     }
     PbxIvr ivr(const QString& id) const
     {
-        for (const PbxIvr& menu : f.controller->ivrs())
+        for (const PbxIvr& menu : f.controller->admin()->ivrs())
             if (menu.id == id)
                 return menu;
         return {};

@@ -334,8 +334,8 @@ private Q_SLOTS:
         QTRY_COMPARE(h->notices(), QStringList{QStringLiteral("Provisioned SIP Extension 1501 on FreeSWITCH!")});
     }
 
-    // Closed while its save is out: the answer touches nothing of it and shows no notice on
-    // the page; a failure is left to the shell's one-shot error.
+    // Closed while its save is out: the answer touches nothing of it and shows no notice,
+    // neither on the page nor through the shell.
     void closedWhileSaving_data()
     {
         QTest::addColumn<int>("status");
@@ -356,10 +356,10 @@ private Q_SLOTS:
         h->click(QStringLiteral("sheetHeaderClose"));
         QTRY_VERIFY(!sheet);
         f.service->releaseHeld();
-        QTRY_VERIFY(!f.controller->pbxHubLoading());
+        QTRY_VERIFY(!f.controller->admin()->pbxHubLoading());
         QTest::qWait(100);
         QVERIFY(h->notices().isEmpty());
-        QCOMPARE(f.controller->lastActionError().has_value(), status != 201);
+        QVERIFY(!f.controller->lastActionError());
     }
 
     // The delete asks first; Cancel sends nothing; the red action deletes, closes the sheet
@@ -394,7 +394,7 @@ private Q_SLOTS:
     {
         QVERIFY(h->signInAndShow(QStringLiteral("super_admin")));
         answerWrites();
-        QTRY_COMPARE(f.controller->tenants().size(), 2);
+        QTRY_COMPARE(f.controller->billing()->tenants().size(), 2);
         ExtensionFormSheetState* form = formOf(h->openExtension());
         QVERIFY(form);
         QTRY_VERIFY(h->shown(QStringLiteral("tenantChip_tnt_2")));

@@ -119,9 +119,9 @@ private Q_SLOTS:
         QFETCH(QString, scope);
         QFETCH(QString, action);
         QFETCH(QString, target);
-        if (f.controller->extensions().isEmpty())
+        if (f.controller->admin()->extensions().isEmpty())
             QVERIFY(h->signInAndShow());
-        const IvrFormSheetState::KeyDraft key = IvrFormSheetState::_readMenuKey(*f.controller, QStringLiteral("1"), stored, scope);
+        const IvrFormSheetState::KeyDraft key = IvrFormSheetState::_readMenuKey(*f.controller->admin(), QStringLiteral("1"), stored, scope);
         QCOMPARE(key.key, QStringLiteral("1"));
         QCOMPARE(key.action, action);
         QCOMPARE(key.target, target);
@@ -402,7 +402,7 @@ private Q_SLOTS:
     {
         QVERIFY(h->signInAndShow(QStringLiteral("super_admin")));
         answerWrites();
-        QTRY_COMPARE(f.controller->tenants().size(), 2);
+        QTRY_COMPARE(f.controller->billing()->tenants().size(), 2);
         IvrFormSheetState* form = formOf(h->openIvr());
         QVERIFY(form);
         QVERIFY(h->pick(in(0, "keyDestinationDropdown"), QStringLiteral("1001")));

@@ -59,8 +59,8 @@ private Q_SLOTS:
         user["tenant_id"] = "tnt_1";
         f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, user);
         f.settleRefreshReads();
-        QCOMPARE(f.controller->extensions().size(), 6);
-        QTRY_COMPARE(f.controller->tenants().size(), 2);
+        QCOMPARE(f.controller->admin()->extensions().size(), 6);
+        QTRY_COMPARE(f.controller->billing()->tenants().size(), 2);
     }
     void cleanupTestCase()
     {
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QString, tenant);
         QFETCH(bool, menusById);
         QFETCH(QStringList, expected);
-        QCOMPARE(written(PbxFormFields::destinationChoices(*f.controller, type, tenant, menusById)), expected);
+        QCOMPARE(written(PbxFormFields::destinationChoices(*f.controller->admin(), type, tenant, menusById)), expected);
     }
 
     void matchChoice_data()
@@ -336,7 +336,7 @@ private Q_SLOTS:
         user.erase("tenant_id");
         other.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, user);
         other.settleRefreshReads();
-        QTRY_COMPARE(other.controller->tenants().size(), 2);
+        QTRY_COMPARE(other.controller->billing()->tenants().size(), 2);
         QCOMPARE(PbxFormFields::_defaultTenantId(*other.controller), QStringLiteral("tnt_1"));
 
         // Without a company and none loaded.
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCoro::waitFor(other.controller->logout());
         other.signIn(makeJwt(3600), QStringLiteral("refresh-2"), true, user);
         other.settleRefreshReads();
-        QVERIFY(other.controller->tenants().isEmpty());
+        QVERIFY(other.controller->billing()->tenants().isEmpty());
         QCOMPARE(PbxFormFields::_defaultTenantId(*other.controller), QString());
         other.tearDown();
     }
