@@ -162,6 +162,9 @@ QCoro::Task<rest::WriteOutcome> AdminArea::_pbxSend(PbxWrite write)
         QCoro::Task<void> billing = m_context.billing()->fetchBillingData();
         co_await billing;
     }
+    // Set in the turn the answer goes back, so the caller's caller takes it in that turn too.
+    if (!outcome.dropped)
+        m_writeFailure = outcome.error;
     co_return outcome;
 }
 
@@ -171,7 +174,6 @@ QCoro::Task<QString> AdminArea::_pbxWrite(PbxWrite write)
     const rest::WriteOutcome outcome = co_await _pbxSend(std::move(write));
     if (outcome.dropped)
         co_return QString();
-    m_writeFailure = outcome.error;
     if (outcome.error)
         co_return *outcome.error;
     co_return success;

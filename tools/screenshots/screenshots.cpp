@@ -386,10 +386,16 @@ QObject* openPbxSheet(const Stage& stage, const char* opener, const QVariant& ar
     QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
     if (!shell || !waitFor([&] { return !stage.controller->admin()->pbxHubLoading() && !stage.controller->admin()->extensions().isEmpty(); }, 5000))
         return nullptr;
-    QObject* sheets = qmlEngine(shell)->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "PbxSheets"));
+    // Through QML: a singleton of QML files is known to the engine by name only once imported.
+    QQmlComponent component(qmlEngine(shell));
+    component.setData("import QtQuick\nimport Quorvex\nQtObject { function open(opener, context, controller, argument) {"
+                      " return PbxSheets[opener](context, controller, argument); } }",
+                      QUrl());
+    std::unique_ptr<QObject> sheets(component.create());
     QVariant made;
     if (!sheets
-        || !QMetaObject::invokeMethod(sheets, opener, Q_RETURN_ARG(QVariant, made),
+        || !QMetaObject::invokeMethod(sheets.get(), "open", Q_RETURN_ARG(QVariant, made),
+                                      Q_ARG(QVariant, QString::fromLatin1(opener)),
                                       Q_ARG(QVariant, QVariant::fromValue<QObject*>(shell)),
                                       Q_ARG(QVariant, QVariant::fromValue<QObject*>(stage.controller)), Q_ARG(QVariant, argument)))
         return nullptr;

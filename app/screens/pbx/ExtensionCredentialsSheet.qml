@@ -53,6 +53,8 @@ BottomSheet {
 
                 PbxListCard {
                     width: parent.width
+                    // The rows have no badge: the dividers start at their text.
+                    dividerInset: 16
                     CredentialRow {
                         objectName: "credentialUsername"
                         label: "Username"

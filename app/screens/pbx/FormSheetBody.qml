@@ -40,9 +40,18 @@ Item {
         }
     }
 
+    // Opaque and above the groups, as the footer is: the software renderer does not clip
+    // the icons' shapes at the scrolling area's edge.
+    Rectangle {
+        anchors.fill: header
+        z: 1
+        color: QuorvexTheme.current.sheetBackground
+    }
+
     SheetHeader {
         id: header
         objectName: "formSheetHeader"
+        z: 2
         title: body.title
         subtitle: body.subtitle
     }
@@ -74,7 +83,9 @@ Item {
         anchors.top: scroller.bottom
         width: body.width
         height: footerColumn.implicitHeight
-        color: "transparent"
+        // Opaque and above the groups: a row half scrolled out never shows through.
+        z: 2
+        color: QuorvexTheme.current.sheetBackground
         Rectangle {
             width: parent.width
             height: 1
