@@ -40,18 +40,9 @@ Item {
         }
     }
 
-    // Opaque and above the groups, as the footer is: the software renderer does not clip
-    // the icons' shapes at the scrolling area's edge.
-    Rectangle {
-        anchors.fill: header
-        z: 1
-        color: QuorvexTheme.current.sheetBackground
-    }
-
     SheetHeader {
         id: header
         objectName: "formSheetHeader"
-        z: 2
         title: body.title
         subtitle: body.subtitle
     }
@@ -64,8 +55,19 @@ Item {
         height: Math.max(0, Math.min(column.implicitHeight, body.room - header.height - footer.height - body.keyboardHeight))
         contentHeight: column.implicitHeight
         clip: true
+        // Drawn through a layer of its own size: the software renderer (offscreen, remote
+        // desktops) draws the icons' shapes over everything else, past any clip.
+        layer.enabled: true
         boundsBehavior: Flickable.StopAtBounds
         B.ScrollBar.vertical: B.ScrollBar {}
+
+        // The layer's ground: without it the layer reads as black under the software renderer.
+        Rectangle {
+            z: -1
+            width: scroller.width
+            height: Math.max(scroller.height, scroller.contentHeight)
+            color: QuorvexTheme.current.sheetBackground
+        }
 
         Column {
             id: column
@@ -83,9 +85,7 @@ Item {
         anchors.top: scroller.bottom
         width: body.width
         height: footerColumn.implicitHeight
-        // Opaque and above the groups: a row half scrolled out never shows through.
-        z: 2
-        color: QuorvexTheme.current.sheetBackground
+        color: "transparent"
         Rectangle {
             width: parent.width
             height: 1
