@@ -52,6 +52,9 @@ Column {
         font.pixelSize: 15
         Accessible.name: field.label
         onAccepted: field.accepted()
+        // Unfocused, a text longer than the field shows from its start, not cut at the left.
+        onTextChanged: if (!activeFocus) cursorPosition = 0
+        onActiveFocusChanged: if (!activeFocus) cursorPosition = 0
         background: Rectangle {
             radius: QuorvexTheme.current.fieldRadius
             color: QuorvexTheme.current.fieldFill
