@@ -166,6 +166,10 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // A round trip to the service that starts now (the health check, which needs no session):
+    // once its answer is in, what the controller sent or was answered before has landed.
+    bool roundTrip() { return QCoro::waitFor(controller->checkGatewayHealth()); }
+
     // The scripted SIP agent reports the registrar's answer: the softphone is registered.
     void reportSipRegistered()
     {

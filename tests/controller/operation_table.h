@@ -4,12 +4,13 @@
 // body keys in order, the bearer token), the answer read on success and on refusal, and
 // the operation's own time-out (without an answer it gives up no sooner, and an answer half
 // as late again counts as unreachable). Each operation's result is written as a text by its
-// runner.
+// runner. Answers are read under long time-outs, the time-out itself checked under short ones.
 
 #include "controller/controller_fixture.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <chrono>
@@ -38,8 +39,11 @@ struct OperationCase {
     Runner run;
 };
 
-// The scale the table runs under: the operations' time-outs become 5 % of themselves.
-constexpr double kOperationTableScale = 0.05;
+// The scale the table's tests run under: every operation's time-out is 2 s or more, room
+// for an answer to be read on a loaded machine (a sanitizer build on two busy cores).
+constexpr double kOperationTableScale = 0.5;
+// The scale a time-out is checked under: the operations' time-outs become 5 % of themselves.
+constexpr double kTimeoutCheckScale = 0.05;
 
 inline QStringList bodyKeysOf(const QByteArray& body)
 {
@@ -79,9 +83,12 @@ inline void checkOperationCase(ControllerFixture& f, const OperationCase& c, con
     answerWith(f, c.method, c.path, c.refusedStatus, c.refusedAnswer);
     QCOMPARE(runOperation(f, c), c.refusedResult);
 
-    // The session client's own bound must not cut the longest operation short.
+    // The time-out, shortened; the session client's own bound must not cut the longest
+    // operation short.
+    const auto restore = qScopeGuard([] { Timing::setScale(kOperationTableScale); });
+    Timing::setScale(kTimeoutCheckScale);
     Timing::set(Delay::HttpSend, std::chrono::seconds(60));
-    const double limitMs = c.timeoutSeconds * 1000 * kOperationTableScale;
+    const double limitMs = c.timeoutSeconds * 1000 * kTimeoutCheckScale;
     // No answer: the operation gives up, and not before its time-out (a timer never fires
     // early by more than the 5 % of a coarse timer; a busy machine only makes it later).
     f.service->on(c.method, c.path, Reply::silence());

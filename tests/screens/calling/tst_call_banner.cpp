@@ -55,12 +55,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        if (QByteArray(QTest::currentTestFunction()) != "texts" && QByteArray(QTest::currentTestFunction()) != "texts_data") {
-            if (!KamailioHarness::available())
-                QSKIP("kamailio is not installed");
-            QVERIFY(pbx.start());
-            f.realSipMedia = std::make_shared<FakeCallMediaFactory>();
-        }
+        if (QByteArray(QTest::currentTestFunction()) != "texts" && QByteArray(QTest::currentTestFunction()) != "texts_data")
+            QUORVEX_START_SIP_SERVER(pbx.startFor(f));
         f.setUp(this);
         useSipServerTimings();
         f.service->on("GET", kLookup,

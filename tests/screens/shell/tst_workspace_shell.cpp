@@ -331,7 +331,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.controller->lastActionError().has_value());
         QTRY_COMPARE(h->textOf(QStringLiteral("floatingNoticeText")),
                      QStringLiteral("Could not delete this voicemail. It is still in your list."));
-        QTest::qWait(20);
+        // What was queued with it has run by the next frame drawn.
+        QVERIFY(waitForLayout(h->window.get()));
         QCOMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
 
         QCoro::waitFor(f.controller->deleteVoicemail(QStringLiteral("v2")));
@@ -340,7 +341,7 @@ private Q_SLOTS:
 
         // Shown once: later notifications bring nothing back.
         f.controller->toggleThemeMode();
-        QTest::qWait(50);
+        QVERIFY(waitForLayout(h->window.get()));
         QCOMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
 
         // On a narrow window it floats above the bottom bar, not over it.
@@ -358,7 +359,7 @@ private Q_SLOTS:
         f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, userWithRole(QStringLiteral("agent")));
         f.settleRefreshReads();
         QCoro::waitFor(f.controller->deleteVoicemail(QStringLiteral("v1")));
-        QTest::qWait(20);
+        QVERIFY(f.roundTrip());
         QVERIFY(f.controller->lastActionError().has_value());
     }
 
