@@ -39,11 +39,10 @@ struct OperationCase {
     Runner run;
 };
 
-// The scale the table's tests run under: every operation's time-out is 2 s or more, room
-// for an answer to be read on a loaded machine (a sanitizer build on two busy cores).
-constexpr double kOperationTableScale = 0.5;
-// The scale a time-out is checked under: the operations' time-outs become 5 % of themselves.
-constexpr double kTimeoutCheckScale = 0.05;
+// The scale the table runs under: its named delays, and the operations' time-outs where the
+// table waits for one, become 5 % of themselves (answers are read under the fixture's
+// longer time-outs).
+constexpr double kOperationTableScale = 0.05;
 
 inline QStringList bodyKeysOf(const QByteArray& body)
 {
@@ -85,10 +84,10 @@ inline void checkOperationCase(ControllerFixture& f, const OperationCase& c, con
 
     // The time-out, shortened; the session client's own bound must not cut the longest
     // operation short.
-    const auto restore = qScopeGuard([] { Timing::setScale(kOperationTableScale); });
-    Timing::setScale(kTimeoutCheckScale);
+    const auto restore = qScopeGuard([] { Timing::setScale(ControllerFixture::kOperationScale); });
+    Timing::setScale(kOperationTableScale);
     Timing::set(Delay::HttpSend, std::chrono::seconds(60));
-    const double limitMs = c.timeoutSeconds * 1000 * kTimeoutCheckScale;
+    const double limitMs = c.timeoutSeconds * 1000 * kOperationTableScale;
     // No answer: the operation gives up, and not before its time-out (a timer never fires
     // early by more than the 5 % of a coarse timer; a busy machine only makes it later).
     f.service->on(c.method, c.path, Reply::silence());

@@ -487,7 +487,7 @@ private Q_SLOTS:
             answerWith(f, "PUT", QStringLiteral("/api/mobile/agora/config"), status, R"({"error":"Administrators only."})");
         } else {
             f.service->on("PUT", QStringLiteral("/api/mobile/agora/config"), Reply::silence());
-            Timing::setScale(kTimeoutCheckScale); // given up after the short time-out
+            Timing::setScale(kOperationTableScale); // given up after the short time-out
         }
         QSignalSpy ai(f.controller, &QuorvexController::aiChanged);
         const std::optional<QString> result =

@@ -597,7 +597,7 @@ private Q_SLOTS:
             f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::held(Reply::text(status, body)));
         } else {
             f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::silence());
-            Timing::setScale(kTimeoutCheckScale); // given up after the short time-out
+            Timing::setScale(kOperationTableScale); // given up after the short time-out
         }
         auto deletion = f.controller->deleteVoicemail(QStringLiteral("v2"));
         // Gone at once, while the service decides.
