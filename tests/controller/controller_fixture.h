@@ -160,6 +160,10 @@ public:
 
     void tearDown()
     {
+        // The spare call media belongs to the test's media factory, which outlives the
+        // controller: no spare is made again while the controller goes.
+        if (controller && controller->sipEngine())
+            controller->sipEngine()->releaseSpareMedia();
         // Let answers in flight land before the controller goes.
         QTest::qWait(20);
         delete controller;
