@@ -1,5 +1,6 @@
 #include "main/biometric_lock_overlay_state.h"
 
+#include "controller/api_service.h"
 #include "main/root_phase.h"
 
 #include <QTimer>
@@ -9,7 +10,7 @@ namespace quorvex {
 BiometricLockOverlayState::BiometricLockOverlayState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    follow({ControllerArea::Session, ControllerArea::Startup, ControllerArea::Lock});
 }
 
 QString BiometricLockOverlayState::signedInAs() const
@@ -52,7 +53,7 @@ bool BiometricLockOverlayState::face() const { return controller() && controller
 
 QString BiometricLockOverlayState::unlockText() const
 {
-    if (m_verifying)
+    if (verifying())
         return QStringLiteral("Verifying…");
     return QStringLiteral("Unlock with ") + biometricLabel();
 }
@@ -65,31 +66,23 @@ bool BiometricLockOverlayState::shown() const
 
 void BiometricLockOverlayState::start() { QTimer::singleShot(0, this, &BiometricLockOverlayState::unlock); }
 
-void BiometricLockOverlayState::unlock() { unlockAsync(); }
-
-QCoro::Task<void> BiometricLockOverlayState::unlockAsync()
+void BiometricLockOverlayState::unlock()
 {
-    if (m_verifying || !shown())
-        co_return;
-    QPointer<BiometricLockOverlayState> self(this);
-    QPointer<QuorvexController> c = controller();
-    m_verifying = true;
+    if (!shown())
+        return;
     m_message.clear();
-    Q_EMIT changed();
-    const bool unlocked = co_await c->unlockWithBiometrics();
-    // The lock screen went meanwhile (unlocked, signed out): nothing to show any more.
-    if (!self || !shown())
-        co_return;
-    m_verifying = false;
-    if (!unlocked)
-        m_message = QStringLiteral("Verification cancelled — tap Unlock to try ") + biometricLabel()
-            + QStringLiteral(" again.");
-    Q_EMIT changed();
+    m_unlock.run([](QuorvexController& c) { return c.unlockWithBiometrics(); },
+                 [this](bool unlocked) {
+                     // The lock screen went meanwhile (unlocked, signed out): nothing to show any more.
+                     if (!unlocked && shown())
+                         m_message = QStringLiteral("Verification cancelled — tap Unlock to try ") + biometricLabel()
+                             + QStringLiteral(" again.");
+                 });
 }
 
 void BiometricLockOverlayState::signOut()
 {
-    if (m_verifying || !controller())
+    if (verifying() || !controller())
         return;
     // Not awaited: the gate removes the lock screen as soon as no one is signed in.
     controller()->logout();

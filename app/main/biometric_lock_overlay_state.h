@@ -26,7 +26,7 @@ class BiometricLockOverlayState : public quorvex::ScreenState {
 public:
     explicit BiometricLockOverlayState(QObject* parent = nullptr);
 
-    bool verifying() const { return m_verifying; }
+    bool verifying() const { return m_unlock.busy(); }
     QString message() const { return m_message; }
     // "Signed in as " and the e-mail (the remembered one without a user), or the plea to unlock.
     QString signedInAs() const;
@@ -49,11 +49,8 @@ public:
     // "Switch account": signs out; the lock flag stays as it is.
     Q_INVOKABLE void signOut();
 
-    // The coroutine form, for tests that wait for the answer.
-    QCoro::Task<void> unlockAsync();
-
 private:
-    bool m_verifying = false;
+    ScreenAction m_unlock{this};
     QString m_message;
 };
 

@@ -22,8 +22,9 @@ Item {
     width: parent ? parent.width : 360
     implicitHeight: 64
 
-    MouseArea {
-        anchors.fill: parent
+    KeyTap {
+        objectName: "callRowTap"
+        Accessible.name: (row.name !== "" ? row.name : row.number) + ", " + CallRowRules.subtitle(row.record)
         onClicked: row.openRequested(row.number, row.record.id)
     }
     Rectangle {
@@ -70,7 +71,7 @@ Item {
             Text {
                 objectName: "callRowSubtitle"
                 width: parent.width - 18
-                text: CallRowRules.subtitle(row.record)
+                text: CallRowRules.subtitle(row.record, CallRowRules.day)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: row.palette.textMuted
@@ -85,8 +86,15 @@ Item {
         width: 40; height: 40
         anchors.verticalCenter: parent.verticalCenter
         Accessible.name: "Call " + row.number
+        focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: callBack.clicked()
+        Keys.onEnterPressed: callBack.clicked()
         onClicked: row.callRequested(row.number, row.name !== "" ? row.name : null)
-        background: Rectangle { radius: 20; color: StatusTone.tint(StatusTone.good, callBack.down ? 0.22 : 0.12) }
+        background: Rectangle {
+            radius: 20
+            color: StatusTone.tint(StatusTone.good, callBack.down ? 0.22 : 0.12)
+            FocusRing { shown: callBack.visualFocus; radius: 20 }
+        }
         contentItem: Item { QuorvexIcon { anchors.centerIn: parent; name: "phone"; size: 20; color: StatusTone.good } }
         ThemedToolTip { visible: callBack.hovered; text: "Call " + row.number }
     }

@@ -21,6 +21,7 @@ B.AbstractButton {
         color: chip.checked ? StatusTone.tint(chip.accent, 0.12) : chip.palette.subtleFill
         border.width: 1
         border.color: chip.checked ? StatusTone.tint(chip.accent, 0.35) : chip.palette.border
+        FocusRing { shown: chip.visualFocus; radius: height / 2 + 3; inset: -3 }
         Row {
             id: row
             anchors.centerIn: parent

@@ -9,6 +9,8 @@ B.Button {
     property color fill: QuorvexTheme.current.primary
     property color foreground: QuorvexTheme.current.onPrimary
     property string iconName: ""
+    // The keyboard focus ring; white on a coloured bar.
+    property color focusRingColor: QuorvexTheme.palette.accent
 
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(QuorvexTheme.current.buttonMinHeight, implicitContentHeight + topPadding + bottomPadding)
@@ -16,6 +18,9 @@ B.Button {
     rightPadding: 20
 
     // The icon and label stand together in the middle, however wide the button is.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
     contentItem: Item {
         implicitWidth: (icon.visible ? icon.width + row.spacing : 0) + label.implicitWidth
         implicitHeight: row.implicitHeight
@@ -49,6 +54,7 @@ B.Button {
         }
     }
     background: Rectangle {
+        FocusRing { shown: control.visualFocus; radius: QuorvexTheme.current.buttonRadius + 3; inset: -3; color: control.focusRingColor }
         radius: QuorvexTheme.current.buttonRadius
         color: control.fill
         opacity: control.enabled ? (control.down ? 0.85 : 1.0) : 0.45

@@ -20,6 +20,7 @@ B.AbstractButton {
         color: chip.checked ? StatusTone.tint(chip.accent, 0.12) : "transparent"
         border.width: 1
         border.color: chip.checked ? StatusTone.tint(chip.accent, 0.35) : chip.palette.border
+        FocusRing { shown: chip.visualFocus; radius: 13; inset: -3 }
         Row {
             id: row
             anchors.centerIn: parent

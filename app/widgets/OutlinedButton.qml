@@ -8,6 +8,8 @@ B.Button {
     id: control
     property color foreground: QuorvexTheme.current.primary
     property string iconName: ""
+    // The keyboard focus ring; white on a coloured bar.
+    property color focusRingColor: QuorvexTheme.palette.accent
     property color iconColor: foreground
 
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
@@ -16,6 +18,9 @@ B.Button {
     rightPadding: 16
 
     // The icon and label stand together in the middle, however wide the button is.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
     contentItem: Item {
         implicitWidth: (icon.visible ? icon.width + row.spacing : 0) + label.implicitWidth
         implicitHeight: row.implicitHeight
@@ -49,6 +54,7 @@ B.Button {
         }
     }
     background: Rectangle {
+        FocusRing { shown: control.visualFocus; radius: QuorvexTheme.current.buttonRadius + 3; inset: -3; color: control.focusRingColor }
         radius: QuorvexTheme.current.buttonRadius
         color: control.down ? QuorvexTheme.palette.subtleFill : "transparent"
         border.width: 1

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quorvex
 
 // A list of rows of one height inside a page that scrolls as a whole. It is as tall as
 // all its rows, but delegates exist only for the rows the page's viewport shows (and a
@@ -33,7 +34,13 @@ Item {
             list.height = to - from;
         if (list.contentY !== list.originY + from)
             list.contentY = list.originY + from;
+        // The view makes the rows of a new window at once; one it lays out later is
+        // ordered on the next turn.
+        holder.orderRows();
+        Qt.callLater(holder.orderRows);
     }
+    // Tab visits the rows in their order, whichever delegates the view made or reused.
+    function orderRows() { UiKit.orderByPosition(list.contentItem); }
     // Layout changes above move this item within the page; they arrive over several
     // bindings, so the window is worked out once they have settled.
     function placeLater() { Qt.callLater(holder.place); }

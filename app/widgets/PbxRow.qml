@@ -4,6 +4,9 @@ import QtQuick.Shapes
 import Quorvex
 
 // One list row: tinted badge (text or icon), title, subtitle, trailing items, optional tap.
+// With a tap action the whole row is one control: Tab reaches it (before its trailing
+// items), Enter, Return or Space run the action, and a focus ring shows while it has the
+// keyboard. `accessibleRole` and `accessibleChecked` let a row stand for a switch.
 Item {
     id: row
     required property string title
@@ -15,6 +18,11 @@ Item {
     default property alias trailing: trailingRow.data
     // A function run on tap; null makes the row inert.
     property var tapAction: null
+    property int accessibleRole: Accessible.Button
+    property bool accessibleCheckable: false
+    property bool accessibleChecked: false
+    property string accessibleDescription: subtitle
+    readonly property alias keyTarget: tap
 
     readonly property var palette: QuorvexTheme.palette
     readonly property bool hasTrailing: trailingRow.children.length > 0
@@ -34,7 +42,7 @@ Item {
     Shape {
         objectName: "pbxRowPressed"
         anchors.fill: parent
-        visible: tap.pressed && typeof row.tapAction === "function"
+        visible: tap.down && typeof row.tapAction === "function"
         ShapePath {
             strokeColor: "transparent"
             fillColor: StatusTone.tint(row.palette.text, 0.06)
@@ -51,11 +59,17 @@ Item {
         }
     }
 
-    MouseArea {
+    KeyTap {
         id: tap
-        objectName: "pbxRowTap"
-        anchors.fill: parent
+        objectName: row.objectName !== "" ? row.objectName + "Tap" : "pbxRowTap"
         enabled: typeof row.tapAction === "function"
+        // Inside a rounded card the ring keeps to the card's corners.
+        ringRadius: Math.max(10, Math.max(row.topRadius, row.bottomRadius) - 3)
+        Accessible.role: row.accessibleRole
+        Accessible.name: row.title
+        Accessible.description: row.accessibleDescription
+        Accessible.checkable: row.accessibleCheckable
+        Accessible.checked: row.accessibleChecked
         onClicked: row.tapAction()
     }
 

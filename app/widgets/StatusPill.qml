@@ -2,13 +2,16 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
-// A small status label in one colour: 12 % fill, 28 % border, full-colour text.
+// A small status label in one colour: 12 % fill, 28 % border, full-colour text. A pill
+// with a tap action is a control: Tab reaches it, Enter, Return or Space run the action.
 Rectangle {
     id: pill
     required property string label
     property color tone: StatusTone.info
     property string icon: ""
     property bool dot: false
+    // A function run on tap; null keeps the pill a label.
+    property var tapAction: null
 
     implicitWidth: content.lead + labelText.implicitWidth + 20
     implicitHeight: content.implicitHeight + 8
@@ -16,6 +19,16 @@ Rectangle {
     color: StatusTone.tint(tone, 0.12)
     border.width: 1
     border.color: StatusTone.tint(tone, 0.28)
+
+    KeyTap {
+        objectName: pill.objectName !== "" ? pill.objectName + "Tap" : "statusPillTap"
+        visible: typeof pill.tapAction === "function"
+        enabled: visible
+        ringRadius: pill.radius + 3
+        ringInset: -3
+        Accessible.name: pill.label
+        onClicked: pill.tapAction()
+    }
 
     Row {
         id: content

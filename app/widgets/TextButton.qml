@@ -8,6 +8,8 @@ B.Button {
     id: control
     property color foreground: QuorvexTheme.current.primary
     property string iconName: ""
+    // The keyboard focus ring; white on a coloured bar.
+    property color focusRingColor: QuorvexTheme.palette.accent
     property int iconSize: 18
     property int labelAlignment: Qt.AlignHCenter
 
@@ -16,6 +18,9 @@ B.Button {
     leftPadding: 12
     rightPadding: 12
     flat: true
+
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -33,6 +38,7 @@ B.Button {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                visible: control.text !== ""
                 text: control.text
                 textFormat: Text.PlainText
                 color: control.foreground
@@ -45,6 +51,7 @@ B.Button {
     }
     opacity: enabled ? 1.0 : 0.45
     background: Rectangle {
+        FocusRing { shown: control.visualFocus; radius: QuorvexTheme.current.buttonRadius + 3; inset: -3; color: control.focusRingColor }
         radius: QuorvexTheme.current.buttonRadius
         color: control.down || control.hovered ? StatusTone.tint(control.foreground, 0.08) : "transparent"
     }

@@ -2,12 +2,78 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace quorvex {
+
+namespace {
+
+// Moves the view of one axis of a Flickable so that [from, to] (content coordinates) is
+// in it, as little as possible.
+void bringIntoView(QQuickItem* flickable, const char* position, const char* origin, const char* extent, qreal view,
+                   qreal from, qreal to)
+{
+    const qreal origin0 = flickable->property(origin).toReal();
+    const qreal extent0 = flickable->property(extent).toReal();
+    const qreal now = flickable->property(position).toReal();
+    qreal wanted = now;
+    if (from < now)
+        wanted = from;
+    else if (to > now + view)
+        wanted = std::min(from, to - view);
+    wanted = std::clamp(wanted, origin0, origin0 + std::max<qreal>(0, extent0 - view));
+    if (wanted != now)
+        flickable->setProperty(position, wanted);
+}
+
+} // namespace
+
+void UiKit::reveal(QQuickItem* item, qreal margin)
+{
+    if (!item)
+        return;
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable") || !p->property("interactive").toBool())
+            continue;
+        auto* content = p->property("contentItem").value<QQuickItem*>();
+        if (!content)
+            continue;
+        const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        if (p->property("contentHeight").toReal() > p->height())
+            bringIntoView(p, "contentY", "originY", "contentHeight", p->height(), r.top() - margin, r.bottom() + margin);
+        if (p->property("contentWidth").toReal() > p->width())
+            bringIntoView(p, "contentX", "originX", "contentWidth", p->width(), r.left() - margin, r.right() + margin);
+    }
+}
+
+void UiKit::orderByPosition(QQuickItem* parent)
+{
+    if (!parent)
+        return;
+    QList<QQuickItem*> children = parent->childItems();
+    std::stable_sort(children.begin(), children.end(), [](const QQuickItem* a, const QQuickItem* b) {
+        if (a->y() != b->y())
+            return a->y() < b->y();
+        return a->x() < b->x();
+    });
+    for (qsizetype i = 1; i < children.size(); ++i)
+        children[i]->stackAfter(children[i - 1]);
+}
+
+void UiKit::prepareTab(QQuickItem* item)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (!p->inherits("QQuickItemView"))
+            continue;
+        p->ensurePolished();
+        orderByPosition(p->property("contentItem").value<QQuickItem*>());
+    }
+}
 
 QString UiKit::tenantLogoAddress(const QString& logoUrl)
 {

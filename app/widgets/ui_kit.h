@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtQmlIntegration>
 
+class QQuickItem;
+
 namespace quorvex {
 
 class UiKit : public QObject {
@@ -23,6 +25,21 @@ public:
     // Puts plain text on the system clipboard; false (and no write) for empty text.
     Q_INVOKABLE static bool copyText(const QString& text);
     Q_INVOKABLE static QString clipboardText();
+
+    // Scrolls every interactive Flickable that holds `item` so that the item, with
+    // `margin` around it, is in view: a control the keyboard reached is never off screen.
+    // Flickables that do not scroll by themselves (a PageList's view) are left to their
+    // owner.
+    Q_INVOKABLE static void reveal(QQuickItem* item, qreal margin = 12);
+    // Restacks `parent`'s children in the order they are laid out (top to bottom, then left
+    // to right), which is the order Tab visits them: a list view reuses delegates in
+    // whatever order it made them.
+    Q_INVOKABLE static void orderByPosition(QQuickItem* parent);
+    // Called by a control as Tab or Backtab leaves it: every list view it stands in lays
+    // out what it still has to (the rows a scroll brought in) and puts its rows in order,
+    // so the key goes to the neighbouring row. Qt works out the next control from the
+    // focused one itself, before any parent sees the key.
+    Q_INVOKABLE static void prepareTab(QQuickItem* item);
 };
 
 // The numbers the start-up splash draws each frame from its three clocks.

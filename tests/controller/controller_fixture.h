@@ -12,6 +12,7 @@
 #include "support/fake_sip_user_agent.h"
 #include "support/fake_wake_lock.h"
 #include "controller/api_service.h"
+#include "controller/controller_platform.h"
 #include "platform/desktop_appearance.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
@@ -79,6 +80,9 @@ inline std::optional<QString> storedValue(const QString& key)
 }
 
 class ControllerFixture {
+    // Keeps `aiSummaryReadsNotified` as the live-operations area notifies.
+    void countAiSummaryReadsNotified();
+
 public:
     // The least share of their length the operations' own time-outs keep (2 s and more).
     static constexpr double kOperationScale = 0.5;
@@ -149,9 +153,7 @@ public:
         appearance = new DesktopAppearance;
         platform.appearance = appearance;
         controller = new QuorvexController(std::move(platform));
-        QObject::connect(controller, &QuorvexController::liveOpsChanged, controller, [this] {
-            aiSummaryReadsNotified = service->countOf("GET", QStringLiteral("/api/ai-agents/analytics"));
-        });
+        countAiSummaryReadsNotified();
         service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
         service->on("POST", QStringLiteral("/api/auth/logout"), Reply::json(Json::object()));
@@ -177,14 +179,8 @@ public:
 
     // Waits until the reads of the full refresh that sign-in starts have landed: the hub
     // load, and the reports whose last read, the AI summary, notifies when it ends.
-    void settleRefreshReads()
-    {
-        QTRY_VERIFY(!controller->pbxHubLoading());
-        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/dashboard/stats")) >= 1);
-        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")) >= 1
-                    && aiSummaryReadsNotified == service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")));
-        QCoreApplication::processEvents();
-    }
+    // (controller_fixture.cpp: the area objects' headers stay out of every test.)
+    void settleRefreshReads();
 
     // A round trip to the service that starts now (the health check, which needs no session):
     // once its answer is in, what the controller sent or was answered before has landed.

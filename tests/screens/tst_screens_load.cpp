@@ -124,6 +124,9 @@ private Q_SLOTS:
             } else if (type == QLatin1String("var")) {
                 // An action (a page's "onForward") or a map of them; nothing calls it here.
                 initial.insert(name, QVariantMap{});
+            } else if (type == QLatin1String("Item")) {
+                // Where a part opens its sheets: the window's own content.
+                initial.insert(name, QVariant::fromValue<QObject*>(host->contentItem()));
             } else if (type == QLatin1String("cdrRecord")) {
                 CdrRecord record;
                 record.id = QStringLiteral("cdr_1");

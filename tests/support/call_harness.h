@@ -66,6 +66,19 @@ public:
         return phone(std::make_unique<TestPhone>(ext, std::move(media)), adjust);
     }
 
+    // `a` calls `b`, which rings; the call's id once `a` hears the ringing, empty when any
+    // step failed.
+    static QString ring(TestPhone* a, TestPhone* b)
+    {
+        if (!QTest::qWaitFor([&] { return a->engine->isRegistered() && b->engine->isRegistered(); }, 8000))
+            return {};
+        const QString id = a->call(b->ext);
+        if (id.isEmpty() || !QTest::qWaitFor([&] { return a->saw(QStringLiteral("ringing:") + id); }, 8000)
+            || !b->rang(id))
+            return {};
+        return id;
+    }
+
     // `a` calls `b` and `b` answers, as a first or a waiting call; the call's id once both
     // are connected, empty when any step failed.
     static QString connect(TestPhone* a, TestPhone* b, bool video = false)

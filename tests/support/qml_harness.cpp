@@ -94,6 +94,42 @@ QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
     return items.isEmpty() ? nullptr : items.constFirst();
 }
 
+QQuickItem* tabTo(QQuickWindow* window, const QString& objectName, int limit, bool backwards)
+{
+    for (int i = 0; i <= limit; ++i) {
+        QQuickItem* focused = window->activeFocusItem();
+        if (focused && focused->objectName() == objectName)
+            return focused;
+        if (i == limit)
+            break;
+        QTest::keyClick(window, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        // What follows a key (a list placing its rows, a page scrolling) lands before the next.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    qWarning() << "Tab did not reach" << objectName << "; the focus is on"
+               << (window->activeFocusItem() ? window->activeFocusItem()->objectName() : QStringLiteral("nothing"));
+    return nullptr;
+}
+
+void pressKey(QQuickWindow* window, Qt::Key key)
+{
+    QTest::keyClick(window, key);
+    QCoreApplication::processEvents();
+}
+
+bool focusRingShown(QQuickItem* control)
+{
+    if (!control)
+        return false;
+    const QList<QQuickItem*> rings = control->findChildren<QQuickItem*>(QStringLiteral("focusRing"));
+    for (QQuickItem* ring : rings) {
+        if (ring->isVisible() && ring->width() > 0)
+            return true;
+    }
+    return false;
+}
+
 void clickAt(QQuickWindow* window, QPointF pos)
 {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, pos.toPoint());

@@ -52,4 +52,12 @@ bool waitUntilSteady(QQuickWindow* window, QQuickItem* item, int timeout = 5000)
 // animations have run that long (what stays still meanwhile does not move).
 bool waitAnimated(QQuickWindow* window, std::chrono::milliseconds span);
 
+// The keyboard alone, as a user without a mouse works. `tabTo` presses Tab (or Shift+Tab)
+// until the item with this objectName has the keyboard focus, letting the window settle
+// between presses as it would between a user's keys; the item, or null after `limit`
+// presses. `focusRingShown` tells whether the focused control draws its ring.
+QQuickItem* tabTo(QQuickWindow* window, const QString& objectName, int limit = 120, bool backwards = false);
+void pressKey(QQuickWindow* window, Qt::Key key);
+bool focusRingShown(QQuickItem* control);
+
 } // namespace quorvex::testing

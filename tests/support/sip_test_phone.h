@@ -74,7 +74,8 @@ inline media::MediaSession* sessionOf(const SipEngine* engine)
 //   log: "incoming:<id>|<name>|<number>", "waiting:<id>|<name>|<number>", "connecting:<id>",
 //        "ringing:<id>", "connected:<id>", "ended:<id>|<cause>|<1 when failed>",
 //        "secondary:<id>|<role>|<cause>", "resumed:<id>", "consult:<target>|<status>|<1 when
-//        connected>" ("-" for none), "hold:<0|1>", "mute:<0|1>", "video:<video>|<camera>"
+//        connected>" ("-" for none), "hold:<0|1>" (our hold), "heldby:<0|1>" (the other party's),
+//        "mute:<0|1>", "video:<video>|<camera>"
 //   reg: "<status>|<message>", e.g. "registered|Registered"
 struct TestPhone {
     QString ext;
@@ -134,7 +135,8 @@ struct TestPhone {
         return callId();
     }
 
-    // The active call's scripted media; with FakeCallMediaFactory only.
+    // The scripted media's factory and the active call's media; with FakeCallMediaFactory only.
+    FakeCallMediaFactory* scripted() const { return static_cast<FakeCallMediaFactory*>(media.get()); }
     FakeCallMedia* activeMedia() const
     {
         return engine->activeCall() ? static_cast<FakeCallMedia*>(engine->activeCall()->media()) : nullptr;
@@ -166,6 +168,7 @@ private:
         };
         cb.onHeldCallResumed = [this](const QString& id) { log << QStringLiteral("resumed:") + id; };
         cb.onHoldChanged = [this](bool held) { log << QStringLiteral("hold:%1").arg(held ? 1 : 0); };
+        cb.onRemoteHoldChanged = [this](bool held) { log << QStringLiteral("heldby:%1").arg(held ? 1 : 0); };
         cb.onIncomingCall = [this](const QString& id, const QString& name, const QString& number) {
             log << QStringLiteral("incoming:%1|%2|%3").arg(id, name, number);
         };

@@ -72,7 +72,8 @@ private Q_SLOTS:
         const qint64 spokenAt = first->probe().sourceBuffers;
         QVERIFY(testing::waitForGrowth(first->probe().toneBuffers, 1, first->probe()));
         const qint64 buffersUntilHeard = first->probe().sourceBuffers - spokenAt;
-        QVERIFY2(buffersUntilHeard * 10 >= kDelay.count(), qPrintable(QString::number(buffersUntilHeard)));
+        QVERIFY2(buffersUntilHeard * media::TestMediaFactory::kBufferMs >= kDelay.count(),
+                 qPrintable(QString::number(buffersUntilHeard)));
         QVERIFY(first->probe().toneBuffers > heard);
 
         // One call at a time: a second caller hears busy.

@@ -7,33 +7,35 @@
 
 #include "config/timing.h"
 #include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "controller/controller_platform.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "sample-service/sample_pbx.h"
 #include "sample-service/sample_service.h"
 #include "sample-service/sample_totp.h"
 #include "screens/auth/auth_screen_state.h"
+#include "screens/calling/active_call_overlay_state.h"
+#include "screens/calling/ai_copilot_sheet_state.h"
+#include "screens/calling/crm_caller_sheet_state.h"
+#include "screens/dialer/dialer_tab_state.h"
 #include "screens/settings/active_devices_sheet_state.h"
 #include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
 #include "screens/softphone/softphone_settings_sheet_state.h"
-#include "screens/calling/ai_copilot_sheet_state.h"
-#include "screens/calling/crm_caller_sheet_state.h"
-#include "screens/dialer/dialer_tab_state.h"
-#include "screens/calling/active_call_overlay_state.h"
-#include "media/media_factory.h"
-#include "media/media_runtime.h"
-#include "sample-service/sample_pbx.h"
-#include "services/webrtc_call_media.h"
-#include "sip-server/kamailio_server.h"
-#include "support/kamailio_harness.h"
-#include "support/sip_test_phone.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
+#include "services/webrtc_call_media.h"
+#include "sip-server/kamailio_server.h"
 #include "support/fake_call_alerts.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
 #include "support/fake_sip_user_agent.h"
+#include "support/kamailio_harness.h"
 #include "support/qml_harness.h"
+#include "support/sip_test_phone.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -124,6 +126,14 @@ struct SampleTenant {
 
 // The controller's calls: scripted by default; real media through the sample PBX when set.
 std::shared_ptr<sip::CallMediaFactory> g_callMedia;
+
+// Runs the event loop until `done` holds (a screen's action has answered), at most `ms`.
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    for (int i = 0; i < ms / 20 && !done(); ++i)
+        QTest::qWait(20);
+    return done();
+}
 
 QuorvexController* makeController()
 {
@@ -294,7 +304,7 @@ QList<RootScene> callScenes()
              auto* form = sheet->findChild<CrmCallerSheetState*>();
              if (!form)
                  return false;
-             QCoro::waitFor(form->loadAsync());
+             waitFor([form] { return !form->loading(); }, 5000);
              form->setDisposition(QStringLiteral("Sales Lead"));
              form->setNote(QStringLiteral("Wants the aligner payment plan in writing; call back Friday."));
              return true;
@@ -354,7 +364,8 @@ QList<RootScene> callScenes()
              if (!coach)
                  return false;
              coach->setRemark(QStringLiteral("Customer wants urgent refund or cancellation"));
-             QCoro::waitFor(coach->coachAsync(coach->remark()));
+             coach->coach(coach->remark());
+             waitFor([coach] { return !coach->busy(); }, 5000);
              return true;
          }},
     };
@@ -450,7 +461,7 @@ QList<RootScene> shellScenes()
         {"shell-error-notice", Phase::Workspace, 500, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
              stage.service->on("DELETE", QStringLiteral("/api/voicemails/vm_gone"), testing::Reply::text(500, "{}"));
-             QCoro::waitFor(stage.controller->deleteVoicemail(QStringLiteral("vm_gone")));
+             QCoro::waitFor(stage.controller->billing()->deleteVoicemail(QStringLiteral("vm_gone")));
              stage.controller->setSelectedTab(2);
              return true;
          }},
@@ -473,7 +484,8 @@ QList<RootScene> shellScenes()
                  return false;
              form->setForwardNoAnswer(QStringLiteral("2001"));
              form->setDndEnabled(true);
-             QCoro::waitFor(form->saveAsync());
+             form->save();
+             waitFor([form] { return !form->saving(); }, 5000);
              form->setForwardTo(QStringLiteral("front desk"));
              return true;
          }},
@@ -499,6 +511,30 @@ QList<KitScene> kitScenes()
          "   FilledButton { text: \"Save\" } OutlinedButton { text: \"Cancel\" } TextButton { text: \"More\" }\n"
          "   CopyButton { tooltip: \"Copy password\"; value: function () { return \"x\" } } CopyButton { label: \"Copy all\"; value: function () { return \"x\" } } }\n"
          "  DeleteButton { label: \"Delete queue\"; action: function () {} } } }"},
+        // The keyboard's focus ring on a row of a card, a pill that acts, a chip and a button.
+        {"kit-focus-row", 520, 300, 300,
+         "ApplicationWindow { id: w; width: 520; height: 300; color: QuorvexTheme.palette.background\n"
+         " Column { x: 20; y: 20; width: 480; spacing: 16\n"
+         "  PbxListCard { width: parent.width\n"
+         "   PbxRow { id: first; title: \"Security\"; subtitle: \"App lock, password, two-step login\"; icon: \"lock\"; accent: StatusTone.info; tapAction: function () {} }\n"
+         "   PbxRow { title: \"Appearance\"; subtitle: \"Light or dark, and language\"; icon: \"palette\"; accent: StatusTone.info; tapAction: function () {} } } }\n"
+         " Component.onCompleted: { w.requestActivate(); first.keyTarget.forceActiveFocus(Qt.TabFocusReason); } }"},
+        {"kit-focus-middle", 520, 300, 300,
+         "ApplicationWindow { id: w; width: 520; height: 300; color: QuorvexTheme.palette.background\n"
+         " Column { x: 20; y: 20; width: 480; spacing: 16\n"
+         "  PbxListCard { width: parent.width\n"
+         "   PbxRow { title: \"Sales queue\"; subtitle: \"Longest idle · 4 agents\"; badgeText: \"600\"; tapAction: function () {} }\n"
+         "   PbxRow { id: middle; title: \"Main number\"; subtitle: \"+1 555 0100 → Reception IVR\"; icon: \"phone\"; accent: StatusTone.outbound; tapAction: function () {} }\n"
+         "   PbxRow { title: \"AI receptionist\"; subtitle: \"Answers after hours\"; icon: \"robot\"; accent: StatusTone.accent; tapAction: function () {} } } }\n"
+         " Component.onCompleted: { w.requestActivate(); middle.keyTarget.forceActiveFocus(Qt.TabFocusReason); } }"},
+        {"kit-focus-controls", 520, 200, 300,
+         "ApplicationWindow { id: w; width: 520; height: 200; color: QuorvexTheme.palette.background\n"
+         " Column { x: 20; y: 20; width: 480; spacing: 16\n"
+         "  Flow { width: parent.width; spacing: 8\n"
+         "   StatusPill { label: \"SRTP secured\"; tone: StatusTone.good; icon: \"lock\"; tapAction: function () {} }\n"
+         "   ChoiceChip { id: chip; text: \"5 min\" } ChoiceChip { text: \"15 min\"; checked: true } }\n"
+         "  Flow { width: parent.width; spacing: 8; FilledButton { id: save; text: \"Save\" } OutlinedButton { text: \"Cancel\" } } }\n"
+         " Component.onCompleted: { w.requestActivate(); save.forceActiveFocus(Qt.TabFocusReason); } }"},
         {"kit-sheet", 520, 520, 400,
          "ApplicationWindow { width: 520; height: 520; color: QuorvexTheme.palette.background\n"
          " BottomSheet { id: s; Column { width: parent.width; spacing: 12\n"
@@ -565,7 +601,8 @@ TwoFactorSheetState* twoFactorSetUp(QQuickWindow* window, QQuickItem* tab)
     auto* form = waitForChild<TwoFactorSheetState>(window);
     if (!form)
         return nullptr;
-    QCoro::waitFor(form->startSetupAsync());
+    form->startSetup();
+    waitFor([form] { return !form->busy(); }, 5000);
     return form->hasSetup() ? form : nullptr;
 }
 
@@ -613,6 +650,19 @@ QList<MeScene> meScenes()
         {"me-admin", admin, adminPw, nothing},
         {"me-settings", agent, agentPw,
          [](QQuickWindow* w, QQuickItem*) { return expand(w, "appearanceGroup") && expand(w, "securityGroup"); }},
+        // The keyboard's focus ring on a switch row of the open security group.
+        {"me-keyboard", agent, agentPw,
+         [](QQuickWindow* w, QQuickItem*) {
+             if (!expand(w, "securityGroup"))
+                 return false;
+             QTest::qWait(100);
+             w->requestActivate();
+             QQuickItem* row = testing::findItem(w, QStringLiteral("keepSignedInRowTap"));
+             if (!row)
+                 return false;
+             row->forceActiveFocus(Qt::TabFocusReason);
+             return row->property("visualFocus").toBool();
+         }},
         {"sheet-2fa-start", agent, agentPw,
          [](QQuickWindow* w, QQuickItem* tab) { return call(tab, "showTwoFactorSetupSheet") && waitForChild<TwoFactorSheetState>(w); }},
         {"sheet-2fa-setup", agent, agentPw,
@@ -623,7 +673,8 @@ QList<MeScene> meScenes()
              if (!form)
                  return false;
              const QString code = sample::totpAt(form->secret(), QDateTime::currentSecsSinceEpoch() / 30);
-             QCoro::waitFor(form->verifyAndEnableAsync(code));
+             form->verifyAndEnable(code);
+             waitFor([form] { return !form->busy(); }, 5000);
              return !form->backupCodes().isEmpty();
          }},
         {"sheet-devices", agent, agentPw,
@@ -652,8 +703,8 @@ QList<MeScene> meScenes()
              auto* form = w->findChild<ChangePasswordSheetState*>();
              if (!form)
                  return false;
-             QCoro::waitFor(form->submitAsync(QStringLiteral("sample-agent-1"), QStringLiteral("harbourlights"),
-                                              QStringLiteral("harbourlights")));
+             form->submit(QStringLiteral("sample-agent-1"), QStringLiteral("harbourlights"), QStringLiteral("harbourlights"));
+             waitFor([form] { return !form->busy(); }, 5000);
              return true;
          }},
         {"softphone-accounts", agent, agentPw,
@@ -663,7 +714,8 @@ QList<MeScene> meScenes()
              auto* form = openSoftphoneSettings(w, 1);
              if (!form)
                  return false;
-             QCoro::waitFor(form->writeSettingAsync(QStringLiteral("autoAnswerEnabled"), true));
+             form->writeSetting(QStringLiteral("autoAnswerEnabled"), true);
+             waitFor([form] { return form->settings().autoAnswerEnabled; }, 5000);
              return true;
          }},
         {"softphone-security", admin, adminPw,
@@ -684,7 +736,7 @@ QList<MeScene> meScenes()
              auto* form = openSoftphoneSettings(w, 0);
              if (!form)
                  return false;
-             QCoro::waitFor(form->requestProfileDialogAsync(std::nullopt));
+             form->requestProfileDialog(QVariant());
              return true;
          }},
         {"dialog-provision-import", agent, agentPw,
@@ -694,7 +746,7 @@ QList<MeScene> meScenes()
              auto* form = openSoftphoneSettings(w, 0);
              if (!form)
                  return false;
-             QCoro::waitFor(form->showProvisionQrAsync());
+             form->showProvisionQr();
              return true;
          }},
         {"dialog-agora-setup", admin, adminPw,
@@ -709,12 +761,13 @@ QList<MeScene> meScenes()
              auto* form = w->findChild<SettingsTabState*>();
              if (!form)
                  return false;
-             QCoro::waitFor(form->startDeleteAsync());
+             form->startDelete();
              QQuickItem* input = testing::findItem(w, QStringLiteral("deletePasswordInput"));
              if (!input)
                  return false;
              input->setProperty("text", QStringLiteral("not-my-password"));
-             QCoro::waitFor(form->deletePermanentlyAsync(QStringLiteral("not-my-password")));
+             form->deletePermanently(QStringLiteral("not-my-password"));
+             waitFor([form] { return !form->deleteBusy() && !form->deleteError().isEmpty(); }, 5000);
              return true;
          }},
     };
@@ -770,6 +823,25 @@ QList<OverlayScene> overlayScenes()
              overlay->setTransferTarget(QStringLiteral("1003"));
              return true;
          }},
+        // A blind transfer the far phone refuses: the panel says why.
+        {"call-overlay-transfer-refused", false,
+         [](const Stage& stage, ActiveCallOverlayState* overlay) {
+             overlay->toggleTransferPanel();
+             overlay->setTransferTarget(QStringLiteral("1003"));
+             overlay->blindTransfer();
+             for (int i = 0; i < 200 && !stage.controller->call()->consultLimitNotice(); ++i)
+                 QTest::qWait(20);
+             // The panel's notice is below the controls: scrolled into view.
+             auto* notice = stage.window->findChild<QQuickItem*>(QStringLiteral("consultLimitNotice"));
+             for (QQuickItem* up = notice; up; up = up->parentItem()) {
+                 if (up->inherits("QQuickFlickable")) {
+                     const qreal end = up->property("contentHeight").toReal() - up->height();
+                     up->setProperty("contentY", std::max<qreal>(0, end));
+                     break;
+                 }
+             }
+             return notice && stage.controller->call()->consultLimitNotice().has_value();
+         }},
         // A consult to Riley (1003), who rings; a second is refused with the limit notice.
         {"call-overlay-consult", false,
          [](const Stage& stage, ActiveCallOverlayState* overlay) {
@@ -785,7 +857,8 @@ QList<OverlayScene> overlayScenes()
          [](const Stage& stage, ActiveCallOverlayState* overlay) {
              stage.service->on("POST", QStringLiteral("/api/mobile/calls/control"),
                                testing::Reply::json(Json{{"ok", false}, {"message", "All park slots are busy"}}));
-             QCoro::waitFor(overlay->runCallControlAsync(ActiveCallOverlayState::CallControl::Park));
+             overlay->runCallControl(ActiveCallOverlayState::CallControl::Park);
+             waitFor([overlay] { return !overlay->callControlBusy(); }, 5000);
              return true;
          }},
     };
@@ -802,13 +875,6 @@ std::unique_ptr<testing::TestPhone> samplePhone(const sipserver::KamailioServer&
     for (int i = 0; i < 250 && !phone->engine->isRegistered(); ++i)
         QTest::qWait(20);
     return phone;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    for (int i = 0; i < ms / 20 && !done(); ++i)
-        QTest::qWait(20);
-    return done();
 }
 
 bool save(QQuickWindow* window, const QString& file)
@@ -1077,7 +1143,8 @@ int main(int argc, char** argv)
                     " required property QuorvexController controller\n"
                     " SettingsTab { objectName: \"meTab\"; anchors.fill: parent; controller: w.controller\n"
                     "  openForwarding: function () {}\n"
-                    "  openActivity: w.controller.isAdminUser ? null : function () {} } }",
+                    "  openActivity: w.controller.isAdminUser ? null : function () {}\n"
+                    "  onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } } }",
                     {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
                      {QStringLiteral("width"), size.width},
                      {QStringLiteral("height"), size.height}}));

@@ -1,7 +1,8 @@
 #include "screens/auth/auth_screen_state.h"
 
-#include "screens/auth/auth_form.h"
 #include "config/app_config.h"
+#include "controller/api_service.h"
+#include "screens/auth/auth_form.h"
 #include "screens/auth/qr_scan_gate.h"
 
 #include <QDesktopServices>
@@ -104,23 +105,10 @@ void AuthScreenState::start()
     QTimer::singleShot(0, this, &AuthScreenState::checkLinkedQr);
 }
 
-void AuthScreenState::_setError(const std::optional<QString>& text)
-{
-    m_error = text.value_or(QString());
-}
-
-void AuthScreenState::_beginAction()
-{
-    m_busy = true;
-    m_error.clear();
-    m_notice.clear();
-    Q_EMIT changed();
-}
-
 void AuthScreenState::submit(const QString& email, const QString& password, const QString& code,
                              const QString& companyName, const QString& fullName)
 {
-    if (m_busy || !controller())
+    if (busy() || !controller())
         return;
     // Only the fields shown are checked. The code round of a biometric sign-in needs the
     // code alone: its e-mail and password are the saved ones, never typed here.
@@ -132,86 +120,59 @@ void AuthScreenState::submit(const QString& email, const QString& password, cons
     Q_EMIT changed();
     if (!m_companyNameError.isEmpty() || !m_emailError.isEmpty() || !m_passwordError.isEmpty() || !m_codeError.isEmpty())
         return;
-    submitAsync(email, password, code, companyName, fullName);
+    m_error.clear();
+    m_notice.clear();
+    if (m_creatingCompany)
+        _signUp(email, password, companyName, fullName);
+    else
+        _signIn(email, password, code);
 }
 
-QCoro::Task<void> AuthScreenState::submitAsync(QString email, QString password, QString code, QString companyName,
-                                               QString fullName)
+void AuthScreenState::_signIn(const QString& email, const QString& password, const QString& code)
 {
-    if (m_busy || !controller())
-        co_return;
-    _beginAction();
-    if (m_creatingCompany) {
-        QCoro::Task<void> task = _signUp(email, password, companyName, fullName);
-        co_await task;
-    } else {
-        QCoro::Task<void> task = _signIn(email, password, code);
-        co_await task;
-    }
-}
-
-QCoro::Task<void> AuthScreenState::_signIn(QString email, QString password, QString code)
-{
-    QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
     // The code goes along only while the service waits for one.
     std::optional<QString> totp;
-    if (controller->pending2fa())
+    if (controller()->pending2fa())
         totp = code;
     const bool keep = rememberLogin();
-    const std::optional<QString> answer = co_await controller->login(email, password, keep, totp);
-    if (!self)
-        co_return;
-    m_busy = false;
-    _setError(answer);
-    if (!answer && controller && controller->pending2fa())
-        m_notice = QStringLiteral("Two-factor authentication is enabled. Enter the 6-digit code from your authenticator app.");
-    Q_EMIT changed();
+    m_signIn.run([email, password, keep, totp](QuorvexController& c) { return c.login(email, password, keep, totp); },
+                 [this](const std::optional<QString>& error) { _signedIn(error); });
 }
 
-QCoro::Task<void> AuthScreenState::_signUp(QString email, QString password, QString companyName, QString fullName)
+void AuthScreenState::_signedIn(const std::optional<QString>& error)
 {
-    QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
+    m_error = error.value_or(QString());
+    if (!error && controller() && controller()->pending2fa())
+        m_notice = QStringLiteral("Two-factor authentication is enabled. Enter the 6-digit code from your authenticator app.");
+}
+
+void AuthScreenState::_signUp(const QString& email, const QString& password, const QString& companyName,
+                              const QString& fullName)
+{
     const SignupPackage package = AuthForm::packageById(m_package);
     const QString admin = AuthForm::adminName(fullName, companyName);
     const QString country = m_country;
-    const SignUpResult result = co_await controller->registerCompanyWithPlan(
-        admin, companyName, country, email, package.maxExtensions, password, package.id);
-    if (!self)
-        co_return;
-    m_busy = false;
-    _setError(result.error);
-    bool clearPassword = false;
-    if (!result.error && !result.signedIn) {
-        // Created, but the first sign-in waits for the e-mail confirmation.
-        m_notice = result.message.value_or(QString());
-        m_creatingCompany = false;
-        clearPassword = true;
-    }
-    Q_EMIT changed();
-    if (clearPassword)
-        Q_EMIT passwordCleared();
+    m_signIn.run(
+        [admin, companyName, country, email, package, password](QuorvexController& c) {
+            return c.registerCompanyWithPlan(admin, companyName, country, email, package.maxExtensions, password, package.id);
+        },
+        [this](const SignUpResult& result) {
+            m_error = result.error.value_or(QString());
+            if (result.error || result.signedIn)
+                return;
+            // Created, but the first sign-in waits for the e-mail confirmation.
+            m_notice = result.message.value_or(QString());
+            m_creatingCompany = false;
+            Q_EMIT passwordCleared();
+        });
 }
 
 void AuthScreenState::signInWithBiometrics()
 {
-    if (m_busy || !controller())
-        return;
-    _biometric();
-}
-
-QCoro::Task<void> AuthScreenState::_biometric()
-{
-    QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    _beginAction();
-    const std::optional<QString> answer = co_await controller->loginWithBiometrics();
-    if (!self)
-        co_return;
-    m_busy = false;
-    _setError(answer);
-    Q_EMIT changed();
+    m_error.clear();
+    m_notice.clear();
+    m_signIn.run([](QuorvexController& c) { return c.loginWithBiometrics(); },
+                 [this](const std::optional<QString>& error) { m_error = error.value_or(QString()); });
 }
 
 void AuthScreenState::cancelTwoStep()
@@ -227,7 +188,7 @@ void AuthScreenState::cancelTwoStep()
 
 void AuthScreenState::toggleMode()
 {
-    if (m_busy)
+    if (busy())
         return;
     m_creatingCompany = !m_creatingCompany;
     m_error.clear();
@@ -237,8 +198,7 @@ void AuthScreenState::toggleMode()
 
 QString AuthScreenState::openResetDialog(const QString& formEmail)
 {
-    ++m_resetDialog;
-    m_resetSending = false;
+    m_reset.drop();
     m_resetError.clear();
     Q_EMIT changed();
     return formEmail.trimmed();
@@ -246,39 +206,23 @@ QString AuthScreenState::openResetDialog(const QString& formEmail)
 
 void AuthScreenState::sendResetLink(const QString& email)
 {
-    if (m_resetSending || !controller())
-        return;
-    _reset(email, m_resetDialog);
-}
-
-QCoro::Task<void> AuthScreenState::_reset(QString email, quint64 dialog)
-{
-    QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    m_resetSending = true;
     m_resetError.clear();
-    Q_EMIT changed();
-    const std::optional<QString> answer = co_await controller->requestPasswordReset(email);
-    // The dialog was closed meanwhile, or the screen is gone.
-    if (!self || dialog != m_resetDialog)
-        co_return;
-    m_resetSending = false;
-    if (answer) {
-        m_resetError = *answer;
-        Q_EMIT changed();
-        co_return;
-    }
-    ++m_resetDialog;
-    m_error.clear();
-    m_notice = QStringLiteral("If that email has a Quorvex account, a reset link is on its way.");
-    Q_EMIT changed();
-    Q_EMIT resetDialogFinished();
+    m_reset.run([email](QuorvexController& c) { return c.requestPasswordReset(email); },
+                [this](const std::optional<QString>& answer) {
+                    if (answer) {
+                        m_resetError = *answer;
+                        return;
+                    }
+                    m_error.clear();
+                    m_notice = QStringLiteral("If that email has a Quorvex account, a reset link is on its way.");
+                    Q_EMIT resetDialogFinished();
+                });
 }
 
 void AuthScreenState::resetDialogClosed()
 {
-    ++m_resetDialog;
-    m_resetSending = false;
+    // The answer of a request still out has no dialog to show in.
+    m_reset.drop();
     m_resetError.clear();
     Q_EMIT changed();
 }
@@ -298,24 +242,12 @@ void AuthScreenState::answerQrConfirmation(bool signIn)
 {
     // The code is gone either way: a new link is needed to try again.
     std::optional<QString> code = std::exchange(m_qrCode, std::nullopt);
-    if (!signIn || !code || !controller())
+    if (!signIn || !code)
         return;
-    _qrSignIn(*code);
-}
-
-QCoro::Task<void> AuthScreenState::_qrSignIn(QString code)
-{
-    QPointer<AuthScreenState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    m_busy = true;
+    const QString linked = *code;
     m_error.clear();
-    Q_EMIT changed();
-    const std::optional<QString> answer = co_await controller->loginWithQr(code);
-    if (!self)
-        co_return;
-    m_busy = false;
-    _setError(answer);
-    Q_EMIT changed();
+    m_signIn.run([linked](QuorvexController& c) { return c.loginWithQr(linked); },
+                 [this](const std::optional<QString>& error) { m_error = error.value_or(QString()); });
 }
 
 void AuthScreenState::openLink(const QString& which)

@@ -40,7 +40,7 @@ public:
     explicit AuthScreenState(QObject* parent = nullptr);
     ~AuthScreenState() override;
 
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_signIn.busy(); }
     QString error() const { return m_error; }
     QString notice() const { return m_notice; }
     bool creatingCompany() const { return m_creatingCompany; }
@@ -52,7 +52,7 @@ public:
     void setPackage(const QString& id);
     QString country() const { return m_country; }
     void setCountry(const QString& code);
-    bool resetSending() const { return m_resetSending; }
+    bool resetSending() const { return m_reset.busy(); }
     QString resetError() const { return m_resetError; }
     bool biometricHasFace() const;
     QString biometricLabel() const;
@@ -86,10 +86,6 @@ public:
     // Opens a help address in the system browser; whether it opened is not looked at.
     Q_INVOKABLE static void openLink(const QString& which);
 
-    // The coroutine forms, for tests that wait for the answer.
-    QCoro::Task<void> submitAsync(QString email, QString password, QString code, QString companyName,
-                                  QString fullName);
-
 Q_SIGNALS:
     // Company sign-up ended with a notice: the password field empties.
     void passwordCleared();
@@ -102,16 +98,14 @@ protected:
     void controllerReplaced() override;
 
 private:
-    QCoro::Task<void> _signIn(QString email, QString password, QString code);
-    QCoro::Task<void> _signUp(QString email, QString password, QString companyName, QString fullName);
-    QCoro::Task<void> _biometric();
-    QCoro::Task<void> _reset(QString email, quint64 dialog);
-    QCoro::Task<void> _qrSignIn(QString code);
-    void _setError(const std::optional<QString>& text);
-    void _beginAction();
+    void _signIn(const QString& email, const QString& password, const QString& code);
+    void _signUp(const QString& email, const QString& password, const QString& companyName, const QString& fullName);
+    // The answer of a sign-in of any kind.
+    void _signedIn(const std::optional<QString>& error);
 
     QMetaObject::Connection m_listener;
-    bool m_busy = false;
+    // Sign-in, sign-up, biometric and QR sign-in: one at a time.
+    ScreenAction m_signIn{this};
     QString m_error;
     QString m_notice;
     bool m_creatingCompany = false;
@@ -119,9 +113,9 @@ private:
     bool m_obscure = true;
     QString m_package;
     QString m_country;
-    bool m_resetSending = false;
+    // The reset dialog's request; closing the dialog drops its answer.
+    ScreenAction m_reset{this};
     QString m_resetError;
-    quint64 m_resetDialog = 0;
     std::optional<QString> m_qrCode;
     QString m_emailError;
     QString m_passwordError;

@@ -4,14 +4,12 @@ import QtQuick.Layouts
 import Quorvex
 
 // The group meeting the service invited this user to: its channel, the invitation's line,
-// and the ways in. The meeting sheet and the QR dialog belong to their own screens: the
-// host hands their openers in, and a button without one is not shown.
+// and the ways in: the meeting sheet and the invitation's QR code, opened over `sheetHost`.
 Rectangle {
     id: strip
     objectName: "meetingStrip"
     required property ActiveCallOverlayState overlayState
-    property var openMeeting: null
-    property var openQrShare: null
+    required property Item sheetHost
 
     implicitHeight: content.implicitHeight + 24
     radius: 14
@@ -70,23 +68,21 @@ Rectangle {
         RowLayout {
             width: parent.width
             spacing: 8
-            visible: strip.openMeeting !== null || strip.openQrShare !== null
             FilledButton {
                 objectName: "openMeetingButton"
-                visible: strip.openMeeting !== null
                 Layout.fillWidth: true
                 text: "Open Multi-Video Grid"
                 fill: StatusTone.accent
                 foreground: "#FFFFFF"
-                onClicked: strip.openMeeting()
+                onClicked: CallingSheets.showAgoraMeetingSheet(strip.sheetHost, strip.overlayState.controller)
             }
             OutlinedButton {
                 objectName: "inviteQrButton"
-                visible: strip.openQrShare !== null
                 Layout.fillWidth: true
                 text: "Invite QR"
                 iconName: "qr_code"
-                onClicked: strip.openQrShare(strip.overlayState.meetingJoinUrl, "Channel " + strip.overlayState.meetingChannel, "Agora Invite QR")
+                onClicked: CallingSheets.showQrShareDialog(strip.sheetHost, strip.overlayState.meetingJoinUrl,
+                                                           "Channel " + strip.overlayState.meetingChannel, "Agora Invite QR")
             }
         }
     }

@@ -9,37 +9,61 @@ import Quorvex
 // video or the avatar, who and how the call stands, the controls, the consult strip, the
 // transfer panel, the meeting strip, the keypad and the hang-up button.
 //
-// Sheets that other screens own (the CRM caller sheet, the messages inbox, the meeting
-// sheet, the QR share dialog, the in-call dialogs) are opened through the actions the
-// shell hands in; a control whose action is not given is not shown.
+// The call screens' own sheets and dialogs (the CRM caller sheet, the meeting sheet, the
+// QR share dialog, the in-call dialogs) open through `CallingSheets`, over the shell's area
+// so that they outlive the overlay when the call ends. The messages inbox belongs to
+// another subsystem: the overlay asks for it with `sheetRequested`, and its tile shows only
+// once that sheet is built.
 Rectangle {
     id: root
     objectName: "activeCallOverlay"
     required property QuorvexController controller
-    // (number, callUuid)
-    property var openCrmNote: null
-    // (number, label)
-    property var openMessages: null
-    property var openMeeting: null
-    // (payload, subtitle, title)
-    property var openQrShare: null
-    property var openAudioOutput: null
-    // (callUuid)
-    property var openAiCoach: null
-    property var openSecurity: null
+    // A sheet of another subsystem (`SheetCatalog`), with its named values.
+    signal sheetRequested(int sheet, var args)
 
     readonly property var palette: QuorvexTheme.palette
     readonly property alias overlayState: overlayState
+    // Where sheets and notices go: the shell's area, which stays when the overlay hides.
+    readonly property Item sheetHost: root.parent ? root.parent : root
+
+    function openCrmNote() {
+        CallingSheets.showCrmCallerSheet(root.sheetHost, root.controller, overlayState.number, overlayState.callUuid);
+    }
 
     visible: overlayState.shown
     color: Qt.rgba(palette.background.r, palette.background.g, palette.background.b, 0.98)
 
+    // While shown the overlay holds the keyboard: it takes the focus as it comes up, Tab and
+    // Shift+Tab go round its own controls in reading order (from End back to Minimize and the
+    // other way round), and the focus goes back where it was when it goes. (Escape minimises
+    // it: the shell's back action does that while it shows.)
+    property Item focusBefore: null
+    onVisibleChanged: {
+        if (visible) {
+            const before = Window.activeFocusItem;
+            root.focusBefore = before && !root.holds(before) ? before : null;
+            minimizeButton.forceActiveFocus(Qt.OtherFocusReason);
+        } else if (root.holds(Window.activeFocusItem)) {
+            if (root.focusBefore && root.focusBefore.visible)
+                root.focusBefore.forceActiveFocus(Qt.OtherFocusReason);
+            root.focusBefore = null;
+        }
+    }
+    function holds(item: Item): bool {
+        for (let i = item; i; i = i.parent)
+            if (i === root)
+                return true;
+        return false;
+    }
+
     ActiveCallOverlayState {
         id: overlayState
         controller: root.controller
+        // A new call starts at the top, whatever the last one was scrolled to.
+        onCallUuidChanged: scroller.contentY = 0
         onNoticeRequested: function (text, isError) {
             // On the shell's area, so the notice outlives the overlay when the call ends.
-            Sheets.showNotice(root.parent ? root.parent : root, text, isError ? StatusTone.critical : StatusTone.good);
+            Sheets.showNotice(root.sheetHost, text, isError ? StatusTone.critical : StatusTone.good);
         }
     }
 
@@ -69,58 +93,60 @@ Rectangle {
             y: 20
             spacing: 14
 
-            // Header: Minimize at the start and the pills at the end of one row; when they do
-            // not fit beside it, the pills wrap under it.
+            // Header: Minimize and the direction pill at the two ends of the first row; the
+            // quality and security pills under them, right-aligned in one line where both fit
+            // at their widest, else one under the other. Their room is kept from the start, so
+            // the first quality sample (it comes two seconds in and widens the security pill)
+            // moves nothing the user may be aiming at.
             Item {
                 id: header
-                readonly property bool oneRow: minimizeButton.width + 10 + pills.needed <= width
+                readonly property real gap: 6
+                // The widest the two pills grow to ("MOS 4.4 Excellent • 123ms" and a
+                // codec with its SAS), or more when they are wider already.
+                readonly property real qualityRoom: Math.max(qualityPill.implicitWidth, 170)
+                readonly property real securityRoom: Math.max(securityPill.implicitWidth, 290)
+                readonly property bool oneLine: qualityRoom + gap + securityRoom <= width
+                readonly property real pillHeight: securityPill.implicitHeight
                 width: parent.width
-                height: oneRow ? Math.max(minimizeButton.height, pills.height) : minimizeButton.height + 8 + pills.height
+                height: minimizeButton.height + 8 + (oneLine ? pillHeight : 2 * pillHeight + gap)
                 OutlinedButton {
                     id: minimizeButton
                     objectName: "minimizeButton"
                     text: "Minimize"
                     iconName: "expand_more"
                     foreground: root.palette.text
+                    KeyNavigation.backtab: hangupButton
                     onClicked: overlayState.minimize()
                 }
-                Flow {
-                    id: pills
-                    // The pills' width in one line.
-                    readonly property real needed: (qualityPill.visible ? qualityPill.implicitWidth + spacing : 0)
-                                                   + securityPill.implicitWidth + spacing + directionPill.implicitWidth
-                    x: header.oneRow ? header.width - width : 0
-                    y: header.oneRow ? (minimizeButton.height - height) / 2 : minimizeButton.height + 8
-                    width: header.oneRow ? needed : header.width
-                    spacing: 6
-                    StatusPill {
-                        id: qualityPill
-                        objectName: "qualityPill"
-                        visible: overlayState.qualityShown
-                        label: overlayState.qualityText
-                        tone: overlayState.qualityTone
-                    }
-                    StatusPill {
-                        id: securityPill
-                        objectName: "securityPill"
-                        label: overlayState.securityText
-                        tone: StatusTone.good
-                        icon: "lock"
-                        width: Math.min(implicitWidth, header.width)
-                        MouseArea {
-                            anchors.fill: parent
-                            enabled: root.openSecurity !== null
-                            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                            onClicked: root.openSecurity()
-                        }
-                    }
-                    StatusPill {
-                        id: directionPill
-                        objectName: "directionPill"
-                        label: overlayState.directionText
-                        tone: overlayState.directionTone
-                        dot: true
-                    }
+                StatusPill {
+                    id: directionPill
+                    objectName: "directionPill"
+                    x: header.width - width
+                    y: (minimizeButton.height - height) / 2
+                    label: overlayState.directionText
+                    tone: overlayState.directionTone
+                    dot: true
+                }
+                StatusPill {
+                    id: qualityPill
+                    objectName: "qualityPill"
+                    visible: overlayState.qualityShown
+                    x: header.oneLine ? securityPill.x - header.gap - width : 0
+                    y: header.oneLine ? securityPill.y : securityPill.y + header.pillHeight + header.gap
+                    label: overlayState.qualityText
+                    tone: overlayState.qualityTone
+                }
+                StatusPill {
+                    id: securityPill
+                    objectName: "securityPill"
+                    x: header.oneLine ? header.width - width : 0
+                    y: minimizeButton.height + 8
+                    width: Math.min(implicitWidth, header.width)
+                    label: overlayState.securityText
+                    tone: StatusTone.good
+                    icon: "lock"
+                    tapAction: function () { CallingSheets.showSecurityVerificationDialog(root.sheetHost, root.controller); }
+                    Accessible.name: "Call security: " + overlayState.securityText
                 }
             }
 
@@ -204,30 +230,39 @@ Rectangle {
                     icon: "lock_open"
                 }
             }
-            Rectangle {
-                objectName: "dtmfRecord"
-                visible: overlayState.dtmfText !== ""
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(parent.width, dtmfRecordText.implicitWidth + 24)
-                height: dtmfRecordText.implicitHeight + 12
-                radius: 8
-                color: root.palette.subtleFill
-                border.width: 1
-                border.color: root.palette.border
-                Text {
-                    id: dtmfRecordText
-                    objectName: "dtmfRecordText"
-                    anchors.centerIn: parent
-                    width: Math.min(implicitWidth, parent.width - 24)
-                    text: overlayState.dtmfText
-                    textFormat: Text.PlainText
-                    color: root.palette.textSecondary
-                    font.pixelSize: 12
-                    font.family: "monospace"
-                    elide: Text.ElideLeft
+            // The record of the tones sent. Its line is kept from the start of the call, so
+            // the first tone moves neither the controls nor the keypad under the pointer.
+            Item {
+                width: parent.width
+                height: dtmfRecord.height
+                Rectangle {
+                    id: dtmfRecord
+                    objectName: "dtmfRecord"
+                    visible: overlayState.dtmfText !== ""
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(parent.width, dtmfRecordText.implicitWidth + 24)
+                    height: dtmfRecordText.implicitHeight + 12
+                    radius: 8
+                    color: root.palette.subtleFill
+                    border.width: 1
+                    border.color: root.palette.border
+                    Text {
+                        id: dtmfRecordText
+                        objectName: "dtmfRecordText"
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width - 24)
+                        // The label's height even while nothing was sent.
+                        text: overlayState.dtmfText !== "" ? overlayState.dtmfText : " "
+                        textFormat: Text.PlainText
+                        color: root.palette.textSecondary
+                        font.pixelSize: 12
+                        font.family: "monospace"
+                        elide: Text.ElideLeft
+                    }
                 }
             }
             Text {
+                id: crmLine
                 objectName: "crmLine"
                 visible: overlayState.crmShown
                 width: parent.width
@@ -237,15 +272,14 @@ Rectangle {
                 color: StatusTone.good
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                font.underline: crmHit.containsMouse && crmHit.enabled
+                font.underline: crmHit.hovered
                 wrapMode: Text.Wrap
-                MouseArea {
+                KeyTap {
                     id: crmHit
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    enabled: root.openCrmNote !== null
-                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: root.openCrmNote(overlayState.number, overlayState.callUuid)
+                    objectName: "crmLineTap"
+                    ringRadius: 6
+                    Accessible.name: crmLine.text
+                    onClicked: root.openCrmNote()
                 }
             }
 
@@ -267,7 +301,7 @@ Rectangle {
                 border.color: root.palette.border
                 Flow {
                     id: tiles
-                    readonly property int columns: Math.max(1, Math.min(5, Math.floor(width / 76)))
+                    readonly property int columns: overlayState.gridColumns(visibleChildren.length, width)
                     readonly property real tileWidth: width / columns
                     x: 8
                     y: 14
@@ -302,13 +336,12 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "audioTile"
-                        visible: root.openAudioOutput !== null
-                        width: visible ? tiles.tileWidth : 0
+                        width: tiles.tileWidth
                         icon: "headset"
                         label: "Audio / BT"
                         active: overlayState.audioBluetooth
                         tone: StatusTone.info
-                        onTapped: root.openAudioOutput()
+                        onTapped: CallingSheets.openAudioOutputPicker(root.sheetHost, root.controller)
                     }
                     ActiveCallControlTile {
                         objectName: "holdTile"
@@ -347,12 +380,11 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "aiCoachTile"
-                        visible: root.openAiCoach !== null
-                        width: visible ? tiles.tileWidth : 0
+                        width: tiles.tileWidth
                         icon: "sparkle"
                         label: "AI Coach"
                         tone: StatusTone.accent
-                        onTapped: root.openAiCoach(overlayState.callUuid)
+                        onTapped: CallingSheets.openAiCopilotCoachSheet(root.sheetHost, root.controller, root.controller.call.activeCall)
                     }
                     ActiveCallControlTile {
                         objectName: "recordTile"
@@ -374,21 +406,21 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "crmNoteTile"
-                        visible: root.openCrmNote !== null
-                        width: visible ? tiles.tileWidth : 0
+                        width: tiles.tileWidth
                         icon: "note_add"
                         label: "CRM Note"
                         tone: StatusTone.good
-                        onTapped: root.openCrmNote(overlayState.number, overlayState.callUuid)
+                        onTapped: root.openCrmNote()
                     }
                     ActiveCallControlTile {
                         objectName: "messagesTile"
-                        visible: root.openMessages !== null
+                        visible: SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
                         width: visible ? tiles.tileWidth : 0
                         icon: "chat"
                         label: "Text / WA"
                         tone: StatusTone.outbound
-                        onTapped: root.openMessages(overlayState.number, overlayState.label)
+                        onTapped: root.sheetRequested(SheetCatalog.MessagesInbox,
+                                                      { initialNumber: overlayState.number, initialName: overlayState.label })
                     }
                 }
             }
@@ -407,8 +439,7 @@ Rectangle {
                 visible: overlayState.meetingShown
                 width: parent.width
                 overlayState: overlayState
-                openMeeting: root.openMeeting
-                openQrShare: root.openQrShare
+                sheetHost: root.sheetHost
             }
             ActiveCallDtmfPad {
                 visible: overlayState.showDtmfPad
@@ -424,7 +455,9 @@ Rectangle {
             }
 
             FilledButton {
+                id: hangupButton
                 objectName: "hangupButton"
+                KeyNavigation.tab: minimizeButton
                 width: parent.width
                 text: "End SIP Call"
                 iconName: "call_end"

@@ -1,5 +1,6 @@
 #include "screens/calling/active_call_overlay_state.h"
 
+#include "controller/api_service.h"
 #include "controller/network_state.h"
 #include "controller/realtime_state.h"
 #include "services/video_sink_binding.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvex {
@@ -185,6 +187,9 @@ QString ActiveCallOverlayState::statusText() const
         return QStringLiteral("TRANSFERRING → EXT ") + *call->transferredTo;
     if (call->isOnHold)
         return QStringLiteral("ON HOLD • ") + c->call()->formattedCallTimer();
+    // The other side's hold is theirs to end: told apart from ours, which Resume ends.
+    if (call->isHeldByRemote)
+        return QStringLiteral("Held by the other party • ") + c->call()->formattedCallTimer();
     if (!c->call()->callConnected())
         return QStringLiteral("DIALING / RINGING...");
     return QStringLiteral("LIVE • ") + c->call()->formattedCallTimer();
@@ -194,9 +199,18 @@ QColor ActiveCallOverlayState::statusTone() const
 {
     QuorvexController* c = controller();
     const auto call = activeCallOf(c);
-    if (call && (call->isOnHold || !c->call()->callConnected()))
+    if (call && (call->isOnHold || call->isHeldByRemote || !c->call()->callConnected()))
         return StatusTone::warning();
     return StatusTone::good();
+}
+
+int ActiveCallOverlayState::gridColumns(int tiles, double width)
+{
+    const int fit = std::clamp(int(width / 76), 1, 6);
+    if (tiles <= fit)
+        return std::max(tiles, 1);
+    const int rows = (tiles + fit - 1) / fit;
+    return (tiles + rows - 1) / rows;
 }
 
 QString ActiveCallOverlayState::qualityPillText(const CallQualitySample& sample)
@@ -531,37 +545,25 @@ void ActiveCallOverlayState::returnToCaller()
         c->cancelConsultCall();
 }
 
-void ActiveCallOverlayState::runCallControl(CallControl operation) { runCallControlAsync(operation); }
-
-QCoro::Task<void> ActiveCallOverlayState::runCallControlAsync(CallControl operation)
+void ActiveCallOverlayState::runCallControl(CallControl operation)
 {
-    QPointer<ActiveCallOverlayState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c || m_callControlBusy)
-        co_return;
-    m_callControlBusy = true;
-    Q_EMIT changed();
-    QCoro::Task<CallControlResult> pending = [&]() {
-        switch (operation) {
-        case CallControl::FlipDevice:
-            return c->flipActiveCall();
-        case CallControl::Park:
-            return c->parkActiveCall();
-        case CallControl::Record:
-            return c->toggleCallRecording();
-        case CallControl::CompleteWarmTransfer:
-            return c->completeWarmTransfer();
-        case CallControl::Merge:
-            break;
-        }
-        return c->mergeThreeWayConference();
-    }();
-    const CallControlResult result = co_await std::move(pending);
-    if (!self)
-        co_return;
-    m_callControlBusy = false;
-    Q_EMIT changed();
-    Q_EMIT noticeRequested(result.message, !result.ok);
+    m_callControl.run(
+        [operation](QuorvexController& c) {
+            switch (operation) {
+            case CallControl::FlipDevice:
+                return c.flipActiveCall();
+            case CallControl::Park:
+                return c.parkActiveCall();
+            case CallControl::Record:
+                return c.toggleCallRecording();
+            case CallControl::CompleteWarmTransfer:
+                return c.completeWarmTransfer();
+            case CallControl::Merge:
+                break;
+            }
+            return c.mergeThreeWayConference();
+        },
+        [this](const CallControlResult& result) { Q_EMIT noticeRequested(result.message, !result.ok); });
 }
 
 void ActiveCallOverlayState::copyMeetingLink()

@@ -132,12 +132,17 @@ public:
     void setRemoteSink(QVideoSink* sink);
     bool showDtmfPad() const { return m_showDtmfPad; }
     bool showTransferPanel() const { return m_showTransferPanel; }
-    bool callControlBusy() const { return m_callControlBusy; }
+    bool callControlBusy() const { return m_callControl.busy(); }
     QString transferTarget() const { return m_transferTarget; }
     void setTransferTarget(const QString& text);
     // The Transfer tile's highlight: the panel is open or a consult target is set.
     bool transferActive() const { return m_showTransferPanel || hasConsultCall(); }
     static QVariantList quickConsults();
+
+    // The control grid's columns for this many tiles in this width: as many as fit (76 each,
+    // at most 6), then evened out so that no row is left with a tile or two alone
+    // (11 tiles in 4 columns make rows of 4, 4 and 3, not 5, 5 and 1).
+    Q_INVOKABLE static int gridColumns(int tiles, double width);
 
     // The pills' rules.
     static QString qualityPillText(const CallQualitySample& sample);
@@ -160,12 +165,10 @@ public:
     Q_INVOKABLE void warmConsult();
     Q_INVOKABLE void blindTransfer();
     Q_INVOKABLE void returnToCaller();
+    // One switch-side operation at a time: a tap while one runs is dropped.
     Q_INVOKABLE void runCallControl(quorvex::ActiveCallOverlayState::CallControl operation);
     // The join link onto the clipboard and its notice.
     Q_INVOKABLE void copyMeetingLink();
-
-    // One switch-side operation at a time: a tap while one runs is dropped.
-    QCoro::Task<void> runCallControlAsync(CallControl operation);
 
 Q_SIGNALS:
     void shownChanged();
@@ -192,7 +195,7 @@ private:
     QList<QMetaObject::Connection> m_listeners;
     bool m_showDtmfPad = false;
     bool m_showTransferPanel = false;
-    bool m_callControlBusy = false;
+    ScreenAction m_callControl{this};
     QString m_transferTarget;
     QPointer<QVideoSink> m_localSink;
     QPointer<QVideoSink> m_remoteSink;

@@ -1,5 +1,7 @@
 #include "screens/calling/ai_copilot_sheet_state.h"
 
+#include "controller/ai_area.h"
+
 namespace quorvex {
 
 AiCopilotSheetState::AiCopilotSheetState(QObject* parent)
@@ -49,32 +51,18 @@ void AiCopilotSheetState::pickTopic(const QString& topic)
 
 void AiCopilotSheetState::coach(const QString& text)
 {
-    coachAsync(text);
-}
-
-QCoro::Task<void> AiCopilotSheetState::coachAsync(QString text)
-{
-    QPointer<AiCopilotSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    if (!controller || text.trimmed().isEmpty())
-        co_return;
-    const quint64 request = ++m_latest;
-    ++m_inFlight;
-    m_error.clear();
-    Q_EMIT changed();
+    if (text.trimmed().isEmpty())
+        return;
     const QString callId = m_call.callUuid;
     const QString caller = m_call.number;
-    const CopilotAnalysis answer = co_await controller->analyzeLiveCallCopilot(callId, caller, text);
-    if (!self)
-        co_return;
-    --m_inFlight;
-    // A newer request went out meanwhile: its answer decides what shows.
-    if (request == m_latest) {
-        if (answer.suggestion)
-            m_suggestion = answer.suggestion;
-        m_error = answer.error.value_or(QString());
-    }
-    Q_EMIT changed();
+    m_error.clear();
+    // A newer question's answer decides what shows.
+    m_coach.run([area = ai(), callId, caller, text] { return area->analyzeLiveCallCopilot(callId, caller, text); },
+                [this](const CopilotAnalysis& answer) {
+                    if (answer.suggestion)
+                        m_suggestion = answer.suggestion;
+                    m_error = answer.error.value_or(QString());
+                });
 }
 
 } // namespace quorvex

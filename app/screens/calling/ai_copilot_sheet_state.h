@@ -5,6 +5,8 @@
 // last error. Requests may overlap (the field's submit is not held back while busy); the
 // newest request's answer is the one shown, and an older answer arriving later is dropped.
 
+#include "models/comms_models.h"
+#include "models/softphone_call.h"
 #include "screens/screen_state.h"
 
 #include <QCoroTask>
@@ -38,7 +40,7 @@ public:
     void setCall(const ActiveSoftphoneCall& call);
     QString remark() const { return m_remark; }
     void setRemark(const QString& text);
-    bool busy() const { return m_inFlight > 0; }
+    bool busy() const { return m_coach.busy(); }
     QString error() const { return m_error; }
     bool hasSuggestion() const { return m_suggestion.has_value(); }
     QString suggestedReply() const { return m_suggestion ? m_suggestion->suggestedReply : QString(); }
@@ -50,15 +52,13 @@ public:
     Q_INVOKABLE void pickTopic(const QString& topic);
     // Asks about the text; nothing for blank text.
     Q_INVOKABLE void coach(const QString& text);
-    QCoro::Task<void> coachAsync(QString text);
 
 private:
     ActiveSoftphoneCall m_call;
     QString m_remark;
     std::optional<AiCopilotSuggestion> m_suggestion;
     QString m_error;
-    int m_inFlight = 0;
-    quint64 m_latest = 0; // the newest request's number; only its answer is shown
+    ScreenAction m_coach{this, {.overlap = ScreenAction::Overlap::NewestWins}};
 };
 
 } // namespace quorvex

@@ -1,5 +1,6 @@
 #include "screens/calling/audio_output_picker_state.h"
 
+#include "controller/api_service.h"
 #include "services/sip_engine.h"
 
 #include <QVariantMap>
@@ -35,21 +36,11 @@ QString AudioOutputPickerState::outputIcon(const QString& label)
 
 void AudioOutputPickerState::load()
 {
-    loadAsync();
-}
-
-QCoro::Task<void> AudioOutputPickerState::loadAsync()
-{
-    QPointer<AudioOutputPickerState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    if (!controller)
-        co_return;
-    const QList<AudioOutputDevice> outputs = co_await controller->listAudioOutputs();
-    if (!self)
-        co_return;
-    m_outputs = outputs;
-    Q_EMIT changed();
-    Q_EMIT ready();
+    m_load.run([](QuorvexController& c) { return c.listAudioOutputs(); },
+               [this](const QList<AudioOutputDevice>& outputs) {
+                   m_outputs = outputs;
+                   Q_EMIT ready();
+               });
 }
 
 void AudioOutputPickerState::choose(const QString& id, const QString& label)

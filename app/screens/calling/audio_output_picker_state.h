@@ -4,6 +4,7 @@
 // opens, each with its icon and whether it is the one in use, and the choice of one.
 
 #include "screens/screen_state.h"
+#include "services/sip_types.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -28,7 +29,6 @@ public:
 
     // Fetches the outputs, then `ready`; nothing after the state went.
     Q_INVOKABLE void load();
-    QCoro::Task<void> loadAsync();
     // Routes the audio there, not awaited (a failed routing is not reported).
     Q_INVOKABLE void choose(const QString& id, const QString& label);
 
@@ -36,6 +36,7 @@ Q_SIGNALS:
     void ready();
 
 private:
+    ScreenAction m_load{this, {.overlap = ScreenAction::Overlap::NewestWins}};
     QList<AudioOutputDevice> m_outputs;
 };
 

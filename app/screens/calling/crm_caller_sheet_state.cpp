@@ -1,5 +1,8 @@
 #include "screens/calling/crm_caller_sheet_state.h"
 
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
+
 namespace quorvex {
 
 CrmCallerSheetState::CrmCallerSheetState(QObject* parent)
@@ -67,56 +70,36 @@ QList<CrmCallerNote> CrmCallerSheetState::shownNotes() const
 
 void CrmCallerSheetState::load()
 {
-    loadAsync();
-}
-
-QCoro::Task<void> CrmCallerSheetState::loadAsync()
-{
-    QPointer<CrmCallerSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    if (!controller)
-        co_return;
-    m_loading = true;
-    Q_EMIT changed();
     const QString number = m_number;
-    const std::optional<CrmCallerProfile> profile = co_await controller->lookupCrmCaller(number);
-    if (!self)
-        co_return;
-    m_profile = profile;
-    m_loading = false;
-    // Fill only what is still empty: text the user typed meanwhile stays.
-    if (profile) {
-        const auto fill = [](QString& field, const QString& value) {
-            if (field.isEmpty() && !value.isEmpty())
-                field = value;
-        };
-        if (profile->contactName != m_number)
-            fill(m_contactName, profile->contactName);
-        fill(m_company, profile->company);
-        fill(m_email, profile->email);
-        fill(m_address, profile->address);
-    }
-    Q_EMIT changed();
+    m_load.run([number](QuorvexController& c) { return c.lookupCrmCaller(number); },
+               [this](const std::optional<CrmCallerProfile>& profile) {
+                   m_profile = profile;
+                   m_loaded = true;
+                   // Fill only what is still empty: text the user typed meanwhile stays.
+                   if (profile) {
+                       const auto fill = [](QString& field, const QString& value) {
+                           if (field.isEmpty() && !value.isEmpty())
+                               field = value;
+                       };
+                       if (profile->contactName != m_number)
+                           fill(m_contactName, profile->contactName);
+                       fill(m_company, profile->company);
+                       fill(m_email, profile->email);
+                       fill(m_address, profile->address);
+                   }
+                   if (std::exchange(m_reloadingAfterSave, false)) {
+                       m_message = QStringLiteral("Saved to Cloud CRM & synced.");
+                       m_messageGood = true;
+                   }
+               });
 }
 
 void CrmCallerSheetState::saveNote()
 {
-    saveNoteAsync();
-}
-
-QCoro::Task<void> CrmCallerSheetState::saveNoteAsync()
-{
-    QPointer<CrmCallerSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    if (!controller || m_saving)
-        co_return;
     const bool blank = m_note.trimmed().isEmpty() && m_contactName.trimmed().isEmpty() && m_company.trimmed().isEmpty()
         && m_email.trimmed().isEmpty() && m_address.trimmed().isEmpty();
-    if (blank)
-        co_return;
-    m_saving = true;
-    m_message.clear();
-    Q_EMIT changed();
+    if (saving() || blank)
+        return;
     CrmNoteDraft draft;
     draft.number = m_number;
     if (!m_callUuid.isEmpty())
@@ -127,25 +110,19 @@ QCoro::Task<void> CrmCallerSheetState::saveNoteAsync()
     draft.address = m_address;
     draft.dispositionTag = m_disposition;
     draft.note = m_note;
-    const std::optional<QString> error = co_await controller->saveCrmNote(draft);
-    if (!self)
-        co_return;
-    if (error) {
-        m_saving = false;
-        m_message = *error;
-        m_messageGood = false;
-        Q_EMIT changed();
-        co_return;
-    }
-    m_note.clear();
-    Q_EMIT changed();
-    co_await loadAsync();
-    if (!self)
-        co_return;
-    m_saving = false;
-    m_message = QStringLiteral("Saved to Cloud CRM & synced.");
-    m_messageGood = true;
-    Q_EMIT changed();
+    m_message.clear();
+    m_save.run([area = billing(), draft] { return area->saveCrmNote(draft); },
+               [this](const std::optional<QString>& error) {
+                   if (error) {
+                       m_message = *error;
+                       m_messageGood = false;
+                       return;
+                   }
+                   // Saving until the profile and its notes have reloaded.
+                   m_note.clear();
+                   m_reloadingAfterSave = true;
+                   load();
+               });
 }
 
 } // namespace quorvex

@@ -5,6 +5,7 @@
 // its disposition, the last look-up's profile, and the save of a note. It does not follow
 // the controller: it shows what its own look-ups returned.
 
+#include "models/comms_models.h"
 #include "screens/screen_state.h"
 
 #include <QCoroTask>
@@ -66,8 +67,8 @@ public:
     QString disposition() const { return m_disposition; }
     void setDisposition(const QString& disposition);
     static QStringList dispositions();
-    bool loading() const { return m_loading; }
-    bool saving() const { return m_saving; }
+    bool loading() const { return !m_loaded || m_load.busy(); }
+    bool saving() const { return m_save.busy() || m_reloadingAfterSave; }
     QString message() const { return m_message; }
     bool messageGood() const { return m_messageGood; }
     bool hasProfile() const { return m_profile.has_value(); }
@@ -81,10 +82,8 @@ public:
 
     // The look-up; run as the sheet opens and after each save.
     Q_INVOKABLE void load();
-    QCoro::Task<void> loadAsync();
     // Files the note; nothing while saving or with the note and all four fields blank.
     Q_INVOKABLE void saveNote();
-    QCoro::Task<void> saveNoteAsync();
 
 private:
     void _set(QString& field, const QString& text);
@@ -98,8 +97,11 @@ private:
     QString m_note;
     QString m_disposition = QStringLiteral("Follow-Up");
     std::optional<CrmCallerProfile> m_profile;
-    bool m_loading = true;
-    bool m_saving = false;
+    ScreenAction m_load{this, {.overlap = ScreenAction::Overlap::NewestWins}};
+    ScreenAction m_save{this};
+    bool m_loaded = false;
+    // A save went through and the look-up after it runs: still saving.
+    bool m_reloadingAfterSave = false;
     QString m_message;
     bool m_messageGood = false;
 };

@@ -12,7 +12,8 @@ Column {
     required property DialerTabState dialer
     // The page's scroller: the lists make rows only for what it shows.
     property Flickable page: null
-    signal callerSheetRequested(string number, string callUuid)
+    // Sheets of other subsystems: the caller's CRM sheet for a contact.
+    signal sheetRequested(int sheet, var args)
 
     readonly property var palette: QuorvexTheme.palette
     spacing: 0
@@ -117,9 +118,11 @@ Column {
                 readonly property string shown: displayName !== "" ? displayName : phone
                 width: contactRows.width
                 height: 60
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: contacts.callerSheetRequested(contactRow.phone, "")
+                KeyTap {
+                    objectName: "contactRowTap"
+                    Accessible.name: contactRow.shown + ", " + contactRow.phone
+                    Accessible.description: "Caller history and notes"
+                    onClicked: contacts.sheetRequested(SheetCatalog.CrmCaller, { number: contactRow.phone })
                 }
                 Rectangle {
                     objectName: "rowDivider"

@@ -2,15 +2,16 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
-// Recent: All or Missed, the first 25 calls, the recording library and a refresh.
+// Recent: All or Missed, the first 25 calls, the recording library (once it is built) and
+// a refresh.
 Column {
     id: recent
     objectName: "recentView"
     required property QuorvexController controller
     required property DialerTabState dialer
-    // The caller's CRM sheet, with the call's id: a note filed there is attached to the call.
-    signal callerSheetRequested(string number, string callUuid)
-    signal recordingLibraryRequested()
+    // Sheets of other subsystems: the caller's CRM sheet, with the call's id (a note filed
+    // there is attached to the call), and the recording library.
+    signal sheetRequested(int sheet, var args)
 
     readonly property var palette: QuorvexTheme.palette
     spacing: 10
@@ -39,9 +40,10 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             TextButton {
                 objectName: "recentAiQa"
+                visible: SheetCatalog.isBuilt(SheetCatalog.RecordingLibrary)
                 text: "AI QA"
                 iconName: "sparkle"
-                onClicked: recent.recordingLibraryRequested()
+                onClicked: recent.sheetRequested(SheetCatalog.RecordingLibrary, {})
             }
             IconAction {
                 objectName: "recentRefresh"
@@ -64,7 +66,9 @@ Column {
             delegate: CallRow {
                 objectName: "recentRow"
                 onCallRequested: function (number, label) { recent.dialer.callNumber(number, label); }
-                onOpenRequested: function (number, callId) { recent.callerSheetRequested(number, callId); }
+                onOpenRequested: function (number, callId) {
+                    recent.sheetRequested(SheetCatalog.CrmCaller, { number: number, callUuid: callId });
+                }
             }
         }
     }

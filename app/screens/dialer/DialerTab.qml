@@ -10,9 +10,9 @@ Item {
     objectName: "dialerTab"
     required property QuorvexController controller
 
-    // The CRM caller sheet and the messages inbox are opened by whoever hosts the page.
-    signal callerSheetRequested(string number, string callUuid)
-    signal inboxRequested(var initialNumber)
+    // Sheets of other subsystems (`SheetCatalog`: the CRM caller sheet, the messages inbox,
+    // the recording library), opened by whoever hosts the page.
+    signal sheetRequested(int sheet, var args)
 
     readonly property var palette: QuorvexTheme.palette
     readonly property alias dialer: tabState
@@ -118,10 +118,13 @@ Item {
                             height: parent.height
                             checked: tabState.segment === seg.index
                             onClicked: tabState.selectSegment(seg.index)
+                            Keys.onReturnPressed: seg.clicked()
+                            Keys.onEnterPressed: seg.clicked()
                             Accessible.name: seg.modelData.label
                             background: Rectangle {
                                 radius: height / 2
                                 color: seg.checked ? StatusTone.tint(root.palette.accent, 0.14) : "transparent"
+                                FocusRing { shown: seg.visualFocus; radius: height / 2 }
                             }
                             contentItem: Item {
                                 Row {
@@ -342,16 +345,19 @@ Item {
                     B.AbstractButton {
                         id: pill
                         objectName: "sipPill"
-                        width: parent.width - ratesButton.width - inboxButton.width - 2 * 6
+                        width: parent.width - ratesButton.width - (inboxButton.visible ? inboxButton.width + 6 : 0) - 6
                         height: 40
                         anchors.verticalCenter: parent.verticalCenter
                         onClicked: root.openExtensionSwitcher()
+                        Keys.onReturnPressed: pill.clicked()
+                        Keys.onEnterPressed: pill.clicked()
                         Accessible.name: tabState.pillText
                         background: Rectangle {
                             radius: height / 2
                             color: pill.down ? StatusTone.tint(root.palette.accent, 0.08) : root.palette.card
                             border.width: 1
                             border.color: root.palette.border
+                            FocusRing { shown: pill.visualFocus; radius: height / 2 }
                         }
                         contentItem: Item {
                             Row {
@@ -392,12 +398,14 @@ Item {
                     IconAction {
                         id: inboxButton
                         objectName: "inboxButton"
+                        visible: SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
                         iconName: "chat"
                         tip: "SMS & WhatsApp Inbox"
                         tone: root.palette.textSecondary
                         badge: tabState.unreadMessages
                         anchors.verticalCenter: parent.verticalCenter
-                        onClicked: root.inboxRequested(tabState.dialed === "" ? null : tabState.dialed)
+                        onClicked: root.sheetRequested(SheetCatalog.MessagesInbox,
+                                                       { initialNumber: tabState.dialed === "" ? null : tabState.dialed })
                     }
                 }
 
@@ -413,17 +421,30 @@ Item {
                         height: parent.height
                         horizontalAlignment: TextInput.AlignHCenter
                         verticalAlignment: TextInput.AlignVCenter
-                        placeholderText: "Enter a number"
-                        placeholderTextColor: root.palette.textMuted
                         color: root.palette.text
                         selectionColor: root.palette.accent
                         inputMethodHints: Qt.ImhDialableCharactersOnly
-                        maximumLength: DialerRules.maxDialed
+                        // No length limit here: a paste is filtered first and then cut at 24,
+                        // so a number in a longer text survives.
                         font.pixelSize: tabState.dialed.length > 13 || root.compact ? 24 : 32
                         font.weight: Font.Bold
                         font.letterSpacing: 0.8
                         background: Item {}
                         Accessible.name: "Number to call"
+                        // The hint in its own smaller type, so it fits a narrow field whole.
+                        Text {
+                            objectName: "dialerPlaceholder"
+                            anchors.fill: parent
+                            visible: numberInput.text === "" && !numberInput.preeditText
+                            text: "Enter a number"
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            color: root.palette.textMuted
+                            font.pixelSize: 18
+                            font.weight: Font.Medium
+                            elide: Text.ElideRight
+                        }
                         onTextEdited: {
                             const kept = DialerRules.filterNumberInput(text);
                             if (kept !== text) {
@@ -446,7 +467,7 @@ Item {
                             iconName: "contacts"
                             tip: "Caller history and notes"
                             tone: root.palette.accent
-                            onClicked: root.callerSheetRequested(tabState.dialed, "")
+                            onClicked: root.sheetRequested(SheetCatalog.CrmCaller, { number: tabState.dialed })
                         }
                     }
                 }
@@ -541,6 +562,7 @@ Item {
                                     radius: width / 2
                                     color: StatusTone.good
                                     opacity: callButton.down ? 0.85 : 1
+                                    FocusRing { shown: callButton.visualFocus; radius: width / 2 }
                                 }
                                 contentItem: Item {
                                     QuorvexIcon {
@@ -568,6 +590,7 @@ Item {
                                 background: Rectangle {
                                     radius: 28
                                     color: backspace.down ? StatusTone.tint(root.palette.text, 0.08) : "transparent"
+                                    FocusRing { shown: backspace.visualFocus; radius: width / 2 }
                                 }
                                 contentItem: Item {
                                     QuorvexIcon {
@@ -590,7 +613,7 @@ Item {
                 width: parent.width
                 controller: root.controller
                 dialer: tabState
-                onCallerSheetRequested: function (number, callUuid) { root.callerSheetRequested(number, callUuid); }
+                onSheetRequested: function (sheet, args) { root.sheetRequested(sheet, args); }
             }
             // Made while shown only: the directory inside polls while it exists.
             Loader {
@@ -607,7 +630,7 @@ Item {
             Connections {
                 target: contactsLoader.item
                 ignoreUnknownSignals: true
-                function onCallerSheetRequested(number, callUuid) { root.callerSheetRequested(number, callUuid); }
+                function onSheetRequested(sheet, args) { root.sheetRequested(sheet, args); }
             }
         }
     }

@@ -92,9 +92,6 @@ Column {
             required property string name
             width: 72
             height: 86
-            Accessible.role: Accessible.Button
-            Accessible.name: "Call " + chip.name
-            Accessible.description: "Long press to remove from favourites"
             Rectangle {
                 anchors.fill: parent
                 radius: 16
@@ -121,11 +118,17 @@ Column {
                     font.weight: Font.DemiBold
                 }
             }
-            MouseArea {
+            KeyTap {
                 id: chipArea
-                anchors.fill: parent
+                objectName: "favouriteChipTap"
+                ringRadius: 16
+                ringInset: 1
+                Accessible.name: "Call " + chip.name
+                Accessible.description: "Long press or Delete to remove from favourites"
                 onClicked: dirState.call(chip.record.number, chip.name)
                 onPressAndHold: dirState.toggleFavourite(chip.record)
+                // The keyboard's long press.
+                Keys.onDeletePressed: dirState.toggleFavourite(chip.record)
             }
         }
     }
@@ -166,8 +169,10 @@ Column {
                 readonly property bool favourite: dirState.isFavourite(key, dirState.revision)
                 width: colleagueList.width
                 height: 64
-                MouseArea {
-                    anchors.fill: parent
+                KeyTap {
+                    objectName: "colleagueRowTap"
+                    Accessible.name: "Call " + colleague.name
+                    Accessible.description: colleague.subtitle
                     onClicked: dirState.call(colleague.number, colleague.name)
                 }
                 Rectangle {

@@ -57,8 +57,12 @@ BottomSheet {
                     color: registered ? StatusTone.tint(StatusTone.info, 0.08) : sheet.palette.subtleFill
                     border.width: registered ? 1.5 : 1
                     border.color: registered ? StatusTone.info : sheet.palette.border
-                    MouseArea {
-                        anchors.fill: parent
+                    KeyTap {
+                        objectName: "switcherRowTap"
+                        ringRadius: 14
+                        ringInset: 0
+                        Accessible.name: "Ext " + ext.extensionNumber + ", " + ext.callerIdName
+                        Accessible.description: ext.status
                         onClicked: {
                             sheet.dialer.chooseExtension(ext.extensionNumber);
                             sheet.close();

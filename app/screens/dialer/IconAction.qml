@@ -16,10 +16,16 @@ B.AbstractButton {
     implicitWidth: 40
     implicitHeight: 40
     Accessible.name: tip
+    // In a list, the neighbouring row is laid out and in order before Tab leaves.
+    Keys.onTabPressed: function (event) { UiKit.prepareTab(action); event.accepted = false; }
+    Keys.onBacktabPressed: function (event) { UiKit.prepareTab(action); event.accepted = false; }
+    Keys.onReturnPressed: action.clicked()
+    Keys.onEnterPressed: action.clicked()
     background: Rectangle {
         radius: width / 2
         color: action.down || action.hovered ? StatusTone.tint(action.tone, Math.max(action.fillOpacity, 0) + 0.10)
                                              : StatusTone.tint(action.tone, action.fillOpacity)
+        FocusRing { shown: action.visualFocus; radius: width / 2 + 3; inset: -3 }
     }
     contentItem: Item {
         QuorvexIcon {

@@ -85,9 +85,9 @@ public:
     RecordListModel* recentCalls() { return &m_recent; }
     RecordListModel* contacts() { return &m_contacts; }
     RecordListModel* switcherExtensions() { return &m_switcher; }
-    QString registeredExtension() const { return controller() ? controller()->registeredExtension() : QString(); }
+    QString registeredExtension() const;
     int revision() const { return m_revision; }
-    bool contactSaving() const { return m_contactSaving; }
+    bool contactSaving() const { return m_saveContact.busy(); }
     QString contactError() const { return m_contactError; }
 
     // The one way the number changes: cut to 24 characters; no label clears the label.
@@ -120,6 +120,10 @@ public:
 
     // The extension switcher: rows taken as the sheet opens; choosing re-registers.
     Q_INVOKABLE void openExtensionSwitcher();
+    // The extensions the user may register as: their own and those whose SIP credentials the
+    // service hands them (every one for an administrator). The list holds the whole company
+    // for the directory, but a colleague's extension cannot be used without its credentials.
+    static QList<PbxExtension> switchableExtensions(const QList<PbxExtension>& extensions, const QString& ownExtension);
     Q_INVOKABLE void chooseExtension(const QString& extension);
     Q_INVOKABLE QString switcherStatus(const QString& extension, int revision) const;
 
@@ -127,8 +131,6 @@ public:
     Q_INVOKABLE void contactDialogOpened();
     Q_INVOKABLE void contactDialogClosed();
     Q_INVOKABLE void saveContact(const QVariantMap& fields);
-    QCoro::Task<void> saveContactAsync(CrmContactDraft draft);
-    QCoro::Task<void> enableTurnRelayAsync();
 
     // The search over the CRM contacts, made once per change of them (exposed for the bench).
     static DirectorySearch<CrmContactItem> contactSearch(const QList<CrmContactItem>& all);
@@ -161,9 +163,10 @@ private:
     DirectorySearch<CrmContactItem> m_contactSearch;
     QList<CrmContactItem> m_listedContacts;
     int m_revision = 0;
-    bool m_contactSaving = false;
+    ScreenAction m_enableRelay{this};
+    ScreenAction m_saveContact{this};
     QString m_contactError;
-    quint64 m_contactDialog = 0; // the open dialog's generation; 0 when none is open
+    bool m_contactDialogOpen = false;
 };
 
 } // namespace quorvex

@@ -41,11 +41,14 @@ Rectangle {
                 Accessible.name: String(modelData.label)
                 Accessible.checked: checked
                 onClicked: control.chosen(segment.value)
+                Keys.onReturnPressed: segment.clicked()
+                Keys.onEnterPressed: segment.clicked()
                 background: Rectangle {
                     radius: 9
                     color: segment.checked ? control.palette.card : "transparent"
                     border.width: segment.checked ? 1 : 0
                     border.color: control.palette.border
+                    FocusRing { shown: segment.visualFocus; radius: 9 }
                 }
                 contentItem: Text {
                     text: String(segment.modelData.label)

@@ -34,9 +34,8 @@ Column {
         icon: group.icon
         accent: StatusTone.info
         tapAction: function () { group.open = !group.open; }
-        Accessible.role: Accessible.Button
-        Accessible.name: group.title
-        Accessible.description: group.open ? "Expanded" : "Collapsed"
+        // Assistive technology is told whether the group is open.
+        accessibleDescription: group.subtitle + (group.open ? ", expanded" : ", collapsed")
         QuorvexIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: group.open ? "expand_less" : "expand_more"

@@ -15,18 +15,20 @@ Item {
     // Given by the shell for users who are not administrators: selects "My activity".
     // Without it, "My activity" and "Open Quorvex in your browser" are left out.
     property var openActivity: null
-    // Sheets of other screens, filled in as they land; a row whose opener is null is shown
-    // disabled.
-    property var openTeamChat: null
-    property var openMessages: null
-    property var openRecordings: null
-    property var openAiHandoffs: null
-    property var openPhoneSettings: function () { return SoftphoneSheets.showSoftphoneSettingsSheet(root, root.controller); }
+    // Sheets of other subsystems (`SheetCatalog`), opened by whoever hosts the page. A row
+    // whose sheet is not built yet is not shown.
+    signal sheetRequested(int sheet, var args)
 
     readonly property var palette: QuorvexTheme.palette
     readonly property alias form: form
 
+    // Whether "Messages and calls" lists anything: a heading over an empty card is not shown.
+    readonly property bool anyShortcut: SheetCatalog.isBuilt(SheetCatalog.TeamChat) || SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
+                                        || SheetCatalog.isBuilt(SheetCatalog.RecordingLibrary) || root.openActivity !== null
+                                        || (!form.isAdmin && SheetCatalog.isBuilt(SheetCatalog.AiControl))
+
     function opener(action) { return typeof action === "function" ? action : null; }
+    function request(sheet, args) { return function () { root.sheetRequested(sheet, args || {}); }; }
 
     SettingsTabState {
         id: form
@@ -134,12 +136,11 @@ Item {
                 }
                 PbxRow {
                     objectName: "forwardingRow"
+                    visible: tapAction !== null
                     title: "Call forwarding"
                     subtitle: form.forwardingSubtitle
                     icon: "phone_forwarded"
                     accent: StatusTone.warning
-                    enabled: tapAction !== null
-                    opacity: enabled ? 1 : 0.45
                     tapAction: root.opener(root.openForwarding)
                 }
                 PbxRow {
@@ -153,41 +154,43 @@ Item {
                 }
             }
 
-            SettingsHeading { text: "Messages and calls" }
+            SettingsHeading {
+                objectName: "shortcutsHeading"
+                visible: root.anyShortcut
+                text: "Messages and calls"
+            }
             PbxListCard {
                 objectName: "shortcutsCard"
+                visible: root.anyShortcut
                 width: parent.width
                 SettingsCountRow {
                     objectName: "teamChatRow"
+                    visible: SheetCatalog.isBuilt(SheetCatalog.TeamChat)
                     title: "Staff chat"
                     subtitle: "Message your colleagues"
                     icon: "chat"
                     accent: StatusTone.info
                     count: form.teamUnread
-                    enabled: tapAction !== null
-                    opacity: enabled ? 1 : 0.45
-                    tapAction: root.opener(root.openTeamChat)
+                    tapAction: root.request(SheetCatalog.TeamChat)
                 }
                 SettingsCountRow {
                     objectName: "messagesRow"
+                    visible: SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
                     title: "SMS & WhatsApp"
                     subtitle: "Messages with customers"
                     icon: "sms"
                     accent: StatusTone.good
                     count: form.unreadMessages
-                    enabled: tapAction !== null
-                    opacity: enabled ? 1 : 0.45
-                    tapAction: root.opener(root.openMessages)
+                    tapAction: root.request(SheetCatalog.MessagesInbox)
                 }
                 PbxRow {
                     objectName: "recordingsRow"
+                    visible: SheetCatalog.isBuilt(SheetCatalog.RecordingLibrary)
                     title: "Recordings & AI QA"
                     subtitle: "Transcripts and call scores"
                     icon: "library_music"
                     accent: StatusTone.accent
-                    enabled: tapAction !== null
-                    opacity: enabled ? 1 : 0.45
-                    tapAction: root.opener(root.openRecordings)
+                    tapAction: root.request(SheetCatalog.RecordingLibrary)
                 }
                 PbxRow {
                     objectName: "activityRow"
@@ -200,14 +203,13 @@ Item {
                 }
                 PbxRow {
                     objectName: "aiHandoffsRow"
-                    visible: !form.isAdmin
+                    visible: !form.isAdmin && SheetCatalog.isBuilt(SheetCatalog.AiControl)
                     title: "AI handoffs & leads"
                     subtitle: "Accept transfers and follow up orders"
                     icon: "robot"
                     accent: StatusTone.accent
-                    enabled: tapAction !== null
-                    opacity: enabled ? 1 : 0.45
-                    tapAction: root.opener(root.openAiHandoffs)
+                    // The sheet's hand-offs tab.
+                    tapAction: root.request(SheetCatalog.AiControl, { initialTab: 1 })
                 }
             }
 
@@ -223,13 +225,12 @@ Item {
                 width: parent.width
                 PbxRow {
                     objectName: "phoneSettingsRow"
+                    visible: SheetCatalog.isBuilt(SheetCatalog.PhoneSettings)
                     title: "Phone settings"
                     subtitle: "Accounts, audio and codecs"
                     icon: "phone"
                     accent: StatusTone.info
-                    enabled: tapAction !== null
-                    opacity: enabled ? 1 : 0.45
-                    tapAction: root.opener(root.openPhoneSettings)
+                    tapAction: root.request(SheetCatalog.PhoneSettings)
                 }
                 SettingsExpandable {
                     objectName: "securityGroup"

@@ -30,19 +30,14 @@ public:
 
     RecordListModel* sessions() { return &m_sessions; }
     const QList<ActiveDeviceSession>& sessionList() const { return m_sessions.records(); }
-    bool loading() const { return m_loading; }
+    bool loading() const { return !m_loaded || m_load.busy(); }
     bool loadFailed() const { return m_loadFailed; }
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_revokeOthers.busy(); }
     QStringList revokingIds() const { return m_revokingIds; }
 
     Q_INVOKABLE void load();
     Q_INVOKABLE void revokeOne(const QString& id, const QString& platform);
     Q_INVOKABLE void revokeOthers();
-
-    // The coroutine forms, for tests that wait for the answer.
-    QCoro::Task<void> loadAsync();
-    QCoro::Task<void> revokeOneAsync(QString id, QString platform);
-    QCoro::Task<void> revokeOthersAsync();
 
 Q_SIGNALS:
     // A transient message to show.
@@ -50,11 +45,16 @@ Q_SIGNALS:
 
 private:
     RecordListModelOf<ActiveDeviceSession> m_sessions{"id"};
-    bool m_loading = true;
+    bool m_loaded = false;
     bool m_loadFailed = false;
-    bool m_busy = false;
     QStringList m_revokingIds;
-    quint64 m_loadRound = 0;
+    // A refresh pressed while a read runs: the newest read wins.
+    ScreenAction m_load{this, {.overlap = ScreenAction::Overlap::NewestWins}};
+    // Each row's check and revoke run on their own.
+    ScreenAction m_revokeCheck{this, {.overlap = ScreenAction::Overlap::Each}};
+    ScreenAction m_revoke{this, {.overlap = ScreenAction::Overlap::Each}};
+    ScreenAction m_othersCheck{this};
+    ScreenAction m_revokeOthers{this};
 };
 
 } // namespace quorvex

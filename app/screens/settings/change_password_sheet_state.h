@@ -24,11 +24,10 @@ public:
 
     bool obscure() const { return m_obscure; }
     void setObscure(bool on);
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_submit.busy(); }
     QString error() const { return m_error; }
 
     Q_INVOKABLE void submit(const QString& current, const QString& next, const QString& confirmation);
-    QCoro::Task<void> submitAsync(QString current, QString next, QString confirmation);
 
 Q_SIGNALS:
     // The password changed: the sheet closes and the page shows the message.
@@ -36,7 +35,7 @@ Q_SIGNALS:
 
 private:
     bool m_obscure = true;
-    bool m_busy = false;
+    ScreenAction m_submit{this};
     QString m_error;
 };
 

@@ -1,6 +1,8 @@
 #include "screens/settings/settings_tab_state.h"
 
 #include "config/app_config.h"
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
 #include "screens/auth/auth_screen_state.h"
 #include "screens/settings/settings_rules.h"
 
@@ -11,7 +13,10 @@ namespace quorvex {
 SettingsTabState::SettingsTabState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    // Who is signed in, the phone, do not disturb and forwarding, the unread counts, the
+    // package, the app lock and two-step sign-in.
+    follow({ControllerArea::Session, ControllerArea::Sip, ControllerArea::Directory, ControllerArea::Realtime,
+            ControllerArea::Billing, ControllerArea::Lock, ControllerArea::Security});
 }
 
 namespace {
@@ -23,11 +28,11 @@ std::optional<AuthUser> userOf(const QuorvexController* c)
     return c->user();
 }
 
-std::optional<PlanUsage> planOf(const QuorvexController* c)
+std::optional<PlanUsage> planOf(const BillingArea* billing)
 {
-    if (!c)
+    if (!billing)
         return std::nullopt;
-    return c->planUsage();
+    return billing->planUsage();
 }
 
 } // namespace
@@ -96,29 +101,29 @@ int SettingsTabState::unreadMessages() const
     return controller() ? controller()->unreadMessagesCount() : 0;
 }
 
-bool SettingsTabState::packageShown() const { return isAdmin() && planOf(controller()).has_value(); }
+bool SettingsTabState::packageShown() const { return isAdmin() && planOf(billing()).has_value(); }
 
 QString SettingsTabState::packageTitle() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     return QStringLiteral("Package: ") + (plan ? plan->packageName : QString());
 }
 
 bool SettingsTabState::packageCanChange() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     return plan && plan->canChange;
 }
 
 bool SettingsTabState::packageHasLimit() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     return plan && plan->maxExtensions.has_value();
 }
 
 double SettingsTabState::packageFraction() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     return plan ? plan->usedFraction() : 0.0;
 }
 
@@ -126,7 +131,7 @@ bool SettingsTabState::packageCritical() const { return packageFraction() >= 0.9
 
 QString SettingsTabState::packageLine() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     if (!plan)
         return {};
     return SettingsRules::packageLine(plan->extensionsUsed, plan->maxExtensionsValue(), plan->nearLimit());
@@ -134,15 +139,22 @@ QString SettingsTabState::packageLine() const
 
 QString SettingsTabState::packageBarLabel() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     if (!plan)
         return {};
     return SettingsRules::packageBarLabel(plan->extensionsUsed, plan->maxExtensionsValue());
 }
 
+bool SettingsTabState::appLockAvailable() const
+{
+    return controller() && controller()->biometricAuth().available();
+}
+
 QString SettingsTabState::appLockSubtitle() const
 {
-    return QStringLiteral("Unlock with ") + (controller() ? controller()->biometricLabel() : QString());
+    if (!appLockAvailable())
+        return QStringLiteral("Not available on this computer");
+    return QStringLiteral("Unlock with ") + controller()->biometricLabel();
 }
 
 QString SettingsTabState::twoFactorSubtitle() const
@@ -164,7 +176,14 @@ void SettingsTabState::reconnectPhone()
         controller()->refreshAllData();
 }
 
-void SettingsTabState::setBiometricUnlock(bool on) { setBiometricUnlockAsync(on); }
+void SettingsTabState::setBiometricUnlock(bool on)
+{
+    m_biometricUnlock.run([on](QuorvexController& c) { return c.setBiometricUnlock(on); },
+                          [this](const std::optional<QString>& reason) {
+                              if (reason)
+                                  Q_EMIT notice(*reason);
+                          });
+}
 
 void SettingsTabState::setKeepSignedIn(bool on)
 {
@@ -172,93 +191,63 @@ void SettingsTabState::setKeepSignedIn(bool on)
         controller()->setKeepSignedIn(on);
 }
 
-QCoro::Task<void> SettingsTabState::setBiometricUnlockAsync(bool on)
+void SettingsTabState::openChangePassword()
 {
-    if (!controller())
-        co_return;
-    QPointer<SettingsTabState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    const std::optional<QString> reason = co_await controller->setBiometricUnlock(on);
-    if (!self || !reason)
-        co_return;
-    Q_EMIT notice(*reason);
+    m_passwordCheck.run(
+        [](QuorvexController& c) { return c.verifySensitiveAction(QStringLiteral("Authenticate to change your Quorvex password")); },
+        [this](bool allowed) {
+            if (allowed)
+                Q_EMIT changePasswordAllowed();
+        });
 }
 
-void SettingsTabState::openChangePassword() { openChangePasswordAsync(); }
-
-QCoro::Task<void> SettingsTabState::openChangePasswordAsync()
+void SettingsTabState::signOut()
 {
-    if (!controller())
-        co_return;
-    QPointer<SettingsTabState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    const bool allowed = co_await controller->verifySensitiveAction(QStringLiteral("Authenticate to change your Quorvex password"));
-    if (!self || !allowed)
-        co_return;
-    Q_EMIT changePasswordAllowed();
+    // Not awaited: the root leaves the workspace as soon as no one is signed in.
+    if (controller())
+        controller()->logout();
 }
 
-void SettingsTabState::signOut() { signOutAsync(); }
-
-QCoro::Task<void> SettingsTabState::signOutAsync()
+void SettingsTabState::startDelete()
 {
-    if (!controller())
-        co_return;
-    QPointer<QuorvexController> controller = this->controller();
-    co_await controller->logout();
+    if (m_deleteDialogOpen)
+        return;
+    m_deleteCheck.run(
+        [](QuorvexController& c) {
+            return c.verifySensitiveAction(QStringLiteral("Authenticate to permanently delete your Quorvex account"));
+        },
+        [this](bool allowed) {
+            if (!allowed || m_deleteDialogOpen || !controller())
+                return;
+            const auto user = controller()->user();
+            m_deleteDialogOpen = true;
+            m_deleteRole = user ? user->role : QString();
+            m_deleteError.clear();
+            Q_EMIT changed();
+            Q_EMIT deleteDialogRequested();
+        });
 }
 
-void SettingsTabState::startDelete() { startDeleteAsync(); }
-
-QCoro::Task<void> SettingsTabState::startDeleteAsync()
+void SettingsTabState::deletePermanently(const QString& password)
 {
-    if (!controller() || m_deleteFlow != 0)
-        co_return;
-    QPointer<SettingsTabState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    const bool allowed = co_await controller->verifySensitiveAction(
-        QStringLiteral("Authenticate to permanently delete your Quorvex account"));
-    if (!self || !controller || !allowed || m_deleteFlow != 0)
-        co_return;
-    const auto user = controller->user();
-    m_deleteFlow = ++m_deleteFlows;
-    m_deleteRole = user ? user->role : QString();
-    m_deleteBusy = false;
+    if (!m_deleteDialogOpen)
+        return;
     m_deleteError.clear();
-    Q_EMIT changed();
-    Q_EMIT deleteDialogRequested();
-}
-
-void SettingsTabState::deletePermanently(const QString& password) { deletePermanentlyAsync(password); }
-
-QCoro::Task<void> SettingsTabState::deletePermanentlyAsync(QString password)
-{
-    if (!controller() || m_deleteFlow == 0 || m_deleteBusy)
-        co_return;
-    const quint64 flow = m_deleteFlow;
-    m_deleteBusy = true;
-    m_deleteError.clear();
-    Q_EMIT changed();
-    QPointer<SettingsTabState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    const std::optional<QString> error = co_await controller->deleteAccount(password);
-    // The dialog closed meanwhile: nothing to show.
-    if (!self || m_deleteFlow != flow)
-        co_return;
-    m_deleteBusy = false;
-    if (error) {
-        m_deleteError = *error;
-        Q_EMIT changed();
-        co_return;
-    }
-    Q_EMIT changed();
-    Q_EMIT deleteDialogFinished();
+    m_delete.run([password](QuorvexController& c) { return c.deleteAccount(password); },
+                 [this](const std::optional<QString>& error) {
+                     if (error) {
+                         m_deleteError = *error;
+                         return;
+                     }
+                     Q_EMIT deleteDialogFinished();
+                 });
 }
 
 void SettingsTabState::deleteDialogClosed()
 {
-    m_deleteFlow = 0;
-    m_deleteBusy = false;
+    // An answer still out has nothing to show.
+    m_delete.drop();
+    m_deleteDialogOpen = false;
     m_deleteError.clear();
     m_deleteRole.clear();
     Q_EMIT changed();

@@ -42,6 +42,9 @@ class SettingsTabState : public quorvex::ScreenState {
     Q_PROPERTY(QString packageLine READ packageLine NOTIFY changed)
     Q_PROPERTY(QString packageBarLabel READ packageBarLabel NOTIFY changed)
     // Security.
+    // App lock as the platform offers it: without biometrics or a passcode check, the rows
+    // that need one say so instead of offering a switch that cannot turn on.
+    Q_PROPERTY(bool appLockAvailable READ appLockAvailable NOTIFY changed)
     Q_PROPERTY(QString appLockSubtitle READ appLockSubtitle NOTIFY changed)
     Q_PROPERTY(QString twoFactorSubtitle READ twoFactorSubtitle NOTIFY changed)
     // The delete dialog, while its flow runs.
@@ -73,9 +76,10 @@ public:
     bool packageCritical() const;
     QString packageLine() const;
     QString packageBarLabel() const;
+    bool appLockAvailable() const;
     QString appLockSubtitle() const;
     QString twoFactorSubtitle() const;
-    bool deleteBusy() const { return m_deleteBusy; }
+    bool deleteBusy() const { return m_delete.busy(); }
     QString deleteError() const { return m_deleteError; }
     bool deleteWarnsCompany() const { return m_deleteRole == QLatin1String("tenant_admin"); }
 
@@ -94,13 +98,6 @@ public:
     // browser; whether it opened is not looked at.
     Q_INVOKABLE static void openLink(const QString& which);
 
-    // The coroutine forms, for tests that wait for the answer.
-    QCoro::Task<void> setBiometricUnlockAsync(bool on);
-    QCoro::Task<void> openChangePasswordAsync();
-    QCoro::Task<void> signOutAsync();
-    QCoro::Task<void> startDeleteAsync();
-    QCoro::Task<void> deletePermanentlyAsync(QString password);
-
 Q_SIGNALS:
     // A transient message to show.
     void notice(const QString& text);
@@ -109,11 +106,15 @@ Q_SIGNALS:
     void deleteDialogFinished();
 
 private:
-    bool m_deleteBusy = false;
+    // Other controls may be used again while an earlier call still runs.
+    ScreenAction m_biometricUnlock{this, {.overlap = ScreenAction::Overlap::Each}};
+    ScreenAction m_passwordCheck{this};
+    ScreenAction m_deleteCheck{this};
+    // The delete dialog's request; closing the dialog drops its answer.
+    ScreenAction m_delete{this};
     QString m_deleteError;
-    QString m_deleteRole;  // the role of the user who opened the dialog
-    quint64 m_deleteFlow = 0; // the dialog shown now; 0 when none
-    quint64 m_deleteFlows = 0;
+    QString m_deleteRole; // the role of the user who opened the dialog
+    bool m_deleteDialogOpen = false;
 };
 
 } // namespace quorvex

@@ -1,5 +1,6 @@
 #include "screens/settings/two_factor_sheet_state.h"
 
+#include "controller/api_service.h"
 #include "screens/settings/settings_rules.h"
 
 namespace quorvex {
@@ -34,47 +35,32 @@ void TwoFactorSheetState::_takeBackupCodes()
                                   "If you lose your phone, sign in with one of them.");
 }
 
-void TwoFactorSheetState::start() { startAsync(); }
-
-QCoro::Task<void> TwoFactorSheetState::startAsync()
+void TwoFactorSheetState::start()
 {
-    if (!controller())
-        co_return;
     // A turn-on whose sheet closed before the answer left its codes with the controller:
     // they are shown here, as they would have been there.
-    if (!controller()->backupCodes().isEmpty()) {
+    if (controller() && !controller()->backupCodes().isEmpty()) {
         _takeBackupCodes();
         Q_EMIT changed();
     }
-    QPointer<TwoFactorSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    const bool on = co_await controller->fetch2faStatus();
-    if (!self)
-        co_return;
-    m_enabled = on;
-    m_loading = false;
-    Q_EMIT changed();
+    m_status.run([](QuorvexController& c) { return c.fetch2faStatus(); },
+                 [this](bool on) {
+                     m_enabled = on;
+                     m_loaded = true;
+                 });
 }
 
-void TwoFactorSheetState::startSetup() { startSetupAsync(); }
-
-QCoro::Task<void> TwoFactorSheetState::startSetupAsync()
+void TwoFactorSheetState::startSetup()
 {
-    if (m_busy || !controller())
-        co_return;
-    m_busy = true;
+    if (busy())
+        return;
     m_error.clear();
     m_notice.clear();
-    Q_EMIT changed();
-    QPointer<TwoFactorSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    const TwoFactorSetupResult result = co_await controller->setup2fa();
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_setup = result.data;
-    m_error = result.error.value_or(QString());
-    Q_EMIT changed();
+    m_step.run([](QuorvexController& c) { return c.setup2fa(); },
+               [this](const TwoFactorSetupResult& result) {
+                   m_setup = result.data;
+                   m_error = result.error.value_or(QString());
+               });
 }
 
 void TwoFactorSheetState::cancelSetup()
@@ -84,62 +70,44 @@ void TwoFactorSheetState::cancelSetup()
     Q_EMIT codeCleared();
 }
 
-void TwoFactorSheetState::verifyAndEnable(const QString& code) { verifyAndEnableAsync(code); }
-
-QCoro::Task<void> TwoFactorSheetState::verifyAndEnableAsync(QString code)
+void TwoFactorSheetState::verifyAndEnable(const QString& code)
 {
-    if (m_busy || !controller())
-        co_return;
-    m_busy = true;
+    if (busy())
+        return;
     m_error.clear();
-    Q_EMIT changed();
-    QPointer<TwoFactorSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    const std::optional<QString> answer = co_await controller->verify2fa(code);
     // A sheet closed meanwhile leaves the codes with the controller for the next one.
-    if (!self || !controller)
-        co_return;
-    m_busy = false;
-    m_error = answer.value_or(QString());
-    const bool turnedOn = !answer;
-    if (turnedOn) {
-        m_enabled = true;
-        m_setup.reset();
-        _takeBackupCodes();
-    }
-    Q_EMIT changed();
-    if (turnedOn)
-        Q_EMIT codeCleared();
+    m_step.run([code](QuorvexController& c) { return c.verify2fa(code); },
+               [this](const std::optional<QString>& answer) {
+                   m_error = answer.value_or(QString());
+                   if (answer || !controller())
+                       return;
+                   m_enabled = true;
+                   m_setup.reset();
+                   _takeBackupCodes();
+                   Q_EMIT codeCleared();
+               });
 }
 
-void TwoFactorSheetState::disable(const QString& code) { disableAsync(code); }
-
-QCoro::Task<void> TwoFactorSheetState::disableAsync(QString code)
+void TwoFactorSheetState::disable(const QString& code)
 {
-    if (m_busy || !controller())
-        co_return;
-    QPointer<TwoFactorSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    const bool allowed = co_await controller->verifySensitiveAction(
-        QStringLiteral("Confirm disabling Two-Factor Authentication"));
-    if (!self || !controller || !allowed)
-        co_return;
-    m_busy = true;
-    m_error.clear();
-    Q_EMIT changed();
-    const std::optional<QString> answer = co_await controller->disable2fa(code);
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_error = answer.value_or(QString());
-    const bool turnedOff = !answer;
-    if (turnedOff) {
-        m_enabled = false;
-        m_notice = QStringLiteral("Two-Factor Authentication has been disabled.");
-    }
-    Q_EMIT changed();
-    if (turnedOff)
-        Q_EMIT codeCleared();
+    if (busy())
+        return;
+    m_disableCheck.run(
+        [](QuorvexController& c) { return c.verifySensitiveAction(QStringLiteral("Confirm disabling Two-Factor Authentication")); },
+        [this, code](bool allowed) {
+            if (!allowed)
+                return;
+            m_error.clear();
+            m_step.run([code](QuorvexController& c) { return c.disable2fa(code); },
+                       [this](const std::optional<QString>& answer) {
+                           m_error = answer.value_or(QString());
+                           if (answer)
+                               return;
+                           m_enabled = false;
+                           m_notice = QStringLiteral("Two-Factor Authentication has been disabled.");
+                           Q_EMIT codeCleared();
+                       });
+        });
 }
 
 } // namespace quorvex

@@ -35,8 +35,8 @@ class TwoFactorSheetState : public quorvex::ScreenState {
 public:
     explicit TwoFactorSheetState(QObject* parent = nullptr);
 
-    bool loading() const { return m_loading; }
-    bool busy() const { return m_busy; }
+    bool loading() const { return !m_loaded; }
+    bool busy() const { return m_step.busy(); }
     bool enabled() const { return m_enabled; }
     QString error() const { return m_error; }
     QString notice() const { return m_notice; }
@@ -55,12 +55,6 @@ public:
     Q_INVOKABLE void verifyAndEnable(const QString& code);
     Q_INVOKABLE void disable(const QString& code);
 
-    // The coroutine forms, for tests that wait for the answer.
-    QCoro::Task<void> startAsync();
-    QCoro::Task<void> startSetupAsync();
-    QCoro::Task<void> verifyAndEnableAsync(QString code);
-    QCoro::Task<void> disableAsync(QString code);
-
 Q_SIGNALS:
     void codeCleared();
 
@@ -71,8 +65,11 @@ private:
     void _takeBackupCodes();
 
     std::optional<TotpSetupData> m_setup;
-    bool m_loading = true;
-    bool m_busy = false;
+    bool m_loaded = false;
+    ScreenAction m_status{this};
+    // Set-up, turning on and turning off: one at a time.
+    ScreenAction m_step{this};
+    ScreenAction m_disableCheck{this};
     bool m_enabled = false;
     QString m_error;
     QString m_notice;

@@ -40,7 +40,9 @@ Rectangle {
                 shell.notice.close();
             shell.notice = Sheets.showNotice(shell, text, StatusTone.critical);
             if (shell.notice)
-                shell.notice.bottomClearance = Qt.binding(function () { return bottomBar.visible ? bottomBar.height : 0; });
+                shell.notice.bottomClearance = Qt.binding(function () {
+                    return (bottomBar.visible ? bottomBar.height : 0) + networkBanner.height;
+                });
         }
         // A change of tab (or of who is signed in) cross-fades to the new page; other
         // notifications keep the page.
@@ -104,11 +106,6 @@ Rectangle {
                 width: parent.width - x
                 height: parent.height - (shell.wide ? 0 : bottomBar.height)
 
-                NetworkHealthBanner {
-                    width: parent.width
-                    height: implicitHeight
-                    shellState: shellState
-                }
                 Loader {
                     objectName: "incomingCallBannerSlot"
                     width: parent.width
@@ -131,7 +128,7 @@ Rectangle {
                     id: switcher
                     objectName: "pageSwitcher"
                     width: parent.width
-                    height: body.height - y
+                    height: body.height - y - networkBanner.height
                     clip: true
 
                     property Item current: null
@@ -167,6 +164,14 @@ Rectangle {
                         }
                     }
                 }
+                // Under the page, not over it: it comes and goes while the user works, and
+                // nothing the pointer is on moves when it does (the page only ends sooner).
+                NetworkHealthBanner {
+                    id: networkBanner
+                    width: parent.width
+                    height: implicitHeight
+                    shellState: shellState
+                }
             }
 
             WorkspaceNavigation {
@@ -182,6 +187,7 @@ Rectangle {
 
             // Over the rail and the body (the area above the bottom bar when narrow).
             Loader {
+                id: overlaySlot
                 objectName: "activeCallOverlaySlot"
                 width: parent.width
                 height: parent.height - (shell.wide ? 0 : bottomBar.height)
@@ -192,24 +198,17 @@ Rectangle {
 
     function loadSlot(loader: Loader, name: string) {
         const source = WorkspaceTabs.slotSource(name);
-        if (source === "")
-            return;
-        const properties = name === "activeCallOverlay" ? shell.overlayActions() : {};
-        properties.controller = shell.controller;
-        loader.setSource(source, properties);
+        if (source !== "")
+            loader.setSource(source, { controller: shell.controller });
     }
 
-    // The sheets the call overlay opens; the messages inbox has no screen yet, so its tile
-    // stays hidden.
-    function overlayActions(): var {
-        return {
-            openCrmNote: (number, callUuid) => CallingSheets.showCrmCallerSheet(shell, shell.controller, number, callUuid),
-            openMeeting: () => CallingSheets.showAgoraMeetingSheet(shell, shell.controller),
-            openQrShare: (payload, subtitle, title) => CallingSheets.showQrShareDialog(shell, payload, subtitle, title),
-            openAudioOutput: () => CallingSheets.openAudioOutputPicker(shell, shell.controller),
-            openAiCoach: callUuid => CallingSheets.openAiCopilotCoachSheet(shell, shell.controller, shell.controller.call.activeCall),
-            openSecurity: () => CallingSheets.showSecurityVerificationDialog(shell, shell.controller)
-        };
+    // Sheets of other subsystems the slots ask for (the overlay's messages inbox).
+    Connections {
+        target: overlaySlot.item
+        ignoreUnknownSignals: true
+        function onSheetRequested(sheet: int, args: var) {
+            SheetOpeners.open(sheet, shell, shell.controller, args);
+        }
     }
 
     // Ctrl+1 to Ctrl+5 select the navigation items shown.

@@ -46,12 +46,12 @@ Item {
         }
     }
 
-    // Sheets a page asks for that other screens own.
+    // Sheets a page asks for that other subsystems own.
     Connections {
         target: loader.item
         ignoreUnknownSignals: true
-        function onCallerSheetRequested(number: string, callUuid: string) {
-            CallingSheets.showCrmCallerSheet(page, page.controller, number, callUuid);
+        function onSheetRequested(sheet: int, args: var) {
+            SheetOpeners.open(sheet, page, page.controller, args);
         }
     }
 

@@ -1,5 +1,7 @@
 #include "screens/shell/call_forwarding_sheet_state.h"
 
+#include "controller/api_service.h"
+
 #include <QRegularExpression>
 
 namespace quorvex {
@@ -18,8 +20,11 @@ void CallForwardingSheetState::controllerReplaced()
         m_forwardTo = c->forwardTo();
         m_forwardBusy = c->forwardBusy();
         m_forwardNoAnswer = c->forwardNoAnswer();
+        m_storedForwardTo = m_forwardTo;
+        m_storedForwardBusy = m_forwardBusy;
+        m_storedForwardNoAnswer = m_forwardNoAnswer;
     }
-    m_saving = false;
+    m_save.drop();
     m_error.clear();
     Q_EMIT changed();
 }
@@ -54,12 +59,12 @@ void CallForwardingSheetState::setForwardNoAnswer(const QString& text) { _setTex
 
 bool CallForwardingSheetState::canSave() const
 {
-    return !m_saving && forwardToError().isEmpty() && forwardBusyError().isEmpty() && forwardNoAnswerError().isEmpty();
+    return !saving() && forwardToError().isEmpty() && forwardBusyError().isEmpty() && forwardNoAnswerError().isEmpty();
 }
 
 QString CallForwardingSheetState::saveLabel() const
 {
-    return m_saving ? QStringLiteral("Saving…") : QStringLiteral("Save");
+    return saving() ? QStringLiteral("Saving…") : QStringLiteral("Save");
 }
 
 QString CallForwardingSheetState::subtitle() const
@@ -87,45 +92,40 @@ QString CallForwardingSheetState::validate(const QString& text)
     return QStringLiteral("Use an extension or a number like +441234567890");
 }
 
-void CallForwardingSheetState::save()
+QString CallForwardingSheetState::fieldError(const QString& text, const QString& stored)
 {
-    if (!canSave() || !controller())
-        return;
-    saveAsync();
+    if (text == stored)
+        return {};
+    return validate(text);
 }
 
-QCoro::Task<void> CallForwardingSheetState::saveAsync()
+QString CallForwardingSheetState::targetToSend(const QString& text, const QString& stored)
 {
-    if (!canSave() || !controller())
-        co_return;
-    QPointer<CallForwardingSheetState> self(this);
-    QPointer<QuorvexController> controller = this->controller();
-    m_saving = true;
-    m_error.clear();
-    Q_EMIT changed();
-    // All five at once; the targets as the checks read them, without the spaces typed
-    // between digit groups.
+    if (text == stored)
+        return stored;
+    return normalizedTarget(text);
+}
+
+void CallForwardingSheetState::save()
+{
+    if (!canSave())
+        return;
+    // All five at once; the targets typed here as the checks read them, without the spaces
+    // typed between digit groups, and those left alone as the service stored them.
     const bool dnd = m_dnd;
     QuorvexController::OwnFeatureChange change;
     change.callWaiting = m_callWaiting;
-    change.forwardTo = normalizedTarget(m_forwardTo);
-    change.forwardBusy = normalizedTarget(m_forwardBusy);
-    change.forwardNoAnswer = normalizedTarget(m_forwardNoAnswer);
-    const bool saved = co_await controller->updateMyExtensionFeatures(dnd, change);
-    // The sheet went meanwhile: the shell shows the controller's own text, once.
-    if (!self || !controller)
-        co_return;
-    // Shown here, so not by the shell as well.
-    controller->takeLastActionError();
-    if (saved) {
-        m_saving = false;
-        Q_EMIT changed();
-        Q_EMIT closeRequested();
-        co_return;
-    }
-    m_saving = false;
-    m_error = QStringLiteral("Not saved. Check your connection and try again.");
-    Q_EMIT changed();
+    change.forwardTo = targetToSend(m_forwardTo, m_storedForwardTo);
+    change.forwardBusy = targetToSend(m_forwardBusy, m_storedForwardBusy);
+    change.forwardNoAnswer = targetToSend(m_forwardNoAnswer, m_storedForwardNoAnswer);
+    m_error.clear();
+    m_save.run([dnd, change](QuorvexController& c) { return c.updateMyExtensionFeatures(dnd, change); },
+               [this](bool saved) {
+                   if (saved)
+                       Q_EMIT closeRequested();
+                   else
+                       m_error = QStringLiteral("Not saved. Check your connection and try again.");
+               });
 }
 
 } // namespace quorvex

@@ -1,9 +1,11 @@
 #include "screens/softphone/softphone_settings_sheet_state.h"
 
+#include "controller/ai_area.h"
+#include "controller/api_service.h"
+
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QPointer>
 
 namespace quorvex {
 
@@ -24,14 +26,21 @@ QString profileReason(const QString& label)
 SoftphoneSettingsSheetState::SoftphoneSettingsSheetState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    // The accounts and settings (sip; the primary account is the signed-in user's), the
+    // realtime link, the meeting service (ai) and the audio output (callops).
+    follow({ControllerArea::Sip, ControllerArea::Session, ControllerArea::Realtime, ControllerArea::Ai,
+            ControllerArea::CallOps});
 }
 
 void SoftphoneSettingsSheetState::controllerReplaced()
 {
     QObject::disconnect(m_sipListener);
-    if (QuorvexController* c = controller())
-        m_sipListener = connect(c, &QuorvexController::changed, this, &SoftphoneSettingsSheetState::_refreshProfiles);
+    QObject::disconnect(m_sessionListener);
+    if (QuorvexController* c = controller()) {
+        m_sipListener = connect(c, &QuorvexController::sipChanged, this, &SoftphoneSettingsSheetState::_refreshProfiles);
+        m_sessionListener =
+            connect(c, &QuorvexController::sessionChanged, this, &SoftphoneSettingsSheetState::_refreshProfiles);
+    }
     _refreshProfiles();
 }
 
@@ -104,7 +113,7 @@ QString SoftphoneSettingsSheetState::wakeupText() const
 QString SoftphoneSettingsSheetState::agoraSubtitle() const
 {
     const QuorvexController* c = controller();
-    const bool configured = c && !c->agoraAppId().isEmpty();
+    const bool configured = c && !c->ai()->agoraAppId().isEmpty();
     return QStringLiteral("1-on-1 + 1 consult stays Free P2P; >=3 group meetings escalate to Agora (")
         + (configured ? QStringLiteral("App ID Configured") : QStringLiteral("Set App ID")) + QLatin1Char(')');
 }
@@ -227,45 +236,30 @@ void SoftphoneSettingsSheetState::requestProfileDialog(const QVariant& profile)
     std::optional<SipAccountProfile> edited;
     if (profile.canConvert<SipAccountProfile>() && profile.isValid())
         edited = profile.value<SipAccountProfile>();
-    requestProfileDialogAsync(edited);
-}
-
-QCoro::Task<void> SoftphoneSettingsSheetState::requestProfileDialogAsync(std::optional<SipAccountProfile> profile)
-{
-    QPointer<SoftphoneSettingsSheetState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c)
-        co_return;
     QString reason = QStringLiteral("Authenticate to add a custom SIP account");
-    if (profile)
-        reason = profileReason(profile->label);
-    const bool passed = co_await c->verifySensitiveAction(reason);
-    if (!self || !passed)
-        co_return;
-    QVariant value;
-    if (profile)
-        value = QVariant::fromValue(*profile);
-    Q_EMIT profileDialogRequested(value);
+    if (edited)
+        reason = profileReason(edited->label);
+    m_profileCheck.run([reason](QuorvexController& c) { return c.verifySensitiveAction(reason); },
+                       [this, edited](bool passed) {
+                           if (!passed)
+                               return;
+                           QVariant value;
+                           if (edited)
+                               value = QVariant::fromValue(*edited);
+                           Q_EMIT profileDialogRequested(value);
+                       });
 }
 
 void SoftphoneSettingsSheetState::saveProfile(const QString& editedId, const QString& label, const QString& username,
                                               const QString& displayName, const QString& domain, const QString& wssUrl,
                                               const QString& password, bool activate)
 {
-    saveProfileAsync(SipProfileForm{label, username, displayName, domain, wssUrl, password}, editedId, activate);
-}
-
-QCoro::Task<void> SoftphoneSettingsSheetState::saveProfileAsync(SipProfileForm form, QString editedId, bool activate)
-{
-    QPointer<SoftphoneSettingsSheetState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c || !profileFormComplete(form.username, form.domain, form.wssUrl))
-        co_return;
+    if (!profileFormComplete(username, domain, wssUrl))
+        return;
+    const SipProfileForm form{label, username, displayName, domain, wssUrl, password};
     const SipAccountProfile profile = buildProfile(form, editedId, QDateTime::currentMSecsSinceEpoch());
-    co_await c->addOrUpdateSipProfile(profile, activate);
-    if (!self)
-        co_return;
-    Q_EMIT noticeRequested(QStringLiteral("Saved SIP profile ") + profile.label);
+    m_saveProfile.run([profile, activate](QuorvexController& c) { return c.addOrUpdateSipProfile(profile, activate); },
+                      [this, label = profile.label]() { Q_EMIT noticeRequested(QStringLiteral("Saved SIP profile ") + label); });
 }
 
 void SoftphoneSettingsSheetState::activateProfile(const QString& id)
@@ -280,127 +274,76 @@ void SoftphoneSettingsSheetState::deleteProfile(const QString& id)
         c->deleteSipProfile(id);
 }
 
-void SoftphoneSettingsSheetState::importPayload(const QString& text) { importPayloadAsync(text); }
-
-QCoro::Task<void> SoftphoneSettingsSheetState::importPayloadAsync(QString text)
+void SoftphoneSettingsSheetState::importPayload(const QString& text)
 {
-    QPointer<SoftphoneSettingsSheetState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c)
-        co_return;
-    const std::optional<SipAccountProfile> imported = co_await c->importSipProvisioningPayload(text);
-    if (!self)
-        co_return;
-    if (!imported) {
-        Q_EMIT noticeRequested(QStringLiteral("Invalid provisioning payload. Check URI or JSON format."));
-        co_return;
-    }
-    Q_EMIT noticeRequested(QStringLiteral("Imported & activated ") + imported->label);
+    m_import.run([text](QuorvexController& c) { return c.importSipProvisioningPayload(text); },
+                 [this](const std::optional<SipAccountProfile>& imported) {
+                     if (!imported)
+                         Q_EMIT noticeRequested(QStringLiteral("Invalid provisioning payload. Check URI or JSON format."));
+                     else
+                         Q_EMIT noticeRequested(QStringLiteral("Imported & activated ") + imported->label);
+                 });
 }
 
-QCoro::Task<QString> SoftphoneSettingsSheetState::_verifiedProvisionUri()
+void SoftphoneSettingsSheetState::_shareProvisionUri(bool toClipboard)
 {
-    QPointer<SoftphoneSettingsSheetState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c)
-        co_return QString();
-    const QString uri = c->exportActiveSipProvisioningUri();
-    const std::optional<SipAccountProfile> active = c->activeSipProfile();
-    if (uri.isEmpty() || !active)
-        co_return QString();
-    const bool passed = co_await c->verifySensitiveAction(profileReason(active->label));
-    if (!self || !passed)
-        co_return QString();
-    co_return uri;
+    const QuorvexController* c = controller();
+    const std::optional<SipAccountProfile> active = c ? c->activeSipProfile() : std::nullopt;
+    if (!c || !active || c->exportActiveSipProvisioningUri().isEmpty())
+        return;
+    const QString reason = profileReason(active->label);
+    m_provisionCheck.run([reason](QuorvexController& check) { return check.verifySensitiveAction(reason); },
+                         [this, toClipboard](bool passed) {
+                             const QString uri = controller() ? controller()->exportActiveSipProvisioningUri() : QString();
+                             if (!passed || uri.isEmpty())
+                                 return;
+                             if (!toClipboard) {
+                                 Q_EMIT qrRequested(uri);
+                                 return;
+                             }
+                             QGuiApplication::clipboard()->setText(uri);
+                             Q_EMIT noticeRequested(QStringLiteral("Copied active SIP Provision URI to clipboard"));
+                         });
 }
 
-void SoftphoneSettingsSheetState::copyProvisionUri() { copyProvisionUriAsync(); }
+void SoftphoneSettingsSheetState::copyProvisionUri() { _shareProvisionUri(true); }
 
-QCoro::Task<void> SoftphoneSettingsSheetState::copyProvisionUriAsync()
-{
-    QPointer<SoftphoneSettingsSheetState> self(this);
-    const QString uri = co_await _verifiedProvisionUri();
-    if (!self || uri.isEmpty())
-        co_return;
-    QGuiApplication::clipboard()->setText(uri);
-    Q_EMIT noticeRequested(QStringLiteral("Copied active SIP Provision URI to clipboard"));
-}
-
-void SoftphoneSettingsSheetState::showProvisionQr() { showProvisionQrAsync(); }
-
-QCoro::Task<void> SoftphoneSettingsSheetState::showProvisionQrAsync()
-{
-    QPointer<SoftphoneSettingsSheetState> self(this);
-    const QString uri = co_await _verifiedProvisionUri();
-    if (!self || uri.isEmpty())
-        co_return;
-    Q_EMIT qrRequested(uri);
-}
+void SoftphoneSettingsSheetState::showProvisionQr() { _shareProvisionUri(false); }
 
 // --- settings --------------------------------------------------------------------------------
 
-void SoftphoneSettingsSheetState::writeSetting(const QString& field, const QVariant& value) { writeSettingAsync(field, value); }
-
-QCoro::Task<void> SoftphoneSettingsSheetState::writeSettingAsync(QString field, QVariant value)
+void SoftphoneSettingsSheetState::writeSetting(const QString& field, const QVariant& value)
 {
-    QPointer<QuorvexController> c(controller());
-    if (!c)
-        co_return;
-    const SoftphoneSettings next = withField(c->softphoneSettings(), field, value);
-    co_await c->updateSoftphoneSettings(next);
+    // Not awaited: the control shows the controller's value, which moves when it is saved.
+    if (QuorvexController* c = controller())
+        c->updateSoftphoneSettings(withField(c->softphoneSettings(), field, value));
 }
 
-void SoftphoneSettingsSheetState::verifyHeartbeat() { verifyHeartbeatAsync(); }
-
-QCoro::Task<void> SoftphoneSettingsSheetState::verifyHeartbeatAsync()
+void SoftphoneSettingsSheetState::verifyHeartbeat()
 {
-    QPointer<SoftphoneSettingsSheetState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c)
-        co_return;
-    const QString result = co_await c->sendPushHeartbeat();
-    if (!self)
-        co_return;
-    m_heartbeatResult = result;
-    Q_EMIT changed();
+    m_heartbeat.run([](QuorvexController& c) { return c.sendPushHeartbeat(); },
+                    [this](const QString& result) { m_heartbeatResult = result; });
 }
 
 void SoftphoneSettingsSheetState::saveAgoraConfig(const QString& certificate, const QString& appId, bool enabled)
 {
-    saveAgoraConfigAsync(certificate, appId, enabled);
+    m_saveAgora.run([area = ai(), certificate, appId, enabled] { return area->saveAgoraConfig(certificate, appId, enabled); },
+                    [this](const std::optional<QString>& error) {
+                        if (error)
+                            Q_EMIT noticeRequested(*error);
+                        else
+                            Q_EMIT noticeRequested(QStringLiteral("Saved Agora 3+ Group Meeting configuration"));
+                    });
 }
 
-QCoro::Task<void> SoftphoneSettingsSheetState::saveAgoraConfigAsync(QString certificate, QString appId, bool enabled)
+void SoftphoneSettingsSheetState::loadOutputs()
 {
-    QPointer<SoftphoneSettingsSheetState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c)
-        co_return;
-    const std::optional<QString> error = co_await c->saveAgoraConfig(certificate, appId, enabled);
-    if (!self)
-        co_return;
-    if (error) {
-        Q_EMIT noticeRequested(*error);
-        co_return;
-    }
-    Q_EMIT noticeRequested(QStringLiteral("Saved Agora 3+ Group Meeting configuration"));
-}
-
-void SoftphoneSettingsSheetState::loadOutputs() { loadOutputsAsync(); }
-
-QCoro::Task<void> SoftphoneSettingsSheetState::loadOutputsAsync()
-{
-    QPointer<SoftphoneSettingsSheetState> self(this);
-    QPointer<QuorvexController> c(controller());
-    if (!c)
-        co_return;
-    const QList<AudioOutputDevice> devices = co_await c->listAudioOutputs();
-    if (!self)
-        co_return;
-    m_outputs.clear();
-    for (const AudioOutputDevice& d : devices)
-        m_outputs.append(choice(d.id, d.label));
-    Q_EMIT changed();
+    m_loadOutputs.run([](QuorvexController& c) { return c.listAudioOutputs(); },
+                      [this](const QList<AudioOutputDevice>& devices) {
+                          m_outputs.clear();
+                          for (const AudioOutputDevice& d : devices)
+                              m_outputs.append(choice(d.id, d.label));
+                      });
 }
 
 void SoftphoneSettingsSheetState::selectOutput(const QString& id)

@@ -106,17 +106,6 @@ public:
     Q_INVOKABLE void loadOutputs();
     Q_INVOKABLE void selectOutput(const QString& id);
 
-    // The same flows, for tests that wait for their end.
-    QCoro::Task<void> requestProfileDialogAsync(std::optional<SipAccountProfile> profile);
-    QCoro::Task<void> saveProfileAsync(SipProfileForm form, QString editedId, bool activate);
-    QCoro::Task<void> importPayloadAsync(QString text);
-    QCoro::Task<void> copyProvisionUriAsync();
-    QCoro::Task<void> showProvisionQrAsync();
-    QCoro::Task<void> writeSettingAsync(QString field, QVariant value);
-    QCoro::Task<void> verifyHeartbeatAsync();
-    QCoro::Task<void> saveAgoraConfigAsync(QString certificate, QString appId, bool enabled);
-    QCoro::Task<void> loadOutputsAsync();
-
 Q_SIGNALS:
     void noticeRequested(const QString& text);
     // The account dialog opens: `profile` is the account to edit, or null to add one.
@@ -129,14 +118,23 @@ protected:
 
 private:
     void _refreshProfiles();
-    // The provisioning URI once the sensitive-action check passed; empty otherwise.
-    QCoro::Task<QString> _verifiedProvisionUri();
+    // After the sensitive-action check for the active account, its provisioning URI goes
+    // onto the clipboard or into the QR dialog; nothing without one or when the check fails.
+    void _shareProvisionUri(bool toClipboard);
 
     int m_tabIndex = 0;
     std::optional<QString> m_heartbeatResult;
     RecordListModelOf<SipAccountProfile> m_profiles{"id"};
     QVariantList m_outputs;
     QMetaObject::Connection m_sipListener;
+    ScreenAction m_profileCheck{this};
+    ScreenAction m_saveProfile{this, {.overlap = ScreenAction::Overlap::Each}};
+    ScreenAction m_import{this};
+    ScreenAction m_provisionCheck{this};
+    ScreenAction m_heartbeat{this};
+    ScreenAction m_saveAgora{this};
+    ScreenAction m_loadOutputs{this, {.overlap = ScreenAction::Overlap::NewestWins}};
+    QMetaObject::Connection m_sessionListener;
 };
 
 } // namespace quorvex

@@ -179,8 +179,9 @@ private Q_SLOTS:
         QVERIFY(form);
         QTRY_VERIFY(!form->loading());
         form->setNote(QStringLiteral("Called back"));
-        QCoro::waitFor(form->saveNoteAsync());
-        QCOMPARE(f.service->countOf("POST", kNotes), 1);
+        form->saveNote();
+        QTRY_COMPARE(f.service->countOf("POST", kNotes), 1);
+        QTRY_VERIFY(!form->saving());
         QVERIFY(lastNote().contains(QStringLiteral("call_uuid")));
         QCOMPARE(lastNote().value(QStringLiteral("call_uuid")).toString(), QString());
     }
@@ -195,7 +196,8 @@ private Q_SLOTS:
         form->setDisposition(QStringLiteral("Resolved"));
         form->setNote(QStringLiteral("   "));
         QVERIFY(h.click(QStringLiteral("crmSave")));
-        QCoro::waitFor(form->saveNoteAsync());
+        form->saveNote();
+        QVERIFY(!form->saving());
         QCOMPARE(f.service->countOf("POST", kNotes), 0);
         QCOMPARE(form->message(), QString());
     }
@@ -245,16 +247,15 @@ private Q_SLOTS:
         // The save's own time-out at its real length: it outlasts the sheet's closing on a
         // loaded machine (a sanitizer build on two busy cores).
         Timing::setScale(1.0);
-        QCoro::Task<void> save = form->saveNoteAsync();
+        form->saveNote();
         QTRY_COMPARE(f.service->heldCount(), 1);
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY(!sheet);
         QTRY_VERIFY(!state);
         const int lookups = f.service->countOf("GET", kLookup);
         f.service->releaseHeld();
-        QCoro::waitFor(std::move(save));
         // The controller finished its part (the profile read again), and nothing was shown.
-        QCOMPARE(f.service->countOf("GET", kLookup), lookups + 1);
+        QTRY_COMPARE(f.service->countOf("GET", kLookup), lookups + 1);
     }
 };
 

@@ -177,7 +177,8 @@ private Q_SLOTS:
         AiCopilotSheetState* coach = qvariant_cast<AiCopilotSheetState*>(sheet->property("coach"));
         QVERIFY(coach);
         QCOMPARE(coach->call().number, QStringLiteral("+15550100"));
-        QCoro::waitFor(coach->coachAsync(QStringLiteral("   ")));
+        coach->coach(QStringLiteral("   "));
+        QVERIFY(!coach->busy());
         QCOMPARE(f.service->countOf("POST", kAnalyze), 0);
 
         f.service->on("POST", kAnalyze, Reply::json(suggestion("negative", 32, "Offer a callback from billing.")));
@@ -195,8 +196,8 @@ private Q_SLOTS:
         QCOMPARE(h.text(QStringLiteral("copilotReply")), QStringLiteral("Offer a callback from billing."));
 
         f.service->on("POST", kAnalyze, Reply::json(500, Json{{"error", "Model busy"}}));
-        QCoro::waitFor(coach->coachAsync(QStringLiteral("Still angry")));
-        QCOMPARE(coach->error(), QStringLiteral("Model busy"));
+        coach->coach(QStringLiteral("Still angry"));
+        QTRY_COMPARE(coach->error(), QStringLiteral("Model busy"));
         QVERIFY(h.shown(QStringLiteral("copilotError")));
         QCOMPARE(coach->suggestedReply(), QStringLiteral("Offer a callback from billing."));
         QVERIFY(!coach->busy());

@@ -33,6 +33,26 @@ public:
         return tab != nullptr;
     }
 
+    // The tab inside the page the shell makes for it, so the sheets it asks for open.
+    bool showInPage(QuorvexController* controller, int width = 900, int height = 760)
+    {
+        close();
+        if (!engine)
+            engine = makeQmlEngine();
+        QObject* object = createQml(*engine,
+                                    "Window { id: w; visible: true; required property QuorvexController controller\n"
+                                    "  WorkspacePage { anchors.fill: parent; controller: w.controller; tab: 1; isAdmin: false; actions: ({}) } }",
+                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
+                                     {QStringLiteral("width"), width},
+                                     {QStringLiteral("height"), height}});
+        window = qobject_cast<QQuickWindow*>(object);
+        if (!window || !showAndWait(window))
+            return false;
+        window->requestActivate();
+        tab = findItem(window, QStringLiteral("dialerTab"));
+        return tab != nullptr;
+    }
+
     void close()
     {
         delete window;

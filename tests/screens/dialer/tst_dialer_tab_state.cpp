@@ -3,6 +3,7 @@
 // (the required fields, the service's refusal, an answer after the dialog closed).
 
 #include "controller/controller_fixture.h"
+#include "controller/billing_area.h"
 #include "screens/dialer/dialer_tab_state.h"
 #include "support/test_main.h"
 
@@ -100,32 +101,35 @@ private Q_SLOTS:
         f.service->on("POST", kContacts, Reply::json(status, answer));
         QSignalSpy finished(state.get(), &DialerTabState::contactDialogFinished);
         state->contactDialogOpened();
-        CrmContactDraft draft;
-        draft.contactName = name;
-        draft.phone = phone;
-        draft.tier = QStringLiteral("VIP");
-        QCoro::waitFor(state->saveContactAsync(draft));
+        state->saveContact({{QStringLiteral("name"), name}, {QStringLiteral("phone"), phone}, {QStringLiteral("tier"), QStringLiteral("VIP")}});
+        QTRY_VERIFY(!state->contactSaving());
         QCOMPARE(state->contactError(), error);
         QCOMPARE(f.service->countOf("POST", kContacts), sent ? 1 : 0);
         QCOMPARE(finished.size(), error.isEmpty() ? 1 : 0);
         QVERIFY(!state->contactSaving());
     }
 
-    // Closed while the save is in flight: the outcome is not shown.
+    // Closed while the save is in flight: the outcome is not shown, and a dialog opened
+    // again starts from an empty form.
     void contactSavedAfterTheDialogClosed()
     {
         signIn();
-        f.service->on("POST", kContacts, Reply::held(Reply::json(422, Json{{"error", "Duplicate phone"}})));
+        f.service->on("POST", kContacts, Reply::held(Reply::json(Json{{"ok", true}})));
+        QSignalSpy finished(state.get(), &DialerTabState::contactDialogFinished);
         state->contactDialogOpened();
-        CrmContactDraft draft;
-        draft.contactName = QStringLiteral("Jane");
-        draft.phone = QStringLiteral("+15550100");
-        QCoro::Task<void> save = state->saveContactAsync(draft);
+        state->saveContact({{QStringLiteral("name"), QStringLiteral("Jane")}, {QStringLiteral("phone"), QStringLiteral("+15550100")}});
         QTRY_COMPARE(f.service->countOf("POST", kContacts), 1);
+        QCOMPARE(f.controller->billing()->crmContacts().size(), 0);
+        f.service->on("GET", kContacts, Reply::json(Json{{"contacts", Json::array({Json{{"id", "c1"}, {"name", "Jane"}, {"phone", "+15550100"}}})}}));
         QVERIFY(state->contactSaving());
         state->contactDialogClosed();
+        QVERIFY(!state->contactSaving());
+        state->contactDialogOpened();
         f.service->releaseHeld();
-        QCoro::waitFor(std::move(save));
+        // The controller read the contacts again after the save: its answer has landed.
+        QTRY_COMPARE(f.controller->billing()->crmContacts().size(), 1);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!state->contactSaving());
         QVERIFY(state->contactError().isEmpty());
     }
 };

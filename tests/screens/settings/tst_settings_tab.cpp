@@ -2,27 +2,29 @@
 // the profile card, shortcuts waiting for their screens, the security and appearance
 // settings, sign-out and account deletion with their confirmations.
 
+#include "config/app_config.h"
+#include "controller/billing_area.h"
 #include "screens/settings/settings_harness.h"
 #include "screens/settings/settings_tab_state.h"
+#include "screens/settings/two_factor_sheet_state.h"
+#include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
-#include "config/app_config.h"
 
 using namespace quorvex;
 using namespace quorvex::testing;
 
 namespace {
 
-// The tab as the shell places it: "My activity" is offered to users who are not
-// administrators, forwarding always.
+// The tab as the shell places it, in its page: "My activity" is offered to users who are
+// not administrators, forwarding always; the sheets it asks for open as in the workspace.
 QByteArray tab(bool activity)
 {
-    QByteArray qml = "property int activityOpened: 0\nproperty int forwardingOpened: 0\n"
-                     "SettingsTab { anchors.fill: parent; controller: w.controller\n"
-                     "  openForwarding: function () { w.forwardingOpened++; }\n";
-    if (activity)
-        qml += "  openActivity: function () { w.activityOpened++; }\n";
-    return qml + "}";
+    return QByteArray("property int activityOpened: 0\nproperty int forwardingOpened: 0\n"
+                      "WorkspacePage { anchors.fill: parent; controller: w.controller; tab: 7; isAdmin: ")
+        + (activity ? "false" : "true")
+        + "\n  actions: ({ openForwarding: function () { w.forwardingOpened++; },\n"
+          "              openActivity: function () { w.activityOpened++; } }) }";
 }
 
 Json planAnswer(int used, int max, bool canChange)
@@ -94,15 +96,14 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(bool, admin);
         signInAs(role);
-        QCoro::waitFor(f.controller->fetchPlanUsage());
+        QCoro::waitFor(f.controller->billing()->fetchPlanUsage());
         QVERIFY(h.show(f.controller, tab(!admin)));
         QCOMPARE(h.text(QStringLiteral("profileRole")), label + QStringLiteral(" · Northwind"));
         QCOMPARE(h.shown(QStringLiteral("activityRow")), !admin);
         QCOMPARE(h.shown(QStringLiteral("webAppRow")), !admin);
-        QCOMPARE(h.shown(QStringLiteral("aiHandoffsRow")), !admin);
+        QCOMPARE(h.shown(QStringLiteral("aiHandoffsRow")), !admin && SheetCatalog::isBuilt(SheetCatalog::AiControl));
         QCOMPARE(h.shown(QStringLiteral("packageCard")), admin);
-        for (const char* always : {"dndRow", "forwardingRow", "teamChatRow", "messagesRow", "recordingsRow",
-                                   "phoneSettingsRow", "securityGroupRow", "appearanceGroupRow", "supportRow",
+        for (const char* always : {"dndRow", "forwardingRow", "phoneSettingsRow", "securityGroupRow", "appearanceGroupRow", "supportRow",
                                    "privacyRow", "termsRow", "signOutButton", "deleteAccountButton"})
             QVERIFY2(h.shown(QString::fromLatin1(always)), always);
         QCOMPARE(h.text(QStringLiteral("settingsFooter")),
@@ -133,17 +134,36 @@ private Q_SLOTS:
         QCOMPARE(form()->dndSubtitle(), QStringLiteral("Callers go to voicemail"));
     }
 
-    // Sheets of screens that have not landed: shown, but nothing happens on a press.
-    void shortcutsWaitForTheirScreens()
+    // A row whose sheet is not built yet is not shown at all. An administrator, with
+    // nothing to list under "Messages and calls" until those sheets land, sees neither the
+    // heading nor an empty card.
+    void rowsWaitForTheirSheets_data()
     {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("staff chat") << "teamChatRow" << int(SheetCatalog::TeamChat);
+        QTest::newRow("messages") << "messagesRow" << int(SheetCatalog::MessagesInbox);
+        QTest::newRow("recordings") << "recordingsRow" << int(SheetCatalog::RecordingLibrary);
+        QTest::newRow("AI hand-offs") << "aiHandoffsRow" << int(SheetCatalog::AiControl);
+        QTest::newRow("phone settings") << "phoneSettingsRow" << int(SheetCatalog::PhoneSettings);
+    }
+    void rowsWaitForTheirSheets()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, sheet);
         signInAs(QStringLiteral("agent"));
         QVERIFY(h.show(f.controller, tab(true)));
-        for (const char* row : {"teamChatRow", "messagesRow", "recordingsRow", "aiHandoffsRow"}) {
-            QVERIFY2(h.shown(QString::fromLatin1(row)), row);
-            QVERIFY2(!h.enabled(QString::fromLatin1(row)), row);
-        }
+        QCOMPARE(h.shown(row), SheetCatalog::isBuilt(SheetCatalog::Sheet(sheet)));
         QVERIFY(h.enabled(QStringLiteral("forwardingRow")));
-        QVERIFY(h.enabled(QStringLiteral("dndRow")));
+    }
+    void emptyShortcutsAreNotShown()
+    {
+        signInAs(QStringLiteral("tenant_admin"));
+        QVERIFY(h.show(f.controller, tab(false)));
+        const bool listed = SheetCatalog::isBuilt(SheetCatalog::TeamChat) || SheetCatalog::isBuilt(SheetCatalog::MessagesInbox)
+            || SheetCatalog::isBuilt(SheetCatalog::RecordingLibrary);
+        QCOMPARE(h.shown(QStringLiteral("shortcutsHeading")), listed);
+        QCOMPARE(h.shown(QStringLiteral("shortcutsCard")), listed);
     }
 
     // "Phone settings" opens the softphone settings on its Accounts tab; closed, it is gone.
@@ -151,7 +171,6 @@ private Q_SLOTS:
     {
         signInAs(QStringLiteral("agent"));
         QVERIFY(h.show(f.controller, tab(true)));
-        QVERIFY(h.enabled(QStringLiteral("phoneSettingsRow")));
         QVERIFY(h.click(QStringLiteral("phoneSettingsRow")));
         QTRY_VERIFY(h.shown(QStringLiteral("softphoneSheetTitle")));
         QTRY_VERIFY(h.shown(QStringLiteral("softphoneAccountsTab")));
@@ -217,7 +236,7 @@ private Q_SLOTS:
         QFETCH(bool, manage);
         signInAs(QStringLiteral("tenant_admin"));
         f.service->on("GET", QStringLiteral("/api/plan/current"), Reply::text(200, answer, "application/json"));
-        QCoro::waitFor(f.controller->fetchPlanUsage());
+        QCoro::waitFor(f.controller->billing()->fetchPlanUsage());
         QVERIFY(h.show(f.controller, tab(false)));
         QTRY_COMPARE(h.text(QStringLiteral("packageLine")), line);
         QCOMPARE(h.shown(QStringLiteral("packageBar")), bar);
@@ -233,9 +252,12 @@ private Q_SLOTS:
     {
         signInAs(QStringLiteral("agent"));
         Preferences::store().setValue(QStringLiteral("quorvex_auto_lock_minutes"), 10);
+        // A device with a fingerprint sensor, as the start-up finds it.
+        QCoro::waitFor(f.controller->biometricAuth().refreshAvailability());
         QVERIFY(h.show(f.controller, tab(true)));
         QVERIFY(!h.shown(QStringLiteral("twoFactorRow"))); // closed when the page is made
         openSecurity();
+        QCOMPARE(h.item(QStringLiteral("appLockRow"))->property("subtitle").toString(), QStringLiteral("Unlock with Touch ID"));
         QCOMPARE(h.item(QStringLiteral("twoFactorRow"))->property("subtitle").toString(),
                  QStringLiteral("Add a code from an authenticator app"));
 
@@ -255,6 +277,11 @@ private Q_SLOTS:
         QVERIFY(!f.controller->biometricUnlock());
         QVERIFY(!h.item(QStringLiteral("appLockRowSwitch"))->property("checked").toBool());
         QVERIFY(!h.shown(QStringLiteral("lockNowRow")));
+        // The rows now say what the platform offers.
+        QTRY_COMPARE(h.item(QStringLiteral("appLockRow"))->property("subtitle").toString(),
+                     QStringLiteral("Not available on this computer"));
+        QVERIFY(!h.item(QStringLiteral("appLockRow"))->isEnabled());
+        QVERIFY(!h.shown(QStringLiteral("autoLockBlock")));
 
         QVERIFY(h.click(QStringLiteral("sensitiveActionsRow")));
         QTRY_VERIFY(f.controller->biometricSensitiveActions());
@@ -269,6 +296,86 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->appLocale(), QStringLiteral("ar"));
         QVERIFY(h.item(QStringLiteral("appLocaleSelector_ar"))->property("checked").toBool());
         QVERIFY(!h.item(QStringLiteral("appLocaleSelector_en"))->property("checked").toBool());
+    }
+
+    // A keyboard-only user: Tab reaches every row of the page in order, each showing its
+    // focus ring; Enter opens Security, Space works each switch in it, Enter opens a sheet.
+    void keyboardReachesEveryRow()
+    {
+        // The platform's check is there (the fake's), so the app lock's rows are offered.
+        Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
+        QCoro::waitFor(f.controller->initialize());
+        signInAs(QStringLiteral("agent"));
+        QVERIFY(h.show(f.controller, tab(true)));
+        h.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(!f.controller->biometricSensitiveActions());
+        QVERIFY(f.controller->keepSignedIn());
+        QStringList rows{QStringLiteral("dndRowTap"), QStringLiteral("forwardingRowTap"), QStringLiteral("reconnectRowTap"),
+                         QStringLiteral("activityRowTap"), QStringLiteral("phoneSettingsRowTap"),
+                         QStringLiteral("securityGroupRowTap"), QStringLiteral("appearanceGroupRowTap"),
+                         QStringLiteral("webAppRowTap"), QStringLiteral("supportRowTap"), QStringLiteral("privacyRowTap"),
+                         QStringLiteral("termsRowTap"), QStringLiteral("signOutButton"), QStringLiteral("deleteAccountButton")};
+        for (const QString& row : std::as_const(rows)) {
+            QQuickItem* focused = tabTo(h.window.get(), row, 4);
+            QVERIFY2(focused, qPrintable(row));
+            QVERIFY2(focusRingShown(focused), qPrintable(row));
+        }
+
+        // Back up to Security and open it with Enter.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("securityGroupRowTap"), 12, true));
+        pressKey(h.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(h.shown(QStringLiteral("twoFactorRow")));
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("keepSignedInRowTap"), 10));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(!f.controller->keepSignedIn());
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("sensitiveActionsRowTap"), 2));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(f.controller->biometricSensitiveActions());
+        // The app lock's switch takes Space like the others.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("appLockRowTap"), 12, true));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(f.controller->biometricUnlock());
+        // Each auto-lock chip lies on the way; Space picks one.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("autoLock_5"), 6));
+        QVERIFY(focusRingShown(h.window->activeFocusItem()));
+        pressKey(h.window.get(), Qt::Key_Space);
+        QTRY_COMPARE(f.controller->autoLockMinutes(), 5);
+        // Enter opens the two-step sheet.
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("twoFactorRowTap"), 10));
+        pressKey(h.window.get(), Qt::Key_Enter);
+        QTRY_VERIFY(h.window->findChild<TwoFactorSheetState*>());
+    }
+
+    // The platform's layer offers no local check (Linux): nothing of the app lock claims a
+    // sensor, no switch that cannot turn on is offered, and one stored as on can go off.
+    void appLockFollowsThePlatform_data()
+    {
+        QTest::addColumn<bool>("storedOn");
+        QTest::newRow("off") << false;
+        QTest::newRow("stored as on") << true;
+    }
+    void appLockFollowsThePlatform()
+    {
+        QFETCH(bool, storedOn);
+        f.auth->supported = false;
+        f.auth->canCheck = false;
+        Preferences::store().setValue(QStringLiteral("quorvex_biometric_unlock"), storedOn);
+        Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
+        QCoro::waitFor(f.controller->initialize());
+        signInAs(QStringLiteral("agent"));
+        QVERIFY(h.show(f.controller, tab(true)));
+        openSecurity();
+        QCOMPARE(h.item(QStringLiteral("appLockRow"))->property("subtitle").toString(),
+                 QStringLiteral("Not available on this computer"));
+        QVERIFY(!h.shown(QStringLiteral("autoLockBlock")));
+        QVERIFY(!h.shown(QStringLiteral("lockNowRow")));
+        QCOMPARE(h.item(QStringLiteral("appLockRow"))->isEnabled(), storedOn);
+        if (storedOn) {
+            QVERIFY(h.click(QStringLiteral("appLockRow")));
+            QTRY_VERIFY(!f.controller->biometricUnlock());
+            QTRY_VERIFY(!h.item(QStringLiteral("appLockRow"))->isEnabled());
+        }
     }
 
     void signOutAsksFirst()

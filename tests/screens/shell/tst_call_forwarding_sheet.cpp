@@ -176,7 +176,8 @@ private Q_SLOTS:
         QVERIFY(form);
         h->click(QStringLiteral("dndSwitch"));
         type(QStringLiteral("forwardNoAnswer"), QStringLiteral("4001"));
-        QCoro::waitFor(form->saveAsync());
+        form->save();
+        QTRY_VERIFY(!form->saving());
         QVERIFY(sheetShown());
         QCOMPARE(h->textOf(QStringLiteral("callForwardingError")), kNotSaved);
         QVERIFY(h->shown(QStringLiteral("callForwardingError")));
@@ -221,13 +222,48 @@ private Q_SLOTS:
         QVERIFY(!h->shown(QStringLiteral("forwardBusyError")));
         QVERIFY(!h->item(QStringLiteral("callForwardingSave"))->isEnabled());
         form->save();
-        QCoro::waitFor(form->saveAsync());
+        QVERIFY(!form->saving());
         QVERIFY(f.roundTrip());
         QCOMPARE(f.service->countOf("PUT", kFeatures), 0);
         // Emptying the field makes it valid again: no forwarding of that kind.
         type(QStringLiteral("forwardAll"), QString());
         QVERIFY(!h->shown(QStringLiteral("forwardAllError")));
         QVERIFY(h->item(QStringLiteral("callForwardingSave"))->isEnabled());
+    }
+
+    // The service's own values that the check would refuse ("voicemail") are no error while
+    // they stand as they came: Save stays enabled and sends them back unchanged; a field the
+    // user edits is checked as usual.
+    void aStoredValueTheCheckRefusesIsKept()
+    {
+        Json own = ownExtension();
+        own["forward_noanswer"] = "voicemail";
+        own["forward_busy"] = " voicemail ";
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(Json::array({own})));
+        f.service->on("PUT", kFeatures, Reply::json(own));
+        QVERIFY(h->signInAndShow(QStringLiteral("agent")));
+        QTRY_COMPARE(f.controller->forwardNoAnswer(), QStringLiteral("voicemail"));
+        CallForwardingSheetState* form = open();
+        QVERIFY(form);
+        QVERIFY(!h->shown(QStringLiteral("forwardNoAnswerError")));
+        QVERIFY(!h->shown(QStringLiteral("forwardBusyError")));
+        QVERIFY(h->item(QStringLiteral("callForwardingSave"))->isEnabled());
+
+        type(QStringLiteral("forwardNoAnswer"), QStringLiteral("voicemai"));
+        QVERIFY(h->shown(QStringLiteral("forwardNoAnswerError")));
+        QVERIFY(!h->item(QStringLiteral("callForwardingSave"))->isEnabled());
+        type(QStringLiteral("forwardNoAnswer"), QStringLiteral("voicemail"));
+        QVERIFY(!h->shown(QStringLiteral("forwardNoAnswerError")));
+
+        h->click(QStringLiteral("dndSwitch"));
+        h->click(QStringLiteral("callForwardingSave"));
+        QTRY_COMPARE(f.service->countOf("PUT", kFeatures), 1);
+        const Json body = lastSent();
+        QCOMPARE(body.value("dnd_enabled", false), true);
+        QCOMPARE(QString::fromStdString(body.value("forward_noanswer", std::string())), QStringLiteral("voicemail"));
+        QCOMPARE(QString::fromStdString(body.value("forward_busy", std::string())), QStringLiteral("voicemail"));
+        QCOMPARE(QString::fromStdString(body.value("forward_to", std::string())), QStringLiteral("2001"));
+        QTRY_VERIFY(!sheetShown());
     }
 
     // Without changes, Save sends the current values; without an own extension nothing is
@@ -237,7 +273,8 @@ private Q_SLOTS:
         signInWithOwnExtension();
         CallForwardingSheetState* form = open();
         QVERIFY(form);
-        QCoro::waitFor(form->saveAsync());
+        form->save();
+        QTRY_VERIFY(!form->saving());
         QCOMPARE(f.service->countOf("PUT", kFeatures), 1);
         const Json body = lastSent();
         QCOMPARE(body.value("dnd_enabled", true), false);
@@ -249,7 +286,8 @@ private Q_SLOTS:
         form = open();
         QVERIFY(form);
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderSubtitle")), QStringLiteral("Extension 1999"));
-        QCoro::waitFor(form->saveAsync());
+        form->save();
+        QTRY_VERIFY(!form->saving());
         QCOMPARE(f.service->countOf("PUT", kFeatures), 1);
         QCOMPARE(h->textOf(QStringLiteral("callForwardingError")), kNotSaved);
         QVERIFY(waitForLayout(h->window.get()));

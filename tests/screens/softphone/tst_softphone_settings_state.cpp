@@ -130,9 +130,10 @@ private Q_SLOTS:
         signInAs();
         makeState();
         QSignalSpy notice(state.get(), &SoftphoneSettingsSheetState::noticeRequested);
-        QCoro::waitFor(state->saveProfileAsync(form(QString(), username, QString(), domain, wssUrl, QString()), QString(), true));
-        QCOMPARE(f.controller->customSipProfiles().size(), SoftphoneSettingsSheetState::profileFormComplete(username, domain, wssUrl) ? 1 : 0);
-        QCOMPARE(notice.size(), f.controller->customSipProfiles().size());
+        state->saveProfile(QString(), QString(), username, QString(), domain, wssUrl, QString(), true);
+        const int saved = SoftphoneSettingsSheetState::profileFormComplete(username, domain, wssUrl) ? 1 : 0;
+        QTRY_COMPARE(notice.size(), saved);
+        QCOMPARE(f.controller->customSipProfiles().size(), saved);
     }
 
     // Each control replaces its one field of the settings the tab shows.
@@ -162,7 +163,8 @@ private Q_SLOTS:
         signInAs();
         makeState();
         const Json before = f.controller->softphoneSettings().toJson();
-        QCoro::waitFor(state->writeSettingAsync(field, value));
+        state->writeSetting(field, value);
+        QTRY_VERIFY(f.controller->softphoneSettings().toJson() != before);
         const Json after = f.controller->softphoneSettings().toJson();
         for (auto it = before.begin(); it != before.end(); ++it) {
             if (QString::fromStdString(it.key()) == key)
@@ -182,8 +184,8 @@ private Q_SLOTS:
         QCOMPARE(state->profiles()->rowCount(), 0);
         QSignalSpy notice(state.get(), &SoftphoneSettingsSheetState::noticeRequested);
         QSignalSpy qr(state.get(), &SoftphoneSettingsSheetState::qrRequested);
-        QCoro::waitFor(state->copyProvisionUriAsync());
-        QCoro::waitFor(state->showProvisionQrAsync());
+        state->copyProvisionUri();
+        state->showProvisionQr();
         QVERIFY(f.auth->reasons.isEmpty());
         QCOMPARE(notice.size(), 0);
         QCOMPARE(qr.size(), 0);
@@ -198,19 +200,18 @@ private Q_SLOTS:
         QCOMPARE(profileIds(), QStringList{QStringLiteral("primary_workspace")});
         QCOMPARE(state->activeProfileId(), QStringLiteral("primary_workspace"));
         QSignalSpy notice(state.get(), &SoftphoneSettingsSheetState::noticeRequested);
-        QCoro::waitFor(state->saveProfileAsync(form(QStringLiteral("Desk"), QStringLiteral("2001"), QString(), QStringLiteral("pbx.test"),
-                                                    QStringLiteral("wss://pbx.test/sip-ws"), QStringLiteral("pw")),
-                                               QString(), true));
-        QCOMPARE(notices(notice), QStringList{QStringLiteral("Saved SIP profile Desk")});
+        state->saveProfile(QString(), QStringLiteral("Desk"), QStringLiteral("2001"), QString(), QStringLiteral("pbx.test"),
+                           QStringLiteral("wss://pbx.test/sip-ws"), QStringLiteral("pw"), true);
+        QTRY_COMPARE(notices(notice), QStringList{QStringLiteral("Saved SIP profile Desk")});
         QCOMPARE(profileIds().size(), 2);
         const QString id = profileIds().last();
         QVERIFY(id.startsWith(QLatin1String("sip_")) && id.endsWith(QLatin1String("_2001")));
         QCOMPARE(state->activeProfileId(), id);
 
         // Edited with the switch off: stored in place, the active account stays.
-        QCoro::waitFor(state->saveProfileAsync(form(QStringLiteral("Desk 2"), QStringLiteral("2001"), QString(), QStringLiteral("pbx.test"),
-                                                    QStringLiteral("wss://pbx.test/sip-ws"), QStringLiteral("pw")),
-                                               id, false));
+        state->saveProfile(id, QStringLiteral("Desk 2"), QStringLiteral("2001"), QString(), QStringLiteral("pbx.test"),
+                           QStringLiteral("wss://pbx.test/sip-ws"), QStringLiteral("pw"), false);
+        QTRY_COMPARE(notice.size(), 2);
         QCOMPARE(profileIds(), (QStringList{QStringLiteral("primary_workspace"), id}));
         QCOMPARE(f.controller->customSipProfiles().first().label, QStringLiteral("Desk 2"));
 
@@ -246,9 +247,10 @@ private Q_SLOTS:
                                                                      QStringLiteral("pbx.test"), QStringLiteral("wss://pbx.test"), QString()),
                                                                 QStringLiteral("acct-desk"), 0);
         QSignalSpy opened(state.get(), &SoftphoneSettingsSheetState::profileDialogRequested);
-        QCoro::waitFor(state->requestProfileDialogAsync(profile));
+        state->requestProfileDialog(profile ? QVariant::fromValue(*profile) : QVariant());
+        QTRY_COMPARE(f.auth->reasons.size(), 1);
         QTEST(f.auth->reasons.value(0), "reason");
-        QCOMPARE(opened.size(), passes ? 1 : 0);
+        QTRY_COMPARE(opened.size(), passes ? 1 : 0);
         if (passes)
             QCOMPARE(opened.first().value(0).isNull(), !edit);
     }
@@ -273,10 +275,13 @@ private Q_SLOTS:
         QSignalSpy notice(state.get(), &SoftphoneSettingsSheetState::noticeRequested);
         QSignalSpy qr(state.get(), &SoftphoneSettingsSheetState::qrRequested);
 
-        QCoro::waitFor(state->copyProvisionUriAsync());
-        QCoro::waitFor(state->showProvisionQrAsync());
+        state->copyProvisionUri();
+        QTRY_COMPARE(f.auth->reasons.size(), 1);
+        state->showProvisionQr();
+        QTRY_COMPARE(f.auth->reasons.size(), 2);
         const QString reason = QStringLiteral("Authenticate to view or edit SIP credentials for ") + f.controller->activeSipProfile()->label;
         QCOMPARE(f.auth->reasons, (QStringList{reason, reason}));
+        QTRY_COMPARE(qr.size(), passes ? 1 : 0);
         if (!passes) {
             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
             QCOMPARE(notice.size(), 0);
@@ -309,8 +314,8 @@ private Q_SLOTS:
         signInAs();
         makeState();
         QSignalSpy spy(state.get(), &SoftphoneSettingsSheetState::noticeRequested);
-        QCoro::waitFor(state->importPayloadAsync(payload));
-        QCOMPARE(notices(spy), QStringList{notice});
+        state->importPayload(payload);
+        QTRY_COMPARE(notices(spy), QStringList{notice});
         if (notice.startsWith(QLatin1String("Invalid"))) {
             QCOMPARE(profileIds(), QStringList{QStringLiteral("primary_workspace")});
             return;
@@ -331,7 +336,8 @@ private Q_SLOTS:
         f.service->on("POST", kHeartbeat, Reply::json(Json{{"has_wakeable_device", true}}));
         QCOMPARE(state->wakeupText().split(QLatin1Char('\n')).size(), 3);
         QVERIFY(state->wakeupText().contains(QStringLiteral("• Wakeable Device: Not Registered")));
-        QCoro::waitFor(state->verifyHeartbeatAsync());
+        state->verifyHeartbeat();
+        QTRY_VERIFY(!state->heartbeatResult().isEmpty());
         const QStringList lines = state->wakeupText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.at(2), QStringLiteral("• Wakeable Device: Confirmed on Server"));
@@ -359,7 +365,8 @@ private Q_SLOTS:
         QVERIFY(state->encryptionText().contains(QStringLiteral("\n• ICE Privacy: Adaptive STUN + TURN\n")));
         QVERIFY(state->encryptionText().split(QLatin1Char('\n')).last().startsWith(QStringLiteral("• Note: RFC 6189 ZRTP requires a native ")));
         const QString summary = state->securitySummary();
-        QCoro::waitFor(state->writeSettingAsync(QStringLiteral("turnRelayOnly"), true));
+        state->writeSetting(QStringLiteral("turnRelayOnly"), true);
+        QTRY_VERIFY(state->settings().turnRelayOnly);
         QVERIFY(state->encryptionText().contains(QStringLiteral("• ICE Privacy: TURN Relay Only (Peer IP Hidden)")));
         QVERIFY(state->securitySummary() != summary);
         QCOMPARE(state->agoraSubtitle(),
@@ -388,8 +395,8 @@ private Q_SLOTS:
         makeState();
         f.service->on("PUT", kAgora, Reply::json(status, status == 200 ? Json::object() : Json{{"error", "Bad App ID"}}));
         QSignalSpy spy(state.get(), &SoftphoneSettingsSheetState::noticeRequested);
-        QCoro::waitFor(state->saveAgoraConfigAsync(certificate, QStringLiteral(" any-id "), true));
-        QCOMPARE(notices(spy), QStringList{notice});
+        state->saveAgoraConfig(certificate, QStringLiteral(" any-id "), true);
+        QTRY_COMPARE(notices(spy), QStringList{notice});
         const QByteArray body = f.service->requestsTo("PUT", kAgora).value(0).body;
         QVERIFY(body.contains("\"app_id\":\"any-id\""));
         QCOMPARE(body.contains("app_certificate"), sentCertificate);

@@ -1,0 +1,55 @@
+#include "screens/sheet_catalog.h"
+
+#include <QFile>
+#include <QMetaEnum>
+
+namespace quorvex {
+
+const QList<SheetCatalog::Entry>& SheetCatalog::entries()
+{
+    static const QList<Entry> table{
+        {CrmCaller, QStringLiteral("CallingSheets.showCrmCallerSheet"), QStringLiteral("screens/calling/CrmCallerSheet.qml"),
+         {QStringLiteral("number"), QStringLiteral("callUuid")}},
+        {PhoneSettings, QStringLiteral("SoftphoneSheets.showSoftphoneSettingsSheet"),
+         QStringLiteral("screens/softphone/SoftphoneSettingsSheet.qml"), {}},
+        {MessagesInbox, QStringLiteral("TeamSheets.showMessagesInboxSheet"), QStringLiteral("screens/team/MessagesInboxSheet.qml"),
+         {QStringLiteral("initialNumber"), QStringLiteral("initialName")}},
+        {TeamChat, QStringLiteral("TeamSheets.showTeamChatSheet"), QStringLiteral("screens/team/TeamChatSheet.qml"), {}},
+        {AiControl, QStringLiteral("TeamSheets.showAiControlSheet"), QStringLiteral("screens/team/AiControlSheet.qml"),
+         {QStringLiteral("initialTab")}},
+        {AdvancedOps, QStringLiteral("TeamSheets.showAdvancedOpsSheet"), QStringLiteral("screens/team/AdvancedOpsSheet.qml"), {}},
+        {VendorAiStudio, QStringLiteral("TeamSheets.showVendorAiStudioSheet"), QStringLiteral("screens/team/VendorAiStudioSheet.qml"),
+         {}},
+        {RecordingLibrary, QStringLiteral("OpsSheets.showRecordingQaLibrarySheet"),
+         QStringLiteral("screens/ops/RecordingQaLibrarySheet.qml"), {}},
+    };
+    return table;
+}
+
+const SheetCatalog::Entry* SheetCatalog::entry(Sheet sheet)
+{
+    for (const Entry& e : entries()) {
+        if (e.sheet == sheet)
+            return &e;
+    }
+    return nullptr;
+}
+
+bool SheetCatalog::isBuilt(Sheet sheet)
+{
+    const Entry* e = entry(sheet);
+    return e && QFile::exists(QStringLiteral(":/Quorvex/") + e->file);
+}
+
+QString SheetCatalog::opener(Sheet sheet)
+{
+    const Entry* e = entry(sheet);
+    return e ? e->opener : QString();
+}
+
+QString SheetCatalog::name(Sheet sheet)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Sheet>().valueToKey(sheet));
+}
+
+} // namespace quorvex

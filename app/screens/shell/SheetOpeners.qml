@@ -1,0 +1,42 @@
+pragma Singleton
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorvex
+
+// The one place where a page's or a slot's request for another subsystem's sheet
+// (`sheetRequested(sheet, args)`, `SheetCatalog`) becomes the call of that subsystem's
+// opener. `WorkspacePage` connects its page here and the shell its slots. A sheet that
+// lands adds its line below; `tst_sheet_openers` checks that every built sheet has one
+// and no sheet that is not built does.
+QtObject {
+    id: openers
+
+    // By request: the opener, given the context, the controller and the request's values.
+    readonly property var _byRequest: [
+        [SheetCatalog.CrmCaller, (context, controller, args) => CallingSheets.showCrmCallerSheet(
+             context, controller, String(args.number ?? ""), String(args.callUuid ?? ""))],
+        [SheetCatalog.PhoneSettings, (context, controller, args) => SoftphoneSheets.showSoftphoneSettingsSheet(context, controller)]
+    ]
+
+    function _opener(sheet: int): var {
+        for (const row of openers._byRequest) {
+            if (row[0] === sheet)
+                return row[1];
+        }
+        return null;
+    }
+
+    // Whether a request for `sheet` opens something.
+    function opens(sheet: int): bool { return openers._opener(sheet) !== null; }
+
+    // Opens `sheet` over the page of `context` and returns it at once (not when it closes);
+    // null, with a warning, for a sheet that has no opener.
+    function open(sheet: int, context: Item, controller: QuorvexController, args: var): var {
+        const opener = openers._opener(sheet);
+        if (opener === null) {
+            console.warn("No opener for the sheet", SheetCatalog.name(sheet));
+            return null;
+        }
+        return opener(context, controller, args || {});
+    }
+}
