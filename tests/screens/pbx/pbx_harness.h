@@ -11,6 +11,7 @@
 #include "support/qml_harness.h"
 #include "widgets/ui_kit.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -116,8 +117,7 @@ public:
             for (QObject* o : window->findChildren<QObject*>())
                 if (o->inherits("QQuickPopup") && o->property("visible").toBool())
                     QMetaObject::invokeMethod(o, "close");
-            for (int i = 0; i < 150 && anyPopupShown(); ++i)
-                QTest::qWait(20);
+            QTest::qWaitFor([this] { return !anyPopupShown(); }, 5000);
         }
         window.reset();
     }
@@ -183,10 +183,10 @@ public:
         QVariant made;
         if (!QMetaObject::invokeMethod(window.get(), opener, Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, argument)))
             return nullptr;
-        QObject* sheet = qvariant_cast<QObject*>(made);
-        for (int i = 0; i < 150 && sheet && !sheet->property("opened").toBool(); ++i)
-            QTest::qWait(20);
-        return sheet && sheet->property("opened").toBool() ? sheet : nullptr;
+        QPointer<QObject> sheet = qvariant_cast<QObject*>(made);
+        if (!QTest::qWaitFor([&sheet] { return sheet && sheet->property("opened").toBool(); }, 5000))
+            return nullptr;
+        return waitForLayout(window.get()) ? sheet.data() : nullptr;
     }
     QObject* openExtension(const QVariant& existing = QVariant()) { return open("openExtension", existing); }
     QObject* openIvr(const QVariant& existing = QVariant()) { return open("openIvr", existing); }
@@ -229,9 +229,9 @@ public:
         if (!target)
             return;
         // Laid out first: a card added just now moves what follows it.
-        QTest::qWait(20);
+        waitForLayout(window.get());
         UiKit::reveal(target, 12);
-        QTest::qWait(20);
+        waitForLayout(window.get());
         clickItem(window.get(), target);
     }
     // Types into the kit's text field `name` (its input is "<name>Input").
@@ -265,15 +265,12 @@ public:
             return false;
         click(box);
         QQuickItem* list = nullptr;
-        for (int i = 0; i < 50 && !(list && list->isVisible()); ++i) {
-            QTest::qWait(20);
-            list = item(dropdown->objectName() + QStringLiteral("List"));
-        }
-        if (!list)
+        const QString listName = dropdown->objectName() + QStringLiteral("List");
+        if (!QTest::qWaitFor([&] { return (list = item(listName)) && list->isVisible(); }, 3000))
             return false;
         // A row further down is scrolled into the list first (ListView.Contain).
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
-        QTest::qWait(20);
+        waitForLayout(window.get());
         QQuickItem* option = item(dropdown->objectName() + QStringLiteral("Option") + QString::number(row));
         if (!option)
             return false;

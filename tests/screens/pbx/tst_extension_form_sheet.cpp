@@ -325,7 +325,9 @@ private Q_SLOTS:
         QCOMPARE(h->textOf(QStringLiteral("ext_nameInput")), QStringLiteral("Dana Cole"));
         QCOMPARE(h->textOf(QStringLiteral("formSheetSubmit")), QStringLiteral("Add extension"));
         QVERIFY(!f.controller->lastActionError());
-        QTest::qWait(50);
+        // A later round trip to the service and a frame after it: no notice came meanwhile.
+        QVERIFY(f.roundTrip());
+        QVERIFY(waitForLayout(h->window.get()));
         QVERIFY(h->notices().isEmpty());
 
         f.service->on("POST", kCreate, Reply::json(201, Json{{"id", "ext_1501"}}));
@@ -357,7 +359,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
         f.service->releaseHeld();
         QTRY_VERIFY(!f.controller->admin()->pbxHubLoading());
-        QTest::qWait(100);
+        QVERIFY(f.roundTrip());
+        QVERIFY(waitForLayout(h->window.get()));
         QVERIFY(h->notices().isEmpty());
         QVERIFY(!f.controller->lastActionError());
     }
@@ -376,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(h->textOf(QStringLiteral("confirmDeleteWarning")), QStringLiteral("This cannot be undone."));
         h->click(QStringLiteral("confirmDeleteCancel"));
         QTRY_VERIFY(!h->shown(QStringLiteral("confirmDeleteAction")));
-        QTest::qWait(50);
+        QVERIFY(f.roundTrip());
         QCOMPARE(f.service->countOf("DELETE", QStringLiteral("/api/extensions/ext_1002")), 0);
         QVERIFY(sheetShown());
 
@@ -493,11 +496,10 @@ private Q_SLOTS:
         QVERIFY(formOf(formSheet));
         h->click(QStringLiteral("extensionSignInDetails"));
         QObject* sheet = nullptr;
-        for (int i = 0; i < 150 && !(sheet && sheet->property("opened").toBool()); ++i) {
-            QTest::qWait(20);
+        QVERIFY(QTest::qWaitFor([&] {
             sheet = h->window->findChild<QObject*>(QStringLiteral("extensionCredentialsSheet"));
-        }
-        QVERIFY(sheet);
+            return sheet && sheet->property("opened").toBool();
+        }, 5000));
         auto* details = sheet->findChild<ExtensionCredentialsSheetState*>();
         QVERIFY(details);
         QVERIFY(sheetShown());
