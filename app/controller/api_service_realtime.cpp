@@ -224,6 +224,9 @@ QCoro::Task<void> QuorvexController::fetchMessageThreads()
 QCoro::Task<QList<MessageBubbleItem>> QuorvexController::fetchThreadMessages(QString threadId)
 {
     QList<MessageBubbleItem> messages;
+    // Without an id the path would name the list of threads.
+    if (threadId.isEmpty())
+        co_return messages;
     const rest::Operation operation = _op("fetchThreadMessages", 6s);
     const rest::Reply reply = co_await rest::send(_session(), "GET", _url(threadPath(threadId)), operation);
     const std::optional<Json> answer = rest::readObject(reply, operation);
@@ -245,7 +248,7 @@ QCoro::Task<QList<MessageBubbleItem>> QuorvexController::fetchThreadMessages(QSt
 QCoro::Task<bool> QuorvexController::sendMessageToThread(QString threadId, QString text)
 {
     const QString body = text.trimmed();
-    if (body.isEmpty())
+    if (body.isEmpty() || threadId.isEmpty())
         co_return false;
     Json request = Json::object();
     request["body"] = json::str(body);
@@ -289,6 +292,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::startNewMessageThread(QSt
 
 QCoro::Task<std::optional<QString>> QuorvexController::generateAiMessageReply(QString threadId)
 {
+    if (threadId.isEmpty())
+        co_return std::nullopt;
     Json request = Json::object();
     request["tone"] = "professional";
     const QUrl url = _url(threadPath(threadId) + QStringLiteral("/ai-reply"));
