@@ -402,6 +402,9 @@ QCoro::Task<void> QuorvexController::logout(std::optional<QString> reason)
     _disconnectSip();
     m_realtimeSocket->disconnect();
 
+    // A call still held or in progress ends with the session: the display may sleep again.
+    if (m_call->activeCall() || m_call->heldCall())
+        _displayWakeLock().disable();
     _clearSessionState();
     m_session.sessionNotice = reason;
     _notifyEveryArea(); // every area's session fields were reset
