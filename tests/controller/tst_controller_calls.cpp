@@ -683,6 +683,45 @@ private Q_SLOTS:
         QVERIFY(!f.wakeLock->held);
     }
 
+    void callerNamesFromSipAreBounded_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a plain name") << QStringLiteral("Margaret Ellison") << QStringLiteral("Margaret Ellison");
+        QTest::newRow("right-to-left override") << QStringLiteral("Ann \u202Egnp.exe") << QStringLiteral("Ann gnp.exe");
+        QTest::newRow("isolates and marks") << QStringLiteral("\u2067Bob\u2069 \u200FSmith\u061C")
+                                            << QStringLiteral("Bob Smith");
+        QTest::newRow("NUL and bell") << QStringLiteral("Eve") + QChar(0) + QStringLiteral("lyn") + QChar(7)
+                                      << QStringLiteral("Evelyn");
+        QTest::newRow("line breaks and tabs") << QStringLiteral("Dr.\nJane\t\tDoe") << QStringLiteral("Dr. Jane Doe");
+        QTest::newRow("300 KB") << QString(300000, QLatin1Char('A')) << QString(64, QLatin1Char('A')) + QStringLiteral("…");
+        QTest::newRow("a pair not split") << QString(63, QLatin1Char('A')) + QStringLiteral("😀 tail")
+                                          << QString(63, QLatin1Char('A')) + QStringLiteral("…");
+        QTest::newRow("nothing left") << QStringLiteral("\u202E") + QChar(7) << QStringLiteral("Unknown");
+    }
+    // The caller chooses the display name: the banner and the notification show it bounded,
+    // and the number as it came.
+    void callerNamesFromSipAreBounded()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, shown);
+        f.signIn(makeJwt(3600));
+        const QString number = QStringLiteral("+15550100");
+        FakeSipCall sipCall(QStringLiteral("c-1"), sip::SipCallDirection::Incoming, number, display);
+        sip::SipCallEvent event;
+        event.state = sip::SipCallState::CallInitiation;
+        event.originator = sip::SipOriginator::Remote;
+        f.sipUa->listener->callStateChanged(&sipCall, event);
+        QTRY_VERIFY(call()->incomingCallAlert());
+        QCOMPARE(call()->incomingCallAlert()->callerName, shown);
+        QCOMPARE(call()->incomingCallAlert()->callerNumber, number);
+        const int id = CallAlertService::kIncomingCallNotificationId;
+        QTRY_VERIFY(f.notifications->visible.contains(id));
+        QCOMPARE(f.notifications->visible.value(id).body, shown + QStringLiteral(" → Ext 1002"));
+        QCOMPARE(f.notifications->visible.value(id).title, QStringLiteral("Incoming Call • ") + number);
+        f.controller->declineIncomingCall();
+    }
+
     void startUpPreparesCallAlertsAndPushBridge()
     {
         QCoro::waitFor(f.controller->initialize());
