@@ -284,8 +284,9 @@ private Q_SLOTS:
         route(QStringLiteral("mobile:incoming_call"), Json{{"extension_number", "1002"}, {"caller_number", "+15550100"}});
         std::unique_ptr<FakeSipCall> sipCall = f.ringIn(QStringLiteral("c-1"), QStringLiteral("+15550100"));
         QTRY_VERIFY(call()->incomingCallAlert());
-        QTest::qWait(2 * Timing::ms(Delay::SipTransactionTimeout));
-        // The call the INVITE announced rings on until it is answered or declined.
+        // Past the wait for the announced INVITE: the call it announced rings on until it is
+        // answered or declined.
+        QVERIFY(waitPast(2 * Timing::of(Delay::SipTransactionTimeout)));
         QVERIFY(!ringStopped());
         QVERIFY(f.notifications->visible.contains(kCallNotice));
         f.controller->declineIncomingCall();
@@ -405,7 +406,6 @@ private Q_SLOTS:
         TeamEventFeed::Subscription second = feed.listen([&late](const Json& e) { late << eventName(e); });
         gone.cancel();
         QTRY_COMPARE(early, QStringList{QStringLiteral("team:typing")});
-        QTest::qWait(20);
         QVERIFY(late.isEmpty());
         QVERIFY(cancelled.isEmpty());
         QCOMPARE(feed.listenerCount(), 2);
@@ -466,8 +466,11 @@ private Q_SLOTS:
         QCOMPARE(eventName(events.first()), event);
         QCOMPARE(json::dump(json::objectAt(events.first(), "data")), json::dump(data));
         // The marker is counted in any case: it starts a read, or marks the event's stale.
+        // Once a later event's read of the live operations arrived, no further count follows.
         QTRY_COMPARE(unreadReads(), before + (countsUnread ? 2 : 1));
-        QTest::qWait(20);
+        const int liveReads = f.service->countOf("GET", QStringLiteral("/api/callcenter/live"));
+        f.service->pushEvent(QStringLiteral("calls:update"), Json::object());
+        QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/callcenter/live")) > liveReads);
         QCOMPARE(unreadReads(), before + (countsUnread ? 2 : 1));
     }
 
