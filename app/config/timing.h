@@ -40,6 +40,7 @@ enum class Delay {
     JitterBufferCheck,      // media: how often the jitter buffers' latency is reconsidered
     IceServerGrace,         // media: once host candidates are in, how long STUN/TURN servers may take to add theirs
     SpareMediaRefresh,      // media: the spare call media is made again this often (fresh candidates)
+    ChatNoticeFold,         // staff chat: further messages of a room within this long share one notification
     Count_
 };
 
