@@ -129,13 +129,19 @@ Rectangle {
             }
         }
 
-        Row {
+        // Side by side when both fit, else one over the other.
+        Grid {
+            id: actions
+            readonly property int shown: card.record.canAccept ? 2 : 1
+            readonly property int across: actions.shown === 2 && body.width >= 440 ? 2 : 1
             width: parent.width
-            spacing: 10
+            columns: actions.across
+            columnSpacing: 10
+            rowSpacing: 8
             topPadding: 2
             OutlinedButton {
                 objectName: "aiPacketToggle"
-                width: card.record.canAccept ? (parent.width - 10) / 2 : parent.width
+                width: (actions.width - 10 * (actions.across - 1)) / actions.across
                 text: card.packetLoading ? "Loading..." : (card.hasPacket ? "Hide Context" : "Screen-Pop Context")
                 iconName: card.packetLoading ? "" : (card.hasPacket ? "expand_less" : "description")
                 enabled: !card.packetLoading
@@ -144,7 +150,7 @@ Rectangle {
             FilledButton {
                 objectName: "aiTookCall"
                 visible: card.record.canAccept
-                width: (parent.width - 10) / 2
+                width: (actions.width - 10 * (actions.across - 1)) / actions.across
                 text: "I Took This Call"
                 iconName: "phone"
                 fill: StatusTone.good

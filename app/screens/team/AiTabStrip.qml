@@ -22,6 +22,7 @@ Flickable {
     clip: true
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
+    interactive: contentWidth > width
 
     Rectangle {
         width: Math.max(strip.width, row.width)
@@ -45,9 +46,16 @@ Flickable {
                 readonly property bool selected: choice.index === strip.current
                 readonly property string iconName: choice.index < strip.icons.length ? strip.icons[choice.index] : ""
                 objectName: strip.objectName + "_" + choice.index
+                // Measured outside the content item, which is made later.
                 width: strip.evenly ? (strip.width - 6 - 2 * (strip.labels.length - 1)) / strip.labels.length
-                                    : content.implicitWidth + 28
+                                    : Math.ceil(metrics.advanceWidth) + (choice.iconName !== "" ? 22 : 0) + 28
                 height: strip.height - 6
+                TextMetrics {
+                    id: metrics
+                    text: strip.labels[choice.index]
+                    font.pointSize: 13.5 * 0.75
+                    font.weight: Font.Bold
+                }
                 Accessible.role: Accessible.PageTab
                 Accessible.name: strip.labels[choice.index]
                 Accessible.checked: choice.selected
@@ -62,30 +70,28 @@ Flickable {
                     border.color: strip.palette.border
                     FocusRing { shown: choice.visualFocus; radius: 9 }
                 }
-                contentItem: Item {
-                    Row {
-                        id: content
-                        anchors.centerIn: parent
-                        width: Math.min(implicitWidth, choice.width - 12)
-                        spacing: 6
-                        QuorvexIcon {
-                            visible: choice.iconName !== ""
-                            name: choice.iconName
-                            size: 16
-                            color: choice.selected ? strip.palette.accent : strip.palette.textSecondary
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                        Text {
-                            objectName: "aiTabLabel"
-                            width: Math.min(implicitWidth, content.width - (choice.iconName !== "" ? 22 : 0))
-                            text: strip.labels[choice.index]
-                            textFormat: Text.PlainText
-                            color: choice.selected ? strip.palette.text : strip.palette.textSecondary
-                            font.pointSize: 13.5 * 0.75
-                            font.weight: choice.selected ? Font.Bold : Font.Medium
-                            elide: Text.ElideRight
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
+                padding: 0
+                contentItem: Item {}
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    QuorvexIcon {
+                        visible: choice.iconName !== ""
+                        name: choice.iconName
+                        size: 16
+                        color: choice.selected ? strip.palette.accent : strip.palette.textSecondary
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        objectName: "aiTabLabel"
+                        width: Math.min(implicitWidth, choice.width - 16 - (choice.iconName !== "" ? 22 : 0))
+                        text: strip.labels[choice.index]
+                        textFormat: Text.PlainText
+                        color: choice.selected ? strip.palette.text : strip.palette.textSecondary
+                        font.pointSize: 13.5 * 0.75
+                        font.weight: choice.selected ? Font.Bold : Font.Medium
+                        elide: Text.ElideRight
+                        anchors.verticalCenter: parent.verticalCenter
                     }
                 }
             }
