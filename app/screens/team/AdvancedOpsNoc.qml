@@ -146,6 +146,7 @@ Column {
                 label: "Alert Webhook URL"
                 placeholder: "https://hooks.slack.com/services/..."
                 inputHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                errorText: segment.form.webhookError
                 text: segment.form.webhookUrl
                 onTextChanged: {
                     segment.form.webhookUrl = text;

@@ -159,6 +159,7 @@ void AdvancedOpsSheetState::setWebhookUrl(const QString& url)
     if (m_webhookUrl == url)
         return;
     m_webhookUrl = url;
+    m_webhookError.clear();
     Q_EMIT changed();
 }
 
@@ -207,11 +208,8 @@ void AdvancedOpsSheetState::saveNocAlerts(const QString& secret)
     if (saving())
         return;
     const QString url = m_webhookUrl.trimmed();
-    const QString problem = webhookProblem(url, !m_alertsEnabled);
-    if (!problem.isEmpty()) {
-        Q_EMIT noticeRequested(problem, true);
+    if (!_webhookUsable(url, !m_alertsEnabled))
         return;
-    }
     std::optional<QString> newSecret;
     if (!secret.trimmed().isEmpty())
         newSecret = secret.trimmed();
@@ -234,13 +232,20 @@ void AdvancedOpsSheetState::sendTestAlert()
     if (sending())
         return;
     const QString url = m_webhookUrl.trimmed();
-    const QString problem = webhookProblem(url, false);
-    if (!problem.isEmpty()) {
-        Q_EMIT noticeRequested(problem, true);
+    if (!_webhookUsable(url, false))
         return;
-    }
     m_test.run([ai = ai(), url] { return ai->sendTestNocAlert(url); },
                [this](QString text) { Q_EMIT noticeRequested(text, false); });
+}
+
+bool AdvancedOpsSheetState::_webhookUsable(const QString& url, bool blankAllowed)
+{
+    m_webhookError = webhookProblem(url, blankAllowed);
+    if (m_webhookError.isEmpty())
+        return true;
+    Q_EMIT changed();
+    Q_EMIT noticeRequested(m_webhookError, true);
+    return false;
 }
 
 // ---- rules ------------------------------------------------------------------------------

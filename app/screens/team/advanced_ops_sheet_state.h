@@ -77,6 +77,8 @@ class AdvancedOpsSheetState : public quorvex::ScreenState {
     Q_PROPERTY(bool secretConfigured READ secretConfigured NOTIFY changed)
     Q_PROPERTY(QString secretHint READ secretHint NOTIFY changed)
     Q_PROPERTY(QString webhookUrl READ webhookUrl WRITE setWebhookUrl NOTIFY changed)
+    // Why the address was refused, until it is edited.
+    Q_PROPERTY(QString webhookError READ webhookError NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
 
@@ -115,6 +117,7 @@ public:
     QString secretHint() const;
     QString webhookUrl() const { return m_webhookUrl; }
     void setWebhookUrl(const QString& url);
+    QString webhookError() const { return m_webhookError; }
     bool saving() const { return m_save.busy(); }
     bool sending() const { return m_test.busy(); }
 
@@ -150,6 +153,8 @@ protected:
 
 private:
     void _takeRooms();
+    // False, with the field marked and a notice, when the address may not be sent.
+    bool _webhookUsable(const QString& url, bool blankAllowed);
 
     QMetaObject::Connection m_listener;
     int m_tabIndex = 0;
@@ -167,6 +172,7 @@ private:
     bool m_alertsEnabled = false;
     bool m_secretConfigured = false;
     QString m_webhookUrl;
+    QString m_webhookError;
     ScreenAction m_load{this, {.overlap = ScreenAction::Overlap::NewestWins}};
     ScreenAction m_room{this, {.overlap = ScreenAction::Overlap::Each}};
     ScreenAction m_save{this};

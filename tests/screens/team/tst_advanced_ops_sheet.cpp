@@ -91,6 +91,8 @@ private Q_SLOTS:
     void init()
     {
         f.setUp(this);
+        // Notices stay until the test has read them, however slow the machine.
+        Timing::set(Delay::FloatingNotice, std::chrono::seconds(60));
         f.service->on("GET", kConferences + QStringLiteral("/*"), Reply::json(members(false)));
         f.service->on("POST", kConferences + QStringLiteral("/*"), Reply::json(Json{{"ok", true}}));
         f.service->on("GET", kAgents, Reply::json(Json{{"agents", Json::array({Json{{"name", "Desk AI"}, {"extension_number", "880"},
@@ -218,7 +220,7 @@ private Q_SLOTS:
         const QString path = kConferences + QStringLiteral("/conf b/control");
         QTRY_COMPARE(f.service->countOf("POST", path), 1);
         QCOMPARE(lastBody(f, "POST", path), body);
-        QTRY_COMPARE(h.text(QStringLiteral("floatingNoticeText")), notice);
+        QTRY_VERIFY(textsOf(h.window.get(), QStringLiteral("floatingNoticeText")).contains(notice));
         QTRY_COMPARE(f.service->countOf("GET", kAgents), loads + 1);
     }
 
@@ -230,7 +232,7 @@ private Q_SLOTS:
         AdvancedOpsSheetState* form = openLoaded();
         QVERIFY(form);
         QVERIFY(h.click(QStringLiteral("moderatorMuteAll")));
-        QTRY_COMPARE(h.text(QStringLiteral("floatingNoticeText")), QStringLiteral("Moderators only."));
+        QTRY_VERIFY(textsOf(h.window.get(), QStringLiteral("floatingNoticeText")).contains(QStringLiteral("Moderators only.")));
     }
 
     // Only an absolute https address is saved or tested; anything else is refused with a
@@ -261,7 +263,12 @@ private Q_SLOTS:
         }
         QCOMPARE(f.service->countOf("PUT", kAlerts), 0);
         QCOMPARE(f.service->countOf("POST", kTest), 0);
-        QTRY_COMPARE(h.text(QStringLiteral("floatingNoticeText")), QStringLiteral("Enter the alert webhook as a full https:// address."));
+        // The field says it too, until it is edited.
+        QCOMPARE(h.item(QStringLiteral("nocWebhookField"))->property("errorText").toString(),
+                 QStringLiteral("Enter the alert webhook as a full https:// address."));
+        QVERIFY(h.type(QStringLiteral("nocWebhookField"), QStringLiteral("https://hooks.example.test/a")));
+        QCOMPARE(h.item(QStringLiteral("nocWebhookField"))->property("errorText").toString(), QString());
+        QTRY_VERIFY(textsOf(h.window.get(), QStringLiteral("floatingNoticeText")).contains(QStringLiteral("Enter the alert webhook as a full https:// address.")));
     }
 
     // Alerts off with no address: nothing will be posted, so the save may go.
@@ -292,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("nocAlertsSwitch")));
         QVERIFY(h.type(QStringLiteral("nocSecretField"), QStringLiteral("  s3cret  ")));
         QVERIFY(h.click(QStringLiteral("nocSave")));
-        QTRY_COMPARE(h.text(QStringLiteral("floatingNoticeText")), QStringLiteral("NOC alert webhook configuration saved."));
+        QTRY_VERIFY(textsOf(h.window.get(), QStringLiteral("floatingNoticeText")).contains(QStringLiteral("NOC alert webhook configuration saved.")));
         QCOMPARE(lastBody(f, "PUT", kAlerts),
                  QByteArray("{\"enabled\":true,\"webhook_url\":\"https:/" "/hooks.example.test/services/T1\",\"webhook_secret\":\"s3cret\"}"));
         QCOMPARE(h.fieldText(QStringLiteral("nocSecretField")), QString());
@@ -309,7 +316,7 @@ private Q_SLOTS:
         f.service->on("PUT", kAlerts, Reply::json(403, Json{{"error", "Administrators only."}}));
         QVERIFY(h.type(QStringLiteral("nocSecretField"), QStringLiteral("other")));
         QVERIFY(h.click(QStringLiteral("nocSave")));
-        QTRY_COMPARE(h.text(QStringLiteral("floatingNoticeText")), QStringLiteral("Administrators only."));
+        QTRY_VERIFY(textsOf(h.window.get(), QStringLiteral("floatingNoticeText")).contains(QStringLiteral("Administrators only.")));
         QCOMPARE(h.fieldText(QStringLiteral("nocSecretField")), QStringLiteral("other"));
         QTRY_VERIFY(!form->saving());
     }
@@ -326,7 +333,7 @@ private Q_SLOTS:
         form->sendTestAlert();
         QTRY_COMPARE(f.service->heldCount(), 1);
         f.service->releaseHeld();
-        QTRY_COMPARE(h.text(QStringLiteral("floatingNoticeText")), QStringLiteral("Delivered."));
+        QTRY_VERIFY(textsOf(h.window.get(), QStringLiteral("floatingNoticeText")).contains(QStringLiteral("Delivered.")));
         QCOMPARE(f.service->countOf("POST", kTest), 1);
         QCOMPARE(lastBody(f, "POST", kTest), QByteArray("{\"webhook_url\":\"https:/" "/hooks.example.test/noc\"}"));
         QTRY_COMPARE(h.text(QStringLiteral("nocTest")), QStringLiteral("Send Test Alert"));
