@@ -7,6 +7,7 @@
 #include "controller/controller_fixture.h"
 #include "models/record_list_model.h"
 #include "screens/pbx/ivr_form_sheet_state.h"
+#include "models/ai_models.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 
@@ -162,6 +163,16 @@ private Q_SLOTS:
                 call.label = QStringLiteral("Dana Cole");
                 call.number = QStringLiteral("+15550100");
                 initial.insert(name, QVariant::fromValue(call));
+            } else if (type == QLatin1String("aiToolApprovalItem")) {
+                AiToolApprovalItem item;
+                item.status = QStringLiteral("pending_approval");
+                initial.insert(name, QVariant::fromValue(item));
+            } else if (type == QLatin1String("aiHandoffItem")) {
+                AiHandoffItem item;
+                item.state = QStringLiteral("handoff_requested");
+                initial.insert(name, QVariant::fromValue(item));
+            } else if (type == QLatin1String("aiLeadItem")) {
+                initial.insert(name, QVariant::fromValue(AiLeadItem{}));
             } else {
                 QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
             }

@@ -29,6 +29,8 @@
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
 #include "screens/softphone/softphone_settings_sheet_state.h"
+#include "screens/team/advanced_ops_sheet_state.h"
+#include "screens/team/ai_control_sheet_state.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 #include "services/webrtc_call_media.h"
@@ -960,6 +962,144 @@ QList<MeScene> meScenes()
     };
 }
 
+// An application window in the theme over the controller, `size` large, holding `body`
+// (QML with `w` the window); shown. Its window is null when the QML does not load.
+struct SceneWindow {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+};
+
+SceneWindow sceneWindow(const char* mode, QuorvexController* controller, const Size& size, const QByteArray& body)
+{
+    SceneWindow shown;
+    shown.engine = testing::makeQmlEngine();
+    shown.engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
+    shown.root.reset(testing::createQml(*shown.engine,
+                                        "ApplicationWindow { id: w; color: QuorvexTheme.palette.background\n"
+                                        " required property QuorvexController controller\n" + body + " }",
+                                        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
+                                         {QStringLiteral("width"), size.width},
+                                         {QStringLiteral("height"), size.height}}));
+    shown.window = qobject_cast<QQuickWindow*>(shown.root.get());
+    if (shown.window)
+        testing::showAndWait(shown.window);
+    return shown;
+}
+
+// The AI control sheet and the advanced operations console over an empty page, as their
+// opener makes them, signed in as a tenant administrator, the super administrator or an
+// agent; empty and refused reads come from the sample tenant's answers replaced.
+struct TeamScene {
+    const char* name;
+    Account account;
+    const char* opener; // "openAiControl" or "openAdvancedOps"
+    int tab;
+    // Answers replaced before the sheet opens.
+    std::function<void(testing::FakeService&)> answers = {};
+    // Steps once it has loaded; false when the scene cannot be reached.
+    std::function<bool(QQuickWindow*)> steps = {};
+};
+
+const Account kSuper{"super@sample.quorvex.test", "sample-super-1"};
+
+// A control of the open sheet pressed, as a user would.
+bool pressNamed(QQuickWindow* window, const char* name)
+{
+    QQuickItem* item = testing::findItem(window, QString::fromLatin1(name));
+    if (!item)
+        return false;
+    QMetaObject::invokeMethod(item, "clicked");
+    return true;
+}
+
+QList<TeamScene> teamScenes()
+{
+    const auto nothingListed = [](testing::FakeService& s) {
+        for (const char* path : {"/api/ai-control/tool-executions", "/api/ai-control/handoffs", "/api/ai-studio/leads"})
+            s.on("GET", QString::fromLatin1(path), testing::Reply::json(Json::array()));
+        s.on("GET", QStringLiteral("/api/ai-control/readiness"), testing::Reply::json(500, Json{{"error", "Readiness probe down."}}));
+    };
+    const auto refused = [](testing::FakeService& s) {
+        s.on("GET", QStringLiteral("/api/noc/diagnostics"), testing::Reply::json(403, Json{{"error", "Super admins only."}}));
+        s.on("GET", QStringLiteral("/api/ai-agents"), testing::Reply::json(Json::array()));
+        s.on("GET", QStringLiteral("/api/ai-studio/crm-logs"), testing::Reply::json(Json::array()));
+        s.on("GET", QStringLiteral("/api/ai-agents/analytics"), testing::Reply::json(403, Json::object()));
+        s.on("GET", QStringLiteral("/api/conferences/*"), testing::Reply::json(Json{{"locked", false}, {"members", Json::array()}}));
+    };
+    const auto scrollToEnd = [](QQuickWindow* w, const char* scroller) {
+        QQuickItem* scroll = testing::findItem(w, QString::fromLatin1(scroller));
+        if (!scroll)
+            return false;
+        scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+        return true;
+    };
+    return {
+        {"ai-approvals-admin", kAdmin, "openAiControl", 0},
+        {"ai-approvals-all", kAdmin, "openAiControl", 0, {},
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AiControlSheetState*>();
+             if (!form)
+                 return false;
+             form->setApprovalFilter(QString());
+             return waitFor([form] { return !form->loading(); }, 5000);
+         }},
+        {"ai-approvals-approved", kAdmin, "openAiControl", 0, {},
+         [](QQuickWindow* w) { return pressNamed(w, "aiApprove") && waitFor([w] { auto* f = w->findChild<AiControlSheetState*>(); return f && !f->busy(); }, 5000); }},
+        {"ai-approvals-agent", kAgent, "openAiControl", 0},
+        {"ai-handoffs", kAgent, "openAiControl", 1, {},
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AiControlSheetState*>();
+             if (!form)
+                 return false;
+             form->togglePacket(QStringLiteral("ho_9001"));
+             return waitFor([form] { return form->hasPacket(QStringLiteral("ho_9001"), form->packetRevision()); }, 5000);
+         }},
+        {"ai-handoffs-brief-missing", kAgent, "openAiControl", 1, {},
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AiControlSheetState*>();
+             if (!form)
+                 return false;
+             form->togglePacket(QStringLiteral("ho_8994"));
+             return waitFor([form] { return !form->flashText().isEmpty(); }, 5000);
+         }},
+        {"ai-leads", kAdmin, "openAiControl", 2},
+        {"ai-status-admin", kAdmin, "openAiControl", 3},
+        {"ai-status-super", kSuper, "openAiControl", 3},
+        {"ai-kill-confirm", kSuper, "openAiControl", 3, {},
+         [](QQuickWindow* w) { return pressNamed(w, "aiKillSwitchButton"); }},
+        {"ai-status-engaged", kAdmin, "openAiControl", 3,
+         [](testing::FakeService& s) {
+             s.on("GET", QStringLiteral("/api/ai-control/readiness"),
+                  testing::Reply::json(Json{{"ready", false}, {"kill_switch", Json{{"engaged", true}}}, {"tool_backlog", Json{{"pending_approvals", 0}}}}));
+         },
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AiControlSheetState*>();
+             return form != nullptr;
+         }},
+        {"ai-empty", kAdmin, "openAiControl", 0, nothingListed},
+        {"ai-empty-status", kSuper, "openAiControl", 3, nothingListed},
+        {"ops-moderator", kAdmin, "openAdvancedOps", 0},
+        {"ops-agents", kAdmin, "openAdvancedOps", 1},
+        {"ops-agents-end", kAdmin, "openAdvancedOps", 1, {},
+         [scrollToEnd](QQuickWindow* w) { return scrollToEnd(w, "advancedOpsScroll"); }},
+        {"ops-noc", kSuper, "openAdvancedOps", 2},
+        {"ops-noc-end", kSuper, "openAdvancedOps", 2, {},
+         [scrollToEnd](QQuickWindow* w) { return scrollToEnd(w, "advancedOpsScroll"); }},
+        {"ops-noc-webhook-refused", kSuper, "openAdvancedOps", 2, {},
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AdvancedOpsSheetState*>();
+             if (!form)
+                 return false;
+             form->setWebhookUrl(QStringLiteral("http://hooks.northwind-dental.example/noc"));
+             form->sendTestAlert();
+             return true;
+         }},
+        {"ops-noc-refused", kAgent, "openAdvancedOps", 2, refused},
+        {"ops-empty", kAgent, "openAdvancedOps", 1, refused},
+    };
+}
+
 // A page of the workspace on its own, signed in to the sample tenant: the dialer's
 // segments and sheets.
 struct PageScene {
@@ -1304,6 +1444,55 @@ int main(int argc, char** argv)
                 ++failures;
         }
 
+        // The AI control sheet and the advanced operations console.
+        for (const TeamScene& scene : teamScenes()) {
+            if (!wanted(scene.name))
+                continue;
+            for (const Size& size : {kWide, kNarrow}) {
+                forgetEverything();
+                SampleTenant tenant;
+                if (!tenant.serve()) {
+                    std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
+                    return 1;
+                }
+                std::unique_ptr<QuorvexController> controller = signedInController(mode, scene.account);
+                if (!controller) {
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(500); // the refresh's reads land, the rooms among them
+                if (scene.answers)
+                    scene.answers(tenant.service);
+                SceneWindow shown = sceneWindow(mode, controller.get(), size,
+                    " function openAiControl(tab) { return TeamSheets.showAiControlSheet(w.contentItem, w.controller, tab); }\n"
+                    " function openAdvancedOps(segment) { return TeamSheets.showAdvancedOpsSheet(w.contentItem, w.controller, segment); }");
+                QQuickWindow* window = shown.window;
+                if (!window) {
+                    ++failures;
+                    continue;
+                }
+                QVariant sheet;
+                QMetaObject::invokeMethod(window, scene.opener, Q_RETURN_ARG(QVariant, sheet), Q_ARG(QVariant, scene.tab));
+                const bool loaded = waitFor([window] {
+                    auto* ai = window->findChild<AiControlSheetState*>();
+                    auto* ops = window->findChild<AdvancedOpsSheetState*>();
+                    return (ai && !ai->loading()) || (ops && !ops->loading());
+                }, 5000);
+                QTest::qWait(300); // the sheet has risen
+                if (!loaded || (scene.steps && !scene.steps(window))) {
+                    std::fprintf(stderr, "%s: the scene could not be reached\n", scene.name);
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(500);
+                if (!save(window, sceneFile(out, scene.name, size, mode)))
+                    ++failures;
+                window->hide();
+                shown.root.reset();
+                QTest::qWait(50);
+            }
+        }
+
         // The Me tab and what it opens, signed in to the sample tenant.
         for (const MeScene& scene : meScenes()) {
             if (!wanted(scene.name))
@@ -1322,25 +1511,16 @@ int main(int argc, char** argv)
                     continue;
                 }
                 QTest::qWait(400); // the refresh's reads land
-                auto engine = testing::makeQmlEngine();
-                engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
-                std::unique_ptr<QObject> root(testing::createQml(
-                    *engine,
-                    "ApplicationWindow { id: w; color: QuorvexTheme.palette.background\n"
-                    " required property QuorvexController controller\n"
+                SceneWindow shown = sceneWindow(mode, controller.get(), size,
                     " SettingsTab { objectName: \"meTab\"; anchors.fill: parent; controller: w.controller\n"
                     "  openForwarding: function () {}\n"
                     "  openActivity: w.controller.isAdminUser ? null : function () {}\n"
-                    "  onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } } }",
-                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
-                     {QStringLiteral("width"), size.width},
-                     {QStringLiteral("height"), size.height}}));
-                auto* window = qobject_cast<QQuickWindow*>(root.get());
+                    "  onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } }");
+                QQuickWindow* window = shown.window;
                 if (!window) {
                     ++failures;
                     continue;
                 }
-                testing::showAndWait(window);
                 QQuickItem* tab = testing::findItem(window, QStringLiteral("meTab"));
                 if (!tab || !scene.steps(window, tab)) {
                     std::fprintf(stderr, "%s: the scene could not be reached\n", scene.name);
@@ -1351,7 +1531,7 @@ int main(int argc, char** argv)
                 if (!save(window, sceneFile(out, scene.name, size, mode)))
                     ++failures;
                 window->hide();
-                root.reset();
+                shown.root.reset();
                 QTest::qWait(50);
             }
         }

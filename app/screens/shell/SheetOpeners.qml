@@ -15,7 +15,11 @@ QtObject {
     readonly property var _byRequest: [
         [SheetCatalog.CrmCaller, (context, controller, args) => CallingSheets.showCrmCallerSheet(
              context, controller, String(args.number ?? ""), String(args.callUuid ?? ""))],
-        [SheetCatalog.PhoneSettings, (context, controller, args) => SoftphoneSheets.showSoftphoneSettingsSheet(context, controller)]
+        [SheetCatalog.PhoneSettings, (context, controller, args) => SoftphoneSheets.showSoftphoneSettingsSheet(context, controller)],
+        [SheetCatalog.AiControl, (context, controller, args) => TeamSheets.showAiControlSheet(
+             context, controller, Number(args.initialTab ?? 0))],
+        [SheetCatalog.AdvancedOps, (context, controller, args) => TeamSheets.showAdvancedOpsSheet(
+             context, controller, Number(args.startSegment ?? 0))]
     ]
 
     function _opener(sheet: int): var {
