@@ -5,6 +5,7 @@
 // binding that throws on the first frame, fails here.
 
 #include "controller/controller_fixture.h"
+#include "screens/team/team_chat_records.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 
@@ -141,6 +142,16 @@ private Q_SLOTS:
                 call.label = QStringLiteral("Dana Cole");
                 call.number = QStringLiteral("+15550100");
                 initial.insert(name, QVariant::fromValue(call));
+            } else if (type == QLatin1String("date")) {
+                initial.insert(name, QDateTime(QDate(2026, 1, 5), QTime(10, 0)));
+            } else if (type == QLatin1String("teamChatMessage")) {
+                TeamChatMessage message;
+                message.id = QStringLiteral("tm_1");
+                message.roomId = QStringLiteral("room_1");
+                message.senderId = QStringLiteral("usr_1008");
+                message.senderName = QStringLiteral("Priya Shah");
+                message.body = QStringLiteral("Chair 3 is free for the 2:30 cleaning.");
+                initial.insert(name, QVariant::fromValue(message));
             } else {
                 QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
             }
