@@ -514,8 +514,13 @@ QList<RootScene> teamChatScenes()
          [](const Stage& stage) {
              if (!openTeamRoom(stage, "room_dm_agent_priya"))
                  return false;
+             // Scrolled to the top: "Load earlier messages" above the first message.
              QQuickItem* list = findNamed(stage.window, QStringLiteral("teamChatMessages"));
-             return list && QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+             if (!list || !QMetaObject::invokeMethod(list, "positionViewAtBeginning"))
+                 return false;
+             QTest::qWait(100);
+             list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+             return true;
          }},
         {"team-chat-people", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {

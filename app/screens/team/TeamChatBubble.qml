@@ -19,16 +19,16 @@ Item {
     required property date createdAt
     required property bool edited
     required property list<string> attachments
-    required property var replySenderName
-    required property var replyPreview
-    required property bool replyDeleted
+    required property bool quoted
+    required property string quoteSender
+    required property string quoteText
     // `origin` takes the keyboard back when the menu closes.
     signal menuRequested(teamChatMessage message, Item origin)
 
     readonly property var palette: QuorvexTheme.palette
     readonly property bool system: kind === "system"
     readonly property bool own: senderId !== null && senderId !== undefined && senderId === chat.userId
-    readonly property bool quoted: !deleted && (replySenderName !== null || replyPreview !== null || replyDeleted)
+    readonly property bool showsQuote: !deleted && quoted
     readonly property bool receipt: own && !deleted && record.id === chat.lastMineId
     readonly property color textColor: deleted ? palette.textMuted : own ? "#FFFFFF" : palette.text
     // At most 78 % of the width; the text wraps inside it, long words included.
@@ -97,7 +97,7 @@ Item {
             Rectangle {
                 id: quote
                 objectName: "teamChatBubbleQuote"
-                visible: bubble.quoted
+                visible: bubble.showsQuote
                 width: Math.min(Math.max(quoteTexts.implicitWidth + 14, 80), bubble.contentLimit)
                 height: quoteTexts.implicitHeight + 10
                 radius: 6
@@ -116,7 +116,7 @@ Item {
                     Text {
                         objectName: "teamChatQuoteSender"
                         width: Math.min(implicitWidth, bubble.contentLimit - 14)
-                        text: bubble.replySenderName !== null ? String(bubble.replySenderName) : "Someone"
+                        text: bubble.quoteSender
                         textFormat: Text.PlainText
                         color: bubble.textColor
                         font.pixelSize: 11
@@ -128,7 +128,7 @@ Item {
                         objectName: "teamChatQuoteText"
                         visible: text !== ""
                         width: Math.min(implicitWidth, bubble.contentLimit - 14)
-                        text: bubble.replyDeleted ? "Deleted message" : (bubble.replyPreview !== null ? String(bubble.replyPreview) : "")
+                        text: bubble.quoteText
                         textFormat: Text.PlainText
                         color: bubble.textColor
                         opacity: 0.85

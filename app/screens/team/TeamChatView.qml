@@ -12,22 +12,35 @@ Item {
     readonly property var palette: QuorvexTheme.palette
     signal menuRequested(teamChatMessage message, Item origin)
 
-    // Jumps to the newest message once the list has laid out what changed.
+    // Jumps to the newest message once the list has laid out what changed, and keeps it
+    // there while the list's room changes (typing line, reply banner, a taller composer).
     function toBottom() {
-        Qt.callLater(function () {
-            list.forceLayout();
-            list.positionViewAtEnd();
-        });
+        list.followsEnd = true;
+        Qt.callLater(list.toEnd);
     }
     Connections {
         target: view.chat
         function onScrollToEndRequested() { view.toBottom(); }
+        // The first message in view stays where it was when older ones go in front of it.
+        function onOlderArriving() {
+            const first = list.itemAtIndex(0);
+            let offset = 0;
+            if (first !== null)
+                offset = first.y - list.contentY;
+            list.keptOffset = offset;
+        }
+        function onOlderArrived(count: int) {
+            list.forceLayout();
+            list.positionViewAtIndex(count, ListView.Beginning);
+            list.contentY -= list.keptOffset;
+        }
     }
 
     Item {
         id: listArea
         anchors.top: parent.top
         anchors.bottom: typingLine.top
+        anchors.bottomMargin: 8
         width: parent.width
         clip: true
 
@@ -40,9 +53,20 @@ Item {
             spacing: 6
             // Room above the first message for "Load earlier messages".
             topMargin: view.chat.canLoadOlder ? olderButton.height + 18 : 12
-            bottomMargin: 12
             boundsBehavior: Flickable.StopAtBounds
             B.ScrollBar.vertical: B.ScrollBar {}
+            // At the newest message until the user scrolls away from it.
+            property bool followsEnd: true
+            // Where the first message stood in view before older ones went in front of it.
+            property real keptOffset: 0
+            function toEnd() {
+                list.forceLayout();
+                list.positionViewAtEnd();
+                // Rows measured by that jump may move the end once more.
+                Qt.callLater(list.positionViewAtEnd);
+            }
+            onMovementEnded: followsEnd = atYEnd
+            onHeightChanged: if (followsEnd) Qt.callLater(list.toEnd)
             delegate: TeamChatBubble {
                 chat: view.chat
                 width: ListView.view.width

@@ -151,6 +151,13 @@ TeamChatRoom TeamChatRoom::fromJson(const Json& json)
     return r;
 }
 
+QString TeamChatMessage::quoteText() const
+{
+    if (replyDeleted)
+        return QStringLiteral("Deleted message");
+    return replyPreview.value_or(QString());
+}
+
 TeamChatMessage TeamChatMessage::fromJson(const Json& json)
 {
     TeamChatMessage m;

@@ -103,6 +103,10 @@ class TeamChatMessage {
     Q_PROPERTY(QVariant replySenderName READ replySenderNameValue CONSTANT)
     Q_PROPERTY(QVariant replyPreview READ replyPreviewValue CONSTANT)
     Q_PROPERTY(bool replyDeleted MEMBER replyDeleted CONSTANT)
+    // The quote of the message it answers: shown when any of the three is there.
+    Q_PROPERTY(bool quoted READ quoted CONSTANT)
+    Q_PROPERTY(QString quoteSender READ quoteSender CONSTANT)
+    Q_PROPERTY(QString quoteText READ quoteText CONSTANT)
 public:
     QString id;
     QString roomId;
@@ -125,6 +129,11 @@ public:
     QDateTime createdAtValue() const { return chat_time::toLocal(createdAt); }
     QVariant replySenderNameValue() const { return replySenderName ? QVariant(*replySenderName) : QVariant(); }
     QVariant replyPreviewValue() const { return replyPreview ? QVariant(*replyPreview) : QVariant(); }
+    bool quoted() const { return replySenderName || replyPreview || replyDeleted; }
+    // The quoted sender, "Someone" without one.
+    QString quoteSender() const { return replySenderName.value_or(QStringLiteral("Someone")); }
+    // "Deleted message" for a deleted original, else its preview (empty without one).
+    QString quoteText() const;
     bool operator==(const TeamChatMessage&) const = default;
 };
 

@@ -420,9 +420,12 @@ void TeamChatSheetState::loadOlder()
                     if (!m_shown || answer.status != 200 || !_isOpenRoom(id))
                         return;
                     QList<TeamChatMessage> all = team_chat::readList<TeamChatMessage>(json::arrayAt(answer.body, "messages"));
+                    const int added = int(all.size());
                     all.append(m_messages);
                     m_hasMore = _isTrue(json::get(answer.body, "has_more"));
+                    Q_EMIT olderArriving();
                     _setMessages(std::move(all));
+                    Q_EMIT olderArrived(added);
                 });
 }
 

@@ -159,6 +159,10 @@ Q_SIGNALS:
     void noticeRequested(const QString& text);
     // The message list jumps to its end after the next frame.
     void scrollToEndRequested();
+    // An older page goes in front of the list, and has gone: the list keeps the messages
+    // in view where they were.
+    void olderArriving();
+    void olderArrived(int count);
     void closeRequested();
 
 protected:

@@ -119,6 +119,9 @@ private Q_SLOTS:
         QCOMPARE(m.replySenderName, std::optional<QString>(QStringLiteral("Sam")));
         QCOMPARE(m.replyPreview, std::optional<QString>(QStringLiteral("Hello")));
         QVERIFY(m.replyDeleted);
+        QVERIFY(m.quoted());
+        QCOMPARE(m.quoteSender(), QStringLiteral("Sam"));
+        QCOMPARE(m.quoteText(), QStringLiteral("Deleted message"));
 
         const TeamChatMessage bare = TeamChatMessage::fromJson(parsed(R"({"sender_id": null, "edited_at": null, "reply_to": null})"));
         QCOMPARE(bare.id, QStringLiteral("null"));
@@ -127,6 +130,14 @@ private Q_SLOTS:
         QVERIFY(!bare.edited);
         QVERIFY(!bare.createdAt);
         QVERIFY(!bare.replySenderName && !bare.replyPreview && !bare.replyDeleted);
+        QVERIFY(!bare.quoted());
+        // A quote without a sender names "Someone"; one without a preview shows no line.
+        const TeamChatMessage unnamed = TeamChatMessage::fromJson(parsed(R"({"reply_to": {"sender_name": null}})"));
+        QVERIFY(!unnamed.quoted());
+        const TeamChatMessage anonymous = TeamChatMessage::fromJson(parsed(R"({"reply_to": {"preview": "Hi"}})"));
+        QVERIFY(anonymous.quoted());
+        QCOMPARE(anonymous.quoteSender(), QStringLiteral("Someone"));
+        QCOMPARE(anonymous.quoteText(), QStringLiteral("Hi"));
         // A reply that is not an object is no reply.
         QVERIFY(!TeamChatMessage::fromJson(parsed(R"({"reply_to": 5})")).replySenderName);
     }

@@ -215,6 +215,7 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("confirmDeleteCancel")));
         QTRY_VERIFY(!h.window->findChild<QObject*>(QStringLiteral("confirmDeleteDialog")));
         QCOMPARE(f.service->countOf("DELETE", QStringLiteral("/api/team/messages/m2")), 0);
+        QTRY_VERIFY(!menuOpen());
 
         QVERIFY(h.click(SettingsHarness::within(bubble(QStringLiteral("m2")), QStringLiteral("teamChatBubbleTap"))));
         QTRY_VERIFY(h.shown(QStringLiteral("teamChatMenuDelete")));
@@ -255,6 +256,43 @@ private Q_SLOTS:
         QVERIFY(card->width() <= width * 0.78 + 1);
         QVERIFY(longBody->property("lineCount").toInt() > 1);
         QVERIFY(longBody->property("contentWidth").toReal() <= longBody->width() + 1);
+    }
+
+    // Scrolled to the top, "Load earlier messages" asks for the page before the oldest
+    // message shown; the messages in view stay where they were.
+    void earlierMessagesFromTheTop()
+    {
+        Json newest = Json::array();
+        for (int i = 10; i < 40; ++i)
+            newest.push_back(chatMessage(("m" + std::to_string(i)).c_str(), "usr_priya", ("Line " + std::to_string(i)).c_str(),
+                                         ("2026-07-03T09:" + std::to_string(i) + ":00Z").c_str()));
+        t.answerPages(kDeskMessages, Reply::json(chatPage(newest, true)),
+                      Reply::json(chatPage(Json::array({chatMessage("m1", "usr_priya", "Line 1", "2026-07-03T09:01:00Z"),
+                                                        chatMessage("m2", "usr_priya", "Line 2", "2026-07-03T09:02:00Z")}))));
+        QVERIFY(openDesk());
+        QQuickItem* list = h.item(QStringLiteral("teamChatMessages"));
+        // The newest message is in view, the button is not.
+        QTRY_VERIFY(list->property("atYEnd").toBool());
+        QVERIFY(!h.shown(QStringLiteral("teamChatLoadOlder")));
+        // Scrolled up to the top of the list, above its first message.
+        QQuickItem* older = h.item(QStringLiteral("teamChatLoadOlder"));
+        // (A jump to the end the opening left queued may come first: scrolled until it stays.)
+        bool scrolled = false;
+        QVERIFY(QTest::qWaitFor([&] {
+            const bool atTop = scrolled && older->isVisible() && older->mapToScene({0, 0}).y() > list->mapToScene({0, 0}).y();
+            if (!atTop)
+                list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+            scrolled = true;
+            return atTop;
+        }, 5000));
+        QQuickItem* first = bubble(QStringLiteral("m10"));
+        QVERIFY(first);
+        const qreal before = first->mapToScene({0, 0}).y();
+        QVERIFY(h.click(QStringLiteral("teamChatLoadOlder")));
+        QTRY_COMPARE(chat()->messages().size(), 32);
+        QCOMPARE(f.service->requestsTo("GET", kDeskMessages).last().rawQuery, QStringLiteral("before=2026-07-03T09%3A10%3A00.000Z"));
+        QTRY_VERIFY(!h.shown(QStringLiteral("teamChatLoadOlder")));
+        QTRY_COMPARE(bubble(QStringLiteral("m10"))->mapToScene({0, 0}).y(), before);
     }
 
     void blockedView()
