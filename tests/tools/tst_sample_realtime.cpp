@@ -3,6 +3,7 @@
 // own call features from the extension list; and the staff chat between two sample users,
 // the agent in the chat sheet and the administrator on a client of their own.
 
+#include "controller/admin_area.h"
 #include "controller/controller_fixture.h"
 #include "sample-service/sample_service.h"
 #include "screens/team/team_chat_sheet_state.h"
@@ -40,7 +41,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->messageThreads().size(), 3);
         QCOMPARE(f.controller->unreadMessagesCount(), 3);
         QTRY_COMPARE(f.controller->teamUnreadTotal(), 1); // Priya's newest line
-        QTRY_VERIFY(!f.controller->extensions().isEmpty());
+        QTRY_VERIFY(!f.controller->admin()->extensions().isEmpty());
         QCOMPARE(f.controller->forwardNoAnswer(), QStringLiteral("voicemail"));
         QVERIFY(f.controller->callWaiting());
 

@@ -7,34 +7,36 @@
 
 #include "config/timing.h"
 #include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "controller/controller_platform.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "sample-service/sample_pbx.h"
 #include "sample-service/sample_service.h"
 #include "sample-service/sample_totp.h"
 #include "screens/auth/auth_screen_state.h"
+#include "screens/calling/active_call_overlay_state.h"
+#include "screens/calling/ai_copilot_sheet_state.h"
+#include "screens/calling/crm_caller_sheet_state.h"
+#include "screens/dialer/dialer_tab_state.h"
 #include "screens/settings/active_devices_sheet_state.h"
 #include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
 #include "screens/softphone/softphone_settings_sheet_state.h"
-#include "screens/calling/ai_copilot_sheet_state.h"
-#include "screens/calling/crm_caller_sheet_state.h"
-#include "screens/dialer/dialer_tab_state.h"
-#include "screens/calling/active_call_overlay_state.h"
 #include "screens/team/team_chat_sheet_state.h"
-#include "media/media_factory.h"
-#include "media/media_runtime.h"
-#include "sample-service/sample_pbx.h"
-#include "services/webrtc_call_media.h"
-#include "sip-server/kamailio_server.h"
-#include "support/kamailio_harness.h"
-#include "support/sip_test_phone.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
+#include "services/webrtc_call_media.h"
+#include "sip-server/kamailio_server.h"
 #include "support/fake_call_alerts.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
 #include "support/fake_sip_user_agent.h"
+#include "support/kamailio_harness.h"
 #include "support/qml_harness.h"
+#include "support/sip_test_phone.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -598,7 +600,7 @@ QList<RootScene> shellScenes()
         {"shell-error-notice", Phase::Workspace, 500, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
              stage.service->on("DELETE", QStringLiteral("/api/voicemails/vm_gone"), testing::Reply::text(500, "{}"));
-             QCoro::waitFor(stage.controller->deleteVoicemail(QStringLiteral("vm_gone")));
+             QCoro::waitFor(stage.controller->billing()->deleteVoicemail(QStringLiteral("vm_gone")));
              stage.controller->setSelectedTab(2);
              return true;
          }},
@@ -959,6 +961,25 @@ QList<OverlayScene> overlayScenes()
              overlay->toggleTransferPanel();
              overlay->setTransferTarget(QStringLiteral("1003"));
              return true;
+         }},
+        // A blind transfer the far phone refuses: the panel says why.
+        {"call-overlay-transfer-refused", false,
+         [](const Stage& stage, ActiveCallOverlayState* overlay) {
+             overlay->toggleTransferPanel();
+             overlay->setTransferTarget(QStringLiteral("1003"));
+             overlay->blindTransfer();
+             for (int i = 0; i < 200 && !stage.controller->call()->consultLimitNotice(); ++i)
+                 QTest::qWait(20);
+             // The panel's notice is below the controls: scrolled into view.
+             auto* notice = stage.window->findChild<QQuickItem*>(QStringLiteral("consultLimitNotice"));
+             for (QQuickItem* up = notice; up; up = up->parentItem()) {
+                 if (up->inherits("QQuickFlickable")) {
+                     const qreal end = up->property("contentHeight").toReal() - up->height();
+                     up->setProperty("contentY", std::max<qreal>(0, end));
+                     break;
+                 }
+             }
+             return notice && stage.controller->call()->consultLimitNotice().has_value();
          }},
         // A consult to Riley (1003), who rings; a second is refused with the limit notice.
         {"call-overlay-consult", false,

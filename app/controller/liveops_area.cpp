@@ -2,7 +2,12 @@
 // reports summary, the service's call history, the quality and AI-analytics summaries, the
 // merged call list and its missed calls.
 
-#include "controller/api_service.h"
+#include "controller/liveops_area.h"
+
+#include "controller/admin_area.h"
+#include "controller/billing_area.h"
+#include "controller/calls_state.h"
+#include "controller/controller_context.h"
 
 #include "services/rest_path.h"
 
@@ -16,39 +21,48 @@ namespace {
 
 const QString kSupervisorUnreachable = QStringLiteral("Unable to reach supervisor coaching service.");
 
+rest::Operation liveOpsOp(const char* name, std::chrono::milliseconds timeout) { return {"LiveOpsArea", name, timeout}; }
+
 } // namespace
+
+LiveOpsArea::LiveOpsArea(ControllerContext& context, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+{
+}
+
+void LiveOpsArea::endSession() { m_state.endSession(); }
 
 // ---- what other areas hold ----
 
 // The number of companies the billing area holds.
-qint64 QuorvexController::_tenantsHeld() const { return m_billing.tenants.size(); }
+qint64 LiveOpsArea::_tenantsHeld() const { return m_context.billing()->tenants().size(); }
 
-// This device's call records, newest first.
-QList<CdrRecord> QuorvexController::_localCallRecords() const { return m_calls.localCdrs; }
+qint64 LiveOpsArea::_extensionsHeld() const { return m_context.admin()->extensions().size(); }
 
 // ---- the snapshot ----
 
-LiveOpsSnapshot QuorvexController::liveOps() const
+LiveOpsSnapshot LiveOpsArea::liveOps() const
 {
-    if (m_liveOps.liveOps)
-        return *m_liveOps.liveOps;
-    return LiveOpsSnapshot::placeholder(_tenantsHeld(), m_admin.extensions.size());
+    if (m_state.liveOps)
+        return *m_state.liveOps;
+    return LiveOpsSnapshot::placeholder(_tenantsHeld(), _extensionsHeld());
 }
 
-QCoro::Task<void> QuorvexController::fetchLiveOps()
+QCoro::Task<void> LiveOpsArea::fetchLiveOps()
 {
     // "live", then "stats": the object of a 200 answer, which also marks the service healthy.
     std::optional<Json> answers[2];
     const char* const paths[] = {"/api/callcenter/live", "/api/dashboard/stats"};
     for (int i = 0; i < 2; ++i) {
-        const rest::Operation operation = _op("fetchLiveOps", 4s);
-        const QUrl url = _url(QString::fromLatin1(paths[i]));
-        const rest::Reply reply = co_await rest::send(_session(), "GET", url, operation);
+        const rest::Operation operation = liveOpsOp("fetchLiveOps", 4s);
+        const QUrl url = m_context._url(QString::fromLatin1(paths[i]));
+        const rest::Reply reply = co_await rest::send(m_context._session(), "GET", url, operation);
         if (reply.dropped)
             co_return;
         answers[i] = rest::readObject(reply, operation);
         if (answers[i])
-            m_core.gatewayHealthy = true;
+            m_context._markGatewayHealthy();
     }
     const std::optional<Json>& live = answers[0];
     const std::optional<Json>& stats = answers[1];
@@ -57,34 +71,34 @@ QCoro::Task<void> QuorvexController::fetchLiveOps()
     if (live || stats) {
         const Json* liveObject = live ? &*live : nullptr;
         const Json* statsObject = stats ? &*stats : nullptr;
-        m_liveOps.liveOps =
-            LiveOpsSnapshot::fromJson(liveObject, statsObject, _tenantsHeld(), m_admin.extensions.size());
-        _notify({Area::LiveOps, Area::Core});
+        m_state.liveOps =
+            LiveOpsSnapshot::fromJson(liveObject, statsObject, _tenantsHeld(), _extensionsHeld());
+        m_context._notify({ControllerArea::LiveOps, ControllerArea::Core});
     } else {
-        _notify(Area::LiveOps);
+        m_context._notify(ControllerArea::LiveOps);
     }
 }
 
-void QuorvexController::updateAgentStatus(const QString& extension, const QString& status)
+void LiveOpsArea::updateAgentStatus(const QString& extension, const QString& status)
 {
     LiveOpsSnapshot snapshot = liveOps();
     const bool idle = status == QLatin1String("Available") || status == QLatin1String("Paused");
     for (AgentPresence& agent : snapshot.agents)
         if (agent.extension == extension)
             agent = agent.copyWith(status, idle ? QString() : agent.activeTarget);
-    m_liveOps.liveOps = std::move(snapshot);
-    _notify(Area::LiveOps);
+    m_state.liveOps = std::move(snapshot);
+    m_context._notify(ControllerArea::LiveOps);
 }
 
-QCoro::Task<QString> QuorvexController::sendSupervisorCallAction(QString action, QString callUuid)
+QCoro::Task<QString> LiveOpsArea::sendSupervisorCallAction(QString action, QString callUuid)
 {
     Json body{{"uuid", callUuid.toStdString()}, {"action", action.toStdString()}};
-    if (!m_sip.registeredExtension.isEmpty())
-        body["supervisorExt"] = m_sip.registeredExtension.toStdString();
-    const rest::Operation operation = _op("sendSupervisorCallAction", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST",
-                                                  _url(QStringLiteral("/api/callcenter/supervisor-action")),
-                                                  operation, json::dump(body));
+    const QString own = m_context.registeredExtension();
+    if (!own.isEmpty())
+        body["supervisorExt"] = own.toStdString();
+    const rest::Operation operation = liveOpsOp("sendSupervisorCallAction", 6s);
+    const rest::Reply reply = co_await m_context._send(
+        "POST", QStringLiteral("/api/callcenter/supervisor-action"), operation, json::dump(body));
     const QString shout = action.toUpper();
     rest::WriteRule rule;
     rule.refused = QStringLiteral("Could not start ") + shout + QStringLiteral(" (")
@@ -102,13 +116,13 @@ QCoro::Task<QString> QuorvexController::sendSupervisorCallAction(QString action,
     co_return QStringLiteral("Supervisor ") + shout + QStringLiteral(" active on your extension.");
 }
 
-QCoro::Task<QString> QuorvexController::updateSlaThreshold(int seconds)
+QCoro::Task<QString> LiveOpsArea::updateSlaThreshold(int seconds)
 {
     const int clamped = std::clamp(seconds, 10, 1800);
     const QByteArray body = json::dump(Json{{"threshold_sec", clamped}});
-    const rest::Operation operation = _op("updateSlaThreshold", 6s);
+    const rest::Operation operation = liveOpsOp("updateSlaThreshold", 6s);
     const rest::Reply reply =
-        co_await rest::send(_session(), "PUT", _url(QStringLiteral("/api/callcenter/sla-config")), operation, body);
+        co_await m_context._send("PUT", QStringLiteral("/api/callcenter/sla-config"), operation, body);
     if (reply.dropped)
         co_return QString();
     // Any 2xx counts, whatever its body; only a refusal's body is read.
@@ -126,63 +140,63 @@ QCoro::Task<QString> QuorvexController::updateSlaThreshold(int seconds)
 
 // ---- reports ----
 
-QCoro::Task<void> QuorvexController::fetchReportsData()
+QCoro::Task<void> LiveOpsArea::fetchReportsData()
 {
-    QPointer<QuorvexController> self(this);
-    const quint64 generation = m_core.sessionGeneration;
+    QPointer<LiveOpsArea> self(this);
+    const quint64 generation = m_context.sessionGeneration();
 
-    const rest::Operation summaryOperation = _op("fetchReportsData", 5s);
+    const rest::Operation summaryOperation = liveOpsOp("fetchReportsData", 5s);
     const rest::Reply summaryReply =
-        co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/reports/summary")), summaryOperation);
+        co_await m_context._send("GET", QStringLiteral("/api/reports/summary"), summaryOperation);
     if (summaryReply.dropped)
         co_return;
     const std::optional<Json> summary = rest::readObject(summaryReply, summaryOperation);
 
     // The call history: the calls-sync answer, or else the plain record list.
-    const rest::Operation syncOperation = _op("fetchReportsData", 6s);
-    const QUrl syncUrl = rest::url(QUrl(m_core.baseUrl), QStringLiteral("/api/mobile/calls/sync"),
+    const rest::Operation syncOperation = liveOpsOp("fetchReportsData", 6s);
+    const QUrl syncUrl = rest::url(QUrl(m_context.baseUrl()), QStringLiteral("/api/mobile/calls/sync"),
                                    rest::Query{{QStringLiteral("limit"), QStringLiteral("60")}});
-    const rest::Reply syncReply = co_await rest::send(_session(), "GET", syncUrl, syncOperation);
+    const rest::Reply syncReply = co_await rest::send(m_context._session(), "GET", syncUrl, syncOperation);
     if (syncReply.dropped)
         co_return;
     const std::optional<Json> synced = rest::readObject(syncReply, syncOperation);
     const Json* calls = synced ? json::get(*synced, "calls") : nullptr;
     if (synced && (!calls || calls->is_array())) {
         // An empty array empties the history; a missing one counts as empty.
-        m_liveOps.serverCdrs = calls ? recordsFromJson<CdrRecord>(*calls) : QList<CdrRecord>();
+        m_state.serverCdrs = calls ? recordsFromJson<CdrRecord>(*calls) : QList<CdrRecord>();
     } else {
         std::function<void(const std::vector<Json>&)> replace = [this](const std::vector<Json>& objects) {
-            m_liveOps.serverCdrs = recordsFromObjects<CdrRecord>(objects);
+            m_state.serverCdrs = recordsFromObjects<CdrRecord>(objects);
         };
-        QCoro::Task<void> fallback = _fetchListEndpoint(QStringLiteral("/api/cdrs"), std::move(replace));
+        QCoro::Task<void> fallback = m_context._fetchListEndpoint(QStringLiteral("/api/cdrs"), std::move(replace));
         co_await fallback;
-        if (!self || generation != m_core.sessionGeneration)
+        if (!self || generation != m_context.sessionGeneration())
             co_return;
     }
 
     fetchQualityAndAiAnalytics(); // not awaited
 
     if (summary)
-        m_liveOps.reportsSummary = ReportsSummary::fromJson(*summary);
-    _notify(Area::LiveOps);
+        m_state.reportsSummary = ReportsSummary::fromJson(*summary);
+    m_context._notify(ControllerArea::LiveOps);
 }
 
-QCoro::Task<void> QuorvexController::fetchQualityAndAiAnalytics()
+QCoro::Task<void> LiveOpsArea::fetchQualityAndAiAnalytics()
 {
-    if (!m_session.user)
+    if (!m_context.user())
         co_return;
 
-    const rest::Operation qualityOperation = _op("fetchQualityAndAiAnalytics", 5s);
-    const QUrl qualityUrl = rest::url(QUrl(m_core.baseUrl), QStringLiteral("/api/reports/quality"),
+    const rest::Operation qualityOperation = liveOpsOp("fetchQualityAndAiAnalytics", 5s);
+    const QUrl qualityUrl = rest::url(QUrl(m_context.baseUrl()), QStringLiteral("/api/reports/quality"),
                                       rest::Query{{QStringLiteral("days"), QStringLiteral("14")}});
-    const rest::Reply qualityReply = co_await rest::send(_session(), "GET", qualityUrl, qualityOperation);
+    const rest::Reply qualityReply = co_await rest::send(m_context._session(), "GET", qualityUrl, qualityOperation);
     if (qualityReply.dropped)
         co_return;
     // Without an answer at all the alerts are not asked for either.
     if (qualityReply.response.ok()) {
-        const rest::Operation alertsOperation = _op("fetchQualityAndAiAnalytics", 4s);
-        const rest::Reply alertsReply = co_await rest::send(
-            _session(), "GET", _url(QStringLiteral("/api/reports/quality/alerts")), alertsOperation);
+        const rest::Operation alertsOperation = liveOpsOp("fetchQualityAndAiAnalytics", 4s);
+        const QUrl alertsUrl = m_context._url(QStringLiteral("/api/reports/quality/alerts"));
+        const rest::Reply alertsReply = co_await rest::send(m_context._session(), "GET", alertsUrl, alertsOperation);
         if (alertsReply.dropped)
             co_return;
         const std::optional<Json> alerts = rest::readJson(alertsReply, alertsOperation);
@@ -191,40 +205,40 @@ QCoro::Task<void> QuorvexController::fetchQualityAndAiAnalytics()
             alertCount = qint64(alerts->size());
         const std::optional<Json> quality = rest::readObject(qualityReply, qualityOperation);
         if (quality)
-            m_liveOps.callQualityReport = CallQualityReport::fromJson(*quality, alertCount);
+            m_state.callQualityReport = CallQualityReport::fromJson(*quality, alertCount);
     } else {
         rest::logFailure(qualityOperation, qualityReply.response);
     }
 
-    const rest::Operation analyticsOperation = _op("fetchQualityAndAiAnalytics", 5s);
-    const rest::Reply analyticsReply = co_await rest::send(
-        _session(), "GET", _url(QStringLiteral("/api/ai-agents/analytics")), analyticsOperation);
+    const rest::Operation analyticsOperation = liveOpsOp("fetchQualityAndAiAnalytics", 5s);
+    const rest::Reply analyticsReply =
+        co_await m_context._send("GET", QStringLiteral("/api/ai-agents/analytics"), analyticsOperation);
     if (analyticsReply.dropped)
         co_return;
     const std::optional<Json> analytics = rest::readObject(analyticsReply, analyticsOperation);
     if (analytics)
-        m_liveOps.multilingualAnalytics = MultilingualAnalyticsSummary::fromJson(*analytics);
-    _notify(Area::LiveOps);
+        m_state.multilingualAnalytics = MultilingualAnalyticsSummary::fromJson(*analytics);
+    m_context._notify(ControllerArea::LiveOps);
 }
 
-QVariant QuorvexController::reportsSummaryValue() const
+QVariant LiveOpsArea::reportsSummaryValue() const
 {
-    return m_liveOps.reportsSummary ? QVariant::fromValue(*m_liveOps.reportsSummary) : QVariant();
+    return m_state.reportsSummary ? QVariant::fromValue(*m_state.reportsSummary) : QVariant();
 }
 
-QVariant QuorvexController::callQualityReportValue() const
+QVariant LiveOpsArea::callQualityReportValue() const
 {
-    return m_liveOps.callQualityReport ? QVariant::fromValue(*m_liveOps.callQualityReport) : QVariant();
+    return m_state.callQualityReport ? QVariant::fromValue(*m_state.callQualityReport) : QVariant();
 }
 
-QVariant QuorvexController::multilingualAnalyticsValue() const
+QVariant LiveOpsArea::multilingualAnalyticsValue() const
 {
-    return m_liveOps.multilingualAnalytics ? QVariant::fromValue(*m_liveOps.multilingualAnalytics) : QVariant();
+    return m_state.multilingualAnalytics ? QVariant::fromValue(*m_state.multilingualAnalytics) : QVariant();
 }
 
 // ---- the call list ----
 
-QList<CdrRecord> QuorvexController::_mergeCallRecords(const QList<CdrRecord>& local, const QList<CdrRecord>& server)
+QList<CdrRecord> LiveOpsArea::_mergeCallRecords(const QList<CdrRecord>& local, const QList<CdrRecord>& server)
 {
     QList<CdrRecord> all;
     all.reserve(local.size() + server.size());
@@ -233,7 +247,7 @@ QList<CdrRecord> QuorvexController::_mergeCallRecords(const QList<CdrRecord>& lo
     return all;
 }
 
-bool QuorvexController::_isMissedCall(const CdrRecord& record)
+bool LiveOpsArea::_isMissedCall(const CdrRecord& record)
 {
     if (record.direction != QLatin1String("inbound"))
         return false;
@@ -242,12 +256,12 @@ bool QuorvexController::_isMissedCall(const CdrRecord& record)
         || d.contains(QLatin1String("REJECT")) || d.contains(QLatin1String("FAILED"));
 }
 
-QList<CdrRecord> QuorvexController::cdrs() const
+QList<CdrRecord> LiveOpsArea::cdrs() const
 {
-    return _mergeCallRecords(_localCallRecords(), m_liveOps.serverCdrs);
+    return _mergeCallRecords(m_context.localCdrs(), m_state.serverCdrs);
 }
 
-QList<CdrRecord> QuorvexController::missedCalls() const
+QList<CdrRecord> LiveOpsArea::missedCalls() const
 {
     QList<CdrRecord> missed;
     for (const CdrRecord& record : cdrs())
@@ -256,22 +270,21 @@ QList<CdrRecord> QuorvexController::missedCalls() const
     return missed;
 }
 
-void QuorvexController::markMissedCallsRead()
+void LiveOpsArea::markMissedCallsRead()
 {
-    if (m_call->missedCallBadge() == 0)
+    CallState* call = m_context.call();
+    if (call->missedCallBadge() == 0)
         return;
-    m_call->setMissedCallBadge(0);
-    _notify(Area::Calls);
+    call->setMissedCallBadge(0);
+    m_context._notify(ControllerArea::Calls);
 }
 
 // ---- refreshes ----
 
-void QuorvexController::_startLiveOpsRefreshReads(RefreshReads& reads)
+void LiveOpsArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads)
 {
     reads.push_back(fetchLiveOps());
     reads.push_back(fetchReportsData());
 }
-
-void QuorvexController::_startLiveOpsRead() { fetchLiveOps(); }
 
 } // namespace quorvex
