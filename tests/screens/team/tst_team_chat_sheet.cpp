@@ -11,6 +11,8 @@
 #include <QQuickItem>
 #include <QTimeZone>
 
+#include <functional>
+
 using namespace quorvex;
 using namespace quorvex::testing;
 
@@ -305,6 +307,13 @@ private Q_SLOTS:
         QCOMPARE(h.text(QStringLiteral("teamChatBlockedText")), QStringLiteral("Staff chat is turned off for your company."));
         QVERIFY(!h.shown(QStringLiteral("teamChatRoomsView")));
         QVERIFY(!h.shown(QStringLiteral("teamChatNewChat")));
+        // "Try again" with the keyboard asks once more.
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(tabTo(h.window.get(), QStringLiteral("teamChatTryAgain")));
+        const int asked = f.service->countOf("GET", kRoomsPath);
+        pressKey(h.window.get(), Qt::Key_Return);
+        QTRY_COMPARE(f.service->countOf("GET", kRoomsPath), asked + 1);
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatBlockedView")));
         f.service->on("GET", kRoomsPath, Reply::json(chatRooms()));
         QVERIFY(h.click(QStringLiteral("teamChatTryAgain")));
         QTRY_VERIFY(h.shown(QStringLiteral("teamChatRooms")));
@@ -344,6 +353,135 @@ private Q_SLOTS:
         pressKey(h.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!sheet);
         QCOMPARE(f.controller->openTeamRoomId(), std::nullopt);
+    }
+
+    // Every control of every view with the keyboard alone, each worked with Enter or Space:
+    // the header's buttons, the group picker's name, search, rows and create button, the
+    // direct-chat picker and back, a room's earlier messages, mute, the message menu's reply
+    // and delete (cancelled in its confirmation), the reply's close, and the call button.
+    void everyControlByKeyboard()
+    {
+        Timing::set(Delay::TypingSendSpacing, std::chrono::hours(1));
+        f.service->on("POST", kRoomsPath, Reply::json(201, Json{{"room_id", "room_desk"}}));
+        t.answerPages(kPriyaMessages,
+                      Reply::json(chatPage(Json::array({chatMessage("p2", "usr_priya", "See you at two", "2026-07-03T09:20:00Z", "room_priya"),
+                                                        chatMessage("p3", "usr_agent", "Sure", "2026-07-03T09:21:00Z", "room_priya")}),
+                                           true)),
+                      Reply::json(chatPage(Json::array({chatMessage("p1", "usr_priya", "Morning", "2026-07-03T09:10:00Z", "room_priya")}))));
+        QVERIFY(openSheet());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QQuickWindow* w = h.window.get();
+        // Tab until the focus is on an item `wanted` accepts.
+        const auto tabUntil = [w](const std::function<bool(QQuickItem*)>& wanted) -> QQuickItem* {
+            for (int i = 0; i <= 120; ++i) {
+                QQuickItem* focused = w->activeFocusItem();
+                if (focused && wanted(focused))
+                    return focused;
+                QTest::keyClick(w, Qt::Key_Tab);
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+            }
+            return nullptr;
+        };
+        // The item named `name`, or one inside it (a field's input).
+        const auto inside = [this](const QString& name) {
+            return [this, name](QQuickItem* focused) {
+                QQuickItem* box = h.item(name);
+                return box && (box == focused || box->isAncestorOf(focused));
+            };
+        };
+        // Inside the item `of` gives.
+        const auto insideOf = [](const std::function<QQuickItem*()>& of) {
+            return [of](QQuickItem* focused) {
+                QQuickItem* box = of();
+                return box && box->isAncestorOf(focused);
+            };
+        };
+
+        // A new group: its name, a search, a colleague ticked, created.
+        QVERIFY(tabTo(w, QStringLiteral("teamChatNewGroup")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatGroupName")));
+        QVERIFY(tabUntil(inside(QStringLiteral("teamChatGroupName"))));
+        for (const char key : {'L', 'a', 'b'})
+            QTest::keyClick(w, key);
+        QVERIFY(tabUntil(inside(QStringLiteral("teamChatSearch"))));
+        for (const char key : {'T', 'o', 'm'})
+            QTest::keyClick(w, key);
+        QTRY_COMPARE(findItems(w, QStringLiteral("teamChatPersonRow")).size(), 1);
+        QVERIFY(tabTo(w, QStringLiteral("teamChatPersonRowTap")));
+        pressKey(w, Qt::Key_Space);
+        QTRY_COMPARE(chat()->selectedIds(), QStringList{QStringLiteral("usr_tom")});
+        QVERIFY(tabTo(w, QStringLiteral("teamChatCreateGroup")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_COMPARE(f.service->countOf("POST", kRoomsPath), 1);
+        const Json group = f.service->requestsTo("POST", kRoomsPath).first().json();
+        QCOMPARE(_textAt(group, "name"), QStringLiteral("Lab"));
+        QCOMPARE(group.at("member_ids"), Json::array({"usr_tom"}));
+        // The new room opens; back to the rooms.
+        QTRY_VERIFY(chat()->roomOpen());
+        QVERIFY(tabTo(w, QStringLiteral("teamChatBack")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_VERIFY(!chat()->roomOpen());
+
+        // The direct-chat picker, and back.
+        QVERIFY(tabTo(w, QStringLiteral("teamChatNewChat")));
+        pressKey(w, Qt::Key_Space);
+        QTRY_COMPARE(chat()->view(), TeamChatSheetState::People);
+        QVERIFY(tabTo(w, QStringLiteral("teamChatBack")));
+        pressKey(w, Qt::Key_Space);
+        QTRY_COMPARE(chat()->view(), TeamChatSheetState::Rooms);
+
+        // Priya's room: earlier messages, mute.
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatRooms")));
+        QVERIFY(tabUntil(insideOf([this] { return findItems(h.window.get(), QStringLiteral("teamChatRoomRow")).value(1); })));
+        pressKey(w, Qt::Key_Return);
+        QTRY_VERIFY(bubble(QStringLiteral("p3")));
+        QCOMPARE(f.controller->openTeamRoomId(), std::optional<QString>(QStringLiteral("room_priya")));
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatLoadOlder")));
+        QVERIFY(tabTo(w, QStringLiteral("teamChatLoadOlder")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_COMPARE(chat()->messages().size(), 3);
+        QVERIFY(tabTo(w, QStringLiteral("teamChatMute")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/team/rooms/room_priya/mute")), 1);
+
+        // The menu of Priya's message: reply, then the reply's close.
+        QVERIFY(tabUntil(insideOf([this] { return bubble(QStringLiteral("p2")); })));
+        pressKey(w, Qt::Key_Space);
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatMenuReply")));
+        QVERIFY(tabTo(w, QStringLiteral("teamChatMenuReply")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatReplyBanner")));
+        QTRY_VERIFY(!menuOpen());
+        QVERIFY(tabTo(w, QStringLiteral("teamChatReplyClose")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_VERIFY(!h.shown(QStringLiteral("teamChatReplyBanner")));
+
+        // The menu of the user's own message: delete, cancelled in the confirmation.
+        QVERIFY(tabUntil(insideOf([this] { return bubble(QStringLiteral("p3")); })));
+        pressKey(w, Qt::Key_Return);
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatMenuDelete")));
+        QVERIFY(tabTo(w, QStringLiteral("teamChatMenuDelete")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_VERIFY(h.shown(QStringLiteral("confirmDeleteCancel")));
+        QVERIFY(tabTo(w, QStringLiteral("confirmDeleteCancel")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_VERIFY(!h.window->findChild<QObject*>(QStringLiteral("confirmDeleteDialog")));
+        QTRY_VERIFY(!menuOpen());
+        QCOMPARE(f.service->countOf("DELETE", QStringLiteral("/api/team/messages/p3")), 0);
+
+        // The call button calls Priya (the call may end at once without a phone line); the sheet goes.
+        QString called;
+        QObject watch;
+        connect(f.controller->call(), &CallState::activeCallChanged, &watch, [this, &called] {
+            if (const std::optional<ActiveSoftphoneCall> call = f.controller->call()->activeCall(); call && called.isEmpty())
+                called = call->number;
+        });
+        QVERIFY(tabTo(w, QStringLiteral("teamChatCall")));
+        pressKey(w, Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(called, QStringLiteral("1008"));
     }
 
 private:
