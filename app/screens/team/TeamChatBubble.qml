@@ -87,6 +87,8 @@ Item {
                 width: Math.min(implicitWidth, bubble.contentLimit)
                 text: bubble.senderName
                 textFormat: Text.PlainText
+                // A right-to-left name or text still starts where the others do.
+                horizontalAlignment: Text.AlignLeft
                 color: bubble.palette.accent
                 font.pixelSize: 11
                 font.weight: Font.ExtraBold
@@ -118,6 +120,7 @@ Item {
                         width: Math.min(implicitWidth, bubble.contentLimit - 14)
                         text: bubble.quoteSender
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
                         color: bubble.textColor
                         font.pixelSize: 11
                         font.weight: Font.Bold
@@ -130,6 +133,7 @@ Item {
                         width: Math.min(implicitWidth, bubble.contentLimit - 14)
                         text: bubble.quoteText
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
                         color: bubble.textColor
                         opacity: 0.85
                         font.pixelSize: 12

@@ -43,6 +43,8 @@ Item {
             width: parent.width
             text: header.chat.title
             textFormat: Text.PlainText
+            // A right-to-left name or text still starts where the others do.
+            horizontalAlignment: Text.AlignLeft
             color: header.palette.text
             font.pixelSize: 17
             font.weight: Font.ExtraBold
@@ -56,6 +58,7 @@ Item {
             visible: text !== ""
             text: header.chat.subtitle
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             color: header.palette.textMuted
             font.pixelSize: 12
             elide: Text.ElideRight

@@ -93,6 +93,8 @@ Item {
                     width: parent.width
                     text: row.name
                     textFormat: Text.PlainText
+                    // A right-to-left name or text still starts where the others do.
+                    horizontalAlignment: Text.AlignLeft
                     color: view.palette.text
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
@@ -104,6 +106,7 @@ Item {
                     width: parent.width
                     text: TeamChatRules.personSubtitle(row.record)
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     color: view.palette.textSecondary
                     font.pixelSize: 13
                     elide: Text.ElideRight

@@ -104,6 +104,8 @@ Item {
                         width: Math.min(implicitWidth, parent.width - (mutedIcon.visible ? mutedIcon.width + 4 : 0))
                         text: row.title
                         textFormat: Text.PlainText
+                        // A right-to-left name or text still starts where the others do.
+                        horizontalAlignment: Text.AlignLeft
                         color: view.palette.text
                         font.pixelSize: 15
                         font.weight: row.unread > 0 ? Font.ExtraBold : Font.DemiBold
@@ -125,6 +127,7 @@ Item {
                     width: parent.width
                     text: row.lastPreview !== "" ? row.lastPreview : "No messages yet"
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     color: view.palette.textSecondary
                     font.pixelSize: 13
                     elide: Text.ElideRight

@@ -153,6 +153,8 @@ Item {
                 width: parent.width
                 text: view.chat.replyTitle
                 textFormat: Text.PlainText
+                // A right-to-left name or text still starts where the others do.
+                horizontalAlignment: Text.AlignLeft
                 color: view.palette.accent
                 font.pixelSize: 12
                 font.weight: Font.Bold
@@ -164,6 +166,7 @@ Item {
                 width: parent.width
                 text: view.chat.replyBody
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 color: view.palette.textSecondary
                 font.pixelSize: 13
                 elide: Text.ElideRight

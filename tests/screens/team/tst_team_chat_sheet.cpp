@@ -260,6 +260,35 @@ private Q_SLOTS:
         QVERIFY(longBody->property("contentWidth").toReal() <= longBody->width() + 1);
     }
 
+    // A right-to-left name starts where the others do: in the picker, the rooms list and
+    // the room's header.
+    void rightToLeftNamesStartLikeTheOthers()
+    {
+        const Json me = chatPerson("usr_agent", "Sam Agent", "online", "1002");
+        const Json layla = chatPerson("usr_layla", "\u0644\u064a\u0644\u0649 \u062d\u062f\u0627\u062f", "online", "1011");
+        f.service->on("GET", kPeoplePath, Reply::json(Json{{"people", Json::array({layla, chatPerson("usr_tom", "Tom Alvarez", "dnd", "1009")})}}));
+        f.service->on("GET", kRoomsPath,
+                      Reply::json(Json{{"rooms", Json::array({Json{{"id", "room_layla"}, {"kind", "dm"}, {"last_preview", "\u0634\u0643\u0631\u0627\u064b"},
+                                                                     {"members", Json::array({me, layla})}}})}}));
+        f.service->on("GET", QStringLiteral("/api/team/rooms/room_layla/messages"), Reply::json(chatPage(Json::array())));
+        QVERIFY(openSheet());
+        const auto startsLeft = [](QQuickItem* text) {
+            return text && text->property("effectiveHorizontalAlignment").toInt() == Qt::AlignLeft;
+        };
+        QVERIFY(startsLeft(h.item(QStringLiteral("teamChatRoomTitle"))));
+        QVERIFY(startsLeft(h.item(QStringLiteral("teamChatRoomPreview"))));
+        QVERIFY(h.click(roomRow(0)));
+        QTRY_VERIFY(chat()->roomOpen());
+        QTRY_COMPARE(h.text(QStringLiteral("teamChatTitle")), QString::fromUtf8("\u0644\u064a\u0644\u0649 \u062d\u062f\u0627\u062f"));
+        QVERIFY(startsLeft(h.item(QStringLiteral("teamChatTitle"))));
+        QVERIFY(h.click(QStringLiteral("teamChatBack")));
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatNewChat")));
+        QVERIFY(h.click(QStringLiteral("teamChatNewChat")));
+        QTRY_COMPARE(findItems(h.window.get(), QStringLiteral("teamChatPersonName")).size(), 2);
+        for (QQuickItem* name : findItems(h.window.get(), QStringLiteral("teamChatPersonName")))
+            QVERIFY(startsLeft(name));
+    }
+
     // Scrolled to the top, "Load earlier messages" asks for the page before the oldest
     // message shown; the messages in view stay where they were.
     void earlierMessagesFromTheTop()
