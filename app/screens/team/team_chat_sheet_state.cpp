@@ -1,6 +1,7 @@
 #include "screens/team/team_chat_sheet_state.h"
 
 #include "config/timing.h"
+#include "controller/api_service.h"
 #include "screens/team/team_chat_rules.h"
 #include "services/rest_path.h"
 

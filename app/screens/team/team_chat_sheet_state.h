@@ -22,6 +22,8 @@
 
 namespace quorvex {
 
+struct TeamResponse; // controller/api_service.h
+
 class TeamChatSheetState : public quorvex::ScreenState {
     Q_OBJECT
     QML_ELEMENT
