@@ -206,7 +206,10 @@ QString TeamChatSheetState::replyBody() const { return m_replyTo ? TeamChatRules
 
 std::optional<QString> TeamChatSheetState::lastMineId() const { return m_lastMineId; }
 
-int TeamChatSheetState::seenCount() const { return TeamChatRules::seenCount(m_messages, m_reads, userId()); }
+int TeamChatSheetState::seenCount() const { return m_seenCount; }
+
+// Each bubble reads the count: it is kept with the messages and reads, not worked out per read.
+void TeamChatSheetState::_countSeen() { m_seenCount = TeamChatRules::seenCount(m_messages, m_reads, userId()); }
 
 QString TeamChatSheetState::receiptText() const
 {
@@ -368,6 +371,7 @@ void TeamChatSheetState::_setMessages(QList<TeamChatMessage> messages)
 {
     m_messages = std::move(messages);
     m_lastMineId = TeamChatRules::lastMineId(m_messages, userId());
+    _countSeen();
     m_messagesModel.setRecords(m_messages);
 }
 
@@ -382,6 +386,7 @@ void TeamChatSheetState::openRoom(const TeamChatRoom& room, bool keepView)
         m_view = Chat;
         _setMessages({});
         m_reads.clear();
+        _countSeen();
         m_replyTo.reset();
         m_typing.clear();
     }
@@ -590,6 +595,7 @@ void TeamChatSheetState::onEvent(const Json& item)
         if (!_isOpenRoom(team_chat::textForm(json::get(data, "room_id"))) || !at)
             return;
         m_reads.insert(team_chat::textForm(json::get(data, "user_id")), *at);
+        _countSeen();
         Q_EMIT changed();
     } else if (event == QLatin1String("team:reconnected")) {
         loadAll(true);

@@ -182,6 +182,7 @@ private:
     // Opens the room of a write's answer once a reload lists it.
     void _openListedRoom(const QString& roomId);
     void _setMessages(QList<TeamChatMessage> messages);
+    void _countSeen();
     void _refreshPicker();
     void _toast(const QString& text);
     void _fetchUnread();
@@ -216,6 +217,7 @@ private:
     bool m_started = false;
     bool m_connected = false;
     std::optional<QString> m_lastMineId; // of `m_messages`, kept with it
+    int m_seenCount = 0;                 // of `m_messages` and `m_reads`, kept with them
 
     TeamEventFeed::Subscription m_events;
     QTimer m_refreshTimer;
