@@ -201,9 +201,11 @@ private Q_SLOTS:
         chat->openRoom(chat->rooms().at(0));
         QTRY_COMPARE(f.service->heldCount(), 1);
         chat->back();
-        QVERIFY(t.openRoom(*chat, QStringLiteral("room_priya")));
+        chat->openRoom(chat->rooms().at(1));
+        QTRY_COMPARE(idsOf(chat->messages()), QStringList{"p1"});
+        // The opening stays busy until the desk's answer is in too; then it is dropped.
         f.service->releaseHeld();
-        QTest::qWait(50);
+        QTRY_VERIFY(!chat->opening());
         QCOMPARE(idsOf(chat->messages()), QStringList{"p1"});
         QCOMPARE(chat->room()->id, QStringLiteral("room_priya"));
     }
