@@ -24,6 +24,8 @@ enum class Delay {
     LiveOpsPolling,
     ChatRefresh,
     TypingSweep,
+    TypingSendSpacing,      // staff chat: one typing request per this long at most
+    TypingShown,            // staff chat: a colleague's typing shows this long after their last event
     DirectoryRefresh,
     GatewayRecheck,
     SplashMinimum,          // start-up lasts at least this long

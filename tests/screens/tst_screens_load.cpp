@@ -8,6 +8,7 @@
 #include "models/record_list_model.h"
 #include "screens/pbx/ivr_form_sheet_state.h"
 #include "models/ai_models.h"
+#include "screens/team/team_chat_records.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 
@@ -173,6 +174,16 @@ private Q_SLOTS:
                 initial.insert(name, QVariant::fromValue(item));
             } else if (type == QLatin1String("aiLeadItem")) {
                 initial.insert(name, QVariant::fromValue(AiLeadItem{}));
+            } else if (type == QLatin1String("date")) {
+                initial.insert(name, QDateTime(QDate(2026, 1, 5), QTime(10, 0)));
+            } else if (type == QLatin1String("teamChatMessage")) {
+                TeamChatMessage message;
+                message.id = QStringLiteral("tm_1");
+                message.roomId = QStringLiteral("room_1");
+                message.senderId = QStringLiteral("usr_1008");
+                message.senderName = QStringLiteral("Priya Shah");
+                message.body = QStringLiteral("Chair 3 is free for the 2:30 cleaning.");
+                initial.insert(name, QVariant::fromValue(message));
             } else {
                 QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
             }

@@ -31,6 +31,7 @@
 #include "screens/softphone/softphone_settings_sheet_state.h"
 #include "screens/team/advanced_ops_sheet_state.h"
 #include "screens/team/ai_control_sheet_state.h"
+#include "screens/team/team_chat_sheet_state.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 #include "services/webrtc_call_media.h"
@@ -68,6 +69,7 @@ struct Account {
 const Account kAgent{"agent@sample.quorvex.test", "sample-agent-1"};
 const Account kAdmin{"admin@sample.quorvex.test", "sample-admin-1"};
 const Account kSuper{"super@sample.quorvex.test", "sample-super-1"};
+const Account kReseller{"reseller@sample.quorvex.test", "sample-reseller-1"};
 
 // The state a root scene is rendered in, reached through the controller's own operations.
 enum class Phase { Splash, SignIn, SignUp, Workspace, Locked };
@@ -616,6 +618,142 @@ bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, con
     if (phase == Phase::Locked)
         controller->lockAppNow();
     return true;
+}
+
+// ---- the staff chat ----
+
+// The staff chat over the shell, opened through the one table of openers as the Me tab's
+// "Staff chat" row opens it; its first reload has landed.
+TeamChatSheetState* openTeamChat(const Stage& stage)
+{
+    QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
+    if (!shell)
+        return nullptr;
+    QQmlComponent component(qmlEngine(shell));
+    component.setData("import QtQuick\nimport Quorvex\nQtObject { function open(context, controller) {"
+                      " return SheetOpeners.open(SheetCatalog.TeamChat, context, controller, {}); } }",
+                      QUrl());
+    std::unique_ptr<QObject> opener(component.create(qmlContext(shell)));
+    QVariant sheet;
+    if (!opener
+        || !QMetaObject::invokeMethod(opener.get(), "open", Q_RETURN_ARG(QVariant, sheet),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(shell)),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(stage.controller))))
+        return nullptr;
+    QObject* popup = qvariant_cast<QObject*>(sheet);
+    auto* chat = popup ? qvariant_cast<TeamChatSheetState*>(popup->property("chat")) : nullptr;
+    if (!chat || !waitFor([chat] { return !chat->loading(); }, 5000))
+        return nullptr;
+    return chat;
+}
+
+// The staff chat with one of the sample rooms open, at its newest message.
+TeamChatSheetState* openTeamRoom(const Stage& stage, const char* roomId)
+{
+    TeamChatSheetState* chat = openTeamChat(stage);
+    if (!chat)
+        return nullptr;
+    for (const TeamChatRoom& room : chat->rooms()) {
+        if (room.id != QLatin1String(roomId))
+            continue;
+        chat->openRoom(room);
+        if (!waitFor([chat] { return !chat->opening(); }, 5000))
+            return nullptr;
+        QTest::qWait(300); // at the end of the list
+        return chat;
+    }
+    std::fprintf(stderr, "no sample room %s\n", roomId);
+    return nullptr;
+}
+
+// The staff chat: rooms, a group room with a colleague typing and a reply being written, a
+// direct room with a long link, a right-to-left room, the older-messages button, the
+// picker for a direct chat and for a group, the message menu, and the empty and blocked
+// states.
+QList<RootScene> teamChatScenes()
+{
+    return {
+        {"team-chat-rooms", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) { return openTeamChat(stage) != nullptr; }},
+        {"team-chat-group-room", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             TeamChatSheetState* chat = openTeamRoom(stage, "room_downtown");
+             if (!chat)
+                 return false;
+             stage.service->pushEvent(QStringLiteral("team:typing"),
+                                      Json{{"room_id", "room_downtown"}, {"user_id", "usr_1008"}, {"name", "Priya Shah"}});
+             stage.service->pushEvent(QStringLiteral("team:typing"),
+                                      Json{{"room_id", "room_downtown"}, {"user_id", "usr_1009"}, {"name", "Tom Alvarez"}});
+             for (const TeamChatMessage& message : chat->messages())
+                 if (message.senderId == QStringLiteral("usr_1006"))
+                     chat->replyTo(message);
+             chat->setDraft(QStringLiteral("I'll let them know"));
+             return true;
+         }},
+        {"team-chat-direct-room", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) { return openTeamRoom(stage, "room_dm_agent_priya") != nullptr; }},
+        {"team-chat-rtl-room", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             TeamChatSheetState* chat = openTeamRoom(stage, "room_dm_agent_layla");
+             if (!chat || chat->messages().isEmpty())
+                 return false;
+             chat->replyTo(chat->messages().constFirst());
+             return true;
+         }},
+        {"team-chat-older", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             if (!openTeamRoom(stage, "room_dm_agent_priya"))
+                 return false;
+             // Scrolled to the top: "Load earlier messages" above the first message.
+             QQuickItem* list = findNamed(stage.window, QStringLiteral("teamChatMessages"));
+             if (!list || !QMetaObject::invokeMethod(list, "positionViewAtBeginning"))
+                 return false;
+             QTest::qWait(100);
+             list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+             return true;
+         }},
+        {"team-chat-people", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             TeamChatSheetState* chat = openTeamChat(stage);
+             if (!chat)
+                 return false;
+             chat->showPeople();
+             return true;
+         }},
+        {"team-chat-new-group", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             TeamChatSheetState* chat = openTeamChat(stage);
+             if (!chat)
+                 return false;
+             chat->showGroup();
+             chat->setGroupName(QStringLiteral("Lakeside move"));
+             chat->toggleSelected(QStringLiteral("usr_1008"));
+             chat->toggleSelected(QStringLiteral("usr_1011"));
+             return true;
+         }},
+        {"team-chat-menu", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             if (!openTeamRoom(stage, "room_downtown"))
+                 return false;
+             // The user's own newest message: reply and delete.
+             QQuickItem* own = nullptr;
+             for (QQuickItem* bubble : testing::findItems(stage.window, QStringLiteral("teamChatBubble")))
+                 if (bubble->property("own").toBool() && bubble->isVisible())
+                     own = bubble;
+             const QList<QQuickItem*> taps = own ? testing::findItems(stage.window, QStringLiteral("teamChatBubbleTap")) : QList<QQuickItem*>();
+             for (QQuickItem* tap : taps) {
+                 if (own->isAncestorOf(tap)) {
+                     testing::clickItem(stage.window, tap);
+                     return true;
+                 }
+             }
+             return false;
+         }},
+        {"team-chat-empty", Phase::Workspace, 900, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) { return openTeamChat(stage) != nullptr; }},
+        {"team-chat-blocked", Phase::Workspace, 900, {kWide, kNarrow}, kReseller,
+         [](const Stage& stage) { return openTeamChat(stage) != nullptr; }},
+    };
 }
 
 // The workspace shell's scenes.
@@ -1248,7 +1386,7 @@ int main(int argc, char** argv)
         {"sign-up", Phase::SignUp, 300},
         {"lock-screen", Phase::Locked, 700},
     };
-    rootScenes << shellScenes() << callScenes() << pbxScenes();
+    rootScenes << shellScenes() << callScenes() << pbxScenes() << teamChatScenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {

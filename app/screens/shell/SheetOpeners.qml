@@ -19,7 +19,8 @@ QtObject {
         [SheetCatalog.AiControl, (context, controller, args) => TeamSheets.showAiControlSheet(
              context, controller, Number(args.initialTab ?? 0))],
         [SheetCatalog.AdvancedOps, (context, controller, args) => TeamSheets.showAdvancedOpsSheet(
-             context, controller, Number(args.startSegment ?? 0))]
+             context, controller, Number(args.startSegment ?? 0))],
+        [SheetCatalog.TeamChat, (context, controller, args) => TeamSheets.showTeamChatSheet(context, controller)]
     ]
 
     function _opener(sheet: int): var {

@@ -11,18 +11,30 @@ QtObject {
     // Made at first use: a singleton may not depend on the module's own types at load.
     property var _components: ({})
 
-    function _open(name, context, properties) {
+    function _open(name, context, properties, closing) {
         if (!sheets._components[name])
             sheets._components[name] = Qt.createComponent("qrc:/Quorvex/screens/team/" + name + ".qml");
         const popup = sheets._components[name].createObject(context, properties);
         if (!popup)
             return null;
         popup.closed.connect(function () {
+            if (closing)
+                closing(popup);
             if (popup && typeof popup.destroy === "function")
                 popup.destroy();
         });
         popup.open();
         return popup;
+    }
+
+    // The staff chat. Once it has closed, no room of it is on screen any more, so the
+    // controller notifies of every room again.
+    function showTeamChatSheet(context, controller) {
+        return sheets._open("TeamChatSheet", context, { controller: controller, noticeHost: context },
+                            function (sheet) {
+                                if (sheet.chat)
+                                    sheet.chat.sheetClosed();
+                            });
     }
 
     // AI approvals, hand-offs, leads and the live-voice readiness, at `initialTab`
