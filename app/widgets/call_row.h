@@ -12,6 +12,8 @@
 #include <QTimeZone>
 #include <QtQmlIntegration>
 
+#include <optional>
+
 namespace quorvex {
 
 class CallRowRules : public QObject {
@@ -28,6 +30,8 @@ public:
     Q_INVOKABLE static QString initial(const quorvex::CdrRecord& record);
     // The kind word, the time and (not missed) the length, joined with " · ".
     Q_INVOKABLE static QString subtitle(const quorvex::CdrRecord& record);
+    // The label of the row's call-back (`callRequested`): none for null or undefined.
+    static std::optional<QString> callLabel(const QVariant& label);
     // "missed", "received" or "made": the direction icon.
     Q_INVOKABLE static QString directionIcon(const quorvex::CdrRecord& record);
 

@@ -1,0 +1,107 @@
+#include "screens/ops/dashboard_tab_state.h"
+
+#include "screens/ops/dashboard_rules.h"
+#include "widgets/call_row.h"
+
+#include <QTime>
+#include <QTimer>
+
+namespace quorvex {
+
+DashboardTabState::DashboardTabState(QObject* parent)
+    : ScreenState(parent)
+{
+    followController();
+}
+
+DashboardTabState::~DashboardTabState() = default;
+
+void DashboardTabState::controllerReplaced()
+{
+    for (const auto& c : std::as_const(m_listeners))
+        disconnect(c);
+    m_listeners.clear();
+    QuorvexController* c = controller();
+    if (c) {
+        // The list mixes this device's records (the calls area) with the service's.
+        m_listeners << connect(c, &QuorvexController::changed, this, &DashboardTabState::_fillRecent);
+        m_listeners << connect(c->call(), &CallState::missedCallBadgeChanged, this, &ScreenState::changed);
+    }
+    _fillRecent();
+}
+
+void DashboardTabState::_fillRecent()
+{
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    QList<CdrRecord> records = c->cdrs();
+    if (records.size() > DashboardRules::kRecentShown)
+        records.resize(DashboardRules::kRecentShown);
+    m_recent.setRecords(std::move(records));
+}
+
+// --- texts ---------------------------------------------------------------------------------
+
+QString DashboardTabState::greeting() const
+{
+    const QuorvexController* c = controller();
+    QString name;
+    if (c && c->user())
+        name = c->user()->name;
+    // The hour is read at each rebuild, so the greeting turns with the next notification.
+    return DashboardRules::greeting(QTime::currentTime(), name);
+}
+
+QString DashboardTabState::summary() const
+{
+    const QuorvexController* c = controller();
+    if (!c)
+        return DashboardRules::summary(0, 0, 0);
+    return DashboardRules::summary(c->call()->missedCallBadge(), c->unreadVoicemailCount(),
+                                   c->unreadMessagesCount() + c->teamUnreadTotal());
+}
+
+int DashboardTabState::chatBadge() const { return controller() ? controller()->teamUnreadTotal() : 0; }
+
+int DashboardTabState::messagesBadge() const { return controller() ? controller()->unreadMessagesCount() : 0; }
+
+bool DashboardTabState::dndOn() const { return controller() && controller()->dndEnabled(); }
+
+QString DashboardTabState::forwardTo() const { return controller() ? controller()->forwardTo() : QString(); }
+
+QString DashboardTabState::forwardNotice() const { return DashboardRules::forwardNotice(forwardTo()); }
+
+// --- actions -------------------------------------------------------------------------------
+
+void DashboardTabState::pageShown()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    // After the first frame: the page draws what the controller holds, then reads; the page
+    // shows nothing of it but what the controller notifies.
+    QTimer::singleShot(0, this, [this] {
+        m_started = true;
+        if (!m_first.run([](QuorvexController& c) { return c.refreshAllData(); }, [] {}))
+            Q_EMIT changed();
+    });
+}
+
+void DashboardTabState::refresh()
+{
+    m_pull.run([](QuorvexController& c) { return c.refreshAllData(); }, [] {});
+}
+
+void DashboardTabState::toggleDnd()
+{
+    m_dnd.run([](QuorvexController& c) { return c.toggleDnd(); }, [] {});
+}
+
+void DashboardTabState::callNumber(const QString& number, const QVariant& label)
+{
+    if (QuorvexController* c = controller())
+        c->startOutboundCall(number, CallRowRules::callLabel(label));
+}
+
+} // namespace quorvex
