@@ -258,7 +258,6 @@ Item {
             PageList {
                 id: inboundList
                 objectName: "inboundList"
-                visible: count > 0
                 width: parent.width
                 page: scroll
                 rowHeight: LiveOpsRules.callRowHeight(tabState.isAdmin)
@@ -292,7 +291,6 @@ Item {
             PageList {
                 id: outboundList
                 objectName: "outboundList"
-                visible: count > 0
                 width: parent.width
                 page: scroll
                 rowHeight: LiveOpsRules.callRowHeight(tabState.isAdmin)
