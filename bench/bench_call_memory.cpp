@@ -4,7 +4,11 @@
 // the mirrored preview), and after N consecutive audio calls placed through the controller
 // (`startOutboundCall`, so the overlay opens and closes with each) to the sample PBX's
 // second engine, which answers by itself. The set-up time of each call (place to
-// connected) is kept so the first and the last calls can be compared.
+// connected) is kept so the first and the last calls can be compared. Growth is given from
+// idle (what the program keeps once it has called at all) and from after the first call
+// (what piles up per call); beside PSS, the heap in use (mallinfo2) and the PSS once the
+// allocator has handed back what it holds free (malloc_trim), so memory kept by the
+// allocator's arenas shows apart from memory still in use.
 // Needs kamailio. QUORVEX_BENCH_CALLS sets N (default 100); QUORVEX_BENCH_CALL_HOLD_MS how
 // long each call stays up (default 1000).
 
@@ -22,6 +26,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <malloc.h>
+
 using namespace quorvex;
 using bench::Rig;
 using bench::waitUntil;
@@ -29,16 +35,47 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// kB; 0 when the kernel does not say.
-double pssKb()
+// The process's set sizes in kB from /proc/self/smaps_rollup; 0 when the kernel does not
+// say. PSS shares each mapped page among the processes that map it, so it moves when other
+// programs using the same libraries start or end; USS (private pages) does not, but like
+// PSS it counts the clean pages of libraries only this process maps (App's), which the
+// kernel drops and reads again as the machine's memory runs short. Anonymous memory (heap,
+// stacks, the renderer's and the media's buffers) moves only with what the program does.
+struct SetSizes {
+    double pss = 0;
+    double uss = 0;
+    double anon = 0;
+};
+
+SetSizes setSizesKb()
 {
+    SetSizes sizes;
     QFile file(QStringLiteral("/proc/self/smaps_rollup"));
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').first().toDouble();
-    return 0;
+        return sizes;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        if (parts[0] == "Pss:")
+            sizes.pss = parts[1].toDouble();
+        else if (parts[0] == "Private_Clean:" || parts[0] == "Private_Dirty:")
+            sizes.uss += parts[1].toDouble();
+        else if (parts[0] == "Anonymous:")
+            sizes.anon = parts[1].toDouble();
+    }
+    return sizes;
+}
+
+double pssKb() { return setSizesKb().pss; }
+double ussKb() { return setSizesKb().uss; }
+double anonKb() { return setSizesKb().anon; }
+
+// Bytes in use on the heap (small blocks and mapped ones), in kB.
+double heapInUseKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1024.0;
 }
 
 double median(QList<double> values)
@@ -80,6 +117,9 @@ void BM_CallMemory(benchmark::State& state)
     for (auto _ : state) {
         waitUntil([] { return false; }, 2000); // the sign-in's reads land
         const double idle = pssKb();
+        const double idleUss = ussKb();
+        const double idleAnon = anonKb();
+        const double idleHeap = heapInUseKb();
 
         // A video call, the overlay showing both pictures.
         r.calleeAnswersWithVideo = true;
@@ -98,6 +138,9 @@ void BM_CallMemory(benchmark::State& state)
         // Consecutive audio calls; the first one pays for what stays for the program's life.
         QList<double> setUp;
         double afterFirst = 0;
+        double afterFirstHeap = 0;
+        double afterFirstUss = 0;
+        double afterFirstAnon = 0;
         const auto t0 = Clock::now();
         for (int i = 0; i < calls; ++i) {
             const double ms = placeConnectedMs(r, false, holdMs);
@@ -109,10 +152,18 @@ void BM_CallMemory(benchmark::State& state)
             if (i == 0) {
                 waitUntil([] { return false; }, 500);
                 afterFirst = pssKb();
+                afterFirstUss = ussKb();
+                afterFirstAnon = anonKb();
+                afterFirstHeap = heapInUseKb();
             }
         }
         waitUntil([] { return false; }, 2000); // what the last call left goes
         const double afterAll = pssKb();
+        const double afterAllUss = ussKb();
+        const double afterAllAnon = anonKb();
+        const double afterAllHeap = heapInUseKb();
+        malloc_trim(0);
+        const double afterAllTrimmed = pssKb();
         const int edge = std::min<int>(10, int(setUp.size()));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         state.counters["pss_idle_MB"] = idle / 1024;
@@ -120,6 +171,17 @@ void BM_CallMemory(benchmark::State& state)
         state.counters["pss_after_first_MB"] = afterFirst / 1024;
         state.counters["pss_after_all_MB"] = afterAll / 1024;
         state.counters["growth_MB"] = (afterAll - afterFirst) / 1024;
+        state.counters["growth_from_idle_MB"] = (afterAll - idle) / 1024;
+        state.counters["pss_after_all_trimmed_MB"] = afterAllTrimmed / 1024;
+        state.counters["uss_idle_MB"] = idleUss / 1024;
+        state.counters["uss_growth_MB"] = (afterAllUss - afterFirstUss) / 1024;
+        state.counters["uss_growth_from_idle_MB"] = (afterAllUss - idleUss) / 1024;
+        state.counters["anon_idle_MB"] = idleAnon / 1024;
+        state.counters["anon_growth_MB"] = (afterAllAnon - afterFirstAnon) / 1024;
+        state.counters["anon_growth_from_idle_MB"] = (afterAllAnon - idleAnon) / 1024;
+        state.counters["heap_idle_MB"] = idleHeap / 1024;
+        state.counters["heap_growth_MB"] = (afterAllHeap - afterFirstHeap) / 1024;
+        state.counters["heap_growth_from_idle_MB"] = (afterAllHeap - idleHeap) / 1024;
         state.counters["calls"] = calls;
         state.counters["setup_first10_ms"] = median(setUp.mid(0, edge));
         state.counters["setup_last10_ms"] = median(setUp.mid(setUp.size() - edge));

@@ -6,6 +6,7 @@
 // service's would be.
 
 #include "bench/bench_support.h"
+#include "controller/admin_area.h"
 #include "controller/api_service.h"
 #include "models/pbx_models.h"
 
@@ -69,7 +70,7 @@ struct Rig {
         // The sign-in's refresh loads the hub; wait for it, then let the rest of the refresh
         // (live operations, reports) land.
         const bool loaded = waitUntil(
-            [&] { return controller->extensions().size() == kExtensions && !controller->pbxHubLoading(); }, 60000);
+            [&] { return controller->admin()->extensions().size() == kExtensions && !controller->admin()->pbxHubLoading(); }, 60000);
         waitUntil([] { return false; }, 1000);
         return loaded;
     }
@@ -149,8 +150,8 @@ void BM_HubLoad(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        QCoro::waitFor(r.controller->fetchPbxHubData());
-        if (r.controller->extensions().size() != kExtensions || r.controller->carrierTrunks().size() != kEachOther) {
+        QCoro::waitFor(r.controller->admin()->fetchPbxHubData());
+        if (r.controller->admin()->extensions().size() != kExtensions || r.controller->admin()->carrierTrunks().size() != kEachOther) {
             state.SkipWithError("a list did not load");
             return;
         }

@@ -12,6 +12,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include <cstdio>
+
 #ifdef Q_OS_MACOS
 extern "C" void quorvexMacActivate();
 extern "C" void quorvexMacRequestCriticalAttention();
@@ -36,6 +38,14 @@ void installDesktopChannel() { quorvex::DesktopChannelHandler::install(); }
 
 int main(int argc, char* argv[])
 {
+    // The scene graph's atlas for small images (the controls' check marks and arrows) is
+    // as large as the window rounded up to powers of two by default, 2048 x 1024 (8 MiB)
+    // for the first screen's few icons; 512 x 512 holds them, and larger images get
+    // textures of their own.
+    if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvex"));
     app.setOrganizationName(QStringLiteral("Quorvex"));
@@ -47,8 +57,10 @@ int main(int argc, char* argv[])
     // One running instance: a later start hands its links over and ends.
     quorvex::AppLinks links;
     const QStringList launchLinks = quorvex::AppLinks::linksFromArguments(app.arguments());
-    if (quorvex::AppLinks::handOver(links.serverName(), launchLinks))
+    if (quorvex::AppLinks::handOver(links.serverName(), launchLinks)) {
+        std::fprintf(stderr, "Quorvex is already running for this user: its window comes to the front.\n");
         return 0;
+    }
     links.setLaunchLinks(launchLinks);
 
     registerPlatformLayers();

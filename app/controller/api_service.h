@@ -1,14 +1,12 @@
 #pragma once
 
-#include "controller/admin_state.h"
-#include "controller/ai_state.h"
-#include "controller/billing_state.h"
 #include "controller/callops_state.h"
 #include "controller/calls_state.h"
+#include "controller/controller_areas.h"
+#include "controller/controller_context.h"
 #include "controller/core_state.h"
 #include "controller/dialling_state.h"
 #include "controller/directory_state.h"
-#include "controller/liveops_state.h"
 #include "controller/lock_state.h"
 #include "controller/network_state.h"
 #include "controller/realtime_state.h"
@@ -21,19 +19,14 @@
 #include "models/ops_models.h"
 #include "models/pbx_models.h"
 #include "models/softphone_models.h"
-#include "platform/alert_tone_player.h"
 #include "platform/app_lifecycle.h"
 #include "platform/connectivity_monitor.h"
-#include "platform/display_wake_lock.h"
-#include "platform/key_click_sound.h"
-#include "platform/haptic_feedback.h"
-#include "platform/local_notifications.h"
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
 #include "services/directory.h"
 #include "services/http_types.h"
 #include "services/rest_reply.h"
-#include "services/sip_engine.h"
+#include "services/sip_types.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -51,40 +44,32 @@
 #include <optional>
 #include <vector>
 
+// The controller's area objects: moc reads them for the `admin`, `liveOps`, `billing` and
+// `ai` properties; a file that uses an area includes the area's own header.
+Q_MOC_INCLUDE("controller/admin_area.h")
+Q_MOC_INCLUDE("controller/ai_area.h")
+Q_MOC_INCLUDE("controller/billing_area.h")
+Q_MOC_INCLUDE("controller/liveops_area.h")
+
 namespace quorvex {
 
-class AdvancedOpsService;
-class AiControlService;
-class BinaryMessenger;
 class CallAlertService;
 class DesktopAppearance;
+class DisplayWakeLock;
+class HapticFeedback;
+class KeyClickSound;
 class LocalAuthentication;
 class NativeCallCoordinator;
 class QuorvexRealtimeSocket;
 class SessionClient;
 class SipEngine;
-enum class SipRegStatus;
+struct SipEngineCallbacks;
 class SoftphoneProfileStore;
 class VoipPushService;
+struct ControllerPlatform; // controller/controller_platform.h
 namespace media {
 class VideoRenderer;
 }
-
-// What the controller's services stand on. Anything left empty is the platform's own;
-// tests hand in fakes.
-struct ControllerPlatform {
-    std::shared_ptr<LocalAuthentication> localAuthentication;
-    std::shared_ptr<LocalNotifications> notifications;
-    std::function<std::unique_ptr<AlertTonePlayer>()> alertTonePlayer;
-    std::function<std::unique_ptr<KeyClickSound>()> keyClickSound; // made at the first key press
-    SipEngineFactory sipEngine;                 // the softphone engine
-    BinaryMessenger* messenger = nullptr; // the platform channels' end of the process link
-    std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock and the calls
-    std::shared_ptr<DisplayWakeLock> wakeLock; // kept on while a call is connected
-    std::shared_ptr<HapticFeedback> haptics;   // the call controls' impulses and key click
-    std::shared_ptr<ConnectivityMonitor> connectivity; // the device's network, for the hand-off
-    DesktopAppearance* appearance = nullptr; // the desktop's appearance settings; the controller takes it
-};
 
 // What `teamRequest` hands back: the decoded object body (empty when unreadable) and the status.
 struct TeamResponse {
@@ -118,17 +103,23 @@ struct ActiveSessionsRead {
     bool failed = false;
 };
 
-// The whole workspace state and nearly every REST call (UI thread). Each operation is one
-// coroutine (C++ callers and the screens' state objects await it); plain setters are
-// invokable from QML. The class is written in one block per area, in this order: core,
-// startup, session, security, lock, sip, calls, callops, network, dialling, realtime,
-// admin, liveops, directory, billing, ai. Each block holds the area's properties,
-// operations, signal, state and private helpers; its code lives in api_service_<area>.cpp
-// and its fields in controller/<area>_state.h.
-class QuorvexController : public QObject {
+// The whole workspace state (UI thread). The root holds the session, security, lock and
+// the calling cluster, written in one block per area, in this order: core, startup,
+// session, security, lock, sip, calls, callops, network, dialling, realtime, directory.
+// Each block holds the area's properties, operations, signal, state and private helpers;
+// its code lives in api_service_<area>.cpp and its fields in controller/<area>_state.h.
+// The administration, live-operations, billing and AI areas are objects of their own
+// (`admin`, `liveOps`, `billing`, `ai`: controller/<area>_area.h), standing on the
+// controller as their `ControllerContext`. Each operation is one coroutine (C++ callers and
+// the screens' state objects await it); plain setters are invokable from QML.
+class QuorvexController : public QObject, private ControllerContext {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application entry creates the one controller.")
+    Q_PROPERTY(quorvex::AdminArea* admin READ admin CONSTANT)
+    Q_PROPERTY(quorvex::LiveOpsArea* liveOps READ liveOps CONSTANT)
+    Q_PROPERTY(quorvex::BillingArea* billing READ billing CONSTANT)
+    Q_PROPERTY(quorvex::AiArea* ai READ ai CONSTANT)
 
 public:
     explicit QuorvexController(QObject* parent = nullptr,
@@ -136,23 +127,36 @@ public:
     explicit QuorvexController(ControllerPlatform platform, QObject* parent = nullptr);
     ~QuorvexController() override;
 
+    // The four area objects, children of the controller for its whole life.
+    AdminArea* admin() const override { return m_admin; }
+    LiveOpsArea* liveOps() const override { return m_liveOps; }
+    BillingArea* billing() const override { return m_billing; }
+    AiArea* ai() const override { return m_ai; }
+    // What the areas stand on; its helpers (`_headers`, `_fetchListEndpoint` ...) are the
+    // controller's REST conventions.
+    ControllerContext& context() { return *this; }
+
 Q_SIGNALS:
     // Any state changed. Each area's properties notify through the area's own signal
-    // (`sessionChanged` ...), so a binding re-evaluates only when its area changes.
+    // (`sessionChanged`, `admin.changed` ...), so a binding re-evaluates only when its area
+    // changes.
     void changed();
 
 private:
-    // The areas, in the header's order. `_notify` emits each named area's signal, then
-    // `changed()` once. The calls area's fields notify through `call` (CallState), so for
-    // it `_notify` adds only `changed()`.
-    enum class Area {
-        Core, Startup, Session, Security, Lock, Sip, Calls, CallOps, Network, Dialling, Realtime,
-        Admin, LiveOps, Directory, Billing, Ai
-    };
-    void _notify(Area area) { _notify({area}); }
-    void _notify(std::initializer_list<Area> areas);
+    using Area = ControllerArea;
+    AdminArea* m_admin = nullptr;
+    LiveOpsArea* m_liveOps = nullptr;
+    BillingArea* m_billing = nullptr;
+    AiArea* m_ai = nullptr;
+
+    // `_notify` emits each named area's signal, then `changed()` once. The calls area's
+    // fields notify through `call` (CallState), so for it `_notify` adds only `changed()`.
+    using ControllerContext::_notify;
+    void _notify(std::initializer_list<Area> areas) override;
     // After start-up and sign-out, which touch every area.
     void _notifyEveryArea();
+    void _setLastActionError(std::optional<QString> text) override;
+    void _markGatewayHealthy() override;
 
     // =====================================================================================
     // core: REST conventions, session tokens, the health check, shared requests
@@ -161,19 +165,14 @@ private:
     Q_PROPERTY(bool gatewayHealthy READ gatewayHealthy NOTIFY coreChanged)
 
 public:
-    QString baseUrl() const { return m_core.baseUrl; }
+    QString baseUrl() const override { return m_core.baseUrl; }
     bool gatewayHealthy() const { return m_core.gatewayHealthy; }
 
     QCoro::Task<bool> checkGatewayHealth();
     QCoro::Task<TeamResponse> teamRequest(QString method, QString path, std::optional<Json> body = std::nullopt);
 
-    // Shared helpers, public for the other areas and their tests.
-    HttpHeaders _headers() const;
-    static QString _extractErrorMessage(const HttpResponse& response, const QString& fallback);
-    QCoro::Task<void> _fetchListEndpoint(QString path, std::function<void(const std::vector<Json>&)> callback,
-                                         bool allowEmpty = false);
-    static qint64 _parseInt(const Json& value, qint64 fallback);
-    static double _parseDouble(const Json& value, double fallback);
+    // The REST conventions every area shares (`_headers`, `_fetchListEndpoint` ...) are the
+    // context's. These are the session's, public for their tests.
     QCoro::Task<void> _persistUser(AuthUser user);
     static bool _isJwtExpired(const QString& token);
     QCoro::Task<bool> _refreshSession();
@@ -181,7 +180,7 @@ public:
     QCoro::Task<void> _handleUnauthorized(quint64 requestSession);
     QCoro::Task<CallControlResult> _postCallControl(QString action, std::optional<Json> extra = std::nullopt);
 
-    quint64 sessionGeneration() const { return m_core.sessionGeneration; }
+    quint64 sessionGeneration() const override { return m_core.sessionGeneration; }
     bool healthRetryActive() const { return m_core.healthRetryTimer != nullptr; }
 
 Q_SIGNALS:
@@ -193,13 +192,12 @@ private:
     SessionClient* _api();
     // Requests of the current session: the session client, `_headers` (or the given
     // headers) and a guard that drops an answer arriving after the session has ended.
-    RestSession _session();
+    RestSession _session() override;
     RestSession _session(HttpHeaders headers);
     static rest::Operation _op(const char* name, std::chrono::milliseconds timeout)
     {
         return {"QuorvexController", name, timeout};
     }
-    QUrl _url(const QString& path) const;
     QString _serviceHost() const;
     quint64 _startSessionGeneration();
     QCoro::Task<bool> _doRefreshSession();
@@ -236,8 +234,6 @@ public:
     SipEngine* sipEngine() const { return m_sipEngine; }
     CallAlertService* callAlerts() const { return m_callAlerts; }
     VoipPushService* voipPush() const { return m_voipPush; }
-    AiControlService& aiControl() const { return *m_aiControl; }
-    AdvancedOpsService& advancedOps() const { return *m_advancedOps; }
 
     QCoro::Task<void> initialize();
     QCoro::Task<void> refreshAllData();
@@ -262,8 +258,6 @@ private:
     CallAlertService* m_callAlerts = nullptr;
     VoipPushService* m_voipPush = nullptr;
     std::unique_ptr<SoftphoneProfileStore> m_profileStore;
-    std::unique_ptr<AdvancedOpsService> m_advancedOps;
-    std::unique_ptr<AiControlService> m_aiControl;
     std::function<QDateTime()> m_clock;
     DesktopAppearance* m_appearance = nullptr; // the desktop setting the drawn theme follows
 
@@ -278,6 +272,7 @@ private:
     // =====================================================================================
     Q_PROPERTY(QVariant user READ userValue NOTIFY sessionChanged)
     Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY sessionChanged)
+    Q_PROPERTY(bool isSuperAdminUser READ isSuperAdminUser NOTIFY sessionChanged)
     Q_PROPERTY(bool keepSignedIn READ keepSignedIn NOTIFY sessionChanged)
     Q_PROPERTY(QString rememberedEmail READ rememberedEmail NOTIFY sessionChanged)
     Q_PROPERTY(QString rememberedLogoUrl READ rememberedLogoUrl NOTIFY sessionChanged)
@@ -289,8 +284,9 @@ private:
     Q_PROPERTY(QVariant pendingQr READ pendingQrValue NOTIFY sessionChanged)
 
 public:
-    const std::optional<AuthUser>& user() const { return m_session.user; }
-    bool isAdminUser() const { return m_session.user && m_session.user->isAdmin(); }
+    const std::optional<AuthUser>& user() const override { return m_session.user; }
+    bool isAdminUser() const { return ControllerContext::isAdminUser(); }
+    bool isSuperAdminUser() const { return ControllerContext::isSuperAdminUser(); }
     bool keepSignedIn() const { return m_session.keepSignedIn; }
     QString rememberedEmail() const { return m_session.rememberedEmail; }
     QString rememberedLogoUrl() const { return m_session.rememberedLogoUrl; }
@@ -437,7 +433,7 @@ public:
     SipRegStatus sipStatus() const { return m_sip.sipStatus; }
     QString sipStatusName() const; // "unregistered", "connecting", "registered" or "failed"
     std::optional<QString> sipStatusCause() const { return m_sip.sipStatusCause; }
-    QString registeredExtension() const { return m_sip.registeredExtension; }
+    QString registeredExtension() const override { return m_sip.registeredExtension; }
     const SoftphoneSettings& softphoneSettings() const { return m_sip.softphoneSettings; }
     const QList<SipAccountProfile>& customSipProfiles() const { return m_sip.customSipProfiles; }
     std::optional<QString> activeSipProfileId() const { return m_sip.activeSipProfileId; }
@@ -467,7 +463,7 @@ public:
     QCoro::Task<QString> sendPushHeartbeat();
 
     // Used by start-up, placing calls and the PBX refresh as well.
-    QCoro::Task<void> _registerActiveSipExtension();
+    QCoro::Task<void> _registerActiveSipExtension() override;
     QCoro::Task<void> _registerMobilePushDevice();
     QCoro::Task<void> _wakeSip(); // a VoIP push announced a call
 
@@ -496,7 +492,7 @@ private:
     SipAccountProfile _buildPrimaryWorkspaceProfile() const;
     QCoro::Task<void> _persistSipProfiles();
     void _failSipRegistration(const QString& cause);
-    // The tenant extension of that number; the extension list joins with the administration area.
+    // The tenant extension of that number, from the administration area's extension list.
     std::optional<PbxExtension> _tenantExtension(const QString& number) const;
     QString _defaultSipWssUrl(const QString& scheme) const; // "<scheme>://<service host>[:port]/sip-ws"
     QVariant sipStatusCauseValue() const;
@@ -509,11 +505,11 @@ private:
     Q_PROPERTY(quorvex::CallState* call READ call CONSTANT)
 
 public:
-    CallState* call() const { return m_call; }
+    CallState* call() const override { return m_call; }
     // Nothing until its first use.
     NativeCallCoordinator* nativeCalls() const { return m_nativeCalls.get(); }
     // The call records written on this device, newest first.
-    const QList<CdrRecord>& localCdrs() const { return m_calls.localCdrs; }
+    const QList<CdrRecord>& localCdrs() const override { return m_calls.localCdrs; }
     QString formattedCallTimer() const { return m_call->formattedCallTimer(); }
     bool autoAnswerPending() const { return m_calls.autoAnswerTimer && m_calls.autoAnswerTimer->isActive(); }
     bool callTickerRunning() const { return m_calls.callTicker && m_calls.callTicker->isActive(); }
@@ -555,10 +551,10 @@ private:
                                const QString& companyFallback);
     DisplayWakeLock& _displayWakeLock();
     HapticFeedback& _haptics(); // made at its first use
-    // Hooks into areas that land beside this one; each fills in with the area named.
+    // What the calls area reads or starts in the areas beside it.
     void _clearCrmCallerProfile();                     // dialling: `crmCallerProfile` = none
     void _startCrmCallerLookup(const QString& number); // dialling: `lookupCrmCaller`, not awaited
-    void _clearAgoraSession();                         // realtime: `agoraSession` = none
+    void _clearAgoraSession() override;                // realtime: `agoraSession` = none
     void _startCallListsRefresh();                     // liveops: `fetchReportsData` and `fetchLiveOps`, not awaited
     void _checkCallQualityTelemetry(const CallQualitySample& sample); // network: the telemetry check
 
@@ -603,6 +599,9 @@ private:
 
     void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
     void _changeActiveCall(const ActiveSoftphoneCall::Changes& changes);
+    // The engine's report that our blind transfer of `callId` did not happen: the call
+    // shows no transfer any more, and the transfer panel says why.
+    void _transferFailed(const QString& callId, const QString& reason);
     // `_postCallControl` for the active call; `applied` runs when the switch did it and the
     // call it was asked for is still the active one.
     QCoro::Task<CallControlResult> _callControl(QString action, std::optional<Json> extra,
@@ -657,7 +656,7 @@ public:
 
     // Shows the call at once and places it in the background.
     void startOutboundCall(const QString& number, const std::optional<QString>& label = std::nullopt, bool video = false);
-    QCoro::Task<std::optional<CrmCallerProfile>> lookupCrmCaller(QString number);
+    QCoro::Task<std::optional<CrmCallerProfile>> lookupCrmCaller(QString number) override;
     void startPowerDialer(const QList<PowerDialEntry>& entries);
     Q_INVOKABLE void stopPowerDialer();
     Q_INVOKABLE void advancePowerDialer();
@@ -727,189 +726,10 @@ private:
     void _ringForAnnouncedCall(const Json& data);
     void _storeMeetingInvite(const Json& data);
     void _startRealtimeRefreshReads(RefreshReads& reads);
-    // The neighbouring areas' parts of the routing; each fills in with the area named.
+    // What the routing reads of the AI area.
     bool _hasAgoraAppId() const;       // ai: `agoraAppId` is not empty
     QVariant openTeamRoomIdValue() const;
     QVariant agoraSessionValue() const;
-
-    // =====================================================================================
-    // admin: PBX administration lists and writes
-    // =====================================================================================
-    Q_PROPERTY(bool pbxHubLoading READ pbxHubLoading NOTIFY adminChanged)
-    Q_PROPERTY(bool isSuperAdminUser READ isSuperAdminUser NOTIFY sessionChanged)
-
-public:
-    // What `resetExtensionPassword` hands back; `password` only when `ok`, for the
-    // credentials sheet to show once.
-    struct PasswordReset {
-        QString message;
-        bool ok = false;
-        QString password;
-    };
-
-    // The eleven lists as the hub load last read them (empty until then), for the screens'
-    // list models; each notifies through `adminChanged`.
-    const QList<PbxExtension>& extensions() const { return m_admin.extensions; }
-    const QList<PbxQueue>& queues() const { return m_admin.queues; }
-    const QList<PbxDid>& dids() const { return m_admin.dids; }
-    const QList<PbxRingGroup>& ringGroups() const { return m_admin.ringGroups; }
-    const QList<PbxIvr>& ivrs() const { return m_admin.ivrs; }
-    const QList<PbxConference>& conferences() const { return m_admin.conferences; }
-    const QList<PbxRecording>& recordings() const { return m_admin.recordings; }
-    const QList<PbxTimeCondition>& timeConditions() const { return m_admin.timeConditions; }
-    const QList<PbxOutboundRoute>& outboundRoutes() const { return m_admin.outboundRoutes; }
-    const QList<PbxCarrierTrunk>& carrierTrunks() const { return m_admin.carrierTrunks; }
-    const QList<PbxBlacklistItem>& blacklistItems() const { return m_admin.blacklistItems; }
-    bool pbxHubLoading() const { return m_admin.hubLoadsRunning > 0; }
-    bool isSuperAdminUser() const { return m_session.user && m_session.user->isSuperAdmin(); }
-
-    QCoro::Task<void> fetchPbxHubData();
-
-    // The writes answer the text to show: the success text, the service's error text, the
-    // operation's failure text or the offline sentence. A success reloads the hub first.
-    QCoro::Task<QString> createExtension(QString tenantId, QString extensionNumber, QString callerIdName,
-                                         QString callerIdNumber, QString sipPassword, QString voicemailPin,
-                                         QString recordingPolicy, QString forwardTo);
-    QCoro::Task<QString> updateExtension(PbxExtension extension, QString callerIdName, QString callerIdNumber,
-                                         bool webrtcEnabled, QString status, std::optional<QString> sipPassword,
-                                         std::optional<QString> voicemailPin, QString recordingPolicy,
-                                         QString forwardTo, bool dndEnabled);
-    QCoro::Task<QString> deleteExtension(QString id);
-    QCoro::Task<QString> createQueue(QString tenantId, QString name, QString queueExtension, QString strategy,
-                                     int maxWaitSec, int slaTargetSec, QStringList agents, QString overflowType,
-                                     QString overflowTarget, bool callbackEnabled, QStringList backupAgents,
-                                     int backupAfterSec);
-    QCoro::Task<QString> updateQueue(QString id, QString name, QString strategy, int maxWaitSec, QStringList agents,
-                                     QString overflowType, QString overflowTarget, bool callbackEnabled,
-                                     QStringList backupAgents, int backupAfterSec, QString status);
-    QCoro::Task<QString> deleteQueue(QString id);
-    QCoro::Task<QString> createRingGroup(QString tenantId, QString name, QString groupExtension, QString strategy,
-                                         QStringList members, int ringTimeout, QString fallbackType,
-                                         QString fallbackTarget);
-    QCoro::Task<QString> updateRingGroup(PbxRingGroup group, QString name, QString strategy, QStringList members,
-                                         int ringTimeout, QString fallbackType, QString fallbackTarget);
-    QCoro::Task<QString> deleteRingGroup(QString id);
-    QCoro::Task<QString> createIvr(QString tenantId, QString name, QString greetingAudioPath, int timeout,
-                                   TextMap keys);
-    QCoro::Task<QString> updateIvr(QString id, QString name, QString greetingAudioPath, int timeout, QString status,
-                                   TextMap keys);
-    QCoro::Task<QString> deleteIvr(QString id);
-    QCoro::Task<QString> createDid(QString tenantId, QString phoneNumber, QString countryCode, QString routingType,
-                                   QString routingTargetLabel, double monthlyRental,
-                                   std::optional<double> inboundRatePerMin);
-    QCoro::Task<QString> updateDid(PbxDid did, std::optional<QString> routingType,
-                                   std::optional<QString> routingTargetLabel, QString status,
-                                   std::optional<double> inboundRatePerMin);
-    QCoro::Task<QString> deleteDid(QString id);
-    QCoro::Task<QString> createConference(QString tenantId, QString name, QString roomNumber, QString memberPin,
-                                          QString moderatorPin, bool recordConference, int maxMembers);
-    QCoro::Task<QString> updateConference(PbxConference conference, QString name, QString memberPin,
-                                          QString moderatorPin, bool recordConference, int maxMembers,
-                                          QString status);
-    QCoro::Task<QString> deleteConference(QString id);
-    QCoro::Task<QString> createTimeCondition(QString tenantId, QString name, QString timezone, QString businessHours,
-                                             QString openDestType, QString openDestTarget, QString closedDestType,
-                                             QString closedDestTarget, bool holidayMode);
-    QCoro::Task<QString> deleteTimeCondition(QString id);
-    QCoro::Task<QString> toggleTimeConditionHoliday(PbxTimeCondition condition, bool holidayMode);
-    QCoro::Task<QString> createRecording(QString tenantId, QString name, QString category, QString sourceType,
-                                         QString textPrompt, QString audioUrl, int durationSec);
-    QCoro::Task<QString> deleteRecording(QString id);
-    QCoro::Task<QString> createCarrierTrunk(QString carrierName, QString host, int port, QString transport,
-                                            QString username, QString password, QString prefix,
-                                            bool registerRequired, QString fromDomain, bool srtpEnabled);
-    QCoro::Task<QString> deleteCarrierTrunk(QString id);
-    QCoro::Task<QString> createBlacklistEntry(QString tenantId, QString numberOrPrefix, QString reason,
-                                              QString direction);
-    QCoro::Task<QString> deleteBlacklistEntry(QString id);
-    QCoro::Task<QString> createOutboundRoute(QString tenantId, QString name, QString dialPrefix, QString outboundCid,
-                                             QString primaryTrunk, QString backupTrunk, int stripDigits,
-                                             QString prepend, int priority, bool pinProtected);
-    // A success waits for the billing reload instead of the hub's.
-    QCoro::Task<QString> createTenant(QString companyName, QString domain, QString subdomain, QString billingType,
-                                      double walletBalance, int maxExtensions, int maxChannels);
-    QCoro::Task<PasswordReset> resetExtensionPassword(PbxExtension extension);
-    // Fourteen characters from the platform's cryptographic random source.
-    static QString generateStrongSipPassword();
-    // The number offered for a new extension of `tenantId`: one above the highest in use
-    // below 9000 (1001 when none).
-    QString _nextExtensionNumber(const QString& tenantId) const;
-
-Q_SIGNALS:
-    void adminChanged();
-
-private:
-    AdminState m_admin;
-
-    // One write of the administration family.
-    struct PbxWrite {
-        QByteArray method;
-        QString path;                 // made of encoded segments
-        std::optional<Json> body = std::nullopt; // none for a DELETE
-        const char* operation;
-        QString success;
-        QString refused;              // the failure text when the service gives no "error"
-        bool refusedNamesStatus = false; // the failure text ends " (<status>)."
-        // What a success waits for before answering; none for a first step.
-        QCoro::Task<void> (QuorvexController::*reload)() = &QuorvexController::fetchPbxHubData;
-        bool reloadAfterRefusal = false; // a refusal the service answered reloads too
-    };
-    // Sends the write and, on success, waits for its reload; the outcome as read.
-    QCoro::Task<rest::WriteOutcome> _pbxSend(PbxWrite write);
-    // The same, answered as the text to show (empty when the session ended meanwhile).
-    QCoro::Task<QString> _pbxWrite(PbxWrite write);
-    void _startAdminRefreshReads(RefreshReads& reads);
-
-    // =====================================================================================
-    // liveops: live operations and reports
-    // =====================================================================================
-    Q_PROPERTY(quorvex::LiveOpsSnapshot liveOps READ liveOps NOTIFY liveOpsChanged)
-    Q_PROPERTY(QVariant reportsSummary READ reportsSummaryValue NOTIFY liveOpsChanged)
-    Q_PROPERTY(QVariant callQualityReport READ callQualityReportValue NOTIFY liveOpsChanged)
-    Q_PROPERTY(QVariant multilingualAnalytics READ multilingualAnalyticsValue NOTIFY liveOpsChanged)
-
-public:
-    // The held snapshot, or while there is none a "LOADING" placeholder counting the
-    // tenants and extensions held now.
-    LiveOpsSnapshot liveOps() const;
-    const std::optional<ReportsSummary>& reportsSummary() const { return m_liveOps.reportsSummary; }
-    const std::optional<CallQualityReport>& callQualityReport() const { return m_liveOps.callQualityReport; }
-    const std::optional<MultilingualAnalyticsSummary>& multilingualAnalytics() const
-    {
-        return m_liveOps.multilingualAnalytics;
-    }
-    // This device's call records first, then the service's, nothing merged or removed.
-    QList<CdrRecord> cdrs() const;
-    // The missed calls among `cdrs`, in the same order.
-    QList<CdrRecord> missedCalls() const;
-    static QList<CdrRecord> _mergeCallRecords(const QList<CdrRecord>& local, const QList<CdrRecord>& server);
-    static bool _isMissedCall(const CdrRecord& record);
-
-    QCoro::Task<void> fetchLiveOps();
-    // A change on this client only; the next `fetchLiveOps` brings the service's view back.
-    Q_INVOKABLE void updateAgentStatus(const QString& extension, const QString& status);
-    // "spy", "whisper" or "barge" on a live call; the text to show.
-    QCoro::Task<QString> sendSupervisorCallAction(QString action, QString callUuid);
-    QCoro::Task<QString> updateSlaThreshold(int seconds);
-    QCoro::Task<void> fetchReportsData();
-    QCoro::Task<void> fetchQualityAndAiAnalytics();
-    Q_INVOKABLE void markMissedCallsRead();
-
-Q_SIGNALS:
-    void liveOpsChanged();
-
-private:
-    LiveOpsState m_liveOps;
-
-    // What the other areas hold that this one reads: the billing area's tenants and the
-    // calls area's records of this device.
-    qint64 _tenantsHeld() const;
-    QList<CdrRecord> _localCallRecords() const;
-    void _startLiveOpsRefreshReads(RefreshReads& reads);
-    void _startLiveOpsRead();        // the live-operations read of a return to the foreground
-    QVariant reportsSummaryValue() const;
-    QVariant callQualityReportValue() const;
-    QVariant multilingualAnalyticsValue() const;
 
     // =====================================================================================
     // directory: directory, favourites, busy-lamp status, own call features
@@ -955,144 +775,11 @@ Q_SIGNALS:
 private:
     DirectoryState m_directory;
 
-    void _syncOwnExtensionFeatures(); // the own extension's call features from the extension list
+    void _syncOwnExtensionFeatures() override; // the own extension's call features from the extension list
     void _setOwnFeatures(const OwnCallFeatures& features); // also the engine's call waiting
     void _storeFavourites() const;
     QString _favouritesKey() const;
     QList<DirectoryContact> _crmDirectoryContacts() const; // billing: `crmContacts`
-
-    // =====================================================================================
-    // billing: billing, rates, voicemail, CRM, recordings
-    // =====================================================================================
-    Q_PROPERTY(QList<quorvex::TenantBilling> tenants READ tenants NOTIFY billingChanged)
-    Q_PROPERTY(QList<quorvex::WalletTransaction> transactions READ transactions NOTIFY billingChanged)
-    Q_PROPERTY(QVariant planUsage READ planUsageValue NOTIFY billingChanged)
-    Q_PROPERTY(QList<quorvex::GlobalRateItem> globalRates READ globalRates NOTIFY billingChanged)
-    Q_PROPERTY(double walletBalance READ walletBalance NOTIFY billingChanged)
-    Q_PROPERTY(QString billingType READ billingType NOTIFY billingChanged)
-    Q_PROPERTY(QList<quorvex::VoicemailItem> voicemails READ voicemails NOTIFY billingChanged)
-    Q_PROPERTY(int unreadVoicemailCount READ unreadVoicemailCount NOTIFY billingChanged)
-    Q_PROPERTY(QList<quorvex::CrmContactItem> crmContacts READ crmContacts NOTIFY billingChanged)
-
-public:
-    const QList<TenantBilling>& tenants() const { return m_billing.tenants; }
-    const QList<WalletTransaction>& transactions() const { return m_billing.transactions; }
-    const std::optional<PlanUsage>& planUsage() const { return m_billing.planUsage; }
-    const QList<GlobalRateItem>& globalRates() const { return m_billing.globalRates; }
-    double walletBalance() const { return m_billing.walletBalance; }
-    QString billingType() const { return m_billing.billingType; }
-    const QList<VoicemailItem>& voicemails() const { return m_billing.voicemails; }
-    int unreadVoicemailCount() const;
-    const QList<CrmContactItem>& crmContacts() const { return m_billing.crmContacts; }
-
-    // The rate whose destination prefix is the longest start of the normalised number.
-    std::optional<GlobalRateItem> matchRateForNumber(const QString& number) const;
-    // The same for QML: the rate, or undefined.
-    Q_INVOKABLE QVariant matchRateForNumber(const QVariant& number) const;
-    // Whole minutes the wallet buys at the rate; 0 unless both are above 0.
-    Q_INVOKABLE int estimatedMinutesForRate(double ratePerMinute) const;
-    // The recording's audio address; the id keeps only A-Z, a-z, 0-9, "_" and "-".
-    Q_INVOKABLE QString recordingStreamUrl(const QString& callId) const;
-
-    QCoro::Task<void> fetchBillingData();
-    // The text to show. Limits that are not finite numbers are refused unsent.
-    QCoro::Task<QString> allocateTenantBillingLimits(QString tenantId, QString billingMode,
-                                                     double monthlyBudgetLimit, double creditLimit,
-                                                     double dailySpendLimit);
-    // The text to show. An amount that is not a finite number is refused unsent.
-    QCoro::Task<QString> topUpWallet(QString tenantId, double amount, QString description);
-    QCoro::Task<void> fetchPlanUsage();
-    QCoro::Task<void> fetchGlobalRates();
-    QCoro::Task<void> fetchVoicemails();
-    QCoro::Task<void> markVoicemailRead(QString id);
-    QCoro::Task<std::optional<QByteArray>> fetchVoicemailAudioBytes(QString id);
-    // Removed from the list at once; put back in its place, with `lastActionError` set,
-    // when the service does not delete it.
-    QCoro::Task<void> deleteVoicemail(QString id);
-    QCoro::Task<void> fetchCrmContacts();
-    QCoro::Task<std::optional<QString>> saveCrmContact(CrmContactDraft contact);
-    QCoro::Task<std::optional<QString>> saveCrmNote(CrmNoteDraft note);
-    QCoro::Task<QList<RecordingLibraryItem>> fetchRecordingLibrary(QString search);
-    QCoro::Task<std::optional<RecordingTranscriptionPolicy>> fetchRecordingTranscriptionPolicy();
-    QCoro::Task<RecordingPolicyResult> updateRecordingTranscriptionPolicy(bool enabled, bool autoTranscribe);
-    QCoro::Task<RecordingTranscriptResult> transcribeRecording(QString callId);
-    QCoro::Task<RecordingTranscriptResult> fetchRecordingTranscript(QString callId);
-    QCoro::Task<RecordingShareLinkResult> createRecordingShareLink(QString callId);
-    QCoro::Task<std::optional<QByteArray>> fetchRecordingBytes(QString callId);
-
-Q_SIGNALS:
-    void billingChanged();
-
-private:
-    BillingState m_billing;
-
-    void _startBillingRefreshReads(RefreshReads& reads, bool isAdmin);
-    QVariant planUsageValue() const;
-    // Audio bytes of a read: status 200 and a body that is not empty.
-    QCoro::Task<std::optional<QByteArray>> _fetchAudioBytes(QString path, rest::Operation operation);
-
-    // =====================================================================================
-    // ai: AI, advanced operations, vendor AI, group-meeting pass-throughs
-    // =====================================================================================
-    Q_PROPERTY(bool smsEnabled READ smsEnabled NOTIFY aiChanged)
-    Q_PROPERTY(bool whatsappEnabled READ whatsappEnabled NOTIFY aiChanged)
-    Q_PROPERTY(QString countryCode READ countryCode NOTIFY aiChanged)
-    Q_PROPERTY(QString agoraAppId READ agoraAppId NOTIFY aiChanged)
-    Q_PROPERTY(bool agoraHasCertificate READ agoraHasCertificate NOTIFY aiChanged)
-    Q_PROPERTY(bool agoraEnabled READ agoraEnabled NOTIFY aiChanged)
-
-public:
-    bool smsEnabled() const { return m_ai.smsEnabled; }
-    bool whatsappEnabled() const { return m_ai.whatsappEnabled; }
-    QString countryCode() const { return m_ai.countryCode; }
-    QString agoraAppId() const { return m_ai.agoraAppId; }
-    bool agoraHasCertificate() const { return m_ai.agoraHasCertificate; }
-    bool agoraEnabled() const { return m_ai.agoraEnabled; }
-
-    // AI control, handed to `AiControlService` with this session's client and headers.
-    QCoro::Task<QList<AiLeadItem>> fetchAiLeads();
-    QCoro::Task<std::optional<QString>> updateAiLeadStatus(QString leadId, QString status);
-    QCoro::Task<QList<AiHandoffItem>> fetchAiHandoffs();
-    QCoro::Task<std::optional<QString>> acceptAiHandoff(QString handoffId);
-    QCoro::Task<std::optional<AiHandoffPacket>> fetchAiHandoffPacket(QString handoffId);
-    QCoro::Task<QList<AiToolApprovalItem>> fetchAiToolExecutions(QString statusFilter);
-    QCoro::Task<std::optional<QString>> decideAiToolExecution(bool approve, QString executionId);
-    QCoro::Task<std::optional<AiControlReadiness>> fetchAiControlReadiness();
-    QCoro::Task<std::optional<QString>> setAiKillSwitch(bool engaged);
-
-    // Advanced operations, handed to `AdvancedOpsService` the same way.
-    QCoro::Task<LiveConferenceState> fetchConferenceMembers(QString conferenceId);
-    QCoro::Task<QString> controlConferenceRoom(QString action, QString conferenceId, QString member);
-    QCoro::Task<QList<AiVoiceAgentItem>> fetchAiVoiceAgents();
-    QCoro::Task<std::optional<Json>> fetchAiAnalytics();
-    QCoro::Task<QList<Json>> fetchCrmActivityLogs();
-    QCoro::Task<QList<Json>> fetchAuditLogs();
-    QCoro::Task<std::optional<NocDiagnosticsSnapshot>> fetchNocDiagnostics();
-    QCoro::Task<NocAlertsConfig> fetchNocAlertsConfig();
-    QCoro::Task<std::optional<QString>> saveNocAlertsConfig(bool enabled, std::optional<QString> secret,
-                                                            QString webhookUrl);
-    QCoro::Task<QString> sendTestNocAlert(QString webhookUrl);
-
-    // The answer's object (the caller reads the summary's keys), or none.
-    QCoro::Task<std::optional<Json>> summarizeCallWithAi(CdrRecord record);
-    QCoro::Task<CopilotAnalysis> analyzeLiveCallCopilot(QString callId, QString caller, QString text);
-    QCoro::Task<QList<VendorAiTemplate>> fetchVendorAiTemplates();
-    QCoro::Task<std::optional<QString>> provisionVendorAi(VendorAiProvisioning setup);
-    QCoro::Task<VendorWebhookTest> testVendorOrderWebhook(QString orderWebhookKey, QString businessCategory,
-                                                          QString orderWebhookUrl);
-    QCoro::Task<void> fetchCountryCapabilities();
-    QCoro::Task<void> fetchAgoraConfig();
-    // Shown at once; the previous values come back when the service does not take them.
-    QCoro::Task<std::optional<QString>> saveAgoraConfig(QString appCertificate, QString appId, bool enabled);
-    Q_INVOKABLE void clearAgoraSession();
-
-Q_SIGNALS:
-    void aiChanged();
-
-private:
-    AiState m_ai;
-
-    void _startAiRefreshReads(RefreshReads& reads);
 };
 
 } // namespace quorvex

@@ -7,6 +7,7 @@
 
 #include "controller/api_service.h"
 
+#include "platform/haptic_feedback.h"
 #include "services/sip_engine.h"
 
 namespace quorvex {
@@ -91,9 +92,26 @@ void QuorvexController::transferActiveCall(const QString& target)
     ActiveSoftphoneCall::Changes changes;
     changes.transferredTo = target;
     _changeActiveCall(changes);
+    m_call->setConsultLimitNotice(std::nullopt);
     _notify(Area::Calls);
-    // The outcome comes back through the engine's reports (the call ends when it took).
+    // The outcome comes back through the engine's reports: the call ends when it took,
+    // `_transferFailed` when it did not.
     m_sipEngine->transfer(target);
+}
+
+void QuorvexController::_transferFailed(const QString& callId, const QString& reason)
+{
+    // The engine's primary call is the one shown (an outgoing call is shown under a local id).
+    std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    const sip::SipUaCall* primary = m_sipEngine->activeCall();
+    if (!active || !active->transferredTo || !primary || SipEngine::callIdOf(primary) != callId)
+        return;
+    // copyWith keeps a transfer target once set; a transfer that did not happen has none.
+    active->transferredTo.reset();
+    m_call->setActiveCall(active);
+    // Shown in the transfer panel, where the transfer was asked for.
+    m_call->setConsultLimitNotice(reason);
+    _notify(Area::Calls);
 }
 
 QCoro::Task<bool> QuorvexController::startConsultCall(QString target)

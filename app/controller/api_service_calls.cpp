@@ -3,7 +3,11 @@
 
 #include "controller/api_service.h"
 
+#include "controller/liveops_area.h"
+
 #include "config/timing.h"
+#include "platform/display_wake_lock.h"
+#include "platform/haptic_feedback.h"
 #include "services/call_alert_service.h"
 #include "services/call_permissions.h"
 #include "services/native_call_coordinator.h"
@@ -19,6 +23,15 @@ const QString kDefaultCompany = QStringLiteral("Quorvex Enterprise");
 QString localTimestamp(const QDateTime& time)
 {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// Why a call we placed ended unanswered, in the engine's words where it has any.
+QString placementFailureText(const QString& number, const QString& cause)
+{
+    const QString text = QStringLiteral("Call to ") + number + QStringLiteral(" failed");
+    if (cause.isEmpty() || cause == QLatin1String("CALL_FAILED") || cause == QLatin1String("NORMAL_CLEARING"))
+        return text + QLatin1Char('.');
+    return text + QStringLiteral(": ") + cause;
 }
 
 } // namespace
@@ -67,6 +80,11 @@ void QuorvexController::_bindCallCallbacks(SipEngineCallbacks& callbacks)
     callbacks.onHoldChanged = [changeActiveCall](bool held) {
         ActiveSoftphoneCall::Changes changes;
         changes.isOnHold = held;
+        changeActiveCall(changes);
+    };
+    callbacks.onRemoteHoldChanged = [changeActiveCall](bool held) {
+        ActiveSoftphoneCall::Changes changes;
+        changes.isHeldByRemote = held;
         changeActiveCall(changes);
     };
     callbacks.onMuteChanged = [changeActiveCall](bool muted) {
@@ -246,6 +264,13 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
     const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
     // A waiting call still rings when the call in progress ended.
     const bool keepAlert = active && alert && alert->callUuid != callId;
+    // A call we placed that ended before it was answered, without the user hanging up, is
+    // a failed placement: it says why (unless the placement said so already).
+    const bool placementFailed = active && !active->isIncoming && !m_call->callConnected() && !m_calls.endedByUser;
+    m_calls.endedByUser = false;
+    const bool reportFailure = placementFailed && !m_startup.lastActionError;
+    if (reportFailure)
+        m_startup.lastActionError = placementFailureText(active->number, cause);
     if (active) {
         QString disposition = QStringLiteral("NO_ANSWER");
         if (failed)
@@ -274,7 +299,11 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
     // With a held call the display stays awake: the engine takes it back next.
     if (!m_call->heldCall())
         _displayWakeLock().disable();
-    _notify(Area::Calls);
+    // The call list (`liveOps.cdrs`) holds this device's records too.
+    if (reportFailure)
+        _notify({Area::Calls, Area::LiveOps, Area::Startup});
+    else
+        _notify({Area::Calls, Area::LiveOps});
     _startCallListsRefresh();
 }
 
@@ -291,7 +320,7 @@ void QuorvexController::_handleSipSecondaryCallEnded(const QString& callId, cons
         }
         m_call->setIncomingCallAlert(std::nullopt);
     }
-    _notify(Area::Calls);
+    _notify({Area::Calls, Area::LiveOps});
 }
 
 void QuorvexController::_resumeHeldCall()
@@ -383,7 +412,8 @@ QCoro::Task<void> QuorvexController::_answerLive(bool video, bool isWaiting)
             _notify({Area::Calls, Area::Startup});
             co_return;
         }
-        video = false;
+        video = false; // answered without the camera; the notice says why
+        _notify(Area::Startup);
     }
     if (waiting)
         m_sipEngine->answerWaiting(video);
@@ -409,7 +439,7 @@ void QuorvexController::declineIncomingCall()
             m_sipEngine->hangup();
         _recordUnansweredCall(*alert, QStringLiteral("CALL_REJECTED"), QStringLiteral("USER_BUSY"), kDefaultCompany);
     }
-    _notify(Area::Calls);
+    _notify({Area::Calls, Area::LiveOps});
 }
 
 void QuorvexController::hangupCall()
@@ -436,11 +466,11 @@ void QuorvexController::hangupCall()
         m_call->setCallSeconds(0);
         if (m_call->heldCall())
             _resumeHeldCall();
-        else
-            _notify(Area::Calls);
+        _notify({Area::Calls, Area::LiveOps});
         return;
     }
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
+    m_calls.endedByUser = true;
     m_sipEngine->hangup();
     // The engine usually reports the end within hangup(); only a call it let go of without
     // a report is ended here, so that the end is never handled twice.
@@ -522,8 +552,8 @@ bool QuorvexController::_ownRecordingPolicyIsAlways() const
 // The end of a call refreshes the reports and live operations; not awaited.
 void QuorvexController::_startCallListsRefresh()
 {
-    fetchReportsData();
-    fetchLiveOps();
+    m_liveOps->fetchReportsData();
+    m_liveOps->fetchLiveOps();
 }
 
 } // namespace quorvex

@@ -2,6 +2,11 @@
 
 #include "controller/api_service.h"
 
+#include "controller/admin_area.h"
+#include "controller/ai_area.h"
+#include "controller/billing_area.h"
+#include "controller/liveops_area.h"
+
 #include "config/timing.h"
 #include "services/realtime_socket_io.h"
 #include "services/rest_path.h"
@@ -57,11 +62,11 @@ void QuorvexController::_notify(std::initializer_list<Area> areas)
         case Area::Network: Q_EMIT networkChanged(); break;
         case Area::Dialling: Q_EMIT diallingChanged(); break;
         case Area::Realtime: Q_EMIT realtimeChanged(); break;
-        case Area::Admin: Q_EMIT adminChanged(); break;
-        case Area::LiveOps: Q_EMIT liveOpsChanged(); break;
+        case Area::Admin: Q_EMIT m_admin->changed(); break;
+        case Area::LiveOps: Q_EMIT m_liveOps->changed(); break;
         case Area::Directory: Q_EMIT directoryChanged(); break;
-        case Area::Billing: Q_EMIT billingChanged(); break;
-        case Area::Ai: Q_EMIT aiChanged(); break;
+        case Area::Billing: Q_EMIT m_billing->changed(); break;
+        case Area::Ai: Q_EMIT m_ai->changed(); break;
         }
     }
     Q_EMIT changed();
@@ -73,6 +78,10 @@ void QuorvexController::_notifyEveryArea()
              Area::CallOps, Area::Network, Area::Dialling, Area::Realtime, Area::Admin, Area::LiveOps,
              Area::Directory, Area::Billing, Area::Ai});
 }
+
+void QuorvexController::_setLastActionError(std::optional<QString> text) { m_startup.lastActionError = std::move(text); }
+
+void QuorvexController::_markGatewayHealthy() { m_core.gatewayHealthy = true; }
 
 SessionClient* QuorvexController::_api()
 {
@@ -87,8 +96,6 @@ SessionClient* QuorvexController::_api()
     }
     return m_core.api;
 }
-
-QUrl QuorvexController::_url(const QString& path) const { return rest::url(QUrl(m_core.baseUrl), path); }
 
 QString QuorvexController::_serviceHost() const { return QUrl(m_core.baseUrl).host(); }
 
@@ -105,54 +112,6 @@ RestSession QuorvexController::_session(HttpHeaders headers)
 {
     return RestSession{_api(), std::move(headers), SessionGuard(this, &m_core.sessionGeneration)};
 }
-
-HttpHeaders QuorvexController::_headers() const
-{
-    HttpHeaders headers{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-    if (m_session.user && !m_session.user->token.isEmpty())
-        headers.append({"Authorization", "Bearer " + m_session.user->token.toUtf8()});
-    return headers;
-}
-
-QString QuorvexController::_extractErrorMessage(const HttpResponse& response, const QString& fallback)
-{
-    return rest::errorText(response.body, fallback);
-}
-
-QCoro::Task<void> QuorvexController::_fetchListEndpoint(QString path,
-                                                        std::function<void(const std::vector<Json>&)> callback,
-                                                        bool allowEmpty)
-{
-    const rest::Operation operation = _op("_fetchListEndpoint", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(path), operation);
-    std::optional<Json> decoded = rest::readJson(reply, operation);
-    if (!decoded)
-        co_return;
-    Json* list = nullptr;
-    if (decoded->is_array()) {
-        list = &*decoded;
-    } else if (decoded->is_object()) {
-        for (auto it = decoded->begin(); it != decoded->end(); ++it)
-            if (it->is_array()) {
-                list = &*it;
-                break;
-            }
-    }
-    if (!list || (list->empty() && !allowEmpty))
-        co_return;
-    // Moved, not copied: a 5,000-row list would otherwise be copied once more.
-    std::vector<Json> objects;
-    objects.reserve(list->size());
-    for (auto& item : *list)
-        if (item.is_object())
-            objects.push_back(std::move(item));
-    if (callback)
-        callback(objects);
-}
-
-qint64 QuorvexController::_parseInt(const Json& value, qint64 fallback) { return _asInt(value, fallback); }
-
-double QuorvexController::_parseDouble(const Json& value, double fallback) { return _asDouble(value, fallback); }
 
 QCoro::Task<void> QuorvexController::_persistUser(AuthUser user)
 {

@@ -4,7 +4,11 @@
 
 #include "controller/api_service.h"
 
+#include "controller/admin_area.h"
+
 #include "config/timing.h"
+#include "platform/haptic_feedback.h"
+#include "platform/key_click_sound.h"
 #include "services/call_permissions.h"
 #include "services/rest_path.h"
 #include "services/sip_engine.h"
@@ -48,6 +52,7 @@ void QuorvexController::startOutboundCall(const QString& number, const std::opti
         return;
     }
     _haptics().mediumImpact();
+    m_calls.endedByUser = false;
     // A caller still ringing is turned away as a decline would, not left ringing unseen.
     if (m_call->incomingCallAlert())
         declineIncomingCall();
@@ -99,11 +104,12 @@ QCoro::Task<void> QuorvexController::_startLiveOutboundSipCall(QString number, b
             _notify(Area::Startup);
             co_return;
         }
-        video = false;
+        video = false; // placed without the camera; the notice says why
+        _notify(Area::Startup);
     }
 
     if (m_sip.registeredExtension.isEmpty() && isAdminUser()) {
-        const QList<PbxExtension>& extensions = m_admin.extensions;
+        const QList<PbxExtension>& extensions = m_admin->extensions();
         if (!extensions.isEmpty()) {
             auto withPassword = std::find_if(extensions.cbegin(), extensions.cend(),
                                              [](const PbxExtension& e) { return !e.sipPassword.isEmpty(); });
@@ -152,7 +158,7 @@ QString QuorvexController::_resolveDestinationLabel(const QString& number) const
     for (const auto& [dialled, label] : fixed)
         if (number == dialled)
             return label;
-    for (const PbxExtension& extension : m_admin.extensions)
+    for (const PbxExtension& extension : m_admin->extensions())
         if (extension.extensionNumber == number)
             return extension.callerIdName;
     if (number.startsWith(QLatin1Char('+')))

@@ -2,8 +2,13 @@
 
 #include "controller/api_service.h"
 
+#include "controller/admin_area.h"
+#include "controller/billing_area.h"
+#include "controller/liveops_area.h"
+
 #include "services/preferences.h"
 #include "services/rest_path.h"
+#include "services/sip_engine.h"
 
 namespace quorvex {
 
@@ -20,9 +25,19 @@ QString storedText(const Json& entry, std::string_view key) { return _textAt(ent
 
 // ---- the directory and the favourites ----
 
+// The CRM contacts (billing) as the directory lists them.
+QList<DirectoryContact> QuorvexController::_crmDirectoryContacts() const
+{
+    QList<DirectoryContact> contacts;
+    contacts.reserve(m_billing->crmContacts().size());
+    for (const CrmContactItem& item : m_billing->crmContacts())
+        contacts.append({item.phone, item.displayName, item.company});
+    return contacts;
+}
+
 QList<DirectoryEntry> QuorvexController::directory() const
 {
-    return buildDirectory(_crmDirectoryContacts(), m_admin.extensions, favouriteKeys(), m_sip.registeredExtension);
+    return buildDirectory(_crmDirectoryContacts(), m_admin->extensions(), favouriteKeys(), m_sip.registeredExtension);
 }
 
 QSet<QString> QuorvexController::favouriteKeys() const
@@ -109,8 +124,8 @@ QString QuorvexController::blfStatusForExtension(const QString& extension) const
         return m_call->callConnected() ? QStringLiteral("On Call") : QStringLiteral("Ringing");
     if (m_call->incomingCallAlert() && ext == own)
         return QStringLiteral("Ringing");
-    if (m_liveOps.liveOps) {
-        for (const AgentPresence& agent : m_liveOps.liveOps->agents) {
+    if (const std::optional<LiveOpsSnapshot>& snapshot = m_liveOps->heldSnapshot()) {
+        for (const AgentPresence& agent : snapshot->agents) {
             if (agent.extension != ext)
                 continue;
             if (agent.status.startsWith(QLatin1String("On Call")))

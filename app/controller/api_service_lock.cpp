@@ -3,6 +3,8 @@
 
 #include "controller/api_service.h"
 
+#include "controller/liveops_area.h"
+
 #include "config/app_config.h"
 #include "services/preferences.h"
 #include "services/sip_engine.h"
@@ -120,7 +122,7 @@ QCoro::Task<void> QuorvexController::handleAppLifecycleState(AppLifecycleState s
         co_return;
     _connectRealtimeSocket();
     _sendPushHeartbeat();
-    _startLiveOpsRead();
+    m_liveOps->fetchLiveOps(); // not awaited
 }
 
 void QuorvexController::handleAppLifecycleState(const QString& state)

@@ -3,6 +3,9 @@
 
 #include "controller/api_service.h"
 
+#include "controller/ai_area.h"
+#include "controller/liveops_area.h"
+
 #include "config/timing.h"
 #include "services/call_alert_service.h"
 #include "services/realtime_socket_io.h"
@@ -88,7 +91,7 @@ void QuorvexController::_handleRealtimeWsEvent(const QString& event, const Json&
     else if (event == QLatin1String("agora:meeting_invite"))
         _storeMeetingInvite(data);
     else if (event == QLatin1String("calls:update") || event == QLatin1String("cdr:new"))
-        _startLiveOpsRead();
+        m_liveOps->fetchLiveOps(); // not awaited
     else if (event.startsWith(QLatin1String("team:")))
         _handleTeamRealtime(event, data);
 }
@@ -304,6 +307,8 @@ void QuorvexController::_startRealtimeRefreshReads(RefreshReads& reads)
 }
 
 // ---- values for QML and the neighbouring areas ----
+
+bool QuorvexController::_hasAgoraAppId() const { return !m_ai->agoraAppId().isEmpty(); }
 
 QVariant QuorvexController::openTeamRoomIdValue() const
 {

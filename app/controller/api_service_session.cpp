@@ -1,8 +1,13 @@
 // Sign-in, sign-out, company sign-up, password reset and the restore of a saved session.
 
 #include "controller/api_service.h"
-#include "services/rest_path.h"
 
+#include "controller/admin_area.h"
+#include "controller/ai_area.h"
+#include "controller/billing_area.h"
+#include "controller/liveops_area.h"
+
+#include "services/rest_path.h"
 #include "services/preferences.h"
 #include "services/realtime_socket_io.h"
 #include "services/secure_store.h"
@@ -430,12 +435,12 @@ void QuorvexController::_clearSessionState()
     m_network.endSession();
     m_dialling.endSession();
     m_realtime.endSession();
-    m_admin.endSession();
-    m_liveOps.endSession();
+    m_admin->endSession();
+    m_liveOps->endSession();
     m_directory.endSession();
     _setOwnFeatures(m_directory.features); // the engine's call waiting follows
-    m_billing.endSession();
-    m_ai.endSession();
+    m_billing->endSession();
+    m_ai->endSession();
 }
 
 QVariant QuorvexController::takeSessionNotice()

@@ -2,6 +2,8 @@
 
 #include "controller/api_service.h"
 
+#include "controller/admin_area.h"
+
 #include "config/app_config.h"
 #include "services/sip_engine.h"
 #include "services/softphone_profile_store.h"
@@ -77,7 +79,7 @@ QString QuorvexController::_defaultSipWssUrl(const QString& scheme) const
 
 std::optional<PbxExtension> QuorvexController::_tenantExtension(const QString& number) const
 {
-    for (const PbxExtension& extension : m_admin.extensions) {
+    for (const PbxExtension& extension : m_admin->extensions()) {
         if (extension.extensionNumber == number)
             return extension;
     }

@@ -2,11 +2,15 @@
 
 #include "controller/api_service.h"
 
+#include "controller/admin_area.h"
+#include "controller/ai_area.h"
+#include "controller/billing_area.h"
+#include "controller/controller_platform.h"
+#include "controller/liveops_area.h"
+
 #include "config/app_config.h"
 #include "config/timing.h"
 #include "platform/desktop_appearance.h"
-#include "services/advanced_ops_service.h"
-#include "services/ai_control_service.h"
 #include "services/call_alert_service.h"
 #include "services/call_permissions.h"
 #include "services/native_call_coordinator.h"
@@ -68,6 +72,11 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
     m_haptics = std::move(platform.haptics);   // likewise
     m_connectivity = std::move(platform.connectivity); // the platform's is made when the monitor starts
     m_core.baseUrl = AppConfig::serviceUrl().toString();
+    // The area objects first: everything after may notify them.
+    m_admin = new AdminArea(*this, this);
+    m_liveOps = new LiveOpsArea(*this, this);
+    m_billing = new BillingArea(*this, this);
+    m_ai = new AiArea(*this, this);
     m_appearance->setParent(this);
     // In the system mode the dark flag is the desktop's: a change of it is a change here.
     connect(m_appearance, &DesktopAppearance::colorSchemeChanged, this, [this] {
@@ -78,8 +87,6 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
     // for their first use.
     QPointer<QuorvexController> self(this);
     m_profileStore = std::make_unique<SoftphoneProfileStore>();
-    m_advancedOps = std::make_unique<AdvancedOpsService>(QUrl(m_core.baseUrl));
-    m_aiControl = std::make_unique<AiControlService>(QUrl(m_core.baseUrl));
     m_voipPush = new VoipPushService(platform.messenger, this);
     m_callAlerts = new CallAlertService(
         platform.notifications ? std::move(platform.notifications) : LocalNotifications::platformDefault(),
@@ -93,6 +100,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
         m_sipEngine = platform.sipEngine(std::move(sip), this);
     else
         m_sipEngine = new SipEngine(std::move(sip), {}, this);
+    connect(m_sipEngine, &SipEngine::transferFailed, this, &QuorvexController::_transferFailed);
 
     m_realtimeSocket = new QuorvexRealtimeSocket(
         [self](const QString& event, const Json& data) {
@@ -199,11 +207,11 @@ QCoro::Task<void> QuorvexController::refreshAllData()
     // Each area starts its own reads; all of them run at once.
     RefreshReads reads;
     reads.push_back(_discard(checkGatewayHealth()));
-    _startLiveOpsRefreshReads(reads);
-    _startBillingRefreshReads(reads, isAdmin);
-    _startAdminRefreshReads(reads);
+    m_liveOps->_startRefreshReads(reads);
+    m_billing->_startRefreshReads(reads, isAdmin);
+    m_admin->_startRefreshReads(reads);
     _startRealtimeRefreshReads(reads);
-    _startAiRefreshReads(reads);
+    m_ai->_startRefreshReads(reads);
     // All were started above; waiting for each in turn waits for all of them.
     for (auto& read : reads)
         co_await read;

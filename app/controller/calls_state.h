@@ -169,6 +169,7 @@ struct CallsState {
     QString lastDeclinedNumber;
     std::optional<QDateTime> lastDeclinedAt;
     QString turnedAwayCallId; // a redial turned away: its end is not a call of ours
+    bool endedByUser = false; // the user hung up the active call: its end is no failure to report
 
     void endSession() { localCdrs.clear(); }
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/softphone_models.h"
-#include "services/sip_engine.h"
+#include "services/sip_types.h"
 
 #include <QList>
 #include <QString>

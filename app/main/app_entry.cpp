@@ -4,8 +4,10 @@
 #include "controller/api_service.h"
 #include "main/deep_link_service.h"
 #include "platform/app_links.h"
+#include "controller/calls_state.h"
 #include "platform/desktop_channel_handler.h"
-#include "services/webrtc_call_media.h"
+#include "platform/memory_release.h"
+#include "services/media_module.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -55,17 +57,59 @@ bool AppEntry::start()
     m_engine->load(QUrl(QStringLiteral("qrc:/Quorvex/main/Main.qml")));
     if (m_engine->rootObjects().isEmpty())
         return false;
-    // The media engine comes up once the window has drawn, so nothing slow stands before the
-    // first frame; it is ready long before anyone can sign in and call.
-    if (QQuickWindow* shown = window())
-        connect(shown, &QQuickWindow::frameSwapped, this, [] { prepareCallMedia(); }, Qt::SingleShotConnection);
-    else
-        prepareCallMedia();
+    // The call media (its module, GStreamer's start and, on a fresh profile, its plugin
+    // scan) comes up once someone is signed in and the splash has given way: it never
+    // competes with the splash for the processor, and the sign-in screen does without it.
+    // Whatever the splash drew is handed back once it is gone.
+    if (m_controller) {
+        connect(m_controller, &QuorvexController::changed, this, &AppEntry::_startMediaWhenSignedIn);
+        _startMediaWhenSignedIn();
+        connect(m_controller->call(), &CallState::activeCallChanged, this, &AppEntry::_callChanged);
+    } else {
+        MediaModule::prepare();
+    }
+    if (QObject* splash = m_engine->rootObjects().constFirst()->findChild<QObject*>(QStringLiteral("startupLoader")))
+        connect(splash, &QObject::destroyed, this, &AppEntry::_releaseAfterFrame);
     if (m_links) {
         // A later start of the program asked for this one.
         connect(m_links, &AppLinks::activationRequested, this, [] { DesktopChannelHandler::raiseWindows(); });
     }
     return true;
+}
+
+void AppEntry::_startMediaWhenSignedIn()
+{
+    if (m_mediaStarted || !m_controller || m_controller->booting() || !m_controller->user())
+        return;
+    m_mediaStarted = true;
+    MediaModule::prepare();
+}
+
+void AppEntry::_callChanged()
+{
+    // A call's media, its pictures and its overlay are gone once it has ended.
+    if (m_controller && !m_controller->call()->activeCall())
+        _releaseAfterFrame();
+}
+
+void AppEntry::_releaseAfterFrame()
+{
+    QQuickWindow* shown = window();
+    if (!shown) {
+        releaseFreeMemory();
+        return;
+    }
+    // The scene graph lets go of textures and glyph caches no item uses any more; what they
+    // held is freed with the next frame, after which the heap hands it back.
+    shown->releaseResources();
+    if (!m_releasePending) {
+        m_releasePending = true;
+        connect(shown, &QQuickWindow::afterFrameEnd, this, [this] {
+            m_releasePending = false;
+            releaseFreeMemory();
+        }, Qt::SingleShotConnection);
+        shown->update();
+    }
 }
 
 QQuickWindow* AppEntry::window() const

@@ -37,10 +37,16 @@ public:
     static void applyVersion(const QString& version);
 
 private:
+    void _startMediaWhenSignedIn();
+    void _callChanged();
+    void _releaseAfterFrame();
+
     QPointer<QuorvexController> m_controller;
     QPointer<AppLinks> m_links;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     DeepLinkService* m_deepLinks = nullptr;
+    bool m_mediaStarted = false;
+    bool m_releasePending = false;
 };
 
 } // namespace quorvex

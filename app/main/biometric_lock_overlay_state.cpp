@@ -1,5 +1,6 @@
 #include "main/biometric_lock_overlay_state.h"
 
+#include "controller/api_service.h"
 #include "main/root_phase.h"
 
 #include <QTimer>
@@ -9,7 +10,7 @@ namespace quorvex {
 BiometricLockOverlayState::BiometricLockOverlayState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    follow({ControllerArea::Session, ControllerArea::Startup, ControllerArea::Lock});
 }
 
 QString BiometricLockOverlayState::signedInAs() const

@@ -7,6 +7,7 @@
 #include <gst/app/gstappsink.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace quorvex::media {
 
@@ -20,6 +21,21 @@ GstElement* makeOrAuto(MediaDeviceInfo::Kind kind, const QString& id, const char
         qCWarning(lcMedia) << "device" << id << "is gone; using the default";
     }
     return gst_element_factory_make(fallback, nullptr);
+}
+
+// Capture hands over 20 ms of sound at a time, one Opus frame, instead of the audio
+// sources' 10 ms: half the buffers (and thread hand-overs) through the send chain.
+constexpr gint64 kCaptureBufferUs = 20000;
+
+void captureInOpusFrames(GstElement* element)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "latency-time"))
+        g_object_set(element, "latency-time", kCaptureBufferUs, nullptr);
+    // autoaudiosrc makes its device's element as it starts.
+    if (GST_IS_BIN(element))
+        g_signal_connect(element, "deep-element-added",
+                         G_CALLBACK(+[](GstBin*, GstBin*, GstElement* child, gpointer) { captureInOpusFrames(child); }),
+                         nullptr);
 }
 
 constexpr int kProbeRate = 16000;
@@ -92,7 +108,25 @@ GstElement* binOf(const char* description)
 
 GstElement* DeviceMediaFactory::createAudioSource(const QString& deviceId)
 {
-    return makeOrAuto(MediaDeviceInfo::Kind::AudioInput, deviceId, "autoaudiosrc");
+    // No microphone on this machine: the call sends silence. autoaudiosrc would settle on
+    // an element that cannot open anything, and the call would send nothing at all: the
+    // far side could not tell a live line from a dead one, and neither side could
+    // measure the call (no quality samples).
+    if (devices(MediaDeviceInfo::Kind::AudioInput).isEmpty()) {
+        static std::once_flag said; // a machine without one says so once, not at every call
+        std::call_once(said, [] { qCWarning(lcMedia) << "no microphone: calls send silence"; });
+        GstElement* silence = gst_element_factory_make("audiotestsrc", nullptr);
+        if (silence) {
+            // Paced like a capture device, in the capture's buffer length.
+            g_object_set(silence, "is-live", TRUE, "samplesperbuffer", int(48000 * kCaptureBufferUs / 1000000), nullptr);
+            gst_util_set_object_arg(G_OBJECT(silence), "wave", "silence");
+        }
+        return silence;
+    }
+    GstElement* source = makeOrAuto(MediaDeviceInfo::Kind::AudioInput, deviceId, "autoaudiosrc");
+    if (source)
+        captureInOpusFrames(source);
+    return source;
 }
 
 GstElement* DeviceMediaFactory::createVideoSource(const QString& deviceId)
@@ -102,6 +136,15 @@ GstElement* DeviceMediaFactory::createVideoSource(const QString& deviceId)
 
 GstElement* DeviceMediaFactory::createAudioSink(const QString& deviceId)
 {
+    // No output either: the far side's audio is dropped at its pace, and the call goes on.
+    if (devices(MediaDeviceInfo::Kind::AudioOutput).isEmpty()) {
+        static std::once_flag said;
+        std::call_once(said, [] { qCWarning(lcMedia) << "no audio output: the far side is not played"; });
+        GstElement* discard = gst_element_factory_make("fakesink", nullptr);
+        if (discard)
+            g_object_set(discard, "sync", TRUE, "async", FALSE, nullptr);
+        return discard;
+    }
     return makeOrAuto(MediaDeviceInfo::Kind::AudioOutput, deviceId, "autoaudiosink");
 }
 
@@ -116,8 +159,8 @@ GstElement* TestMediaFactory::createAudioSource(const QString&)
 {
     GstElement* bin = gst_bin_new(nullptr);
     GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-    // 10 ms buffers at 48 kHz, like a capture device.
-    g_object_set(src, "is-live", TRUE, "freq", m_toneHz, "volume", 0.3, "samplesperbuffer", 480, nullptr);
+    // 48 samples a millisecond at 48 kHz.
+    g_object_set(src, "is-live", TRUE, "freq", m_toneHz, "volume", 0.3, "samplesperbuffer", 48 * kBufferMs, nullptr);
     // Like a capture device it keeps its pace while the send path is held (webrtcbin holds
     // it until DTLS is up), dropping what cannot go out instead of pushing it all at once later.
     GstElement* queue = gst_element_factory_make("queue", nullptr);
@@ -144,7 +187,15 @@ GstElement* TestMediaFactory::createVideoSource(const QString& deviceId)
     GstElement* bin = gst_bin_new(nullptr);
     GstElement* src = gst_element_factory_make("videotestsrc", nullptr);
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-    g_object_set(src, "is-live", TRUE, "pattern", deviceId == QLatin1String("test-camera-1") ? 0 : 18, nullptr);
+    // Pictures that fill the frame and move (colour bars scrolling; circles), so a frame
+    // that arrives shows something: a small ball on black read as a black panel.
+    g_object_set(src, "is-live", TRUE, nullptr);
+    if (deviceId == QLatin1String("test-camera-1")) {
+        gst_util_set_object_arg(G_OBJECT(src), "pattern", "circular");
+    } else {
+        gst_util_set_object_arg(G_OBJECT(src), "pattern", "smpte");
+        g_object_set(src, "horizontal-speed", 2, nullptr);
+    }
     CapsPtr caps(gst_caps_from_string("video/x-raw,width=320,height=240,framerate=15/1"));
     g_object_set(filter, "caps", caps.get(), nullptr);
     gst_bin_add_many(GST_BIN(bin), src, filter, nullptr);

@@ -21,7 +21,9 @@ public:
 };
 
 // The real microphone, camera and speakers (GstDeviceMonitor; the auto elements
-// when no device is named or the named one is gone).
+// when no device is named or the named one is gone). Without any microphone a call sends
+// silence, without any output it drops what it receives: the call still carries RTP both
+// ways (the far side hears a live line, and both sides can measure it).
 class DeviceMediaFactory : public MediaElementFactory {
 public:
     GstElement* createAudioSource(const QString& deviceId) override;
@@ -46,6 +48,9 @@ struct AudioProbe {
 // outputs and two fake cameras let tests switch devices.
 class TestMediaFactory : public MediaElementFactory {
 public:
+    // The length of one microphone buffer, as the devices capture.
+    static constexpr int kBufferMs = 20;
+
     TestMediaFactory(double toneHz, double expectToneHz);
     GstElement* createAudioSource(const QString& deviceId) override;
     GstElement* createVideoSource(const QString& deviceId) override;

@@ -155,12 +155,11 @@ void attachFrameGate(GstElement* appsink, std::shared_ptr<FrameGate> gate)
                                [](gpointer p) { delete static_cast<std::shared_ptr<FrameGate>*>(p); });
 }
 
-// Answers caps queries that reach `bin`'s src pad from downstream with `caps`; the probe's id.
-gulong answerCapsQueries(GstElement* bin, const GstCaps* caps)
+// Answers the caps queries of `type` that pass `pad` with `caps`; the probe's id.
+gulong answerCapsQueries(GstPad* pad, GstPadProbeType type, const GstCaps* caps)
 {
-    PadRef src = PadRef::adopt(gst_element_get_static_pad(bin, "src"));
     return gst_pad_add_probe(
-        src.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM,
+        pad, type,
         [](GstPad*, GstPadProbeInfo* info, gpointer data) {
             GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
             if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS)
@@ -174,6 +173,33 @@ gulong answerCapsQueries(GstElement* bin, const GstCaps* caps)
             return GST_PAD_PROBE_HANDLED;
         },
         gst_caps_copy(caps), [](gpointer data) { gst_caps_unref(static_cast<GstCaps*>(data)); });
+}
+
+// Answers caps queries that reach `bin`'s src pad from downstream with `caps`; the probe's id.
+gulong answerCapsQueries(GstElement* bin, const GstCaps* caps)
+{
+    PadRef src = PadRef::adopt(gst_element_get_static_pad(bin, "src"));
+    return answerCapsQueries(src.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, caps);
+}
+
+// Every audio format the receive side can take, whatever the payload type.
+CapsPtr receivableAudio()
+{
+    CapsPtr caps(gst_caps_new_empty());
+    auto add = [&caps](const QString& encoding, int clockRate) {
+        gst_caps_append(caps.get(), gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio",
+                                                        "encoding-name", G_TYPE_STRING, encoding.toUtf8().constData(),
+                                                        "clock-rate", G_TYPE_INT, clockRate, nullptr));
+    };
+    QList<int> rates;
+    for (const auto& codec : sdp::offerOrder(QStringLiteral("auto"))) {
+        add(codec.encoding, codec.clockRate);
+        if (!rates.contains(codec.clockRate))
+            rates << codec.clockRate;
+    }
+    for (int rate : std::as_const(rates))
+        add(QStringLiteral("TELEPHONE-EVENT"), rate);
+    return caps;
 }
 
 // One encoder traded for another inside the microphone's bin, behind the send gate.
@@ -595,6 +621,33 @@ bool MediaPipeline::setAudioCodec(const sdp::CodecSpec& codec)
     return true;
 }
 
+bool MediaPipeline::answerWithCodec(const sdp::CodecSpec& codec)
+{
+    Chains& c = m_chains;
+    if (!c.audioTransceiver || !setAudioCodec(codec))
+        return false;
+    CapsPtr caps = rtpCaps(QStringLiteral("audio"), codec.encoding, codec.clockRate, codec.payloadType, codec.channels);
+    g_object_set(c.audioTransceiver.get(), "codec-preferences", caps.get(), nullptr);
+    PadRef out = PadRef::adopt(gst_element_get_static_pad(c.audioSend, "src"));
+    PadRef webrtcIn = PadRef::adopt(gst_pad_get_peer(out.get()));
+    CapsPtr current(webrtcIn ? gst_pad_get_current_caps(webrtcIn.get()) : nullptr);
+    if (!current)
+        return true;  // nothing reached it yet: webrtcbin asks the chain, which answers with the new codec
+    // What reached it, with the new codec's fields (the stream's ssrc and the rest kept).
+    CapsPtr next(gst_caps_copy(current.get()));
+    GstStructure* st = gst_caps_get_structure(next.get(), 0);
+    gst_structure_set(st, "encoding-name", G_TYPE_STRING, codec.encoding.toUtf8().constData(), "clock-rate", G_TYPE_INT,
+                      codec.clockRate, "payload", G_TYPE_INT, codec.payloadType, nullptr);
+    if (codec.channels > 1)
+        gst_structure_set(st, "encoding-params", G_TYPE_STRING, QByteArray::number(codec.channels).constData(), nullptr);
+    else
+        gst_structure_remove_field(st, "encoding-params");
+    for (const char* stale : {"sprop-stereo", "sprop-maxcapturerate", "stereo", "useinbandfec"})
+        gst_structure_remove_field(st, stale);
+    gst_pad_send_event(webrtcIn.get(), gst_event_new_caps(next.get()));
+    return true;
+}
+
 bool MediaPipeline::addVideoSend(int payloadType)
 {
     ElementRef chain = ElementRef::share(gst_bin_new("video-send"));
@@ -827,50 +880,89 @@ void MediaPipeline::linkTones(GstPad* pad)
     PadRef sinkPad = PadRef::adopt(gst_element_get_static_pad(bin, "sink"));
     gst_pad_link(pad, sinkPad.get());
     gst_element_sync_state_with_parent(bin);
+    acceptAnyAudio(pad);
 }
 
-void MediaPipeline::linkPlayback(GstPad* pad, const QString& encoding)
+bool MediaPipeline::buildPlayback()
 {
+    // selector ! [echo probe] ! playback (volume ! convert ! resample ! sink). The decoders
+    // give S16LE at a rate the echo probe takes; only the sink may need another format.
     Chains& c = m_chains;
-    const QByteArray decoder = decoderFor(encoding);
-    if (decoder.isEmpty() || c.remoteAudioLinked) {
-        linkDiscard(pad);
-        return;
-    }
-    // decoder ! [echo probe] ! playback (volume ! convert ! resample ! sink). The decoders give
-    // S16LE at a rate the echo probe takes; only the sink may need another format.
-    ElementRef decode = ElementRef::share(parseBin(decoder));
+    GstElement* selector = makeElement("input-selector");
     ElementRef playback = ElementRef::share(gst_bin_new("playback"));
     auto* bin = GST_BIN(playback.get());
     GstElement* volume = makeIn(bin, "volume");
     GstElement* convert = makeIn(bin, "audioconvert");
     GstElement* resample = makeIn(bin, "audioresample");
     GstElement* sink = addTo(bin, m_factory->createAudioSink(m_options.audioOutputId));
-    if (!decode || !volume || !convert || !resample || !sink) {
+    if (!selector || !volume || !convert || !resample || !sink) {
+        if (selector)
+            gst_object_unref(gst_object_ref_sink(selector));
         fail(QStringLiteral("cannot build the playback path"));
-        linkDiscard(pad);
-        return;
+        return false;
     }
+    // A stream that is no longer the active one is dropped, never waited on.
+    g_object_set(selector, "sync-streams", FALSE, nullptr);
     bool linked = gst_element_link_many(volume, convert, resample, sink, nullptr);
     ghost(playback.get(), volume, "sink");
-    gst_bin_add_many(GST_BIN(m_pipeline.get()), decode.get(), playback.get(), nullptr);
+    gst_bin_add_many(GST_BIN(m_pipeline.get()), selector, playback.get(), nullptr);
     if (c.echoProbe)
-        linked = linked && gst_element_link_many(decode.get(), c.echoProbe, playback.get(), nullptr);
+        linked = linked && gst_element_link_many(selector, c.echoProbe, playback.get(), nullptr);
     else
-        linked = linked && gst_element_link(decode.get(), playback.get());
+        linked = linked && gst_element_link(selector, playback.get());
+    gst_element_sync_state_with_parent(playback.get());
+    gst_element_sync_state_with_parent(selector);
+    if (!linked) {
+        fail(QStringLiteral("cannot link the playback path"));
+        return false;
+    }
+    c.audioSelector = selector;
     c.playback = playback.get();
     c.remoteVolume = volume;
     c.beforeAudioSink = resample;
     c.audioSink = sink;
-    gst_element_sync_state_with_parent(playback.get());
+    return true;
+}
+
+void MediaPipeline::linkPlayback(GstPad* pad, const QString& encoding)
+{
+    Chains& c = m_chains;
+    const QByteArray decoder = decoderFor(encoding);
+    if (decoder.isEmpty() || (!c.audioSelector && !buildPlayback())) {
+        linkDiscard(pad);
+        return;
+    }
+    // Each remote audio stream (webrtcbin gives a new pad when the far side changes codec
+    // or source) gets its decoder in front of the selector; the newest one plays.
+    ElementRef decode = ElementRef::share(parseBin(decoder));
+    if (!decode) {
+        fail(QStringLiteral("cannot build the %1 decoder").arg(encoding));
+        linkDiscard(pad);
+        return;
+    }
+    gst_bin_add(GST_BIN(m_pipeline.get()), decode.get());
+    PadRef input = PadRef::adopt(gst_element_request_pad_simple(c.audioSelector, "sink_%u"));
+    PadRef decoded = PadRef::adopt(gst_element_get_static_pad(decode.get(), "src"));
+    const bool linked = input && gst_pad_link(decoded.get(), input.get()) == GST_PAD_LINK_OK;
     gst_element_sync_state_with_parent(decode.get());
     PadRef sinkPad = PadRef::adopt(gst_element_get_static_pad(decode.get(), "sink"));
     if (!linked || gst_pad_link(pad, sinkPad.get()) != GST_PAD_LINK_OK) {
         fail(QStringLiteral("cannot link the playback path"));
         return;
     }
+    g_object_set(c.audioSelector, "active-pad", input.get(), nullptr);
+    acceptAnyAudio(pad);
     c.remoteAudioLinked = true;
     Q_EMIT remoteAudioLinked();
+}
+
+void MediaPipeline::acceptAnyAudio(GstPad* pad)
+{
+    // Answering a re-offer in another codec, webrtcbin asks what follows its receive pad
+    // and rejects the audio when the decoder there takes only the old codec. A new codec
+    // arrives on a pad of its own, with a decoder of its own.
+    CapsPtr all = receivableAudio();
+    answerCapsQueries(pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, all.get());
 }
 
 void MediaPipeline::linkRemoteVideo(GstPad* pad)

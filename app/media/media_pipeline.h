@@ -50,6 +50,10 @@ public:
     // The codec the answer chose: the encoder is swapped while its input is idle (the
     // send gate should still be shut, so no frame of the old codec leaves).
     bool setAudioCodec(const sdp::CodecSpec& codec);
+    // Answering a re-offer in another codec: the encoder is swapped as above, and webrtcbin,
+    // which answers with what its transceiver prefers and what reached its sink pad, is
+    // shown that codec at once (the swapped chain's own caps follow with its first frame).
+    bool answerWithCodec(const sdp::CodecSpec& codec);
     // Camera ! valve ! tee -> VP8 to webrtcbin and RGBA frames for the preview.
     bool addVideoSend(int payloadType);
     bool hasAudioSend() const { return bool(m_chains.audioTransceiver); }
@@ -138,6 +142,7 @@ private:
         GstElement* videoEncoder = nullptr;
         GstRef<GstWebRTCRTPTransceiver> videoTransceiver;
         GstElement* echoProbe = nullptr; // in the pipeline from the start: the canceller looks it up
+        GstElement* audioSelector = nullptr; // the remote audio streams' decoders meet here
         GstElement* playback = nullptr;  // volume ! convert ! resample ! sink
         GstElement* remoteVolume = nullptr;
         GstElement* beforeAudioSink = nullptr;
@@ -151,7 +156,9 @@ private:
     void watchBus();
     void onBusReadable();
     void onRemotePad(const PadRef& pad, gulong blockId);
+    bool buildPlayback();
     void linkPlayback(GstPad* pad, const QString& encoding);
+    void acceptAnyAudio(GstPad* pad);
     void linkTones(GstPad* pad);
     void linkRemoteVideo(GstPad* pad);
     void linkDiscard(GstPad* pad);

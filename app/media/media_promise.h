@@ -32,7 +32,8 @@ class PromiseAwaiter {
 public:
     PromiseAwaiter(QObject* guard, GstElement* webrtc, const char* signal, gpointer arg = nullptr);
 
-    bool await_ready() const noexcept { return false; }
+    // Without a webrtcbin (the session closed) nothing is asked: the reply is empty at once.
+    bool await_ready() const noexcept { return m_webrtc == nullptr; }
     void await_suspend(std::coroutine_handle<> handle);
     PromiseReply await_resume();
 

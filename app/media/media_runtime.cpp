@@ -2,8 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QThreadPool>
 
+#include <atomic>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcMedia, "quorvex.media")
@@ -49,22 +54,101 @@ constexpr Requirement kRequired[] = {
     {"valve", "gstreamer1.0-plugins-base"},
 };
 
+enum class Start { NotStarted, Starting, Started, Failed };
+std::atomic<Start> g_start{Start::NotStarted};
+
+// Who waits for the start, on the UI thread.
+QList<std::function<void(bool)>>& startWaiters()
+{
+    static QList<std::function<void(bool)>> waiters;
+    return waiters;
+}
+
+void tellStartWaiters()
+{
+    toUiThread([] {
+        const QList<std::function<void(bool)>> waiters = std::exchange(startWaiters(), {});
+        for (const auto& done : waiters)
+            done(g_start.load() == Start::Started);
+    });
+}
+
+// The registry in the program's own cache folder, where a rescan is kept for the next
+// start. Set before the worker starts (the environment is best changed before other
+// threads read it), and again by whoever initialises first.
+void useProgramRegistry()
+{
+    if (qEnvironmentVariableIsSet("GST_REGISTRY_1_0") || qEnvironmentVariableIsSet("GST_REGISTRY"))
+        return;
+    const QString path = MediaRuntime::registryPath();
+    if (path.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    qputenv("GST_REGISTRY_1_0", QFile::encodeName(path));
+}
+
 } // namespace
+
+QString MediaRuntime::registryPath()
+{
+    for (const char* name : {"GST_REGISTRY_1_0", "GST_REGISTRY"}) {
+        if (qEnvironmentVariableIsSet(name))
+            return qEnvironmentVariable(name);
+    }
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        return {};
+    return QDir(cache).filePath(QStringLiteral("gstreamer-1.0/registry.%1.bin").arg(QSysInfo::buildCpuArchitecture()));
+}
 
 bool MediaRuntime::ensureInitialized()
 {
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] {
+        Start expected = Start::NotStarted;
+        g_start.compare_exchange_strong(expected, Start::Starting);
+        useProgramRegistry();
         GError* error = nullptr;
         ok = gst_init_check(nullptr, nullptr, &error);
         if (!ok) {
             qCWarning(lcMedia) << "GStreamer failed to start:" << (error ? error->message : "");
             g_clear_error(&error);
         }
+        g_start = ok ? Start::Started : Start::Failed;
+        if (QCoreApplication::instance())
+            tellStartWaiters();
     });
     return ok;
 }
+
+bool MediaRuntime::isStarted() { return g_start.load() == Start::Started; }
+
+void MediaRuntime::startInBackground()
+{
+    Start expected = Start::NotStarted;
+    if (!g_start.compare_exchange_strong(expected, Start::Starting))
+        return;
+    useProgramRegistry();
+    QThreadPool::globalInstance()->start([] { ensureInitialized(); });
+}
+
+void MediaRuntime::whenStarted(QObject* context, std::function<void(bool)> done)
+{
+    const Start now = g_start.load();
+    if (now == Start::Started || now == Start::Failed) {
+        done(now == Start::Started);
+        return;
+    }
+    // Told by the worker through the UI thread's queue, so no start is missed in between.
+    QPointer<QObject> guard(context);
+    startWaiters().append([guard, done = std::move(done)](bool ok) {
+        if (guard)
+            done(ok);
+    });
+    startInBackground();
+}
+
 
 bool MediaRuntime::hasElement(const char* factory)
 {
@@ -111,7 +195,10 @@ void MediaRuntime::prepareCertificate()
     static std::once_flag once;
     std::call_once(once, [] {
         // All of it off the UI thread: on a fresh profile GStreamer's start rescans every
-        // plugin. A call that comes first waits for the same once-only start.
+        // plugin. A call that comes first awaits the same once-only start.
+        Start expected = Start::NotStarted;
+        g_start.compare_exchange_strong(expected, Start::Starting);
+        useProgramRegistry();
         QThreadPool::globalInstance()->start([] {
             if (!ensureInitialized() || !hasElement("dtlsdec"))
                 return;

@@ -39,8 +39,12 @@ const QList<CodecSpec>& table()
 
 bool available(const CodecSpec& c)
 {
+    // G.722 comes with gstreamer1.0-libav, which may be absent. Asked before GStreamer has
+    // started (an incoming call's offer checked on the UI thread), it counts as absent
+    // rather than the check waiting for the start.
     if (c.name == QLatin1String("g722"))
-        return MediaRuntime::hasElement("avenc_g722") && MediaRuntime::hasElement("avdec_g722");
+        return MediaRuntime::isStarted() && MediaRuntime::hasElement("avenc_g722")
+            && MediaRuntime::hasElement("avdec_g722");
     return true;
 }
 
@@ -264,6 +268,30 @@ QString withDirection(const QString& text, const QString& kind, MediaDirection d
         }
     }
     lines.insert(last, attribute);
+    return joinLines(lines);
+}
+
+QString withRejected(const QString& text, const QString& kind)
+{
+    QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, kind);
+    Q_UNUSED(last);
+    if (first >= 0) {
+        QStringList m = lines[first].split(QLatin1Char(' '));
+        if (m.size() > 1)
+            m[1] = QStringLiteral("0");
+        lines[first] = m.join(QLatin1Char(' '));
+    }
+    // o=<user> <session id> <version> ...
+    for (QString& line : lines) {
+        if (!line.startsWith(QLatin1String("o=")))
+            continue;
+        QStringList o = line.split(QLatin1Char(' '));
+        if (o.size() > 2)
+            o[2] = QString::number(o[2].toULongLong() + 1);
+        line = o.join(QLatin1Char(' '));
+        break;
+    }
     return joinLines(lines);
 }
 

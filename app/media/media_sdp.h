@@ -56,6 +56,9 @@ QString withTelephoneEvents(const QString& sdp, const QMap<int, int>& typeByRate
 
 // The same SDP with the direction of the first active m-section of `kind` set to `d`.
 QString withDirection(const QString& sdp, const QString& kind, MediaDirection d);
+// The same SDP as a new version (its o= line's version one up) with the first m-section
+// of `kind` rejected: port 0 (RFC 3264 sections 6 and 8.2).
+QString withRejected(const QString& sdp, const QString& kind);
 // The same SDP with each active m-section's port and connection address taken from
 // its default candidate (relayed, else server-reflexive, else host; UDP, RTP
 // component), as a peer that reads no ICE attributes expects. webrtcbin leaves

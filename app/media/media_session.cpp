@@ -42,6 +42,10 @@ MediaDirection directionOf(const QString& sdp, const QString& kind)
     return sdpDirection(sdp, kind).value_or(MediaDirection::Inactive);
 }
 
+// After an await: the session was deleted, or closed (its webrtcbin released) while the
+// await ran. Either way nothing more may reach the pipeline.
+bool gone(const QPointer<MediaSession>& session) { return !session || session->state() == MediaSession::State::Closed; }
+
 // What this side may do, given what it offered and what the far side answered.
 MediaDirection settled(MediaDirection offered, MediaDirection answered)
 {
@@ -135,6 +139,34 @@ QString MediaSession::audioOutput() const { return m_pipeline->audioOutput(); }
 
 QString MediaSession::camera() const { return m_pipeline->camera(); }
 
+QCoro::Task<bool> MediaSession::awaitRuntime()
+{
+    if (MediaRuntime::isStarted())
+        co_return true;
+    // GStreamer may still be starting on its worker thread (a first call soon after the
+    // program started): waited for without holding the UI thread, and no longer once the
+    // session is closed (its call is over). Told on a later turn, never inside close().
+    QPointer<MediaSession> self(this);
+    OnceLatchPtr startOrClose(new OnceLatch);
+    OnceLatch* latch = startOrClose.get();
+    MediaRuntime::whenStarted(latch, [latch](bool ok) { latch->fire(ok); });
+    connect(this, &MediaSession::stateChanged, latch, [latch](State s) {
+        if (s == State::Closed)
+            latch->fire(false);
+    }, Qt::QueuedConnection);
+    connect(this, &QObject::destroyed, latch, [latch] { latch->fire(false); }, Qt::QueuedConnection);
+    bool started = MediaRuntime::isStarted();
+    if (!latch->hasFired()) {
+        const bool fired = co_await qCoro(latch, &OnceLatch::fired);
+        started = fired;
+    }
+    if (gone(self))
+        co_return false;
+    if (!started)
+        m_lastError = QStringLiteral("Media engine unavailable: GStreamer could not start.");
+    co_return started;
+}
+
 bool MediaSession::build()
 {
     if (m_pipeline->isBuilt())
@@ -192,6 +224,11 @@ QCoro::Task<bool> MediaSession::waitForGathering(bool hurry)
     QObject::connect(&limit, &QTimer::timeout, latch, [latch] { latch->fire(false); });
     QObject::connect(m_pipeline.get(), &MediaPipeline::iceGatheringCompleted, latch, [latch] { latch->fire(true); });
     QObject::connect(this, &QObject::destroyed, latch, [latch] { latch->fire(false); });
+    // Closed (the call ended, the spare was let go): no reason to wait for the limit.
+    QObject::connect(this, &MediaSession::stateChanged, latch, [latch](State s) {
+        if (s == State::Closed)
+            latch->fire(false);
+    }, Qt::QueuedConnection);
     // Someone is waiting: once there is a host candidate, the STUN/TURN servers get a
     // short grace to add theirs, not the whole limit (a server that cannot answer would
     // hold every call back). Relay only has nothing to send without its relay candidate.
@@ -208,7 +245,7 @@ QCoro::Task<bool> MediaSession::waitForGathering(bool hurry)
     }
     limit.start(timeout);
     const bool done = co_await qCoro(latch, &OnceLatch::fired);
-    if (!self)
+    if (gone(self))
         co_return false;
     if (!done)
         qCDebug(lcMedia) << "ICE gathering still running after" << timeout.count() << "ms; sending what we have";
@@ -253,7 +290,8 @@ QCoro::Task<bool> MediaSession::prepareOffer()
 QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool start)
 {
     QPointer<MediaSession> self(this);
-    if (!build())
+    const bool ready = co_await awaitRuntime();
+    if (gone(self) || !ready || !build())
         co_return QString();
     // Offering not to receive is a hold: from now on the far side gets silence.
     setHolding(!receives(direction));
@@ -268,7 +306,7 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
 
     PromiseAwaiter offerCall(this, m_pipeline->webrtc(), "create-offer");
     const PromiseReply offered = co_await offerCall;
-    if (!self)
+    if (gone(self))
         co_return QString();
     if (const QString error = offered.error(); !error.isEmpty() || !offered.reply) {
         fail(QStringLiteral("creating the offer failed: ") + error);
@@ -288,7 +326,7 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
     }
     PromiseAwaiter setLocal(this, m_pipeline->webrtc(), "set-local-description", local.get());
     const PromiseReply applied = co_await setLocal;
-    if (!self)
+    if (gone(self))
         co_return QString();
     if (const QString error = applied.error(); !error.isEmpty()) {
         fail(QStringLiteral("applying the offer failed: ") + error);
@@ -299,7 +337,7 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
         m_pipeline->play();
     // A prepared offer has no one waiting on it: it takes what the servers give.
     const bool gathered = co_await waitForGathering(start);
-    if (!self || !gathered)
+    if (gone(self) || !gathered)
         co_return QString();
     QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"), direction);
     if (m_pipeline->hasVideoSend())
@@ -321,9 +359,13 @@ QCoro::Task<bool> MediaSession::setRemoteAnswer(QString answer)
         fail(QStringLiteral("the answer is not valid SDP"));
         co_return false;
     }
+    if (!sdp::hasMedia(answer, QStringLiteral("audio"))) {
+        fail(QStringLiteral("the answer rejects the audio"));
+        co_return false;
+    }
     PromiseAwaiter setRemote(this, m_pipeline->webrtc(), "set-remote-description", desc.get());
     const PromiseReply applied = co_await setRemote;
-    if (!self)
+    if (gone(self))
         co_return false;
     if (const QString error = applied.error(); !error.isEmpty()) {
         fail(QStringLiteral("applying the answer failed: ") + error);
@@ -337,7 +379,8 @@ QCoro::Task<bool> MediaSession::setRemoteAnswer(QString answer)
 QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirection wanted)
 {
     QPointer<MediaSession> self(this);
-    if (!build())
+    const bool ready = co_await awaitRuntime();
+    if (gone(self) || !ready || !build())
         co_return QString();
     DescriptionPtr offer = parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, forWebrtcbin(offerText));
     if (!offer) {
@@ -348,17 +391,43 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
     const QString video = QStringLiteral("video");
     const MediaDirection audioDirection = narrowed(reversed(directionOf(offerText, audio)), wanted);
     const MediaDirection videoDirection = narrowed(reversed(directionOf(offerText, video)), wanted);
+    if (m_pipeline->hasAudioSend() && !sdp::hasMedia(offerText, audio)) {
+        // The far side takes the audio away (port 0): the answer rejects it too (RFC 3264
+        // section 8.2) and nothing more is sent. webrtcbin cannot remove a negotiated
+        // stream and never sees this offer, so a later one that brings the audio back
+        // finds it as it was.
+        const QString text = sdp::withRejected(m_localSdp, audio);
+        m_remoteSdp = offerText;
+        m_localSdp = text;
+        m_direction = MediaDirection::Inactive;
+        applySendGates(m_direction, m_videoDirection);
+        co_return text;
+    }
+    // The codec to send: ours while the offer lists it (a renegotiation), else the preferred
+    // one or the first the offer lists that we have. A re-offer may change it (a PBX
+    // re-bridging the call to a PCMU leg offers that leg's codec only). None we have:
+    // refused before anything is applied, so a call goes on as it was.
+    std::optional<sdp::CodecSpec> codec;
+    if (m_codec)
+        codec = sdp::answerCodec(offerText, m_codec->name);
+    if (!codec || !m_codec || codec->name != m_codec->name)
+        codec = sdp::answerCodec(offerText, m_options.preferredCodec);
+    if (!codec) {
+        fail(QStringLiteral("the offer has no audio codec in common"));
+        co_return QString();
+    }
+    QMap<int, int> dtmf;
+    if (const int pt = sdp::telephoneEventType(offerText, codec->clockRate); pt >= 0)
+        dtmf.insert(codec->clockRate, pt);
+    m_offeredDtmfTypes = dtmf;
+    if (m_pipeline->hasAudioSend()
+        && (!m_codec || codec->name != m_codec->name || codec->payloadType != m_codec->payloadType)) {
+        if (!m_pipeline->answerWithCodec(*codec))
+            co_return QString();
+        m_codec = codec;
+    }
     setHolding(!receives(wanted));
     if (!m_pipeline->hasAudioSend()) {
-        const auto codec = sdp::answerCodec(offerText, m_options.preferredCodec);
-        if (!codec) {
-            fail(QStringLiteral("the offer has no audio codec in common"));
-            co_return QString();
-        }
-        QMap<int, int> dtmf;
-        if (const int pt = sdp::telephoneEventType(offerText, codec->clockRate); pt >= 0)
-            dtmf.insert(codec->clockRate, pt);
-        m_offeredDtmfTypes = dtmf;
         if (!addAudioSend(*codec, {*codec}, dtmf, false))
             co_return QString();
         if (m_options.video && sdp::hasMedia(offerText, QStringLiteral("video"))) {
@@ -381,7 +450,7 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
 
     PromiseAwaiter setRemote(this, m_pipeline->webrtc(), "set-remote-description", offer.get());
     const PromiseReply remoteApplied = co_await setRemote;
-    if (!self)
+    if (gone(self))
         co_return QString();
     if (const QString error = remoteApplied.error(); !error.isEmpty()) {
         fail(QStringLiteral("applying the offer failed: ") + error);
@@ -390,7 +459,7 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
 
     PromiseAwaiter answerCall(this, m_pipeline->webrtc(), "create-answer");
     const PromiseReply answered = co_await answerCall;
-    if (!self)
+    if (gone(self))
         co_return QString();
     if (const QString error = answered.error(); !error.isEmpty() || !answered.reply) {
         fail(QStringLiteral("creating the answer failed: ") + error);
@@ -411,14 +480,14 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
     }
     PromiseAwaiter setLocal(this, m_pipeline->webrtc(), "set-local-description", local.get());
     const PromiseReply localApplied = co_await setLocal;
-    if (!self)
+    if (gone(self))
         co_return QString();
     if (const QString error = localApplied.error(); !error.isEmpty()) {
         fail(QStringLiteral("applying the answer failed: ") + error);
         co_return QString();
     }
     const bool gathered = co_await waitForGathering(true);
-    if (!self || !gathered)
+    if (gone(self) || !gathered)
         co_return QString();
     m_remoteSdp = offerText;
     QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), audio, audioDirection);
@@ -586,7 +655,7 @@ QCoro::Task<MediaStats> MediaSession::getStats()
     }
     PromiseAwaiter statsCall(this, m_pipeline->webrtc(), "get-stats");
     const PromiseReply reply = co_await statsCall;
-    if (!self) {
+    if (gone(self)) {
         MediaStats none;
         co_return none;
     }

@@ -88,6 +88,8 @@ Q_SIGNALS:
 private:
     friend class MediaTrack;
 
+    // GStreamer has started (awaited, never blocking); false when it cannot.
+    QCoro::Task<bool> awaitRuntime();
     bool build();
     bool addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::CodecSpec>& offered,
                       const QMap<int, int>& dtmfTypes, bool forOffer);

@@ -4,17 +4,6 @@ namespace quorvex {
 
 namespace {
 
-// A nested object: empty when missing or null, nothing when of another kind.
-std::optional<Json> nestedObject(const Json& obj, std::string_view key)
-{
-    const Json* v = json::get(obj, key);
-    if (!v || v->is_null())
-        return Json::object();
-    if (!v->is_object())
-        return std::nullopt;
-    return *v;
-}
-
 // The first present, non-null value of two keys that live in different objects.
 const Json* pickAcross(const Json& first, std::string_view firstKey, const Json& second, std::string_view secondKey)
 {
@@ -76,9 +65,9 @@ AiVoiceAgentItem AiVoiceAgentItem::fromJson(const Json& json)
 
 std::optional<NocDiagnosticsSnapshot> NocDiagnosticsSnapshot::fromJson(const Json& json)
 {
-    const std::optional<Json> postgres = nestedObject(json, "postgres");
-    const std::optional<Json> redis = nestedObject(json, "redis");
-    const std::optional<Json> freeswitch = nestedObject(json, "freeswitch");
+    const std::optional<Json> postgres = json::nestedObject(json, "postgres");
+    const std::optional<Json> redis = json::nestedObject(json, "redis");
+    const std::optional<Json> freeswitch = json::nestedObject(json, "freeswitch");
     if (!postgres || !redis || !freeswitch)
         return std::nullopt;
     const Json* providers = json::pick(json, {"ai_providers", "ready_providers"});

@@ -50,17 +50,6 @@ bool wholeNumber(const Json& obj, std::string_view key, std::optional<qint64>& o
     return false;
 }
 
-// A nested object: empty when missing or null, nothing when of another kind.
-std::optional<Json> nestedObject(const Json& obj, std::string_view key)
-{
-    const Json* v = json::get(obj, key);
-    if (!v || v->is_null())
-        return Json::object();
-    if (!v->is_object())
-        return std::nullopt;
-    return *v;
-}
-
 // Each element's text form, empty texts dropped; empty when not an array.
 QStringList providerList(const Json& obj, std::string_view key)
 {
@@ -135,9 +124,9 @@ std::optional<AiToolApprovalItem> AiToolApprovalItem::fromJson(const Json& json)
 
 std::optional<AiControlReadiness> AiControlReadiness::fromJson(const Json& json)
 {
-    const std::optional<Json> killSwitch = nestedObject(json, "kill_switch");
-    const std::optional<Json> backlog = nestedObject(json, "tool_backlog");
-    const std::optional<Json> speech = nestedObject(json, "speech");
+    const std::optional<Json> killSwitch = json::nestedObject(json, "kill_switch");
+    const std::optional<Json> backlog = json::nestedObject(json, "tool_backlog");
+    const std::optional<Json> speech = json::nestedObject(json, "speech");
     if (!killSwitch || !backlog || !speech)
         return std::nullopt;
 

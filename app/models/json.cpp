@@ -127,6 +127,16 @@ Json objectAt(const Json& obj, std::string_view key)
     return Json::object();
 }
 
+std::optional<Json> nestedObject(const Json& obj, std::string_view key)
+{
+    const Json* v = get(obj, key);
+    if (!v || v->is_null())
+        return Json::object();
+    if (!v->is_object())
+        return std::nullopt;
+    return *v;
+}
+
 Json arrayAt(const Json& obj, std::string_view key)
 {
     const Json* v = get(obj, key);

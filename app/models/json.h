@@ -43,6 +43,9 @@ QString textForm(const Json& value);
 
 // The object under `key`, or an empty object when it is missing or not an object.
 Json objectAt(const Json& obj, std::string_view key);
+// The object under `key`: an empty object when it is missing or null, nothing when it is
+// of another kind.
+std::optional<Json> nestedObject(const Json& obj, std::string_view key);
 // The array under `key`, or an empty array when it is missing or not an array.
 Json arrayAt(const Json& obj, std::string_view key);
 

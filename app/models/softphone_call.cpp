@@ -13,6 +13,8 @@ ActiveSoftphoneCall ActiveSoftphoneCall::copyWith(const Changes& c) const
         next.isMuted = *c.isMuted;
     if (c.isOnHold)
         next.isOnHold = *c.isOnHold;
+    if (c.isHeldByRemote)
+        next.isHeldByRemote = *c.isHeldByRemote;
     if (c.isSpeaker)
         next.isSpeaker = *c.isSpeaker;
     if (c.isVideo)

@@ -22,6 +22,7 @@ class ActiveSoftphoneCall {
     Q_PROPERTY(bool isMuted MEMBER isMuted CONSTANT)
     Q_PROPERTY(bool isSpeaker MEMBER isSpeaker CONSTANT)
     Q_PROPERTY(bool isOnHold MEMBER isOnHold CONSTANT)
+    Q_PROPERTY(bool isHeldByRemote MEMBER isHeldByRemote CONSTANT)
     Q_PROPERTY(bool isVideo MEMBER isVideo CONSTANT)
     Q_PROPERTY(bool isCameraEnabled MEMBER isCameraEnabled CONSTANT)
     Q_PROPERTY(QString dtmfSent MEMBER dtmfSent CONSTANT)
@@ -36,7 +37,8 @@ public:
     QDateTime startedAt;
     bool isMuted = false;
     bool isSpeaker = false;
-    bool isOnHold = false;
+    bool isOnHold = false;       // we hold the call
+    bool isHeldByRemote = false; // the other party holds it (their re-INVITE)
     bool isVideo = false;
     bool isCameraEnabled = false;
     QString dtmfSent;
@@ -48,6 +50,7 @@ public:
         std::optional<bool> isCameraEnabled = std::nullopt;
         std::optional<bool> isMuted = std::nullopt;
         std::optional<bool> isOnHold = std::nullopt;
+        std::optional<bool> isHeldByRemote = std::nullopt;
         std::optional<bool> isSpeaker = std::nullopt;
         std::optional<bool> isVideo = std::nullopt;
         std::optional<QString> transferredTo = std::nullopt;

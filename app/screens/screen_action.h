@@ -5,11 +5,13 @@
 // screen went, and the controller's one-shot error taken as the answer lands. A state
 // holds one per action as a member (`ScreenAction m_save{this};`) and starts it with
 //
-//     m_save.run([draft](QuorvexController& c) { return c.saveThing(draft); },
+//     m_save.run([admin = admin(), draft] { return admin->saveThing(draft); },
 //                [this](std::optional<QString> error) { m_error = error.value_or(QString()); });
 //
-// The first callable starts the controller's operation and returns its task; it may also
-// be a coroutine of several steps (it lives as long as the run). The second applies the
+// The first callable starts the operation and returns its task; it may also be a coroutine
+// of several steps (it lives as long as the run). It takes no argument, capturing the area
+// object it calls, or takes the controller (`QuorvexController& c`) for the root's own
+// operations, in a state that includes the controller's header anyway. The second applies the
 // answer, only while the screen is still there, and the state's `changed` follows it.
 // Neither may be a temporary bound in a `co_await` (the g++ 12 rules): `run` awaits for
 // its caller, which does not await at all.
@@ -80,9 +82,9 @@ private:
     static QCoro::Task<void> _settle(ScreenAction* self, QPointer<QObject> owner, quint64 request,
                                      QuorvexController* controller, Operation operation, Apply apply)
     {
-        using Answer = typename std::invoke_result_t<Operation&, QuorvexController&>::value_type;
         // Made here, not by the caller: a coroutine operation's captures live in this frame.
-        QCoro::Task<Answer> task = operation(*controller);
+        auto task = _start(operation, *controller);
+        using Answer = typename decltype(task)::value_type;
         if constexpr (std::is_void_v<Answer>) {
             co_await task;
             // `self` is a member of `owner`: nothing of it is touched once the screen went.
@@ -98,6 +100,15 @@ private:
         // Applying may have closed the screen.
         if (owner)
             self->_notify();
+    }
+
+    template <typename Operation>
+    static auto _start(Operation& operation, QuorvexController& controller)
+    {
+        if constexpr (std::is_invocable_v<Operation&>)
+            return operation();
+        else
+            return operation(controller);
     }
 
     // The controller when the run may start (busy set, error cleared, `changed`); else null.

@@ -1,5 +1,11 @@
 #include "screens/screen_state.h"
 
+#include "controller/admin_area.h"
+#include "controller/ai_area.h"
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "controller/liveops_area.h"
+
 namespace quorvex {
 
 ScreenState::ScreenState(QObject* parent)
@@ -7,18 +13,77 @@ ScreenState::ScreenState(QObject* parent)
 {
 }
 
+QuorvexController* ScreenState::controller() const { return m_controller; }
+
+void ScreenState::follow(std::initializer_list<ControllerArea> areas)
+{
+    for (const ControllerArea area : areas) {
+        // The calls area notifies through the call's own fields.
+        Q_ASSERT(area != ControllerArea::Calls);
+        if (!m_follow.contains(area))
+            m_follow.append(area);
+    }
+}
+
+namespace {
+
+// The signal that says the area changed: the area object's, or the root's own.
+QMetaObject::Connection followArea(QuorvexController* c, ControllerArea area, ScreenState* state)
+{
+    using C = QuorvexController;
+    const auto to = [c, state](void (C::*signal)()) { return QObject::connect(c, signal, state, &ScreenState::changed); };
+    switch (area) {
+    case ControllerArea::Core: return to(&C::coreChanged);
+    case ControllerArea::Startup: return to(&C::startupChanged);
+    case ControllerArea::Session: return to(&C::sessionChanged);
+    case ControllerArea::Security: return to(&C::securityChanged);
+    case ControllerArea::Lock: return to(&C::lockChanged);
+    case ControllerArea::Sip: return to(&C::sipChanged);
+    case ControllerArea::Calls: break;
+    case ControllerArea::CallOps: return to(&C::callOpsChanged);
+    case ControllerArea::Network: return to(&C::networkChanged);
+    case ControllerArea::Dialling: return to(&C::diallingChanged);
+    case ControllerArea::Realtime: return to(&C::realtimeChanged);
+    case ControllerArea::Directory: return to(&C::directoryChanged);
+    case ControllerArea::Admin:
+        return QObject::connect(c->admin(), &AdminArea::changed, state, &ScreenState::changed);
+    case ControllerArea::LiveOps:
+        return QObject::connect(c->liveOps(), &LiveOpsArea::changed, state, &ScreenState::changed);
+    case ControllerArea::Billing:
+        return QObject::connect(c->billing(), &BillingArea::changed, state, &ScreenState::changed);
+    case ControllerArea::Ai:
+        return QObject::connect(c->ai(), &AiArea::changed, state, &ScreenState::changed);
+    }
+    return {};
+}
+
+} // namespace
+
 void ScreenState::setController(QuorvexController* controller)
 {
     if (m_controller == controller)
         return;
-    QObject::disconnect(m_follower);
+    for (const QMetaObject::Connection& follower : std::as_const(m_followers))
+        QObject::disconnect(follower);
+    m_followers.clear();
     m_controller = controller;
-    if (m_follow && controller)
-        m_follower = connect(controller, &QuorvexController::changed, this, &ScreenState::changed);
+    if (controller)
+        for (const ControllerArea area : std::as_const(m_follow))
+            m_followers.append(followArea(controller, area, this));
     controllerReplaced();
     Q_EMIT controllerChanged();
-    if (m_follow)
+    if (!m_follow.isEmpty())
         Q_EMIT changed();
 }
+
+CallState* ScreenState::call() const { return m_controller ? m_controller->call() : nullptr; }
+
+AdminArea* ScreenState::admin() const { return m_controller ? m_controller->admin() : nullptr; }
+
+LiveOpsArea* ScreenState::liveOps() const { return m_controller ? m_controller->liveOps() : nullptr; }
+
+BillingArea* ScreenState::billing() const { return m_controller ? m_controller->billing() : nullptr; }
+
+AiArea* ScreenState::ai() const { return m_controller ? m_controller->ai() : nullptr; }
 
 } // namespace quorvex

@@ -87,6 +87,18 @@ bool hasNullConnection(QStringView sdp, QStringView kind)
     return false;
 }
 
+bool sdpHasActiveMedia(QStringView sdp, QStringView kind)
+{
+    const QList<QStringView> section = lines(sdp, kind, false);
+    if (section.isEmpty())
+        return false;
+    // "m=audio <port>[/<count>] ..."
+    const QStringView port = section.first().mid(2).split(u' ').value(1).split(u'/').value(0);
+    if (port != u"0")
+        return true;
+    return section.contains(u"a=bundle-only");
+}
+
 bool sends(MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly; }
 
 bool receives(MediaDirection d) { return d == MediaDirection::SendRecv || d == MediaDirection::RecvOnly; }

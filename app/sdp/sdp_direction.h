@@ -24,6 +24,11 @@ std::optional<MediaDirection> sdpDirection(QStringView sdp, QStringView kind);
 // wrote for a hold.
 bool hasNullConnection(QStringView sdp, QStringView kind);
 
+// Whether the SDP has a section of `kind` that takes part: a port other than 0, or port 0
+// with "a=bundle-only" (it rides on the bundle's transport). A port of 0 alone rejects
+// the stream (RFC 3264 sections 6 and 8.2).
+bool sdpHasActiveMedia(QStringView sdp, QStringView kind);
+
 bool sends(MediaDirection d);
 bool receives(MediaDirection d);
 // What the other side of `d` has: sendonly <-> recvonly.

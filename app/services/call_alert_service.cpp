@@ -48,6 +48,23 @@ CallAlertService::CallAlertService(std::shared_ptr<LocalNotifications> notificat
 
 CallAlertService::~CallAlertService() = default;
 
+namespace {
+
+// Logs `error` after `prefix` unless it is the failure logged last time; remembers it.
+void logOnce(QString& last, const QString& prefix, const std::optional<QString>& error)
+{
+    if (!error) {
+        last.clear();
+        return;
+    }
+    if (*error == last)
+        return;
+    last = *error;
+    qCDebug(lcAlerts).noquote() << prefix + *error;
+}
+
+} // namespace
+
 QCoro::Task<void> CallAlertService::initialize()
 {
     if (m_initialized)
@@ -80,10 +97,12 @@ QCoro::Task<void> CallAlertService::startLoopingSound(QString asset, double volu
 {
     if (!m_player)
         co_return;
+    QPointer<CallAlertService> self(this);
     m_player->stop();
     const std::optional<QString> error = co_await m_player->playLooped(asset, volume);
-    if (error)
-        qCDebug(lcAlerts).noquote() << QStringLiteral("CallAlertService audio play error: ") + *error;
+    if (!self)
+        co_return;
+    logOnce(m_lastPlayError, QStringLiteral("CallAlertService audio play error: "), error);
 }
 
 QCoro::Task<void> CallAlertService::triggerIncomingCallAlert(QString callerName, QString callerNumber,
@@ -107,8 +126,9 @@ QCoro::Task<void> CallAlertService::triggerIncomingCallAlert(QString callerName,
     if (!notifications)
         co_return;
     const std::optional<QString> error = co_await notifications->show(notice);
-    if (error)
-        qCDebug(lcAlerts).noquote() << QStringLiteral("CallAlertService notification show error: ") + *error;
+    if (!self)
+        co_return;
+    logOnce(m_lastCallNoticeError, QStringLiteral("CallAlertService notification show error: "), error);
 }
 
 QCoro::Task<void> CallAlertService::startOutboundRingback()
@@ -147,8 +167,9 @@ QCoro::Task<void> CallAlertService::showChatMessage(QString roomKey, QString tit
     if (!notifications)
         co_return;
     const std::optional<QString> error = co_await notifications->show(notice);
-    if (error)
-        qCDebug(lcAlerts).noquote() << QStringLiteral("CallAlertService chat notification error: ") + *error;
+    if (!self)
+        co_return;
+    logOnce(m_lastChatNoticeError, QStringLiteral("CallAlertService chat notification error: "), error);
 }
 
 } // namespace quorvex

@@ -61,6 +61,11 @@ private:
     std::unique_ptr<AlertTonePlayer> m_player;
     MethodChannel m_desktop;
     bool m_initialized = false;
+    // The last failure of each kind: the same failure again (no notification server, no sound
+    // card) is not logged again for every call and every message; a success resets it.
+    QString m_lastPlayError;
+    QString m_lastCallNoticeError;
+    QString m_lastChatNoticeError;
 };
 
 } // namespace quorvex

@@ -4,6 +4,7 @@
 #include "services/session_client.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 
 Q_DECLARE_LOGGING_CATEGORY(lcRest) // "quorvex.rest", defined with the session client
 
@@ -99,12 +100,34 @@ void logFailure(const Operation& operation, const HttpResponse& response, const 
     qCDebug(lcRest).noquote() << operationName(operation) + QStringLiteral(" failed: ") + failureReason(response, what);
 }
 
+namespace {
+
+// A read the service refuses this user (403: not for this role) is refused the same way at
+// every refresh: said once, not every few seconds.
+bool firstRefusal(const Operation& operation)
+{
+    static QSet<QString> refused; // the UI thread's alone
+    const QString name = operationName(operation);
+    if (refused.contains(name))
+        return false;
+    refused.insert(name);
+    return true;
+}
+
+} // namespace
+
 std::optional<Json> readJson(const Reply& reply, const Operation& operation)
 {
     if (reply.dropped)
         return std::nullopt;
     if (!readSucceeded(reply.response)) {
-        logFailure(operation, reply.response);
+        if (reply.response.ok() && reply.response.status == 403) {
+            if (firstRefusal(operation))
+                qCDebug(lcRest).noquote() << operationName(operation)
+                        + QStringLiteral(" failed: status 403 (refused for this user; not logged again)");
+        } else {
+            logFailure(operation, reply.response);
+        }
         return std::nullopt;
     }
     std::optional<Json> body = json::parse(reply.response.body);

@@ -2,11 +2,9 @@
 
 #include "config/app_config.h"
 #include "config/timing.h"
-#include "media/media_session.h"
-#include "media/video_renderer.h"
 #include "models/softphone_models.h"
 #include "services/call_quality_monitor.h"
-#include "services/webrtc_call_media.h"
+#include "services/media_module.h"
 #include "sip/sip_user_agent.h"
 
 #include <QDebug>
@@ -45,7 +43,7 @@ SipEngine::SipEngine(SipEngineCallbacks callbacks, std::unique_ptr<sip::SipUaSer
         m_uaHelper = std::make_unique<sip::SipUserAgent>();
     m_uaHelper->setListener(this);
     if (ownAgent)
-        setMediaFactory(std::make_shared<WebRtcCallMediaFactory>());
+        setMediaFactory(MediaModule::callMediaFactory());
 }
 
 SipEngine::~SipEngine()
@@ -711,16 +709,22 @@ void SipEngine::callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& 
             m_callbacks.onMuteChanged(false);
         break;
     case S::Hold:
-        if (m_callbacks.onHoldChanged)
-            m_callbacks.onHoldChanged(true);
+    case S::Unhold: {
+        const bool held = event.state == S::Hold;
+        if (event.originator == sip::SipOriginator::Remote) {
+            if (m_callbacks.onRemoteHoldChanged)
+                m_callbacks.onRemoteHoldChanged(held);
+        } else if (m_callbacks.onHoldChanged) {
+            m_callbacks.onHoldChanged(held);
+        }
         break;
-    case S::Unhold:
-        if (m_callbacks.onHoldChanged)
-            m_callbacks.onHoldChanged(false);
-        break;
+    }
     case S::Failed:
     case S::Ended:
         _handlePrimaryEnd(call, event);
+        break;
+    case S::TransferFailed:
+        Q_EMIT transferFailed(callIdOf(call), event.cause);
         break;
     case S::Refer:
     case S::None:
@@ -795,17 +799,16 @@ void SipEngine::_handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent&
 
 void SipEngine::_handleStream(sip::SipUaCall* call, const sip::SipCallEvent& event)
 {
-    // The streams themselves exist only in the WebRTC media (scripted media has none).
-    auto* webrtc = qobject_cast<WebRtcCallMedia*>(call->media());
-    media::MediaSession* session = webrtc ? webrtc->session() : nullptr;
+    // The media module shows the streams (the WebRTC media's; scripted media has none).
+    const MediaModuleApi* module = MediaModule::loaded();
     if (event.originator == sip::SipOriginator::Local) {
         m_localStream = true;
         if (event.streamHasVideo) {
             m_isVideo = true;
             m_cameraEnabled = true;
             _ensureVideoRenderers();
-            if (session)
-                m_localRenderer->setSrcObject(session->localStream());
+            if (module && m_localRenderer)
+                module->showStream(m_localRenderer, call->media(), false);
             if (m_callbacks.onVideoStateChanged)
                 m_callbacks.onVideoStateChanged(true, m_cameraEnabled);
         }
@@ -815,8 +818,8 @@ void SipEngine::_handleStream(sip::SipUaCall* call, const sip::SipCallEvent& eve
     if (event.streamHasVideo) {
         m_isVideo = true;
         _ensureVideoRenderers();
-        if (session)
-            m_remoteRenderer->setSrcObject(session->remoteStream());
+        if (module && m_remoteRenderer)
+            module->showStream(m_remoteRenderer, call->media(), true);
         if (m_callbacks.onVideoStateChanged)
             m_callbacks.onVideoStateChanged(true, m_cameraEnabled);
     }
@@ -828,24 +831,24 @@ media::VideoRenderer* SipEngine::remoteRenderer() const { return m_remoteRendere
 
 void SipEngine::_ensureVideoRenderers()
 {
-    if (!m_localRenderer) {
-        m_localRenderer = new media::VideoRenderer(this);
-        m_localRenderer->initialize();
-    }
-    if (!m_remoteRenderer) {
-        m_remoteRenderer = new media::VideoRenderer(this);
-        m_remoteRenderer->initialize();
-    }
+    // The renderers belong to the media module, loaded by the time a call has video.
+    const MediaModuleApi* module = MediaModule::api();
+    if (!module)
+        return;
+    if (!m_localRenderer)
+        m_localRenderer = module->newVideoRenderer(this);
+    if (!m_remoteRenderer)
+        m_remoteRenderer = module->newVideoRenderer(this);
 }
 
 void SipEngine::_cleanupMedia()
 {
     // The call's media closes with the call; the engine forgets its streams. The renderers
     // stay for the next video call.
-    if (m_localRenderer)
-        m_localRenderer->setSrcObject(nullptr);
-    if (m_remoteRenderer)
-        m_remoteRenderer->setSrcObject(nullptr);
+    if (const MediaModuleApi* module = MediaModule::loaded()) {
+        module->showStream(m_localRenderer, nullptr, false);
+        module->showStream(m_remoteRenderer, nullptr, true);
+    }
     m_localStream = false;
     m_remoteStream = false;
     m_isVideo = false;
@@ -875,7 +878,8 @@ void SipEngine::_startQualityMonitor(sip::SipUaCall* call)
         if (m_callbacks.onQualitySample)
             m_callbacks.onQualitySample(sample);
     });
-    m_qualityTimer->start(std::make_shared<CallMediaStatsReader>(call));
+    if (const MediaModuleApi* module = MediaModule::api())
+        m_qualityTimer->start(module->statsReader(call));
 }
 
 void SipEngine::_stopQualityMonitor()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/softphone_models.h"
+#include "services/sip_types.h"
 #include "sip/sip_call_media.h"
 #include "sip/sip_ua_service.h"
 
@@ -31,9 +32,6 @@ class MediaStream;
 class VideoRenderer;
 } // namespace media
 
-enum class SipRegStatus { unregistered, connecting, registered, failed };
-// "SipRegStatus." followed by the member's name.
-QString sipRegStatusName(SipRegStatus status);
 
 // The account and settings of one connect. Of the settings the engine reads the codec,
 // the audio processing, the relay-only policy, the DTMF mode and the registration expiry.
@@ -47,7 +45,8 @@ struct SipRegistrationConfig {
     QString wssUrl;
 };
 
-// The owner's fourteen callbacks, in the engine's order. All run on the UI thread.
+// The owner's callbacks, in the engine's order, and the other party's hold apart from our own.
+// All run on the UI thread.
 struct SipEngineCallbacks {
     std::function<void(const QString& callId)> onCallConnected;
     std::function<void(const QString& callId)> onCallConnecting;
@@ -57,6 +56,8 @@ struct SipEngineCallbacks {
     std::function<void(std::optional<QString> target, std::optional<QString> status, bool connected)> onConsultStateChanged;
     std::function<void(const QString& callId)> onHeldCallResumed;
     std::function<void(bool held)> onHoldChanged;
+    // The other party held or resumed the call (its re-INVITE), apart from our own hold.
+    std::function<void(bool held)> onRemoteHoldChanged;
     std::function<void(const QString& callId, const QString& name, const QString& number)> onIncomingCall;
     std::function<void(bool muted)> onMuteChanged;
     std::function<void(const CallQualitySample& sample)> onQualitySample;
@@ -69,13 +70,6 @@ class SipEngine;
 // Makes the controller's engine with the given callbacks (the default one talks SIP over
 // WebSocket; tests hand in an engine over a scripted user agent).
 using SipEngineFactory = std::function<SipEngine*(SipEngineCallbacks callbacks, QObject* parent)>;
-
-// An audio output the platform offers.
-struct AudioOutputDevice {
-    QString id;
-    QString label;
-    bool operator==(const AudioOutputDevice&) const = default;
-};
 
 // The softphone engine (UI thread): registers one SIP account through the user agent,
 // keeps it registered (back-off reconnects, a 20-second watchdog, a check on resume)
@@ -177,6 +171,12 @@ public:
     void callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& event) override;
     void onNewReinvite(sip::SipReinviteEvent& event) override;
 
+Q_SIGNALS:
+    // Our blind transfer of the primary call did not happen (the far side refused the
+    // REFER, or the call to the target failed); `reason` says why, for the user. The call
+    // goes on. Beside the fourteen callbacks: the owner that shows transfers listens.
+    void transferFailed(const QString& callId, const QString& reason);
+
 private:
     void _updateStatus(SipRegStatus status, std::optional<QString> message);
     void _scheduleReconnect(int baseSeconds);
@@ -226,8 +226,10 @@ private:
     bool m_remoteStream = false;
     bool m_isVideo = false;
     bool m_cameraEnabled = false;
-    QPointer<media::VideoRenderer> m_localRenderer;  // children
-    QPointer<media::VideoRenderer> m_remoteRenderer;
+    // Children, so they live as long as the engine. Plain pointers: the type is the media
+    // module's, and this library must not need its type information.
+    media::VideoRenderer* m_localRenderer = nullptr;
+    media::VideoRenderer* m_remoteRenderer = nullptr;
     std::optional<QString> m_lastCallError;
     QString m_audioOutputId;
     std::unique_ptr<CallQualityMonitor> m_qualityTimer;

@@ -1,24 +1,34 @@
 #include "services/video_sink_binding.h"
 
-#include "media/video_renderer.h"
+#include "services/media_module.h"
 
+// The renderers live in the media module: there are none before it is loaded.
 namespace quorvex {
 
-QObject* videoRendererObject(media::VideoRenderer* renderer) { return renderer; }
+QObject* videoRendererObject(media::VideoRenderer* renderer)
+{
+    const MediaModuleApi* module = MediaModule::loaded();
+    return module && renderer ? module->rendererObject(renderer) : nullptr;
+}
 
 void setVideoRendererSink(media::VideoRenderer* renderer, QVideoSink* sink)
 {
-    if (renderer)
-        renderer->setVideoSink(sink);
+    if (const MediaModuleApi* module = MediaModule::loaded(); module && renderer)
+        module->setRendererSink(renderer, sink);
 }
 
-bool videoRendererHasVideo(media::VideoRenderer* renderer) { return renderer && renderer->hasVideo(); }
+bool videoRendererHasVideo(media::VideoRenderer* renderer)
+{
+    const MediaModuleApi* module = MediaModule::loaded();
+    return module && renderer && module->rendererHasVideo(renderer);
+}
 
 QMetaObject::Connection onVideoRendererTrackChanged(media::VideoRenderer* renderer, QObject* context, std::function<void()> changed)
 {
-    if (!renderer)
+    const MediaModuleApi* module = MediaModule::loaded();
+    if (!module || !renderer)
         return {};
-    return QObject::connect(renderer, &media::VideoRenderer::hasVideoChanged, context, std::move(changed));
+    return module->onRendererTrackChanged(renderer, context, std::move(changed));
 }
 
 } // namespace quorvex

@@ -26,7 +26,11 @@ SpareCallMedia::SpareCallMedia()
     connect(&m_refresh, &QTimer::timeout, this, &SpareCallMedia::remake);
 }
 
-SpareCallMedia::~SpareCallMedia() = default;
+SpareCallMedia::~SpareCallMedia()
+{
+    if (m_preparing)
+        m_preparing->close();
+}
 
 void SpareCallMedia::keep(media::MediaSessionOptions options)
 {
@@ -62,6 +66,8 @@ void SpareCallMedia::release()
     m_options.reset();
     ++m_generation;
     m_refresh.stop();
+    if (m_preparing)
+        m_preparing->close();
     if (m_ready) {
         m_ready.reset();
         Q_EMIT readyChanged();
@@ -77,9 +83,10 @@ void SpareCallMedia::remake()
     if (hadOne)
         Q_EMIT readyChanged();
     m_refresh.start(Timing::of(Delay::SpareMediaRefresh));
-    if (!media::MediaRuntime::ensureInitialized())
-        return;
+    if (m_preparing)
+        m_preparing->close();  // overtaken
     // Not awaited: it ends by itself, dropping its session when a newer one was asked for.
+    // The session awaits GStreamer's start itself (never on the UI thread).
     prepare(std::make_unique<MediaSession>(*m_options), ++m_generation);
 }
 
@@ -87,8 +94,13 @@ QCoro::Task<void> SpareCallMedia::prepare(std::unique_ptr<MediaSession> session,
 {
     QPointer<SpareCallMedia> self(this);
     MediaSession* preparing = session.get();
+    m_preparing = preparing;
     const bool prepared = co_await preparing->prepareOffer();
-    if (!self || !prepared || generation != m_generation)
+    if (!self)
+        co_return;
+    if (m_preparing == preparing)
+        m_preparing = nullptr;  // prepared or given up: no longer this one's to close
+    if (!prepared || generation != m_generation)
         co_return;
     m_ready = std::move(session);
     Q_EMIT readyChanged();
@@ -270,7 +282,8 @@ media::MediaSessionOptions WebRtcCallMediaFactory::optionsFor(const sip::CallMed
 
 std::unique_ptr<sip::CallMedia> WebRtcCallMediaFactory::create(const sip::CallMediaConfig& config)
 {
-    media::MediaRuntime::ensureInitialized();
+    // The session awaits GStreamer's start when it first negotiates; making it needs none.
+    media::MediaRuntime::startInBackground();
     return std::make_unique<WebRtcCallMedia>(optionsFor(config), nullptr, m_spare);
 }
 
@@ -292,8 +305,11 @@ std::optional<QString> WebRtcCallMediaFactory::offerRefusal(const QString& offer
 QList<sip::CallAudioDevice> WebRtcCallMediaFactory::audioOutputs()
 {
     QList<sip::CallAudioDevice> out;
-    if (!media::MediaRuntime::ensureInitialized())
+    // Not before GStreamer has started: the UI thread does not wait for it.
+    if (!media::MediaRuntime::isStarted()) {
+        media::MediaRuntime::startInBackground();
         return out;
+    }
     std::shared_ptr<media::MediaElementFactory> elements = m_elements;
     if (!elements)
         elements = std::make_shared<media::DeviceMediaFactory>();

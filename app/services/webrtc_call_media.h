@@ -54,6 +54,7 @@ private:
 
     std::optional<media::MediaSessionOptions> m_options;
     std::unique_ptr<media::MediaSession> m_ready;
+    QPointer<media::MediaSession> m_preparing; // closed when overtaken or let go, so it ends at once
     int m_generation = 0; // a preparation of an older generation is dropped
     QTimer m_refresh;
 };

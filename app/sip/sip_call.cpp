@@ -126,6 +126,15 @@ SipRefer* SipCall::makeRefer()
     connect(refer, &SipRefer::progress, this, &SipCall::referProgress);
     // The far party reached the transfer target: our part of the call is over.
     connect(refer, &SipRefer::transferred, this, [this] { hangup(); });
+    connect(refer, &SipRefer::failed, this, [this](int code, const QByteArray& reason, bool refused) {
+        QString cause = QStringLiteral("Transfer refused by the other party");
+        if (!refused) {
+            cause = QStringLiteral("Transfer failed: ") + QString::number(code);
+            if (!reason.isEmpty())
+                cause += QLatin1Char(' ') + QString::fromUtf8(reason);
+        }
+        emitEvent(makeEvent(SipCallState::TransferFailed, SipOriginator::Remote, code, cause));
+    });
     return refer;
 }
 
@@ -228,7 +237,7 @@ void SipCall::finish(SipCallState state, SipOriginator originator, const QString
 
 void SipCall::maybeDone()
 {
-    if (!m_ended || m_done || m_busy > 0 || m_byePending)
+    if (!m_ended || m_done || m_busy > 0 || m_byePending || m_cancelPending)
         return;
     // An outgoing INVITE that we cancelled still waits to send its CANCEL, then for its
     // 487 (or a late 2xx to acknowledge and end).
@@ -253,12 +262,23 @@ void SipCall::transportLost()
     // A 2xx we acknowledged confirmed the far side's dialog: it gets its BYE later.
     if (m_dialog && m_dialog->state() == SipDialog::State::Confirmed)
         sendBye();
+    else if (m_direction == SipCallDirection::Outgoing && m_inviteSent && !m_cancelSent)
+        // The proxy keeps our INVITE ringing at the far end: a CANCEL over the next
+        // connection still finds its transaction (same branch), as a BYE waits too.
+        m_cancelPending = true;
     m_serverInvite = nullptr;
+    m_inviteTx = nullptr;
     finish(SipCallState::Failed, SipOriginator::System, QStringLiteral("Connection Error"));
 }
 
 void SipCall::transportRestored()
 {
+    if (m_cancelPending) {
+        m_cancelPending = false;
+        sendCancel();
+        maybeDone();
+        return;
+    }
     if (m_byePending) {
         m_byePending = false;
         m_env.layer->sendRequest(newRequest("BYE"));
@@ -431,7 +451,10 @@ QCoro::Task<void> SipCall::applyAnswer(SipMessage response, bool final)
     const int code = response.statusCode;
     bool ok = true;
     const std::optional<QString> sdp = sdpOf(response);
-    if (sdp && (!m_remoteAnswerApplied || *sdp != m_media->remoteDescription())) {
+    if (sdp && !sdpHasActiveMedia(*sdp, u"audio")) {
+        // The far side rejected our audio (port 0): a call without media is none.
+        ok = false;
+    } else if (sdp && (!m_remoteAnswerApplied || *sdp != m_media->remoteDescription())) {
         m_remoteAnswerApplied = true;
         ++m_busy;
         const QString answer = *sdp;
@@ -470,6 +493,10 @@ void SipCall::sendCancel()
 {
     if (m_cancelSent || !m_inviteSent)
         return;
+    if (!m_host->isConnected()) {
+        m_cancelPending = true;  // sent once the connection is back
+        return;
+    }
     m_cancelSent = true;
     SipMessage c = SipMessage::request("CANCEL", m_invite.requestUri);
     if (const auto via = m_invite.headerValues("via"); !via.isEmpty())

@@ -95,10 +95,12 @@ public:
     // The session goes away: end without telling anyone.
     void abandon();
     // The session's connection was lost: a call still being set up ends (its
-    // transactions are gone); an established one keeps its media and waits.
+    // transactions are gone; an INVITE of ours that may still ring gets its CANCEL once
+    // the connection is back); an established one keeps its media and waits.
     void transportLost();
-    // The session is connected again: a BYE that waited goes out, and an established call
-    // moves its dialog to the new connection by a re-INVITE (our Contact refreshed).
+    // The session is connected again: a BYE or CANCEL that waited goes out, and an
+    // established call moves its dialog to the new connection by a re-INVITE (our
+    // Contact refreshed).
     void transportRestored();
 
 Q_SIGNALS:
@@ -166,6 +168,7 @@ private:
     bool m_done = false;
     bool m_silent = false;
     bool m_byePending = false;  // our BYE waits for the connection
+    bool m_cancelPending = false;  // our CANCEL waits for the connection
     int m_busy = 0;  // coroutines in flight; the call stays until they are back
 
     bool m_localHold = false;

@@ -12,6 +12,17 @@ int sipfragStatus(const QByteArray& body)
     return parts[1].toInt();
 }
 
+QByteArray sipfragReason(const QByteArray& body)
+{
+    if (sipfragStatus(body) == 0)
+        return {};
+    // "SIP/2.0 486 Busy Here": what follows the code.
+    const QByteArray line = body.split('\n').value(0).trimmed();
+    const qsizetype code = line.indexOf(' ');
+    const qsizetype reason = line.indexOf(' ', code + 1);
+    return reason < 0 ? QByteArray() : line.mid(reason + 1).trimmed();
+}
+
 SipRefer::SipRefer(Dialog dialog, QObject* parent) : QObject(parent), m_dialog(std::move(dialog)) {}
 
 void SipRefer::refer(const SipUri& target, const SipUri& referrer)
@@ -24,9 +35,10 @@ void SipRefer::refer(const SipUri& target, const SipUri& referrer)
     m_pending = true;
     auto* t = m_dialog.layer->sendRequest(*r);
     connect(t, &SipClientTransaction::responseReceived, this, [this](const SipMessage& response) {
-        if (response.statusCode >= 300) {
+        if (response.statusCode >= 300 && m_pending) {
             m_pending = false;
             Q_EMIT progress(response.statusCode);
+            Q_EMIT failed(response.statusCode, response.reasonPhrase, true);
         }
     });
 }
@@ -47,6 +59,8 @@ void SipRefer::receiveNotify(SipServerTransaction* t)
         m_pending = false;
         if (status < 300)
             Q_EMIT transferred();
+        else
+            Q_EMIT failed(status, sipfragReason(request.body), false);
     }
 }
 

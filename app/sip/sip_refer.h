@@ -16,6 +16,8 @@ class SipTransactionLayer;
 // The status code of a "message/sipfrag" body (RFC 3420): "SIP/2.0 180 Ringing" gives
 // 180; 0 when unreadable.
 int sipfragStatus(const QByteArray& body);
+// Its reason phrase ("Ringing"); empty when unreadable.
+QByteArray sipfragReason(const QByteArray& body);
 
 // Our blind transfer inside one call's dialog (RFC 3515): the REFER, its implicit
 // "refer" subscription, and the NOTIFYs whose message/sipfrag bodies report the progress
@@ -44,6 +46,9 @@ Q_SIGNALS:
     void progress(int statusCode);
     // The far side reached the target; our part of the call is over.
     void transferred();
+    // The transfer did not happen: the far side refused the REFER (`refused`), or its
+    // NOTIFY reported that the call to the target failed. The call goes on.
+    void failed(int statusCode, const QByteArray& reasonPhrase, bool refused);
 
 private:
     Dialog m_dialog;

@@ -35,12 +35,16 @@ void SipRegistrator::registerNow(int expires)
     m_expires = expires;
     m_refreshTimer.stop();
     m_staleRetried = false;
+    sendWithKeptChallenge();
+}
+
+void SipRegistrator::sendWithKeptChallenge()
+{
     if (m_challenge) {
-        // Answer the last challenge at once; a stale nonce is retried below.
-        const QByteArray cnonce = randomToken(16);
+        // Answer the last challenge at once; a stale or replaced nonce is retried below.
         const auto auth = buildDigestAuthorization(*m_challenge, {m_id.authUser, m_id.password}, "REGISTER",
-                                                   m_id.registrar.toString(), cnonce, ++m_nonceCount);
-        send(m_challengeHeader, auth);
+                                                   m_id.registrar.toString(), randomToken(16), ++m_nonceCount);
+        send(m_challengeHeader, auth, true);
         return;
     }
     send(std::nullopt, std::nullopt);
@@ -52,13 +56,7 @@ void SipRegistrator::unregister()
     m_unregistering = true;
     m_expires = 0;
     m_staleRetried = false;
-    if (m_challenge) {
-        const auto auth = buildDigestAuthorization(*m_challenge, {m_id.authUser, m_id.password}, "REGISTER",
-                                                   m_id.registrar.toString(), randomToken(16), ++m_nonceCount);
-        send(m_challengeHeader, auth);
-        return;
-    }
-    send(std::nullopt, std::nullopt);
+    sendWithKeptChallenge();
 }
 
 std::optional<std::chrono::milliseconds> SipRegistrator::pendingRefresh() const
@@ -75,7 +73,8 @@ void SipRegistrator::transportLost()
     m_pending = nullptr;
 }
 
-void SipRegistrator::send(std::optional<QByteArray> authorizationHeader, std::optional<QByteArray> authorization)
+void SipRegistrator::send(std::optional<QByteArray> authorizationHeader, std::optional<QByteArray> authorization,
+                          bool keptChallenge)
 {
     SipMessage r = SipMessage::request("REGISTER", m_id.registrar);
     r.addHeader("Via", "SIP/2.0/" + m_id.viaTransport + ' ' + m_id.viaHost + ";branch=" + newBranch());
@@ -90,6 +89,7 @@ void SipRegistrator::send(std::optional<QByteArray> authorizationHeader, std::op
     r.addHeader("Allow", "INVITE,ACK,CANCEL,BYE,OPTIONS,INFO,REFER,NOTIFY,UPDATE");
     r.addHeader("User-Agent", m_id.userAgent);
     m_lastHadCredentials = authorization.has_value();
+    m_lastUsedKeptChallenge = keptChallenge && authorization.has_value();
     if (authorizationHeader && authorization)
         r.addHeader(*authorizationHeader, *authorization);
     auto* t = m_layer->sendRequest(r);
@@ -119,6 +119,11 @@ void SipRegistrator::handleResponse(const SipMessage& response)
                 m_staleRetried = true;
                 retry = true;
             } else if (!m_lastHadCredentials) {
+                retry = true;
+            } else if (m_lastUsedKeptChallenge && m_challenge && challenge->nonce != m_challenge->nonce) {
+                // Credentials made for an earlier challenge, met by a new nonce: a registrar
+                // that restarted knows none of its old nonces (RFC 7616 section 3.3). The
+                // answer to this one is what tells whether the credentials are refused.
                 retry = true;
             }
         }

@@ -28,7 +28,8 @@ struct SipRegistrationIdentity {
 };
 
 // Keeps one REGISTER binding (RFC 3261 section 10) with digest authentication:
-// challenges answered once per request, a stale nonce retried once, refresh before expiry,
+// challenges answered once per request, a stale nonce retried once, credentials from an
+// earlier challenge (a refresh) sent again once for a new one, refresh before expiry,
 // unregister of our own contact. UI thread.
 class SipRegistrator : public QObject {
     Q_OBJECT
@@ -52,7 +53,11 @@ Q_SIGNALS:
     void unregisterFinished();
 
 private:
-    void send(std::optional<QByteArray> authorizationHeader, std::optional<QByteArray> authorization);
+    // `keptChallenge`: the credentials answer an earlier request's challenge.
+    void send(std::optional<QByteArray> authorizationHeader, std::optional<QByteArray> authorization,
+              bool keptChallenge = false);
+    // Answers the challenge kept from an earlier request, or sends without credentials.
+    void sendWithKeptChallenge();
     void handleResponse(const SipMessage& response);
     void finish(bool success, const SipMessage& response);
 
@@ -65,6 +70,7 @@ private:
     bool m_registered = false;
     bool m_unregistering = false;
     bool m_lastHadCredentials = false;
+    bool m_lastUsedKeptChallenge = false;  // its credentials answered an earlier request's challenge
     bool m_staleRetried = false;
     std::optional<SipDigestChallenge> m_challenge;
     QByteArray m_challengeHeader;  // "Authorization" or "Proxy-Authorization"

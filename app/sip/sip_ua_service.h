@@ -76,6 +76,7 @@ enum class SipCallState {
     Failed,          // ended before it was established
     Ended,           // ended after it was established
     Refer,           // the far side asked us to call someone else (never reported: refused)
+    TransferFailed,  // our blind transfer did not happen (cause says why); the call goes on
 };
 
 enum class SipOriginator { Local, Remote, System };

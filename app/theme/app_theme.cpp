@@ -51,7 +51,7 @@ ThemeData QuorvexTheme::darkTheme()
 {
     ThemeData t;
     t.isDark = true;
-    t.primary = rgb(0x3B82F6);
+    t.primary = rgb(0x3D84F6); // the palette's dark accent (4.5:1 on a dark card)
     t.onPrimary = rgb(0xFFFFFF);
     t.secondary = rgb(0x38BDF8);
     t.onSecondary = rgb(0x0F172A);
@@ -68,12 +68,12 @@ ThemeData QuorvexTheme::darkTheme()
     t.cardColor = rgb(0x151F32);
     t.cardBorder = rgb(0x334155);
     t.navBackground = rgb(0x151F32);
-    t.navIndicator = alpha(0x3B82F6, 0.20);
+    t.navIndicator = alpha(0x3D84F6, 0.20);
     t.navSelected = rgb(0x60A5FA);
     t.navUnselected = rgb(0xCBD5E1);
     t.fieldFill = rgb(0x0B1120);
     t.fieldBorder = rgb(0x334155);
-    t.fieldFocusBorder = rgb(0x3B82F6);
+    t.fieldFocusBorder = rgb(0x3D84F6);
     t.sheetBackground = rgb(0x151F32);
     return _polish(t);
 }

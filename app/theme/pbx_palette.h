@@ -21,6 +21,12 @@ class PbxPalette {
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor card READ card CONSTANT)
     Q_PROPERTY(QColor background READ background CONSTANT)
+    // The one on/off switch of every screen, drawn from the roles so that each part stands
+    // out from the card, the subtle fill and the page (3:1 for controls, both themes).
+    Q_PROPERTY(QColor switchTrackOn READ switchTrackOn CONSTANT)
+    Q_PROPERTY(QColor switchKnobOn READ switchKnobOn CONSTANT)
+    Q_PROPERTY(QColor switchOutlineOff READ switchOutlineOff CONSTANT)
+    Q_PROPERTY(QColor switchKnobOff READ switchKnobOff CONSTANT)
 
 public:
     bool isDark = false;
@@ -32,9 +38,18 @@ public:
     QColor textMuted() const { return pick(0x64748B, 0x94A3B8); }
     QColor border() const { return pick(0xE2E8F0, 0x334155); }
     QColor subtleFill() const { return pick(0xF1F5F9, 0x1E293B); }
-    QColor accent() const { return pick(0x2563EB, 0x3B82F6); }
+    // The dark accent is a shade lighter than #3B82F6, which reads at 4.48:1 on a dark card
+    // (4.58:1 now), under the 4.5:1 text needs.
+    QColor accent() const { return pick(0x2563EB, 0x3D84F6); }
     QColor card() const { return pick(0xFFFFFF, 0x151F32); }
     QColor background() const { return pick(0xF8FAFC, 0x0B1120); }
+
+    // On: the accent track with a white knob. Off: no fill, so the surface shows through,
+    // with a muted outline and knob.
+    QColor switchTrackOn() const { return accent(); }
+    QColor switchKnobOn() const { return QColor::fromRgb(0xFFFFFF); }
+    QColor switchOutlineOff() const { return textMuted(); }
+    QColor switchKnobOff() const { return textMuted(); }
 
     bool operator==(const PbxPalette&) const = default;
 
@@ -65,6 +80,11 @@ public:
 
     // A tone put on a surface: the colour at the given opacity (fills 0.12, borders 0.28 to 0.35).
     Q_INVOKABLE static QColor tint(const QColor& colour, qreal opacity);
+    // Text and icons on a fill of this colour: white, or the light theme's text colour where
+    // white would read poorly (on the good and warning tones white stays under 4.5:1).
+    Q_INVOKABLE static QColor onTone(const QColor& fill);
+    // The WCAG 2.1 contrast ratio of two opaque colours (1 to 21).
+    static double contrast(const QColor& a, const QColor& b);
 };
 
 } // namespace quorvex

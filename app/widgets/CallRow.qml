@@ -71,7 +71,7 @@ Item {
             Text {
                 objectName: "callRowSubtitle"
                 width: parent.width - 18
-                text: CallRowRules.subtitle(row.record)
+                text: CallRowRules.subtitle(row.record, CallRowRules.day)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: row.palette.textMuted

@@ -60,27 +60,13 @@ B.AbstractButton {
             }
         }
 
-        Rectangle {
+        ToggleSwitch {
             id: track
             objectName: "switchRowTrack"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            width: 46
-            height: 28
-            radius: 14
-            color: row.checked ? row.accent : row.palette.subtleFill
-            border.width: row.visualFocus ? 2 : 1
-            border.color: row.visualFocus ? row.accent : row.checked ? row.accent : row.palette.border
-            Behavior on color { ColorAnimation { duration: 150 } }
-            Rectangle {
-                width: 22
-                height: 22
-                radius: 11
-                y: 3
-                x: row.checked ? parent.width - width - 3 : 3
-                color: row.checked ? "white" : row.palette.textMuted
-                Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-            }
+            checked: row.checked
+            focusRing: row.visualFocus
         }
     }
 }

@@ -38,6 +38,7 @@ B.Button {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                visible: control.text !== ""
                 text: control.text
                 textFormat: Text.PlainText
                 color: control.foreground

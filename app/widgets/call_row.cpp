@@ -7,6 +7,45 @@
 
 namespace quorvex {
 
+CallRowRules::CallRowRules(QObject* parent)
+    : CallRowRules([] { return QDateTime::currentDateTime(); }, parent)
+{
+}
+
+CallRowRules::CallRowRules(std::function<QDateTime()> clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(std::move(clock))
+{
+    m_midnight.setSingleShot(true);
+    m_midnight.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_midnight, &QTimer::timeout, this, &CallRowRules::checkDay);
+    checkDay();
+}
+
+qint64 CallRowRules::msToNextDay(const QDateTime& now)
+{
+    const QDateTime next(now.date().addDays(1), QTime(0, 0), now.timeZone());
+    // A second past midnight, so the new day has surely begun when the check runs.
+    return std::max<qint64>(now.msecsTo(next), 0) + 1000;
+}
+
+void CallRowRules::checkDay()
+{
+    const QDateTime now = m_clock();
+    const qint64 day = now.date().toJulianDay();
+    // Armed again from the clock each time: a timer that fired early (the clock was set
+    // back) or late (the machine slept) still lands on the next midnight.
+    m_midnight.start(std::chrono::milliseconds(msToNextDay(now)));
+    if (day == m_day)
+        return;
+    const bool first = m_day == 0;
+    m_day = day;
+    if (!first)
+        Q_EMIT dayChanged();
+}
+
+QString CallRowRules::subtitle(const CdrRecord& record, qint64) { return subtitle(record); }
+
 QString CallRowRules::number(const CdrRecord& record)
 {
     const bool inbound = record.direction == QLatin1String("inbound");

@@ -5,8 +5,9 @@ import Quorvex
 // What the screens read of the controller and the synchronous operations they call, by
 // the names they use: one line per member, named after it, grouped by area. The tests'
 // build lints this file against the controller's type (a missing or misnamed member fails
-// it), and tst_controller_completeness reads every line from the real controller.
-// An area that lands adds its lines here.
+// it), and tst_controller_completeness reads every line from the real controller. The
+// administration, live-operations, billing and AI areas are read through their objects
+// (`controller.admin` ...). An area that lands adds its lines here.
 QtObject {
     id: surface
     required property QuorvexController controller
@@ -57,26 +58,33 @@ QtObject {
     readonly property bool realtimeConnected: surface.controller.realtimeConnected
     readonly property int teamUnreadTotal: surface.controller.teamUnreadTotal
 
-    // billing
-    readonly property var tenants: surface.controller.tenants
-    readonly property var transactions: surface.controller.transactions
-    readonly property var planUsage: surface.controller.planUsage
-    readonly property var globalRates: surface.controller.globalRates
-    readonly property real walletBalance: surface.controller.walletBalance
-    readonly property string billingType: surface.controller.billingType
-    readonly property var voicemails: surface.controller.voicemails
-    readonly property int unreadVoicemailCount: surface.controller.unreadVoicemailCount
-    readonly property var crmContacts: surface.controller.crmContacts
-    function matchRateForNumber() { return surface.controller.matchRateForNumber("+44 20 7946 0321") }
-    function estimatedMinutesForRate() { return surface.controller.estimatedMinutesForRate(0.03) }
-    function recordingStreamUrl() { return surface.controller.recordingStreamUrl("rec_7f3a91") }
+    // admin: `controller.admin`
+    readonly property bool pbxHubLoading: surface.controller.admin.pbxHubLoading
 
-    // ai
-    readonly property bool smsEnabled: surface.controller.smsEnabled
-    readonly property bool whatsappEnabled: surface.controller.whatsappEnabled
-    readonly property string countryCode: surface.controller.countryCode
-    readonly property string agoraAppId: surface.controller.agoraAppId
-    readonly property bool agoraHasCertificate: surface.controller.agoraHasCertificate
-    readonly property bool agoraEnabled: surface.controller.agoraEnabled
-    function clearAgoraSession() { surface.controller.clearAgoraSession() }
+    // liveops: `controller.liveOps`
+    readonly property var liveOps: surface.controller.liveOps.liveOps
+    function markMissedCallsRead() { surface.controller.liveOps.markMissedCallsRead() }
+
+    // billing: `controller.billing`
+    readonly property var tenants: surface.controller.billing.tenants
+    readonly property var transactions: surface.controller.billing.transactions
+    readonly property var planUsage: surface.controller.billing.planUsage
+    readonly property var globalRates: surface.controller.billing.globalRates
+    readonly property real walletBalance: surface.controller.billing.walletBalance
+    readonly property string billingType: surface.controller.billing.billingType
+    readonly property var voicemails: surface.controller.billing.voicemails
+    readonly property int unreadVoicemailCount: surface.controller.billing.unreadVoicemailCount
+    readonly property var crmContacts: surface.controller.billing.crmContacts
+    function matchRateForNumber() { return surface.controller.billing.matchRateForNumber("+44 20 7946 0321") }
+    function estimatedMinutesForRate() { return surface.controller.billing.estimatedMinutesForRate(0.03) }
+    function recordingStreamUrl() { return surface.controller.billing.recordingStreamUrl("rec_7f3a91") }
+
+    // ai: `controller.ai`
+    readonly property bool smsEnabled: surface.controller.ai.smsEnabled
+    readonly property bool whatsappEnabled: surface.controller.ai.whatsappEnabled
+    readonly property string countryCode: surface.controller.ai.countryCode
+    readonly property string agoraAppId: surface.controller.ai.agoraAppId
+    readonly property bool agoraHasCertificate: surface.controller.ai.agoraHasCertificate
+    readonly property bool agoraEnabled: surface.controller.ai.agoraEnabled
+    function clearAgoraSession() { surface.controller.ai.clearAgoraSession() }
 }

@@ -11,6 +11,7 @@
 #include "support/fake_sip_user_agent.h"
 #include "support/fake_wake_lock.h"
 #include "controller/api_service.h"
+#include "controller/controller_platform.h"
 #include "platform/desktop_appearance.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
@@ -76,6 +77,9 @@ inline std::optional<QString> storedValue(const QString& key)
 }
 
 class ControllerFixture {
+    // Keeps `aiSummaryReadsNotified` as the live-operations area notifies.
+    void countAiSummaryReadsNotified();
+
 public:
     FakeService* service = nullptr;
     QuorvexController* controller = nullptr;
@@ -133,9 +137,7 @@ public:
         appearance = new DesktopAppearance;
         platform.appearance = appearance;
         controller = new QuorvexController(std::move(platform));
-        QObject::connect(controller, &QuorvexController::liveOpsChanged, controller, [this] {
-            aiSummaryReadsNotified = service->countOf("GET", QStringLiteral("/api/ai-agents/analytics"));
-        });
+        countAiSummaryReadsNotified();
         service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
         service->on("POST", QStringLiteral("/api/auth/logout"), Reply::json(Json::object()));
@@ -157,14 +159,8 @@ public:
 
     // Waits until the reads of the full refresh that sign-in starts have landed: the hub
     // load, and the reports whose last read, the AI summary, notifies when it ends.
-    void settleRefreshReads()
-    {
-        QTRY_VERIFY(!controller->pbxHubLoading());
-        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/dashboard/stats")) >= 1);
-        QTRY_VERIFY(service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")) >= 1
-                    && aiSummaryReadsNotified == service->countOf("GET", QStringLiteral("/api/ai-agents/analytics")));
-        QCoreApplication::processEvents();
-    }
+    // (controller_fixture.cpp: the area objects' headers stay out of every test.)
+    void settleRefreshReads();
 
     // The scripted SIP agent reports the registrar's answer: the softphone is registered.
     void reportSipRegistered()

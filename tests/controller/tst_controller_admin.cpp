@@ -2,7 +2,9 @@
 // the eleven kinds (request, reload before the answer, refusals that change nothing),
 // company creation, the extension's two-step save and the SIP password reset.
 
+#include "controller/admin_area.h"
 #include "controller/controller_fixture.h"
+#include "controller/liveops_area.h"
 #include "support/test_main.h"
 
 #include <QSet>
@@ -69,17 +71,17 @@ private:
     {
         const QuorvexController& c = *f.controller;
         const auto first = [](const auto& list, auto field) { return list.isEmpty() ? QStringLiteral("-") : field(list.first()); };
-        return {first(c.extensions(), [](const PbxExtension& r) { return r.callerIdName; }),
-                first(c.queues(), [](const PbxQueue& r) { return r.name; }),
-                first(c.dids(), [](const PbxDid& r) { return r.phoneNumber; }),
-                first(c.ringGroups(), [](const PbxRingGroup& r) { return r.name; }),
-                first(c.ivrs(), [](const PbxIvr& r) { return r.name; }),
-                first(c.conferences(), [](const PbxConference& r) { return r.name; }),
-                first(c.recordings(), [](const PbxRecording& r) { return r.name; }),
-                first(c.timeConditions(), [](const PbxTimeCondition& r) { return r.name; }),
-                first(c.outboundRoutes(), [](const PbxOutboundRoute& r) { return r.name; }),
-                first(c.blacklistItems(), [](const PbxBlacklistItem& r) { return r.reason; }),
-                first(c.carrierTrunks(), [](const PbxCarrierTrunk& r) { return r.carrierName; })};
+        return {first(c.admin()->extensions(), [](const PbxExtension& r) { return r.callerIdName; }),
+                first(c.admin()->queues(), [](const PbxQueue& r) { return r.name; }),
+                first(c.admin()->dids(), [](const PbxDid& r) { return r.phoneNumber; }),
+                first(c.admin()->ringGroups(), [](const PbxRingGroup& r) { return r.name; }),
+                first(c.admin()->ivrs(), [](const PbxIvr& r) { return r.name; }),
+                first(c.admin()->conferences(), [](const PbxConference& r) { return r.name; }),
+                first(c.admin()->recordings(), [](const PbxRecording& r) { return r.name; }),
+                first(c.admin()->timeConditions(), [](const PbxTimeCondition& r) { return r.name; }),
+                first(c.admin()->outboundRoutes(), [](const PbxOutboundRoute& r) { return r.name; }),
+                first(c.admin()->blacklistItems(), [](const PbxBlacklistItem& r) { return r.reason; }),
+                first(c.admin()->carrierTrunks(), [](const PbxCarrierTrunk& r) { return r.carrierName; })};
     }
 
     static QStringList all(const QString& tag) { return QStringList(kHubPaths.size(), tag); }
@@ -95,7 +97,7 @@ private:
     void loadHub(const QString& tag)
     {
         serveHub(tag);
-        QCoro::waitFor(f.controller->fetchPbxHubData());
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
         QCOMPARE(hub(), all(tag));
         f.service->clearRequests();
     }
@@ -130,7 +132,7 @@ private Q_SLOTS:
         signInAs(role);
         QCOMPARE(f.controller->isSuperAdminUser(), superAdmin);
         f.service->clearRequests();
-        QCoro::waitFor(f.controller->fetchPbxHubData());
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
         for (int i = 0; i < kHubPaths.size(); ++i)
             QCOMPARE(f.service->countOf("GET", kHubPaths[i]), i < lists ? 1 : 0);
         // What a role may not read stays empty, whatever the service would answer.
@@ -146,10 +148,10 @@ private Q_SLOTS:
         f.service->on("GET", QStringLiteral("/api/queues"), Reply::json(Json::array()));
         f.service->on("GET", QStringLiteral("/api/dids"), Reply::json(500, Json{{"error", "down"}}));
         f.service->on("GET", QStringLiteral("/api/ivrs"), Reply::json(Json{{"ivrs", Json::array()}}));
-        QCoro::waitFor(f.controller->fetchPbxHubData());
-        QVERIFY(f.controller->queues().isEmpty());
-        QCOMPARE(f.controller->dids().size(), 1);
-        QVERIFY(f.controller->ivrs().isEmpty());
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QVERIFY(f.controller->admin()->queues().isEmpty());
+        QCOMPARE(f.controller->admin()->dids().size(), 1);
+        QVERIFY(f.controller->admin()->ivrs().isEmpty());
     }
 
     // Each list is replaced as its own answer lands; the flag holds until the last one.
@@ -159,18 +161,18 @@ private Q_SLOTS:
         serveHub(QStringLiteral("second"));
         f.service->on("GET", QStringLiteral("/api/queues"),
                       Reply::held(Reply::json(Json::array({Json{{"id", "q_9"}, {"name", "late"}}}))));
-        QSignalSpy adminChanged(f.controller, &QuorvexController::adminChanged);
-        QCoro::Task<void> load = f.controller->fetchPbxHubData();
-        QVERIFY(f.controller->pbxHubLoading());
-        QTRY_COMPARE(f.controller->extensions().first().callerIdName, QStringLiteral("second"));
-        QTRY_COMPARE(f.controller->blacklistItems().first().reason, QStringLiteral("second"));
-        QVERIFY(f.controller->pbxHubLoading());
-        QCOMPARE(f.controller->queues().first().name, QStringLiteral("first"));
+        QSignalSpy adminChanged(f.controller->admin(), &AdminArea::changed);
+        QCoro::Task<void> load = f.controller->admin()->fetchPbxHubData();
+        QVERIFY(f.controller->admin()->pbxHubLoading());
+        QTRY_COMPARE(f.controller->admin()->extensions().first().callerIdName, QStringLiteral("second"));
+        QTRY_COMPARE(f.controller->admin()->blacklistItems().first().reason, QStringLiteral("second"));
+        QVERIFY(f.controller->admin()->pbxHubLoading());
+        QCOMPARE(f.controller->admin()->queues().first().name, QStringLiteral("first"));
         QTRY_COMPARE(f.service->heldCount(), 1);
         f.service->releaseHeld();
         QCoro::waitFor(load);
-        QVERIFY(!f.controller->pbxHubLoading());
-        QCOMPARE(f.controller->queues().first().name, QStringLiteral("late"));
+        QVERIFY(!f.controller->admin()->pbxHubLoading());
+        QCOMPARE(f.controller->admin()->queues().first().name, QStringLiteral("late"));
         QVERIFY(adminChanged.size() >= 11);
     }
 
@@ -179,15 +181,15 @@ private Q_SLOTS:
         signInAs(QStringLiteral("super_admin"));
         f.service->on("GET", QStringLiteral("/api/extensions"),
                       Reply::held(Reply::json(Json::array({Json{{"id", "ext_7"}, {"caller_id_name", "late"}}}))));
-        QCoro::Task<void> load = f.controller->fetchPbxHubData();
+        QCoro::Task<void> load = f.controller->admin()->fetchPbxHubData();
         QTRY_COMPARE(f.service->heldCount(), 1);
         QCoro::waitFor(f.controller->logout());
         QCOMPARE(hub(), all(QStringLiteral("-")));
-        QVERIFY(!f.controller->pbxHubLoading());
+        QVERIFY(!f.controller->admin()->pbxHubLoading());
         f.service->releaseHeld();
         QCoro::waitFor(load);
         QCOMPARE(hub(), all(QStringLiteral("-")));
-        QVERIFY(!f.controller->pbxHubLoading());
+        QVERIFY(!f.controller->admin()->pbxHubLoading());
     }
 
     void writes_data()
@@ -202,7 +204,13 @@ private Q_SLOTS:
         const QByteArray ext = "/api/extensions/" + kEncodedId;
         QTest::newRow("createExtension")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createExtension("tnt_1", "1001", "Front Desk", "", "pw-secret-1", "1234", "always", "");
+                   const PbxExtensionDraft draft{.tenantId = "tnt_1",
+                                                 .extensionNumber = "1001",
+                                                 .callerIdName = "Front Desk",
+                                                 .sipPassword = QStringLiteral("pw-secret-1"),
+                                                 .voicemailPin = QStringLiteral("1234"),
+                                                 .recordingPolicy = "always"};
+                   return c.admin()->createExtension(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/extensions")
             << QByteArray(R"({"tenant_id":"tnt_1","extension_number":"1001","caller_id_name":"Front Desk","caller_id_number":"1001","sip_password":"pw-secret-1","voicemail_pin":"1234","recording_policy":"always","forward_to":""})")
@@ -211,80 +219,137 @@ private Q_SLOTS:
             << WriteCall{[](QuorvexController& c) {
                    PbxExtension e = withId(PbxExtension{}, kId);
                    e.extensionNumber = QStringLiteral("1001");
-                   return c.updateExtension(e, "Front Desk", "+13125550100", false, "active", QStringLiteral("newpass123"),
-                                            std::nullopt, "never", "1002", true);
+                   const PbxExtensionDraft draft{.callerIdName = "Front Desk",
+                                                 .callerIdNumber = "+13125550100",
+                                                 .sipPassword = QStringLiteral("newpass123"),
+                                                 .recordingPolicy = "never",
+                                                 .forwardTo = "1002",
+                                                 .webrtcEnabled = false,
+                                                 .status = "active",
+                                                 .dndEnabled = true};
+                   return c.admin()->updateExtension(e, draft);
                }}
             << QByteArray("PUT") << ext
             << QByteArray(R"({"caller_id_name":"Front Desk","caller_id_number":"+13125550100","webrtc_enabled":false,"status":"active","sip_password":"newpass123"})")
             << "Updated Ext 1001 settings on FreeSWITCH." << "Extension update failed (500).";
         QTest::newRow("deleteExtension")
-            << WriteCall{[](QuorvexController& c) { return c.deleteExtension(kId); }} << QByteArray("DELETE") << ext
+            << WriteCall{[](QuorvexController& c) { return c.admin()->deleteExtension(kId); }} << QByteArray("DELETE") << ext
             << QByteArray() << "Deleted SIP extension." << "Could not delete extension.";
 
         const QByteArray queue = "/api/queues/" + kEncodedId;
         QTest::newRow("createQueue")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createQueue("tnt_1", "Front Desk", "500", "longest-idle-agent", 180, 20, {"1002", "1005"},
-                                        "voicemail", "1001", true, {"1001"}, 60);
+                   const PbxQueueDraft draft{.tenantId = "tnt_1",
+                                             .name = "Front Desk",
+                                             .queueExtension = "500",
+                                             .strategy = "longest-idle-agent",
+                                             .maxWaitSec = 180,
+                                             .slaTargetSec = 20,
+                                             .agents = {"1002", "1005"},
+                                             .overflowType = "voicemail",
+                                             .overflowTarget = "1001",
+                                             .callbackEnabled = true,
+                                             .backupAgents = {"1001"},
+                                             .backupAfterSec = 60};
+                   return c.admin()->createQueue(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/queues")
             << QByteArray(R"({"tenant_id":"tnt_1","name":"Front Desk","queue_extension":"500","strategy":"longest-idle-agent","max_wait_sec":180,"sla_target_sec":20,"agents":["1002","1005"],"overflow_type":"voicemail","overflow_target":"1001","callback_enabled":true,"backup_agents":["1001"],"backup_after_sec":60})")
             << "Created ACD Queue 500 (Front Desk)." << "Could not create queue.";
         QTest::newRow("updateQueue")
             << WriteCall{[](QuorvexController& c) {
-                   return c.updateQueue(kId, "Front Desk", "round-robin", 240, {"1002"}, "ivr", "ivr_main", false, {}, 90,
-                                        "active");
+                   const PbxQueueDraft draft{.name = "Front Desk",
+                                             .strategy = "round-robin",
+                                             .maxWaitSec = 240,
+                                             .agents = {"1002"},
+                                             .overflowType = "ivr",
+                                             .overflowTarget = "ivr_main",
+                                             .callbackEnabled = false,
+                                             .backupAgents = {},
+                                             .backupAfterSec = 90,
+                                             .status = "active"};
+                   return c.admin()->updateQueue(kId, draft);
                }}
             << QByteArray("PUT") << queue
             << QByteArray(R"({"name":"Front Desk","strategy":"round-robin","max_wait_sec":240,"agents":["1002"],"overflow_type":"ivr","overflow_target":"ivr_main","callback_enabled":false,"backup_agents":[],"backup_after_sec":90,"status":"active"})")
             << "Updated Queue \"Front Desk\"." << "Queue update failed.";
-        QTest::newRow("deleteQueue") << WriteCall{[](QuorvexController& c) { return c.deleteQueue(kId); }}
+        QTest::newRow("deleteQueue") << WriteCall{[](QuorvexController& c) { return c.admin()->deleteQueue(kId); }}
                                      << QByteArray("DELETE") << queue << QByteArray() << "Deleted call queue."
                                      << "Could not delete queue.";
 
         const QByteArray group = "/api/ring-groups/" + kEncodedId;
         QTest::newRow("createRingGroup")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createRingGroup("tnt_1", "Clinicians", "602", "sequential", {"1006", ""}, 20, "voicemail", "1006");
+                   const PbxRingGroupDraft draft{.tenantId = "tnt_1",
+                                                 .name = "Clinicians",
+                                                 .groupExtension = "602",
+                                                 .strategy = "sequential",
+                                                 .members = {"1006", ""},
+                                                 .ringTimeout = 20,
+                                                 .fallbackType = "voicemail",
+                                                 .fallbackTarget = "1006"};
+                   return c.admin()->createRingGroup(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/ring-groups")
             << QByteArray(R"({"tenant_id":"tnt_1","name":"Clinicians","group_extension":"602","strategy":"sequential","members":["1006",""],"ring_timeout":20,"fallback_type":"voicemail","fallback_target":"1006"})")
             << "Created Ring Group 602 (Clinicians)." << "Could not create ring group.";
         QTest::newRow("updateRingGroup")
             << WriteCall{[](QuorvexController& c) {
-                   return c.updateRingGroup(withId(PbxRingGroup{}, kId), "Clinicians", "simultaneous", {"1006", "1007"}, 25,
-                                            "queue", "500");
+                   const PbxRingGroupDraft draft{.name = "Clinicians",
+                                                 .strategy = "simultaneous",
+                                                 .members = {"1006", "1007"},
+                                                 .ringTimeout = 25,
+                                                 .fallbackType = "queue",
+                                                 .fallbackTarget = "500"};
+                   return c.admin()->updateRingGroup(withId(PbxRingGroup{}, kId), draft);
                }}
             << QByteArray("PUT") << group
             << QByteArray(R"({"name":"Clinicians","strategy":"simultaneous","members":["1006","1007"],"ring_timeout":25,"fallback_type":"queue","fallback_target":"500"})")
             << "Updated Ring Group \"Clinicians\"." << "Ring group update failed.";
-        QTest::newRow("deleteRingGroup") << WriteCall{[](QuorvexController& c) { return c.deleteRingGroup(kId); }}
+        QTest::newRow("deleteRingGroup") << WriteCall{[](QuorvexController& c) { return c.admin()->deleteRingGroup(kId); }}
                                          << QByteArray("DELETE") << group << QByteArray() << "Deleted ring group."
                                          << "Could not delete ring group.";
 
         const QByteArray ivr = "/api/ivrs/" + kEncodedId;
         QTest::newRow("createIvr")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createIvr("tnt_1", "Main Menu", "ivr/welcome.wav", 6, TextMap{{"1", "queue:501"}, {"0", "hangup"}});
+                   const PbxIvrDraft draft{.tenantId = "tnt_1",
+                                           .name = "Main Menu",
+                                           .greetingAudioPath = "ivr/welcome.wav",
+                                           .timeout = 6,
+                                           .keys = TextMap{{"1", "queue:501"}, {"0", "hangup"}}};
+                   return c.admin()->createIvr(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/ivrs")
             << QByteArray(R"({"tenant_id":"tnt_1","name":"Main Menu","greeting_audio_path":"ivr/welcome.wav","timeout":6,"digit_actions":{"1":{"action":"transfer","param":"501"},"0":{"action":"hangup","param":""}}})")
             << "Created IVR Menu \"Main Menu\"." << "Could not create IVR.";
         QTest::newRow("updateIvr")
             << WriteCall{[](QuorvexController& c) {
-                   return c.updateIvr(kId, "Main Menu", "ivr/welcome.wav", 5, "active", TextMap{{"1", "queue:501"}});
+                   const PbxIvrDraft draft{.name = "Main Menu",
+                                           .greetingAudioPath = "ivr/welcome.wav",
+                                           .timeout = 5,
+                                           .status = "active",
+                                           .keys = TextMap{{"1", "queue:501"}}};
+                   return c.admin()->updateIvr(kId, draft);
                }}
             << QByteArray("PUT") << ivr
             << QByteArray(R"({"name":"Main Menu","greeting_audio_path":"ivr/welcome.wav","timeout":5,"status":"active","digit_actions":{"1":{"action":"transfer","param":"501"}}})")
             << "Updated IVR \"Main Menu\"." << "IVR update failed.";
-        QTest::newRow("deleteIvr") << WriteCall{[](QuorvexController& c) { return c.deleteIvr(kId); }}
+        QTest::newRow("deleteIvr") << WriteCall{[](QuorvexController& c) { return c.admin()->deleteIvr(kId); }}
                                    << QByteArray("DELETE") << ivr << QByteArray() << "Deleted IVR menu."
                                    << "Could not delete IVR.";
 
         const QByteArray did = "/api/dids/" + kEncodedId;
         QTest::newRow("createDid")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createDid("tnt_1", "+13125550100", "+1", "ivr", "Main Menu", 4.5, 0.0085);
+                   const PbxDidDraft draft{.tenantId = "tnt_1",
+                                           .phoneNumber = "+13125550100",
+                                           .countryCode = "+1",
+                                           .routingType = QStringLiteral("ivr"),
+                                           .routingTargetLabel = QStringLiteral("Main Menu"),
+                                           .monthlyRental = 4.5,
+                                           .inboundRatePerMin = 0.0085};
+                   return c.admin()->createDid(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/dids")
             << QByteArray(R"({"tenant_id":"tnt_1","phone_number":"+13125550100","country_code":"+1","routing_type":"ivr","routing_target_label":"Main Menu","monthly_rental":4.5,"inbound_rate_per_min":0.0085})")
@@ -293,50 +358,72 @@ private Q_SLOTS:
             << WriteCall{[](QuorvexController& c) {
                    PbxDid d = withId(PbxDid{}, kId);
                    d.phoneNumber = QStringLiteral("+13125550100");
-                   return c.updateDid(d, QStringLiteral("queue"), std::nullopt, "active", 0.01);
+                   const PbxDidDraft draft{.routingType = QStringLiteral("queue"), .inboundRatePerMin = 0.01, .status = "active"};
+                   return c.admin()->updateDid(d, draft);
                }}
             << QByteArray("PUT") << did << QByteArray(R"({"routing_type":"queue","status":"active","inbound_rate_per_min":0.01})")
             << "Updated DID +13125550100 routing." << "DID update failed.";
-        QTest::newRow("deleteDid") << WriteCall{[](QuorvexController& c) { return c.deleteDid(kId); }}
+        QTest::newRow("deleteDid") << WriteCall{[](QuorvexController& c) { return c.admin()->deleteDid(kId); }}
                                    << QByteArray("DELETE") << did << QByteArray() << "Removed inbound DID."
                                    << "Could not delete DID.";
 
         const QByteArray conf = "/api/conferences/" + kEncodedId;
         QTest::newRow("createConference")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createConference("tnt_1", "Partners Huddle", "3000", "2468", "8642", false, 10);
+                   const PbxConferenceDraft draft{.tenantId = "tnt_1",
+                                                  .name = "Partners Huddle",
+                                                  .roomNumber = "3000",
+                                                  .memberPin = "2468",
+                                                  .moderatorPin = "8642",
+                                                  .recordConference = false,
+                                                  .maxMembers = 10};
+                   return c.admin()->createConference(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/conferences")
             << QByteArray(R"({"tenant_id":"tnt_1","name":"Partners Huddle","room_number":"3000","member_pin":"2468","moderator_pin":"8642","record_conference":false,"max_members":10})")
             << "Created Conference Bridge 3000 (Partners Huddle)." << "Could not create conference.";
         QTest::newRow("updateConference")
             << WriteCall{[](QuorvexController& c) {
-                   return c.updateConference(withId(PbxConference{}, kId), "Partners Huddle", "", "8642", true, 12, "active");
+                   const PbxConferenceDraft draft{.name = "Partners Huddle",
+                                                  .memberPin = "",
+                                                  .moderatorPin = "8642",
+                                                  .recordConference = true,
+                                                  .maxMembers = 12,
+                                                  .status = "active"};
+                   return c.admin()->updateConference(withId(PbxConference{}, kId), draft);
                }}
             << QByteArray("PUT") << conf
             << QByteArray(R"({"name":"Partners Huddle","member_pin":"","moderator_pin":"8642","record_conference":true,"max_members":12,"status":"active"})")
             << "Updated Conference \"Partners Huddle\"." << "Conference update failed.";
-        QTest::newRow("deleteConference") << WriteCall{[](QuorvexController& c) { return c.deleteConference(kId); }}
+        QTest::newRow("deleteConference") << WriteCall{[](QuorvexController& c) { return c.admin()->deleteConference(kId); }}
                                           << QByteArray("DELETE") << conf << QByteArray() << "Deleted conference bridge."
                                           << "Could not delete conference.";
 
         const QByteArray hours = "/api/time-conditions/" + kEncodedId;
         QTest::newRow("createTimeCondition")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createTimeCondition("tnt_1", "Downtown Clinic Hours", "America/Chicago", "Mon-Fri 08:00-18:00",
-                                                "ivr", "Main Menu", "ivr", "After-Hours Menu", false);
+                   const PbxTimeConditionDraft draft{.tenantId = "tnt_1",
+                                                     .name = "Downtown Clinic Hours",
+                                                     .timezone = "America/Chicago",
+                                                     .businessHours = "Mon-Fri 08:00-18:00",
+                                                     .openDestType = "ivr",
+                                                     .openDestTarget = "Main Menu",
+                                                     .closedDestType = "ivr",
+                                                     .closedDestTarget = "After-Hours Menu",
+                                                     .holidayMode = false};
+                   return c.admin()->createTimeCondition(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/time-conditions")
             << QByteArray(R"({"tenant_id":"tnt_1","name":"Downtown Clinic Hours","timezone":"America/Chicago","business_hours":"Mon-Fri 08:00-18:00","open_dest_type":"ivr","open_dest_target":"Main Menu","closed_dest_type":"ivr","closed_dest_target":"After-Hours Menu","holiday_mode":false})")
             << "Created Time Condition \"Downtown Clinic Hours\"." << "Could not create time condition.";
         QTest::newRow("deleteTimeCondition")
-            << WriteCall{[](QuorvexController& c) { return c.deleteTimeCondition(kId); }} << QByteArray("DELETE") << hours
+            << WriteCall{[](QuorvexController& c) { return c.admin()->deleteTimeCondition(kId); }} << QByteArray("DELETE") << hours
             << QByteArray() << "Deleted time condition." << "Could not delete time condition.";
         QTest::newRow("toggleTimeConditionHoliday")
             << WriteCall{[](QuorvexController& c) {
                    PbxTimeCondition t = withId(PbxTimeCondition{}, kId);
                    t.name = QStringLiteral("Downtown Clinic Hours");
-                   return c.toggleTimeConditionHoliday(t, true);
+                   return c.admin()->toggleTimeConditionHoliday(t, true);
                }}
             << QByteArray("PUT") << hours + "/holiday" << QByteArray(R"({"holiday_mode":true})")
             << "Downtown Clinic Hours: Holiday Mode ON." << "Could not switch Holiday Mode ON for Downtown Clinic Hours.";
@@ -344,43 +431,68 @@ private Q_SLOTS:
         const QByteArray recording = "/api/recordings/" + kEncodedId;
         QTest::newRow("createRecording")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createRecording("tnt_1", "Welcome Greeting", "ivr", "tts", "Thank you for calling.", "", 12);
+                   const PbxRecordingDraft draft{.tenantId = "tnt_1",
+                                                 .name = "Welcome Greeting",
+                                                 .category = "ivr",
+                                                 .sourceType = "tts",
+                                                 .textPrompt = "Thank you for calling.",
+                                                 .audioUrl = "",
+                                                 .durationSec = 12};
+                   return c.admin()->createRecording(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/recordings")
             << QByteArray(R"({"tenant_id":"tnt_1","name":"Welcome Greeting","category":"ivr","source_type":"tts","text_prompt":"Thank you for calling.","audio_url":"","duration_sec":12})")
             << "Added Recording / Prompt \"Welcome Greeting\"." << "Could not create recording.";
-        QTest::newRow("deleteRecording") << WriteCall{[](QuorvexController& c) { return c.deleteRecording(kId); }}
+        QTest::newRow("deleteRecording") << WriteCall{[](QuorvexController& c) { return c.admin()->deleteRecording(kId); }}
                                          << QByteArray("DELETE") << recording << QByteArray() << "Deleted recording."
                                          << "Could not delete recording.";
 
         QTest::newRow("createCarrierTrunk")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createCarrierTrunk("Telnyx Primary", "sip.telnyx.com", 5061, "tls", "northwind", "trunk-secret",
-                                               "", true, "northwind.test", true);
+                   const PbxCarrierTrunkDraft draft{.carrierName = "Telnyx Primary",
+                                                    .host = "sip.telnyx.com",
+                                                    .port = 5061,
+                                                    .transport = "tls",
+                                                    .username = "northwind",
+                                                    .password = "trunk-secret",
+                                                    .prefix = "",
+                                                    .registerRequired = true,
+                                                    .fromDomain = "northwind.test",
+                                                    .srtpEnabled = true};
+                   return c.admin()->createCarrierTrunk(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/carrier-trunks")
             << QByteArray(R"({"carrier_name":"Telnyx Primary","host":"sip.telnyx.com","port":5061,"transport":"tls","username":"northwind","password":"trunk-secret","prefix":"","priority":1,"register_required":true,"from_domain":"northwind.test","srtp_enabled":true})")
             << "Added SIP Trunk \"Telnyx Primary\" (sip.telnyx.com:5061)." << "Could not add carrier trunk.";
         QTest::newRow("deleteCarrierTrunk")
-            << WriteCall{[](QuorvexController& c) { return c.deleteCarrierTrunk(kId); }} << QByteArray("DELETE")
+            << WriteCall{[](QuorvexController& c) { return c.admin()->deleteCarrierTrunk(kId); }} << QByteArray("DELETE")
             << "/api/carrier-trunks/" + kEncodedId << QByteArray() << "Removed carrier trunk." << "Could not remove trunk.";
 
         QTest::newRow("createBlacklistEntry")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createBlacklistEntry("tnt_1", "+1900", "Premium-rate numbers", "outbound");
+                   return c.admin()->createBlacklistEntry("tnt_1", "+1900", "Premium-rate numbers", "outbound");
                }}
             << QByteArray("POST") << QByteArray("/api/blacklist")
             << QByteArray(R"({"tenant_id":"tnt_1","number_or_prefix":"+1900","reason":"Premium-rate numbers","direction":"outbound"})")
             << "Blocked +1900 (outbound)." << "Could not add blacklist rule.";
         QTest::newRow("deleteBlacklistEntry")
-            << WriteCall{[](QuorvexController& c) { return c.deleteBlacklistEntry(kId); }} << QByteArray("DELETE")
+            << WriteCall{[](QuorvexController& c) { return c.admin()->deleteBlacklistEntry(kId); }} << QByteArray("DELETE")
             << "/api/blacklist/" + kEncodedId << QByteArray() << "Removed blacklist rule."
             << "Could not remove blacklist rule.";
 
         QTest::newRow("createOutboundRoute")
             << WriteCall{[](QuorvexController& c) {
-                   return c.createOutboundRoute("tnt_1", "International", "011", "+13125550100", "telnyx_primary", "", 3, "+",
-                                                2, true);
+                   const PbxOutboundRouteDraft draft{.tenantId = "tnt_1",
+                                                     .name = "International",
+                                                     .dialPrefix = "011",
+                                                     .outboundCid = "+13125550100",
+                                                     .primaryTrunk = "telnyx_primary",
+                                                     .backupTrunk = "",
+                                                     .stripDigits = 3,
+                                                     .prepend = "+",
+                                                     .priority = 2,
+                                                     .pinProtected = true};
+                   return c.admin()->createOutboundRoute(draft);
                }}
             << QByteArray("POST") << QByteArray("/api/outbound-routes")
             << QByteArray(R"({"tenant_id":"tnt_1","name":"International","dial_prefix":"011","outbound_cid":"+13125550100","primary_trunk":"telnyx_primary","backup_trunk":"","strip_digits":3,"prepend":"+","priority":2,"pin_protected":true})")
@@ -426,9 +538,9 @@ private Q_SLOTS:
         signInAs(QStringLiteral("super_admin"));
         loadHub(QStringLiteral("before"));
         f.service->on("DELETE", QStringLiteral("/api/blacklist/bl_1"), Reply::silence());
-        QCOMPARE(QCoro::waitFor(f.controller->deleteBlacklistEntry(QStringLiteral("bl_1"))),
+        QCOMPARE(QCoro::waitFor(f.controller->admin()->deleteBlacklistEntry(QStringLiteral("bl_1"))),
                  QStringLiteral("Not saved: could not reach the server. Check your connection and try again."));
-        QCOMPARE(f.controller->blacklistItems().size(), 1);
+        QCOMPARE(f.controller->admin()->blacklistItems().size(), 1);
         QCOMPARE(hubReads(), 0);
     }
 
@@ -436,14 +548,14 @@ private Q_SLOTS:
     {
         signInAs(QStringLiteral("tenant_admin"));
         f.service->on("DELETE", QStringLiteral("/api/queues/q_1"), Reply::held(Reply::json(Json::object())));
-        QCoro::Task<QString> write = f.controller->deleteQueue(QStringLiteral("q_1"));
+        QCoro::Task<QString> write = f.controller->admin()->deleteQueue(QStringLiteral("q_1"));
         QTRY_COMPARE(f.service->heldCount(), 1);
         QCoro::waitFor(f.controller->logout());
         f.service->clearRequests();
         f.service->releaseHeld();
         QCOMPARE(QCoro::waitFor(write), QString());
         QCOMPARE(hubReads(), 0);
-        QVERIFY(f.controller->queues().isEmpty());
+        QVERIFY(f.controller->admin()->queues().isEmpty());
     }
 
     // A refused holiday switch or blacklist removal leaves the rule as the service holds it.
@@ -452,16 +564,16 @@ private Q_SLOTS:
         signInAs(QStringLiteral("tenant_admin"));
         f.service->on("GET", QStringLiteral("/api/time-conditions"),
                       Reply::json(Json::array({Json{{"id", "tc_1"}, {"name", "Downtown Clinic Hours"}, {"holiday_mode", false}}})));
-        QCoro::waitFor(f.controller->fetchPbxHubData());
-        const PbxTimeCondition hours = f.controller->timeConditions().first();
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        const PbxTimeCondition hours = f.controller->admin()->timeConditions().first();
         f.service->on("PUT", QStringLiteral("/api/time-conditions/tc_1/holiday"), Reply::json(404, Json::object()));
-        QCOMPARE(QCoro::waitFor(f.controller->toggleTimeConditionHoliday(hours, true)),
+        QCOMPARE(QCoro::waitFor(f.controller->admin()->toggleTimeConditionHoliday(hours, true)),
                  QStringLiteral("Could not switch Holiday Mode ON for Downtown Clinic Hours."));
-        QVERIFY(!f.controller->timeConditions().first().holidayMode);
+        QVERIFY(!f.controller->admin()->timeConditions().first().holidayMode);
         f.service->on("DELETE", QStringLiteral("/api/blacklist/bl_1"), Reply::json(409, Json{{"error", "Rule is locked by the carrier."}}));
-        QCOMPARE(QCoro::waitFor(f.controller->deleteBlacklistEntry(QStringLiteral("bl_1"))),
+        QCOMPARE(QCoro::waitFor(f.controller->admin()->deleteBlacklistEntry(QStringLiteral("bl_1"))),
                  QStringLiteral("Rule is locked by the carrier."));
-        QCOMPARE(f.controller->blacklistItems().first().id, QStringLiteral("bl_1"));
+        QCOMPARE(f.controller->admin()->blacklistItems().first().id, QStringLiteral("bl_1"));
     }
 
     void createTenant_data()
@@ -483,13 +595,18 @@ private Q_SLOTS:
         QFETCH(QString, text);
         signInAs(QStringLiteral("super_admin"));
         f.service->on("POST", QStringLiteral("/api/tenants"), Reply::text(status, answer, "application/json"));
-        QCOMPARE(QCoro::waitFor(f.controller->createTenant("Bright Smiles", "brightsmiles.test", "brightsmiles", "postpaid",
-                                                           250.5, 20, 10)),
-                 text);
+        const TenantDraft company{.companyName = "Bright Smiles",
+                                  .domain = "brightsmiles.test",
+                                  .subdomain = "brightsmiles",
+                                  .billingType = "postpaid",
+                                  .walletBalance = 250.5,
+                                  .maxExtensions = 20,
+                                  .maxChannels = 10};
+        QCOMPARE(QCoro::waitFor(f.controller->admin()->createTenant(company)), text);
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/tenants")).first().body,
                  QByteArray(R"({"company_name":"Bright Smiles","domain":"brightsmiles.test","subdomain":"brightsmiles","billing_type":"postpaid","wallet_balance":250.5,"max_extensions":20,"max_channels":10,"currency":"USD"})"));
         // No company of the client's own making: the placeholder counts the tenants held.
-        QCOMPARE(f.controller->liveOps().activeTenants, 0);
+        QCOMPARE(f.controller->liveOps()->liveOps().activeTenants, 0);
     }
 
     // The settings, then the call features; a refused second step is reported, and the hub
@@ -526,10 +643,17 @@ private Q_SLOTS:
                           Reply::text(featuresStatus, featuresAnswer, "application/json"));
         else
             f.service->on("PUT", QStringLiteral("/api/extensions/ext_1001/features"), Reply::silence());
-        const PbxExtension own = f.controller->extensions().first();
-        QCOMPARE(QCoro::waitFor(f.controller->updateExtension(own, "Avery Admin", "+13125550100", true, "active",
-                                                              QStringLiteral(""), QStringLiteral("4821"), "always", "", false)),
-                 text);
+        const PbxExtension own = f.controller->admin()->extensions().first();
+        const PbxExtensionDraft edited{.callerIdName = "Avery Admin",
+                                       .callerIdNumber = "+13125550100",
+                                       .sipPassword = QStringLiteral(""),
+                                       .voicemailPin = QStringLiteral("4821"),
+                                       .recordingPolicy = "always",
+                                       .forwardTo = "",
+                                       .webrtcEnabled = true,
+                                       .status = "active",
+                                       .dndEnabled = false};
+        QCOMPARE(QCoro::waitFor(f.controller->admin()->updateExtension(own, edited)), text);
         QCOMPARE(f.service->requestsTo("PUT", QStringLiteral("/api/extensions/ext_1001")).first().body,
                  QByteArray(R"({"caller_id_name":"Avery Admin","caller_id_number":"+13125550100","webrtc_enabled":true,"status":"active","voicemail_pin":"4821"})"));
         const auto features = f.service->requestsTo("PUT", QStringLiteral("/api/extensions/ext_1001/features"));
@@ -544,9 +668,18 @@ private Q_SLOTS:
         signInAs(QStringLiteral("tenant_admin"));
         f.service->on("POST", QStringLiteral("/api/dids"), Reply::json(201, Json::object()));
         f.service->on("PUT", QStringLiteral("/api/dids/did_1"), Reply::json(Json::object()));
-        QCoro::waitFor(f.controller->createDid("tnt_1", "+13125550100", "+1", "ivr", "Main Menu", 4.5, 0.0085));
-        QCoro::waitFor(f.controller->updateDid(f.controller->dids().first(), std::nullopt, QStringLiteral("Reception"),
-                                               "active", 0.0085));
+        const PbxDidDraft number{.tenantId = "tnt_1",
+                                 .phoneNumber = "+13125550100",
+                                 .countryCode = "+1",
+                                 .routingType = QStringLiteral("ivr"),
+                                 .routingTargetLabel = QStringLiteral("Main Menu"),
+                                 .monthlyRental = 4.5,
+                                 .inboundRatePerMin = 0.0085};
+        QCoro::waitFor(f.controller->admin()->createDid(number));
+        const PbxDidDraft routing{.routingTargetLabel = QStringLiteral("Reception"),
+                                  .inboundRatePerMin = 0.0085,
+                                  .status = "active"};
+        QCoro::waitFor(f.controller->admin()->updateDid(f.controller->admin()->dids().first(), routing));
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/dids")).first().body,
                  QByteArray(R"({"tenant_id":"tnt_1","phone_number":"+13125550100","country_code":"+1","routing_type":"ivr","routing_target_label":"Main Menu","monthly_rental":4.5})"));
         QCOMPARE(f.service->requestsTo("PUT", QStringLiteral("/api/dids/did_1")).first().body,
@@ -559,11 +692,14 @@ private Q_SLOTS:
         signInAs(QStringLiteral("tenant_admin"));
         const Json menu = Json::parse(R"({"id":"ivr 1","name":"Main Menu","digit_actions":{"1":{"action":"transfer","param":"501","announce":"Appointments"},"_settings":{"invalid_retries":2}}})");
         f.service->on("GET", QStringLiteral("/api/ivrs"), Reply::json(Json::array({menu})));
-        QCoro::waitFor(f.controller->fetchPbxHubData());
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
         f.service->on("PUT", QStringLiteral("/api/ivrs/ivr 1"), Reply::json(Json::object()));
-        QCOMPARE(QCoro::waitFor(f.controller->updateIvr("ivr 1", "Main Menu", "ivr/welcome.wav", 6, "active",
-                                                        TextMap{{"1", "queue:501"}, {"2", "1009"}})),
-                 QStringLiteral("Updated IVR \"Main Menu\"."));
+        const PbxIvrDraft edited{.name = "Main Menu",
+                                 .greetingAudioPath = "ivr/welcome.wav",
+                                 .timeout = 6,
+                                 .status = "active",
+                                 .keys = TextMap{{"1", "queue:501"}, {"2", "1009"}}};
+        QCOMPARE(QCoro::waitFor(f.controller->admin()->updateIvr("ivr 1", edited)), QStringLiteral("Updated IVR \"Main Menu\"."));
         const RecordedRequest sent = f.service->requestsTo("PUT", QStringLiteral("/api/ivrs/ivr 1")).first();
         QCOMPARE(sent.rawPath, QByteArray("/api/ivrs/ivr%201"));
         QCOMPARE(json::dump(sent.json()["digit_actions"]),
@@ -595,8 +731,8 @@ private Q_SLOTS:
         QFETCH(QString, next);
         signInAs(QStringLiteral("agent"));
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::text(200, extensions, "application/json"));
-        QCoro::waitFor(f.controller->fetchPbxHubData());
-        QCOMPARE(f.controller->_nextExtensionNumber(tenant), next);
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QCOMPARE(f.controller->admin()->_nextExtensionNumber(tenant), next);
     }
 
     void strongPasswords()
@@ -604,7 +740,7 @@ private Q_SLOTS:
         const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789!@#$%");
         QSet<QChar> seen;
         for (int i = 0; i < 2000; ++i) {
-            const QString password = QuorvexController::generateStrongSipPassword();
+            const QString password = AdminArea::generateStrongSipPassword();
             QCOMPARE(password.size(), 14);
             for (const QChar c : password) {
                 QVERIFY2(alphabet.contains(c), qPrintable(password));
@@ -635,7 +771,7 @@ private Q_SLOTS:
         signInAs(QStringLiteral("tenant_admin"));
         f.service->clearRequests();
         f.service->on("PUT", QStringLiteral("/api/extensions/ext_1001"), Reply::text(status, answer, "application/json"));
-        const auto result = QCoro::waitFor(f.controller->resetExtensionPassword(f.controller->extensions().first()));
+        const auto result = QCoro::waitFor(f.controller->admin()->resetExtensionPassword(f.controller->admin()->extensions().first()));
         QCOMPARE(result.message, message);
         QCOMPARE(result.ok, ok);
         const Json sent = f.service->requestsTo("PUT", QStringLiteral("/api/extensions/ext_1001")).first().json();

@@ -2,6 +2,7 @@
 // the vendor AI studio, country capabilities and the group-meeting configuration, on the
 // real controller against the fake service; the sample tenant's AI data through it too.
 
+#include "controller/ai_area.h"
 #include "controller/controller_fixture.h"
 #include "controller/operation_table.h"
 #include "sample-service/sample_service.h"
@@ -51,13 +52,13 @@ QString yes(bool flag) { return QLatin1String(flag ? "true" : "false"); }
 
 QString capabilities(const QuorvexController& c)
 {
-    return QStringLiteral("sms=%1 whatsapp=%2 %3").arg(yes(c.smsEnabled()), yes(c.whatsappEnabled()), c.countryCode());
+    return QStringLiteral("sms=%1 whatsapp=%2 %3").arg(yes(c.ai()->smsEnabled()), yes(c.ai()->whatsappEnabled()), c.ai()->countryCode());
 }
 
 QString agora(const QuorvexController& c)
 {
     return QStringLiteral("%1 certificate=%2 enabled=%3")
-        .arg(c.agoraAppId(), yes(c.agoraHasCertificate()), yes(c.agoraEnabled()));
+        .arg(c.ai()->agoraAppId(), yes(c.ai()->agoraHasCertificate()), yes(c.ai()->agoraEnabled()));
 }
 
 // The requests this area makes itself.
@@ -70,7 +71,7 @@ const std::vector<OperationCase>& operations()
          201, R"({"summary":"Rescheduled a cleaning."})", "Rescheduled a cleaning.",
          500, R"({"summary":"x"})", "none", "none",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<Json> answer = co_await c.summarizeCallWithAi(sampleCall());
+             const std::optional<Json> answer = co_await c.ai()->summarizeCallWithAi(sampleCall());
              if (!answer)
                  co_return QStringLiteral("none");
              co_return _textAt(*answer, "summary");
@@ -79,7 +80,7 @@ const std::vector<OperationCase>& operations()
          200, R"({"sentiment":"concerned","score":40})", "concerned 40",
          500, "{}", "AI Copilot could not analyze.", "Unable to reach AI Copilot service.",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const CopilotAnalysis r = co_await c.analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+15035550131"),
+             const CopilotAnalysis r = co_await c.ai()->analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+15035550131"),
                                                                          QStringLiteral(" tooth pain "));
              if (r.error)
                  co_return *r.error;
@@ -89,7 +90,7 @@ const std::vector<OperationCase>& operations()
          200, R"({"templates":[{"key":"dental"},"x",{"label":"Pharmacy"}]})", "dental,general",
          404, R"({"templates":[{"key":"x"}]})", "", "",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QList<VendorAiTemplate> templates = co_await c.fetchVendorAiTemplates();
+             const QList<VendorAiTemplate> templates = co_await c.ai()->fetchVendorAiTemplates();
              QStringList keys;
              for (const auto& t : templates)
                  keys.append(t.key);
@@ -100,7 +101,7 @@ const std::vector<OperationCase>& operations()
           "order_webhook_api_key", "custom_data_api_url", "max_concurrent_calls"}, 10,
          200, "", "none", 400, "", "Could not provision Vendor AI.", "Unable to reach AI Studio provisioning service.",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QString> error = co_await c.provisionVendorAi(sampleSetup());
+             const std::optional<QString> error = co_await c.ai()->provisionVendorAi(sampleSetup());
              co_return optionalText(error);
          }},
         {"testVendorOrderWebhook", "POST", "/api/ai-studio/vendor-order-test", "",
@@ -108,7 +109,7 @@ const std::vector<OperationCase>& operations()
          200, R"({"ok":true,"status":201,"ref":"POS-1"})", "ok POS API HTTP 201 OK (Ref: POS-1)",
          502, R"({"error":"Bad gateway","reason":"POS offline"})", "failed POS offline", "failed Unable to test POS Webhook right now.",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const VendorWebhookTest r = co_await c.testVendorOrderWebhook(QStringLiteral(" key "), QStringLiteral("healthcare"),
+             const VendorWebhookTest r = co_await c.ai()->testVendorOrderWebhook(QStringLiteral(" key "), QStringLiteral("healthcare"),
                                                                            QStringLiteral(" https://pos.example/orders "));
              co_return QString::fromLatin1(r.ok ? "ok " : "failed ") + r.message;
          }},
@@ -116,21 +117,21 @@ const std::vector<OperationCase>& operations()
          200, R"({"sms_enabled":true,"whatsapp_enabled":false,"country_code":"GB"})", "sms=true whatsapp=false GB",
          500, "{}", "sms=true whatsapp=false GB", "sms=true whatsapp=false GB",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             co_await c.fetchCountryCapabilities();
+             co_await c.ai()->fetchCountryCapabilities();
              co_return capabilities(c);
          }},
         {"fetchAgoraConfig", "GET", "/api/mobile/agora/config", "", {}, 5,
          200, R"({"app_id":"abc","has_certificate":true,"enabled":false})", "abc certificate=true enabled=false",
          200, "[]", "abc certificate=true enabled=false", "abc certificate=true enabled=false",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             co_await c.fetchAgoraConfig();
+             co_await c.ai()->fetchAgoraConfig();
              co_return agora(c);
          }},
         {"saveAgoraConfig", "PUT", "/api/mobile/agora/config", "",
          {"app_id", "app_certificate", "enabled", "escalate_at_participants"}, 6,
          200, "{}", "none", 400, R"({"error":"Bad App ID"})", "Bad App ID", "Unable to reach gateway for Agora config update.",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QString> error = co_await c.saveAgoraConfig(QStringLiteral(" cert "), QStringLiteral(" app "), true);
+             const std::optional<QString> error = co_await c.ai()->saveAgoraConfig(QStringLiteral(" cert "), QStringLiteral(" app "), true);
              co_return optionalText(error);
          }},
     };
@@ -152,104 +153,104 @@ const std::vector<PassThrough>& passThroughCases()
     static const std::vector<PassThrough> cases = {
         {"fetchAiLeads", "GET", "/api/ai-studio/leads", R"([{"id":"lead_1","name":"Jordan"}])", "Jordan",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QList<AiLeadItem> leads = co_await c.fetchAiLeads();
+             const QList<AiLeadItem> leads = co_await c.ai()->fetchAiLeads();
              co_return leads.value(0).name;
          }},
         {"updateAiLeadStatus", "PUT", "/api/ai-studio/leads/lead 1", R"({"error":"Locked"})", "Locked",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QString> error = co_await c.updateAiLeadStatus(QStringLiteral("lead 1"), QStringLiteral("won"));
+             const std::optional<QString> error = co_await c.ai()->updateAiLeadStatus(QStringLiteral("lead 1"), QStringLiteral("won"));
              co_return optionalText(error);
          }},
         {"fetchAiHandoffs", "GET", "/api/ai-control/handoffs", R"([{"id":"ho_1","state":"handoff_requested"}])", "ho_1",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QList<AiHandoffItem> handoffs = co_await c.fetchAiHandoffs();
+             const QList<AiHandoffItem> handoffs = co_await c.ai()->fetchAiHandoffs();
              co_return handoffs.value(0).id;
          }},
         {"acceptAiHandoff", "POST", "/api/ai-control/handoffs/ho_1/accept", "{}", "none",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QString> error = co_await c.acceptAiHandoff(QStringLiteral("ho_1"));
+             const std::optional<QString> error = co_await c.ai()->acceptAiHandoff(QStringLiteral("ho_1"));
              co_return optionalText(error);
          }},
         {"fetchAiHandoffPacket", "GET", "/api/ai-control/handoffs/ho_1/packet", R"({"packet":{"summary":"Tooth pain"}})",
          "Tooth pain",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<AiHandoffPacket> packet = co_await c.fetchAiHandoffPacket(QStringLiteral("ho_1"));
+             const std::optional<AiHandoffPacket> packet = co_await c.ai()->fetchAiHandoffPacket(QStringLiteral("ho_1"));
              co_return packet ? packet->summary : QStringLiteral("none");
          }},
         {"fetchAiToolExecutions", "GET", "/api/ai-control/tool-executions", R"([{"id":"exec_1","tool_name":"book"}])", "book",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QList<AiToolApprovalItem> runs = co_await c.fetchAiToolExecutions(QStringLiteral("pending_approval"));
+             const QList<AiToolApprovalItem> runs = co_await c.ai()->fetchAiToolExecutions(QStringLiteral("pending_approval"));
              co_return runs.value(0).toolName;
          }},
         {"decideAiToolExecution", "POST", "/api/ai-control/tool-executions/exec_1/approve", "{}", "none",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QString> error = co_await c.decideAiToolExecution(true, QStringLiteral("exec_1"));
+             const std::optional<QString> error = co_await c.ai()->decideAiToolExecution(true, QStringLiteral("exec_1"));
              co_return optionalText(error);
          }},
         {"fetchAiControlReadiness", "GET", "/api/ai-control/readiness",
          R"({"ready":true,"kill_switch":{"engaged":true},"tool_backlog":{},"speech":{}})", "engaged",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<AiControlReadiness> r = co_await c.fetchAiControlReadiness();
+             const std::optional<AiControlReadiness> r = co_await c.ai()->fetchAiControlReadiness();
              co_return r && r->killSwitchEngaged ? QStringLiteral("engaged") : QStringLiteral("none");
          }},
         {"setAiKillSwitch", "PUT", "/api/ai-control/kill-switch", "{}", "none",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QString> error = co_await c.setAiKillSwitch(true);
+             const std::optional<QString> error = co_await c.ai()->setAiKillSwitch(true);
              co_return optionalText(error);
          }},
         {"fetchConferenceMembers", "GET", "/api/conferences/900/live", R"({"locked":true,"members":[{"id":"14"}]})",
          "locked 1",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const LiveConferenceState room = co_await c.fetchConferenceMembers(QStringLiteral("900"));
+             const LiveConferenceState room = co_await c.ai()->fetchConferenceMembers(QStringLiteral("900"));
              co_return QStringLiteral("%1 %2").arg(QLatin1String(room.locked ? "locked" : "open")).arg(room.members.size());
          }},
         {"controlConferenceRoom", "POST", "/api/conferences/900/control", R"({"ok":true})",
          "Executed conference mute successfully.",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QString text = co_await c.controlConferenceRoom(QStringLiteral("mute"), QStringLiteral("900"),
+             const QString text = co_await c.ai()->controlConferenceRoom(QStringLiteral("mute"), QStringLiteral("900"),
                                                                    QStringLiteral("all"));
              co_return text;
          }},
         {"fetchAiVoiceAgents", "GET", "/api/ai-agents", R"({"agents":[{"name":"Receptionist"}]})", "Receptionist",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QList<AiVoiceAgentItem> agents = co_await c.fetchAiVoiceAgents();
+             const QList<AiVoiceAgentItem> agents = co_await c.ai()->fetchAiVoiceAgents();
              co_return agents.value(0).name;
          }},
         {"fetchAiAnalytics", "GET", "/api/ai-agents/analytics", R"({"summary":{"total_calls":412}})", "412",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<Json> summary = co_await c.fetchAiAnalytics();
+             const std::optional<Json> summary = co_await c.ai()->fetchAiAnalytics();
              co_return summary ? _textAt(*summary, "total_calls") : QStringLiteral("none");
          }},
         {"fetchCrmActivityLogs", "GET", "/api/ai-studio/crm-logs", R"([{"action":"note_added"}])", "note_added",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QList<Json> logs = co_await c.fetchCrmActivityLogs();
+             const QList<Json> logs = co_await c.ai()->fetchCrmActivityLogs();
              co_return logs.isEmpty() ? QStringLiteral("none") : _textAt(logs[0], "action");
          }},
         {"fetchAuditLogs", "GET", "/api/audit-logs", R"([{"action":"billing.limits"}])", "billing.limits",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QList<Json> logs = co_await c.fetchAuditLogs();
+             const QList<Json> logs = co_await c.ai()->fetchAuditLogs();
              co_return logs.isEmpty() ? QStringLiteral("none") : _textAt(logs[0], "action");
          }},
         {"fetchNocDiagnostics", "GET", "/api/noc/diagnostics", R"({"fs_uptime":"6d","sessions_total":12})", "6d",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<NocDiagnosticsSnapshot> snapshot = co_await c.fetchNocDiagnostics();
+             const std::optional<NocDiagnosticsSnapshot> snapshot = co_await c.ai()->fetchNocDiagnostics();
              co_return snapshot ? snapshot->freeswitchUptime : QStringLiteral("none");
          }},
         {"fetchNocAlertsConfig", "GET", "/api/noc/alerts-config", R"({"enabled":true,"webhook_url":"https:\/\/hooks.test"})",
          "https://hooks.test",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const NocAlertsConfig config = co_await c.fetchNocAlertsConfig();
+             const NocAlertsConfig config = co_await c.ai()->fetchNocAlertsConfig();
              co_return config.webhookUrl;
          }},
         {"saveNocAlertsConfig", "PUT", "/api/noc/alerts-config", "{}", "none",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QString> error = co_await c.saveNocAlertsConfig(true, std::nullopt,
+             const std::optional<QString> error = co_await c.ai()->saveNocAlertsConfig(true, std::nullopt,
                                                                                  QStringLiteral("https://hooks.test"));
              co_return optionalText(error);
          }},
         {"sendTestNocAlert", "POST", "/api/noc/alerts/test", "{}", "Test NOC webhook delivered",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QString text = co_await c.sendTestNocAlert(QStringLiteral("https://hooks.test"));
+             const QString text = co_await c.ai()->sendTestNocAlert(QStringLiteral("https://hooks.test"));
              co_return text;
          }},
     };
@@ -319,7 +320,7 @@ private Q_SLOTS:
     {
         f.service->on("GET", QStringLiteral("/api/ai-studio/leads"),
                       Reply::held(Reply::json(Json::array({Json{{"id", "lead_1"}}}))));
-        auto leads = f.controller->fetchAiLeads();
+        auto leads = f.controller->ai()->fetchAiLeads();
         QTRY_COMPARE(f.service->heldCount(), 1);
         QCoro::waitFor(f.controller->logout());
         f.service->releaseHeld();
@@ -329,7 +330,7 @@ private Q_SLOTS:
     void summaryBody()
     {
         answerWith(f, "POST", QStringLiteral("/api/ai-agents/summarize-cdr"), 200, "[1]");
-        QVERIFY(!QCoro::waitFor(f.controller->summarizeCallWithAi(sampleCall()))); // not an object
+        QVERIFY(!QCoro::waitFor(f.controller->ai()->summarizeCallWithAi(sampleCall()))); // not an object
         QCOMPARE(sentBody("POST", QStringLiteral("/api/ai-agents/summarize-cdr")),
                  QByteArray(R"({"call_uuid":"cdr_77","direction":"inbound","caller_id":"+15035550187","callee_id":"1002",)"
                             R"("duration_sec":184,"billable_sec":176,"disposition":"ANSWERED",)"
@@ -339,13 +340,13 @@ private Q_SLOTS:
     void coachNeedsARemark()
     {
         const CopilotAnalysis blank = QCoro::waitFor(
-            f.controller->analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+1"), QStringLiteral("  \n ")));
+            f.controller->ai()->analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+1"), QStringLiteral("  \n ")));
         QCOMPARE(optionalText(blank.error), QStringLiteral("Enter a caller remark or pick a topic."));
         QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/ai-copilot/analyze")), 0);
 
         answerWith(f, "POST", QStringLiteral("/api/ai-copilot/analyze"), 200, "");
         const CopilotAnalysis r = QCoro::waitFor(
-            f.controller->analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+1"), QStringLiteral(" pain ")));
+            f.controller->ai()->analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+1"), QStringLiteral(" pain ")));
         QCOMPARE(r.suggestion->sentimentScore, 85); // an empty answer reads as {}
         QCOMPARE(sentBody("POST", QStringLiteral("/api/ai-copilot/analyze")),
                  QByteArray(R"({"call_uuid":"sip_1","caller":"+1","agent_ext":"1002","text":"pain"})"));
@@ -354,7 +355,7 @@ private Q_SLOTS:
     void vendorProvisioningBody()
     {
         answerWith(f, "POST", QStringLiteral("/api/ai-studio/vendor-provision"), 200, "{}");
-        QVERIFY(!QCoro::waitFor(f.controller->provisionVendorAi(sampleSetup(QString()))));
+        QVERIFY(!QCoro::waitFor(f.controller->ai()->provisionVendorAi(sampleSetup(QString()))));
         QCOMPARE(sentBody("POST", QStringLiteral("/api/ai-studio/vendor-provision")),
                  QByteArray(R"({"tenant_id":"tnt_1","template_key":"dental","business_name":" Northwind Dental ",)"
                             R"("mode":"hybrid","human_extension":"1002","menu_text":"Cleaning\nEmergency",)"
@@ -368,7 +369,7 @@ private Q_SLOTS:
         f.signIn(makeJwt(3600), QStringLiteral("refresh-2"), true, user);
         settleRefresh();
         answerWith(f, "POST", QStringLiteral("/api/ai-studio/vendor-provision"), 400, "<html/>");
-        QCOMPARE(optionalText(QCoro::waitFor(f.controller->provisionVendorAi(sampleSetup()))),
+        QCOMPARE(optionalText(QCoro::waitFor(f.controller->ai()->provisionVendorAi(sampleSetup()))),
                  QStringLiteral("Unable to reach AI Studio provisioning service."));
         const std::optional<Json> sent = json::parse(sentBody("POST", QStringLiteral("/api/ai-studio/vendor-provision")));
         QVERIFY(!json::get(*sent, "tenant_id"));
@@ -408,7 +409,7 @@ private Q_SLOTS:
         if (status > 0)
             answerWith(f, "POST", QStringLiteral("/api/ai-studio/vendor-order-test"), status, body);
         const VendorWebhookTest r =
-            QCoro::waitFor(f.controller->testVendorOrderWebhook(key, QStringLiteral("healthcare"), url));
+            QCoro::waitFor(f.controller->ai()->testVendorOrderWebhook(key, QStringLiteral("healthcare"), url));
         QCOMPARE(r.ok, ok);
         QCOMPARE(r.message, message);
         const auto sent = f.service->requestsTo("POST", QStringLiteral("/api/ai-studio/vendor-order-test"));
@@ -434,30 +435,30 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, result);
         answerWith(f, "GET", QStringLiteral("/api/mobile/capabilities"), 200, body);
-        QCoro::waitFor(f.controller->fetchCountryCapabilities());
+        QCoro::waitFor(f.controller->ai()->fetchCountryCapabilities());
         QCOMPARE(capabilities(*f.controller), result);
     }
 
     void agoraConfigNeedsASignedInUser()
     {
         answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"enabled":false})");
-        QCoro::waitFor(f.controller->fetchAgoraConfig());
+        QCoro::waitFor(f.controller->ai()->fetchAgoraConfig());
         QCOMPARE(agora(*f.controller), QStringLiteral(" certificate=false enabled=false"));
         QCoro::waitFor(f.controller->logout());
         f.service->clearRequests();
-        QCoro::waitFor(f.controller->fetchAgoraConfig());
+        QCoro::waitFor(f.controller->ai()->fetchAgoraConfig());
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/mobile/agora/config")), 0);
     }
 
     void savingAgoraShowsAtOnceAndRereads()
     {
         answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"old","has_certificate":false})");
-        QCoro::waitFor(f.controller->fetchAgoraConfig());
+        QCoro::waitFor(f.controller->ai()->fetchAgoraConfig());
         f.service->on("PUT", QStringLiteral("/api/mobile/agora/config"), Reply::held(Reply::json(Json::object())));
         answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200,
                R"({"app_id":"app-2","has_certificate":true,"enabled":true})");
-        QSignalSpy ai(f.controller, &QuorvexController::aiChanged);
-        auto save = f.controller->saveAgoraConfig(QStringLiteral(" "), QStringLiteral(" app-2 "), false);
+        QSignalSpy ai(f.controller->ai(), &AiArea::changed);
+        auto save = f.controller->ai()->saveAgoraConfig(QStringLiteral(" "), QStringLiteral(" app-2 "), false);
         // Shown before the service answers; an empty certificate leaves the flag alone.
         QCOMPARE(agora(*f.controller), QStringLiteral("app-2 certificate=false enabled=false"));
         QCOMPARE(ai.count(), 1);
@@ -482,14 +483,14 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, error);
         answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"old","has_certificate":false})");
-        QCoro::waitFor(f.controller->fetchAgoraConfig());
+        QCoro::waitFor(f.controller->ai()->fetchAgoraConfig());
         if (status > 0)
             answerWith(f, "PUT", QStringLiteral("/api/mobile/agora/config"), status, R"({"error":"Administrators only."})");
         else
             f.service->on("PUT", QStringLiteral("/api/mobile/agora/config"), Reply::silence());
-        QSignalSpy ai(f.controller, &QuorvexController::aiChanged);
+        QSignalSpy ai(f.controller->ai(), &AiArea::changed);
         const std::optional<QString> result =
-            QCoro::waitFor(f.controller->saveAgoraConfig(QStringLiteral("secret"), QStringLiteral("new"), false));
+            QCoro::waitFor(f.controller->ai()->saveAgoraConfig(QStringLiteral("secret"), QStringLiteral("new"), false));
         QCOMPARE(optionalText(result), error);
         QCOMPARE(agora(*f.controller), QStringLiteral("old certificate=false enabled=true"));
         QCOMPARE(ai.count(), 2); // shown, then put back
@@ -498,20 +499,20 @@ private Q_SLOTS:
     void aRestoreDoesNotUndoANewerRead()
     {
         f.service->on("PUT", QStringLiteral("/api/mobile/agora/config"), Reply::held(Reply::text(500, "{}")));
-        auto save = f.controller->saveAgoraConfig(QString(), QStringLiteral("mine"), true);
+        auto save = f.controller->ai()->saveAgoraConfig(QString(), QStringLiteral("mine"), true);
         QTRY_COMPARE(f.service->heldCount(), 1);
         answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"theirs"})");
-        QCoro::waitFor(f.controller->fetchAgoraConfig());
+        QCoro::waitFor(f.controller->ai()->fetchAgoraConfig());
         f.service->releaseHeld();
         QCOMPARE(optionalText(QCoro::waitFor(save)), QStringLiteral("Failed to update Agora configuration"));
-        QCOMPARE(f.controller->agoraAppId(), QStringLiteral("theirs"));
+        QCOMPARE(f.controller->ai()->agoraAppId(), QStringLiteral("theirs"));
     }
 
     void clearingTheMeetingAlsoClearsTheConsultNotice()
     {
         f.controller->call()->setConsultLimitNotice(QStringLiteral("P2P supports 1-on-1 + 1 consult (+1 max)."));
         QSignalSpy notice(f.controller->call(), &CallState::consultLimitNoticeChanged);
-        f.controller->clearAgoraSession();
+        f.controller->ai()->clearAgoraSession();
         QVERIFY(!f.controller->call()->consultLimitNotice());
         QCOMPARE(notice.count(), 1);
     }
@@ -527,36 +528,36 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(f.controller->login(QStringLiteral("super@sample.quorvex.test"),
                                                     QStringLiteral("sample-super-1"), false)));
         QuorvexController& c = *f.controller;
-        QTRY_COMPARE(c.agoraAppId(), QStringLiteral("7d2c1e90b4f84a6f9a3e5b1c0d8f2a61"));
-        QVERIFY(c.smsEnabled());
+        QTRY_COMPARE(c.ai()->agoraAppId(), QStringLiteral("7d2c1e90b4f84a6f9a3e5b1c0d8f2a61"));
+        QVERIFY(c.ai()->smsEnabled());
 
-        QCOMPARE(QCoro::waitFor(c.fetchAiLeads()).size(), 3);
-        const QList<AiHandoffItem> handoffs = QCoro::waitFor(c.fetchAiHandoffs());
+        QCOMPARE(QCoro::waitFor(c.ai()->fetchAiLeads()).size(), 3);
+        const QList<AiHandoffItem> handoffs = QCoro::waitFor(c.ai()->fetchAiHandoffs());
         QVERIFY(handoffs[0].canAccept());
-        QCOMPARE(QCoro::waitFor(c.fetchAiHandoffPacket(handoffs[0].id))->facts.size(), 4);
-        QVERIFY(!QCoro::waitFor(c.acceptAiHandoff(handoffs[0].id)));
-        const QList<AiToolApprovalItem> pending = QCoro::waitFor(c.fetchAiToolExecutions(QStringLiteral("pending_approval")));
+        QCOMPARE(QCoro::waitFor(c.ai()->fetchAiHandoffPacket(handoffs[0].id))->facts.size(), 4);
+        QVERIFY(!QCoro::waitFor(c.ai()->acceptAiHandoff(handoffs[0].id)));
+        const QList<AiToolApprovalItem> pending = QCoro::waitFor(c.ai()->fetchAiToolExecutions(QStringLiteral("pending_approval")));
         QCOMPARE(pending.size(), 1);
-        QVERIFY(!QCoro::waitFor(c.decideAiToolExecution(true, pending[0].id)));
-        QCOMPARE(QCoro::waitFor(c.fetchAiControlReadiness())->pendingApprovals, 0);
-        QVERIFY(!QCoro::waitFor(c.setAiKillSwitch(true)));
-        QVERIFY(QCoro::waitFor(c.fetchAiControlReadiness())->killSwitchEngaged);
+        QVERIFY(!QCoro::waitFor(c.ai()->decideAiToolExecution(true, pending[0].id)));
+        QCOMPARE(QCoro::waitFor(c.ai()->fetchAiControlReadiness())->pendingApprovals, 0);
+        QVERIFY(!QCoro::waitFor(c.ai()->setAiKillSwitch(true)));
+        QVERIFY(QCoro::waitFor(c.ai()->fetchAiControlReadiness())->killSwitchEngaged);
 
-        QCOMPARE(QCoro::waitFor(c.fetchConferenceMembers(QStringLiteral("900"))).members.size(), 3);
-        QCOMPARE(QCoro::waitFor(c.fetchAiVoiceAgents()).size(), 2);
-        QVERIFY(QCoro::waitFor(c.fetchAiAnalytics()));
-        QVERIFY(QCoro::waitFor(c.fetchNocDiagnostics()));
-        QVERIFY(QCoro::waitFor(c.fetchNocAlertsConfig()).hasSecret);
-        QCOMPARE(QCoro::waitFor(c.fetchVendorAiTemplates()).size(), 3);
-        QCOMPARE(QCoro::waitFor(c.testVendorOrderWebhook(QString(), QStringLiteral("healthcare"),
+        QCOMPARE(QCoro::waitFor(c.ai()->fetchConferenceMembers(QStringLiteral("900"))).members.size(), 3);
+        QCOMPARE(QCoro::waitFor(c.ai()->fetchAiVoiceAgents()).size(), 2);
+        QVERIFY(QCoro::waitFor(c.ai()->fetchAiAnalytics()));
+        QVERIFY(QCoro::waitFor(c.ai()->fetchNocDiagnostics()));
+        QVERIFY(QCoro::waitFor(c.ai()->fetchNocAlertsConfig()).hasSecret);
+        QCOMPARE(QCoro::waitFor(c.ai()->fetchVendorAiTemplates()).size(), 3);
+        QCOMPARE(QCoro::waitFor(c.ai()->testVendorOrderWebhook(QString(), QStringLiteral("healthcare"),
                                                          QStringLiteral("http://pos.local"))).message,
                  QStringLiteral("The POS webhook must use https://"));
-        QVERIFY(QCoro::waitFor(c.summarizeCallWithAi(sampleCall())));
-        QVERIFY(QCoro::waitFor(c.analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+1"),
+        QVERIFY(QCoro::waitFor(c.ai()->summarizeCallWithAi(sampleCall())));
+        QVERIFY(QCoro::waitFor(c.ai()->analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+1"),
                                                         QStringLiteral("My tooth hurts"))).suggestion);
-        QCOMPARE(optionalText(QCoro::waitFor(c.saveAgoraConfig(QString(), QStringLiteral("short"), true))),
+        QCOMPARE(optionalText(QCoro::waitFor(c.ai()->saveAgoraConfig(QString(), QStringLiteral("short"), true))),
                  QStringLiteral("The App ID has 32 characters."));
-        QCOMPARE(c.agoraAppId(), QStringLiteral("7d2c1e90b4f84a6f9a3e5b1c0d8f2a61"));
+        QCOMPARE(c.ai()->agoraAppId(), QStringLiteral("7d2c1e90b4f84a6f9a3e5b1c0d8f2a61"));
         QCoro::waitFor(c.logout());
     }
 };

@@ -2,6 +2,7 @@
 // notes, and the recording library, on the real controller against the fake service; the
 // sample tenant's billing data through the same controller.
 
+#include "controller/billing_area.h"
 #include "controller/controller_fixture.h"
 #include "controller/operation_table.h"
 #include "sample-service/sample_service.h"
@@ -89,15 +90,15 @@ const std::vector<OperationCase>& operations()
          200, R"({"tenants":[{"id":"t1","company_name":"Harbor View"}]})", "Harbor View",
          500, R"({"error":"down"})", "Harbor View", "Harbor View",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             co_await c.fetchBillingData();
-             co_return names(c.tenants());
+             co_await c.billing()->fetchBillingData();
+             co_return names(c.billing()->tenants());
          }},
         {"allocateTenantBillingLimits", "PUT", "/api/tenants/t 1/billing", "",
          {"billing_mode", "monthly_budget_limit", "credit_limit", "daily_spend_limit"}, 8,
          204, "", "Updated Tenant (POSTPAID) budget & spend caps.",
          422, "{}", "Could not update billing limits (422).", kNotSaved,
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QString text = co_await c.allocateTenantBillingLimits(QStringLiteral("t 1"), QStringLiteral("postpaid"),
+             const QString text = co_await c.billing()->allocateTenantBillingLimits(QStringLiteral("t 1"), QStringLiteral("postpaid"),
                                                                         900, 2500, 80);
              co_return text;
          }},
@@ -105,15 +106,15 @@ const std::vector<OperationCase>& operations()
          200, R"({"ok":true})", "Credited $25.50 to the wallet.",
          402, R"({"error":"Card declined"})", "Card declined", kNotSaved,
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QString text = co_await c.topUpWallet(QStringLiteral("t1"), 25.5, QStringLiteral("Front desk"));
+             const QString text = co_await c.billing()->topUpWallet(QStringLiteral("t1"), 25.5, QStringLiteral("Front desk"));
              co_return text;
          }},
         {"fetchPlanUsage", "GET", "/api/plan/current", "", {}, 8,
          200, R"({"plan":{"name":"Clinic Pro 25"},"usage":{"extensions":18,"max_extensions":25}})", "Clinic Pro 25 18/25",
          200, R"({"plan":{"name":"Other"},"usage":null})", "Clinic Pro 25 18/25", "Clinic Pro 25 18/25",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             co_await c.fetchPlanUsage();
-             const auto& usage = c.planUsage();
+             co_await c.billing()->fetchPlanUsage();
+             const auto& usage = c.billing()->planUsage();
              if (!usage)
                  co_return QStringLiteral("none");
              co_return usage->packageName + QStringLiteral(" %1/%2").arg(usage->extensionsUsed).arg(usage->maxExtensions.value_or(-1));
@@ -123,44 +124,44 @@ const std::vector<OperationCase>& operations()
          "+44 12.5 postpaid",
          200, R"({"rates":{"+1":1},"balance":{"wallet_balance":"99"}})", "+44 12.5 postpaid", "+44 12.5 postpaid",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             co_await c.fetchGlobalRates();
+             co_await c.billing()->fetchGlobalRates();
              QStringList prefixes;
-             for (const auto& r : c.globalRates())
+             for (const auto& r : c.billing()->globalRates())
                  prefixes.append(r.destinationPrefix);
-             co_return prefixes.join(QLatin1Char(',')) + QStringLiteral(" %1 ").arg(c.walletBalance()) + c.billingType();
+             co_return prefixes.join(QLatin1Char(',')) + QStringLiteral(" %1 ").arg(c.billing()->walletBalance()) + c.billing()->billingType();
          }},
         {"fetchVoicemails", "GET", "/api/voicemails", "", {}, 6,
          200, R"([{"id":"v1"},"x",{"id":"v2","is_read":true}])", "v1,v2*",
          404, "[]", "v1,v2*", "v1,v2*",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             co_await c.fetchVoicemails();
-             co_return ids(c.voicemails());
+             co_await c.billing()->fetchVoicemails();
+             co_return ids(c.billing()->voicemails());
          }},
         {"markVoicemailRead", "PUT", "/api/voicemails/v1/read", "", {"is_read"}, 5,
          200, "{}", "done", 500, "{}", "done", "done",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             co_await c.markVoicemailRead(QStringLiteral("v1"));
+             co_await c.billing()->markVoicemailRead(QStringLiteral("v1"));
              co_return QStringLiteral("done");
          }},
         {"fetchVoicemailAudioBytes", "GET", "/api/voicemails/v1/audio", "", {}, 10,
          200, "RIFF-audio", "RIFF-audio", 404, "RIFF-audio", "none", "none",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QByteArray> bytes = co_await c.fetchVoicemailAudioBytes(QStringLiteral("v1"));
+             const std::optional<QByteArray> bytes = co_await c.billing()->fetchVoicemailAudioBytes(QStringLiteral("v1"));
              co_return bytesText(bytes);
          }},
         {"deleteVoicemail", "DELETE", "/api/voicemails/v1", "", {}, 5,
          200, "{}", "none", 500, "{}", kVoicemailRefused, kVoicemailOffline,
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             co_await c.deleteVoicemail(QStringLiteral("v1"));
+             co_await c.billing()->deleteVoicemail(QStringLiteral("v1"));
              co_return lastError(c);
          }},
         {"fetchCrmContacts", "GET", "/api/mobile/crm/contacts", "", {}, 6,
          200, R"({"contacts":[{"display_name":"Ann"},{"display_name":"Bo"}]})", "Ann,Bo",
          200, R"({"contacts":"none"})", "Ann,Bo", "Ann,Bo",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             co_await c.fetchCrmContacts();
+             co_await c.billing()->fetchCrmContacts();
              QStringList out;
-             for (const auto& contact : c.crmContacts())
+             for (const auto& contact : c.billing()->crmContacts())
                  out.append(contact.displayName);
              co_return out.join(QLatin1Char(','));
          }},
@@ -168,7 +169,7 @@ const std::vector<OperationCase>& operations()
          {"phone", "contact_name", "company", "email", "address", "city", "country", "job_title", "secondary_phone", "tier"}, 6,
          201, "", "none", 400, R"({"error":"Phone taken"})", "Phone taken", "Network error saving contact",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QString> error = co_await c.saveCrmContact(sampleContact());
+             const std::optional<QString> error = co_await c.billing()->saveCrmContact(sampleContact());
              co_return optionalText(error);
          }},
         {"saveCrmNote", "POST", "/api/mobile/crm/notes", "",
@@ -176,14 +177,14 @@ const std::vector<OperationCase>& operations()
           "disposition_tag", "note"}, 6,
          200, "{}", "none", 500, "{}", "Could not save note", "Network error saving CRM note",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QString> error = co_await c.saveCrmNote(sampleNote());
+             const std::optional<QString> error = co_await c.billing()->saveCrmNote(sampleNote());
              co_return optionalText(error);
          }},
         {"fetchRecordingLibrary", "GET", "/api/recording-library", "limit=40&q=molar%20pain%2Bx", {}, 6,
          200, R"({"rows":[{"call_uuid":"r1"},7,{"call_uuid":"r2"}]})", "r1,r2",
          500, R"({"rows":[]})", "", "",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const QList<RecordingLibraryItem> rows = co_await c.fetchRecordingLibrary(QStringLiteral("  molar pain+x "));
+             const QList<RecordingLibraryItem> rows = co_await c.billing()->fetchRecordingLibrary(QStringLiteral("  molar pain+x "));
              QStringList out;
              for (const auto& row : rows)
                  out.append(row.callUuid);
@@ -192,7 +193,7 @@ const std::vector<OperationCase>& operations()
         {"fetchRecordingTranscriptionPolicy", "GET", "/api/recording-library/transcription-policy", "", {}, 5,
          200, R"({"recording_transcription_enabled":true})", "on/off", 403, "{}", "none", "none",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<RecordingTranscriptionPolicy> policy = co_await c.fetchRecordingTranscriptionPolicy();
+             const std::optional<RecordingTranscriptionPolicy> policy = co_await c.billing()->fetchRecordingTranscriptionPolicy();
              if (!policy)
                  co_return QStringLiteral("none");
              co_return QString::fromLatin1(policy->enabled ? "on" : "off") + QLatin1Char('/')
@@ -203,7 +204,7 @@ const std::vector<OperationCase>& operations()
          200, "", "policy off/off", 201, R"({"recording_transcription_enabled":true})", "Could not update policy.",
          "Unable to update transcription policy.",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const RecordingPolicyResult r = co_await c.updateRecordingTranscriptionPolicy(true, true);
+             const RecordingPolicyResult r = co_await c.billing()->updateRecordingTranscriptionPolicy(true, true);
              if (r.error)
                  co_return *r.error;
              co_return QStringLiteral("policy ") + QString::fromLatin1(r.policy->enabled ? "on" : "off") + QLatin1Char('/')
@@ -213,7 +214,7 @@ const std::vector<OperationCase>& operations()
          200, R"({"transcript":"Hello","qa_score":91})", "Hello 91", 409, R"({"error":"Already running"})",
          "Already running", "Could not transcribe recording right now.",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const RecordingTranscriptResult r = co_await c.transcribeRecording(QStringLiteral("r 1"));
+             const RecordingTranscriptResult r = co_await c.billing()->transcribeRecording(QStringLiteral("r 1"));
              if (r.error)
                  co_return *r.error;
              co_return r.detail->transcript + QStringLiteral(" %1").arg(r.detail->qaScore);
@@ -221,7 +222,7 @@ const std::vector<OperationCase>& operations()
         {"fetchRecordingTranscript", "GET", "/api/recording-library/r1/transcript", "", {}, 6,
          200, "", " 0", 404, "", "No transcript available yet.", "Could not load transcript.",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const RecordingTranscriptResult r = co_await c.fetchRecordingTranscript(QStringLiteral("r1"));
+             const RecordingTranscriptResult r = co_await c.billing()->fetchRecordingTranscript(QStringLiteral("r1"));
              if (r.error)
                  co_return *r.error;
              co_return r.detail->transcript + QStringLiteral(" %1").arg(r.detail->qaScore);
@@ -230,13 +231,13 @@ const std::vector<OperationCase>& operations()
          201, "{\"url\":\"https:\\/\\/share.test\\/r\\/abc\"}", "https://share.test/r/abc",
          500, "", "Could not create share link.", "Unable to create share link right now.",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const RecordingShareLinkResult r = co_await c.createRecordingShareLink(QStringLiteral("r1"));
+             const RecordingShareLinkResult r = co_await c.billing()->createRecordingShareLink(QStringLiteral("r1"));
              co_return r.error.value_or(r.url.value_or(QStringLiteral("neither")));
          }},
         {"fetchRecordingBytes", "GET", "/api/recordings/r1", "", {}, 20,
          200, "OggS-audio", "OggS-audio", 200, "", "none", "none",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<QByteArray> bytes = co_await c.fetchRecordingBytes(QStringLiteral("r/1"));
+             const std::optional<QByteArray> bytes = co_await c.billing()->fetchRecordingBytes(QStringLiteral("r/1"));
              co_return bytesText(bytes);
          }},
     };
@@ -275,13 +276,13 @@ private:
     void loadVoicemails(const QByteArray& list)
     {
         answerWith(f, "GET", QStringLiteral("/api/voicemails"), 200, list);
-        QCoro::waitFor(f.controller->fetchVoicemails());
+        QCoro::waitFor(f.controller->billing()->fetchVoicemails());
     }
 
     void loadRates(const QByteArray& answerBody)
     {
         answerWith(f, "GET", QStringLiteral("/api/mobile/rates"), 200, answerBody);
-        QCoro::waitFor(f.controller->fetchGlobalRates());
+        QCoro::waitFor(f.controller->billing()->fetchGlobalRates());
     }
 
 private Q_SLOTS:
@@ -348,10 +349,10 @@ private Q_SLOTS:
                   R"({"country_name":"Anywhere","destination_prefix":"  "},)"
                   R"({"country_name":"London","destination_prefix":" +4420 "},)"
                   R"({"country_name":"Extension","destination_prefix":"+1001"}]})");
-        const std::optional<GlobalRateItem> rate = f.controller->matchRateForNumber(number);
+        const std::optional<GlobalRateItem> rate = f.controller->billing()->matchRateForNumber(number);
         QCOMPARE(rate ? rate->countryName : QStringLiteral("none"), country);
         // QML asks by the same name and gets the rate or undefined.
-        const QVariant fromQml = f.controller->matchRateForNumber(QVariant(number));
+        const QVariant fromQml = f.controller->billing()->matchRateForNumber(QVariant(number));
         QCOMPARE(fromQml.isValid(), rate.has_value());
     }
 
@@ -373,25 +374,25 @@ private Q_SLOTS:
         QFETCH(double, rate);
         QFETCH(int, minutes);
         loadRates(QByteArray(R"({"balance":{"wallet_balance":")") + balance.toLatin1() + "\"}}");
-        QCOMPARE(f.controller->estimatedMinutesForRate(rate), minutes);
+        QCOMPARE(f.controller->billing()->estimatedMinutesForRate(rate), minutes);
     }
 
     void recordingStreamUrlKeepsOnlyIdCharacters()
     {
-        const QString url = f.controller->recordingStreamUrl(QStringLiteral("abc/../d e"));
+        const QString url = f.controller->billing()->recordingStreamUrl(QStringLiteral("abc/../d e"));
         QVERIFY(url.startsWith(f.controller->baseUrl()));
         QVERIFY(url.endsWith(QStringLiteral("/api/recordings/abcde")));
-        QVERIFY(f.controller->recordingStreamUrl(QStringLiteral("ré_c-1?x")).endsWith(QStringLiteral("/api/recordings/r_c-1x")));
+        QVERIFY(f.controller->billing()->recordingStreamUrl(QStringLiteral("ré_c-1?x")).endsWith(QStringLiteral("/api/recordings/r_c-1x")));
         // An id of nothing but other characters would name the recordings list: nothing is fetched.
-        QVERIFY(!QCoro::waitFor(f.controller->fetchRecordingBytes(QStringLiteral("/../"))));
+        QVERIFY(!QCoro::waitFor(f.controller->billing()->fetchRecordingBytes(QStringLiteral("/../"))));
         QCOMPARE(requestsUnder(QStringLiteral("/api/recordings/")), 0);
     }
 
     void emptyTenantAnswerKeepsTenantsButReadsTheLedger()
     {
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1"},{"id":"t2"}])");
-        QCoro::waitFor(f.controller->fetchBillingData());
-        QCOMPARE(f.controller->tenants().size(), 2);
+        QCoro::waitFor(f.controller->billing()->fetchBillingData());
+        QCOMPARE(f.controller->billing()->tenants().size(), 2);
 
         // The health check failed meanwhile; an empty answer leaves that alone.
         answerWith(f, "GET", QStringLiteral("/api/health"), 503, "{}");
@@ -399,23 +400,23 @@ private Q_SLOTS:
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"({"tenants":[]})");
         answerWith(f, "GET", QStringLiteral("/api/wallet/transactions"), 200,
                R"([{"tenant_id":"t1","amount":-0.0293},"x",{"tenant_id":"t2","amount":25}])");
-        QSignalSpy billing(f.controller, &QuorvexController::billingChanged);
-        QCoro::waitFor(f.controller->fetchBillingData());
-        QCOMPARE(f.controller->tenants().size(), 2);
+        QSignalSpy billing(f.controller->billing(), &BillingArea::changed);
+        QCoro::waitFor(f.controller->billing()->fetchBillingData());
+        QCOMPARE(f.controller->billing()->tenants().size(), 2);
         QVERIFY(!f.controller->gatewayHealthy());
-        QCOMPARE(f.controller->transactions().size(), 2);
-        QCOMPARE(f.controller->transactions()[0].amount, -0.0293);
+        QCOMPARE(f.controller->billing()->transactions().size(), 2);
+        QCOMPARE(f.controller->billing()->transactions()[0].amount, -0.0293);
         QCOMPARE(billing.count(), 1);
 
         // An empty ledger keeps the old one; rows, even of non-objects, mark the gateway healthy.
         answerWith(f, "GET", QStringLiteral("/api/wallet/transactions"), 200, "[]");
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"(["x",{"id":"t9"}])");
-        QCoro::waitFor(f.controller->fetchBillingData());
-        QCOMPARE(f.controller->transactions().size(), 2);
-        QCOMPARE(f.controller->tenants().size(), 1);
+        QCoro::waitFor(f.controller->billing()->fetchBillingData());
+        QCOMPARE(f.controller->billing()->transactions().size(), 2);
+        QCOMPARE(f.controller->billing()->tenants().size(), 1);
         // Position 1 reads the second row's fallbacks: postpaid with a credit line.
-        QCOMPARE(f.controller->tenants()[0].billingMode, QStringLiteral("postpaid"));
-        QCOMPARE(f.controller->tenants()[0].companyName, QStringLiteral("Enterprise Tenant 2"));
+        QCOMPARE(f.controller->billing()->tenants()[0].billingMode, QStringLiteral("postpaid"));
+        QCOMPARE(f.controller->billing()->tenants()[0].companyName, QStringLiteral("Enterprise Tenant 2"));
         QVERIFY(f.controller->gatewayHealthy());
     }
 
@@ -423,17 +424,17 @@ private Q_SLOTS:
     {
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200,
                R"([{"id":"t1","company_name":"Harbor View","billing_mode":"prepaid","monthly_budget_limit":800}])");
-        QCoro::waitFor(f.controller->fetchBillingData());
+        QCoro::waitFor(f.controller->billing()->fetchBillingData());
         answerWith(f, "PUT", QStringLiteral("/api/tenants/t1/billing"), 200, "{}");
         // The refetch after saving still carries no mode: the allocation shows.
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200,
                R"([{"id":"t1","company_name":"Harbor View","wallet_balance":96.8,"monthly_budget_limit":800}])");
         const QString text = QCoro::waitFor(
-            f.controller->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("postpaid"), 1200, 2500, 90));
+            f.controller->billing()->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("postpaid"), 1200, 2500, 90));
         QCOMPARE(text, QStringLiteral("Updated Harbor View (POSTPAID) budget & spend caps."));
         const QByteArray sent = f.service->requestsTo("PUT", QStringLiteral("/api/tenants/t1/billing"))[0].body;
         QCOMPARE(sent, QByteArray(R"({"billing_mode":"postpaid","monthly_budget_limit":1200.0,"credit_limit":2500.0,"daily_spend_limit":90.0})"));
-        TenantBilling t = f.controller->tenants()[0];
+        TenantBilling t = f.controller->billing()->tenants()[0];
         QCOMPARE(t.billingMode, QStringLiteral("postpaid"));
         QCOMPARE(t.monthlyBudgetLimit, 1200.0);
         QCOMPARE(t.creditLimit, 2500.0);
@@ -443,15 +444,15 @@ private Q_SLOTS:
         // "billing_mode": null counts as absent; the aliases do not count as present.
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200,
                R"([{"id":"t1","billing_mode":null,"plan_type":"prepaid","monthly_budget_limit":10}])");
-        QCoro::waitFor(f.controller->fetchBillingData());
-        QCOMPARE(f.controller->tenants()[0].monthlyBudgetLimit, 1200.0);
-        QCOMPARE(f.controller->tenants()[0].billingMode, QStringLiteral("postpaid"));
+        QCoro::waitFor(f.controller->billing()->fetchBillingData());
+        QCOMPARE(f.controller->billing()->tenants()[0].monthlyBudgetLimit, 1200.0);
+        QCOMPARE(f.controller->billing()->tenants()[0].billingMode, QStringLiteral("postpaid"));
 
         // A row that names its mode is the server's word.
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200,
                R"([{"id":"t1","billing_mode":"Prepaid","monthly_budget_limit":700,"credit_limit":0}])");
-        QCoro::waitFor(f.controller->fetchBillingData());
-        t = f.controller->tenants()[0];
+        QCoro::waitFor(f.controller->billing()->fetchBillingData());
+        t = f.controller->billing()->tenants()[0];
         QCOMPARE(t.billingMode, QStringLiteral("prepaid"));
         QCOMPARE(t.monthlyBudgetLimit, 700.0);
         QCOMPARE(t.creditLimit, 0.0);
@@ -468,16 +469,16 @@ private Q_SLOTS:
     void amountsThatAreNotNumbersAreRefusedUnsent()
     {
         QFETCH(double, value);
-        QCOMPARE(QCoro::waitFor(f.controller->topUpWallet(QStringLiteral("t1"), value, QStringLiteral("x"))),
+        QCOMPARE(QCoro::waitFor(f.controller->billing()->topUpWallet(QStringLiteral("t1"), value, QStringLiteral("x"))),
                  QStringLiteral("Enter a valid amount. The wallet was not credited."));
         const QString refused = QStringLiteral("Enter valid budget and spend limits. Nothing was changed.");
-        QCOMPARE(QCoro::waitFor(f.controller->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("prepaid"),
+        QCOMPARE(QCoro::waitFor(f.controller->billing()->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("prepaid"),
                                                                           value, 0, 10)),
                  refused);
-        QCOMPARE(QCoro::waitFor(f.controller->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("prepaid"),
+        QCOMPARE(QCoro::waitFor(f.controller->billing()->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("prepaid"),
                                                                           10, value, 10)),
                  refused);
-        QCOMPARE(QCoro::waitFor(f.controller->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("prepaid"),
+        QCOMPARE(QCoro::waitFor(f.controller->billing()->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("prepaid"),
                                                                           10, 0, value)),
                  refused);
         QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/wallet/topup")), 0);
@@ -488,23 +489,23 @@ private Q_SLOTS:
     {
         answerWith(f, "POST", QStringLiteral("/api/wallet/topup"), 200, "{}");
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1","wallet_balance":350.0}])");
-        QCOMPARE(QCoro::waitFor(f.controller->topUpWallet(QStringLiteral("t1"), 100, QStringLiteral("Card 4421"))),
+        QCOMPARE(QCoro::waitFor(f.controller->billing()->topUpWallet(QStringLiteral("t1"), 100, QStringLiteral("Card 4421"))),
                  QStringLiteral("Credited $100.00 to the wallet."));
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/wallet/topup"))[0].body,
                  QByteArray(R"({"tenant_id":"t1","amount":100.0,"description":"Card 4421"})"));
-        QCOMPARE(f.controller->tenants()[0].walletBalance, 350.0);
+        QCOMPARE(f.controller->billing()->tenants()[0].walletBalance, 350.0);
     }
 
     void planUsageNeedsUsage()
     {
         answerWith(f, "GET", QStringLiteral("/api/plan/current"), 200, R"({"plan":{"name":"Clinic"}})");
-        QCoro::waitFor(f.controller->fetchPlanUsage());
-        QVERIFY(!f.controller->planUsage());
-        QVERIFY(!f.controller->property("planUsage").isValid());
+        QCoro::waitFor(f.controller->billing()->fetchPlanUsage());
+        QVERIFY(!f.controller->billing()->planUsage());
+        QVERIFY(!f.controller->billing()->property("planUsage").isValid());
         answerWith(f, "GET", QStringLiteral("/api/plan/current"), 200, R"({"usage":{"extensions":9,"max_extensions":10}})");
-        QCoro::waitFor(f.controller->fetchPlanUsage());
-        QCOMPARE(f.controller->planUsage()->packageName, QStringLiteral("No package yet"));
-        QVERIFY(f.controller->planUsage()->nearLimit());
+        QCoro::waitFor(f.controller->billing()->fetchPlanUsage());
+        QCOMPARE(f.controller->billing()->planUsage()->packageName, QStringLiteral("No package yet"));
+        QVERIFY(f.controller->billing()->planUsage()->nearLimit());
     }
 
     void ratesAndBalance_data()
@@ -539,36 +540,36 @@ private Q_SLOTS:
         loadRates(R"({"rates":[{"destination_prefix":"+1"},{"destination_prefix":"+44"}],"balance":{"wallet_balance":"7.5"}})");
         loadRates(body);
         QStringList seen;
-        for (const auto& r : f.controller->globalRates())
+        for (const auto& r : f.controller->billing()->globalRates())
             seen.append(r.destinationPrefix);
         QCOMPARE(seen.join(QLatin1Char(',')), prefixes);
-        QCOMPARE(f.controller->walletBalance(), balance);
-        QCOMPARE(f.controller->billingType(), type);
+        QCOMPARE(f.controller->billing()->walletBalance(), balance);
+        QCOMPARE(f.controller->billing()->billingType(), type);
     }
 
     void voicemailListAndUnreadCount()
     {
         loadVoicemails(R"([{"id":"v1"},{"id":"v2","isRead":true},{"id":"v3","is_read":"true"}])");
-        QCOMPARE(f.controller->unreadVoicemailCount(), 2);
-        QCOMPARE(f.controller->property("unreadVoicemailCount").toInt(), 2);
+        QCOMPARE(f.controller->billing()->unreadVoicemailCount(), 2);
+        QCOMPARE(f.controller->billing()->property("unreadVoicemailCount").toInt(), 2);
         loadVoicemails("[]"); // an empty list is the service's word too
-        QVERIFY(f.controller->voicemails().isEmpty());
+        QVERIFY(f.controller->billing()->voicemails().isEmpty());
         loadVoicemails(R"([{"id":"v1"}])");
         loadVoicemails(R"({"voicemails":[]})"); // another shape changes nothing
-        QCOMPARE(ids(f.controller->voicemails()), QStringLiteral("v1"));
+        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v1"));
     }
 
     void markingReadIsLocalFirstAndStays()
     {
         loadVoicemails(R"([{"id":"v1","caller_name":"Maria"},{"id":"v2"},{"id":"v1"}])");
         answerWith(f, "PUT", QStringLiteral("/api/voicemails/v1/read"), 500, "{}");
-        QSignalSpy billing(f.controller, &QuorvexController::billingChanged);
-        auto mark = f.controller->markVoicemailRead(QStringLiteral("v1"));
+        QSignalSpy billing(f.controller->billing(), &BillingArea::changed);
+        auto mark = f.controller->billing()->markVoicemailRead(QStringLiteral("v1"));
         QCOMPARE(billing.count(), 1); // before the request
-        QCOMPARE(ids(f.controller->voicemails()), QStringLiteral("v1*,v2,v1*"));
+        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v1*,v2,v1*"));
         QCoro::waitFor(mark);
-        QCOMPARE(ids(f.controller->voicemails()), QStringLiteral("v1*,v2,v1*"));
-        QCOMPARE(f.controller->voicemails()[0].callerName, QStringLiteral("Maria"));
+        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v1*,v2,v1*"));
+        QCOMPARE(f.controller->billing()->voicemails()[0].callerName, QStringLiteral("Maria"));
         QCOMPARE(f.service->requestsTo("PUT", QStringLiteral("/api/voicemails/v1/read"))[0].body,
                  QByteArray(R"({"is_read":true})"));
     }
@@ -597,13 +598,13 @@ private Q_SLOTS:
             f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::held(Reply::text(status, body)));
         else
             f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::silence());
-        auto deletion = f.controller->deleteVoicemail(QStringLiteral("v2"));
+        auto deletion = f.controller->billing()->deleteVoicemail(QStringLiteral("v2"));
         // Gone at once, while the service decides.
-        QCOMPARE(ids(f.controller->voicemails()), QStringLiteral("v1,v3"));
+        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v1,v3"));
         QTRY_COMPARE(f.service->countOf("DELETE", QStringLiteral("/api/voicemails/v2")), 1);
         f.service->releaseHeld();
         QCoro::waitFor(deletion);
-        QCOMPARE(ids(f.controller->voicemails()), after);
+        QCOMPARE(ids(f.controller->billing()->voicemails()), after);
         QCOMPARE(lastError(*f.controller), error);
     }
 
@@ -611,25 +612,25 @@ private Q_SLOTS:
     {
         loadVoicemails(R"([{"id":"v1"},{"id":"v2"}])");
         f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::held(Reply::text(500, "{}")));
-        auto deletion = f.controller->deleteVoicemail(QStringLiteral("v2"));
+        auto deletion = f.controller->billing()->deleteVoicemail(QStringLiteral("v2"));
         QTRY_COMPARE(f.service->heldCount(), 1);
         loadVoicemails(R"([{"id":"v2"},{"id":"v1"},{"id":"v4"}])");
         f.service->releaseHeld();
         QCoro::waitFor(deletion);
-        QCOMPARE(ids(f.controller->voicemails()), QStringLiteral("v2,v1,v4"));
+        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v2,v1,v4"));
         QCOMPARE(lastError(*f.controller), kVoicemailRefused);
     }
 
     void aLocalVoicemailIdNeverReachesTheService()
     {
         loadVoicemails(R"([{"caller_id":"+15035550187"},{"id":"v2"}])");
-        const VoicemailItem local = f.controller->voicemails()[0];
+        const VoicemailItem local = f.controller->billing()->voicemails()[0];
         QVERIFY(local.idIsLocal);
-        QCoro::waitFor(f.controller->markVoicemailRead(local.id));
-        QVERIFY(f.controller->voicemails()[0].isRead);
-        QVERIFY(!QCoro::waitFor(f.controller->fetchVoicemailAudioBytes(local.id)));
-        QCoro::waitFor(f.controller->deleteVoicemail(local.id));
-        QCOMPARE(f.controller->voicemails().size(), 2);
+        QCoro::waitFor(f.controller->billing()->markVoicemailRead(local.id));
+        QVERIFY(f.controller->billing()->voicemails()[0].isRead);
+        QVERIFY(!QCoro::waitFor(f.controller->billing()->fetchVoicemailAudioBytes(local.id)));
+        QCoro::waitFor(f.controller->billing()->deleteVoicemail(local.id));
+        QCOMPARE(f.controller->billing()->voicemails().size(), 2);
         QCOMPARE(lastError(*f.controller), kVoicemailRefused);
         QCOMPARE(requestsUnder(QStringLiteral("/api/voicemails/")), 0); // the list read alone
     }
@@ -638,16 +639,16 @@ private Q_SLOTS:
     {
         answerWith(f, "GET", QStringLiteral("/api/mobile/crm/contacts"), 200,
                R"({"contacts":[{"phone_normalized":"+15035550187","phone":"(503) 555-0187"},"x"]})");
-        QCoro::waitFor(f.controller->fetchCrmContacts());
-        QCOMPARE(f.controller->crmContacts().size(), 1);
-        QCOMPARE(f.controller->crmContacts()[0].phone, QStringLiteral("+15035550187"));
+        QCoro::waitFor(f.controller->billing()->fetchCrmContacts());
+        QCOMPARE(f.controller->billing()->crmContacts().size(), 1);
+        QCOMPARE(f.controller->billing()->crmContacts()[0].phone, QStringLiteral("+15035550187"));
         answerWith(f, "GET", QStringLiteral("/api/mobile/crm/contacts"), 200, "{}");
-        QCoro::waitFor(f.controller->fetchCrmContacts());
-        QVERIFY(f.controller->crmContacts().isEmpty()); // no "contacts" empties the list
+        QCoro::waitFor(f.controller->billing()->fetchCrmContacts());
+        QVERIFY(f.controller->billing()->crmContacts().isEmpty()); // no "contacts" empties the list
 
         QCoro::waitFor(f.controller->logout());
         f.service->clearRequests();
-        QCoro::waitFor(f.controller->fetchCrmContacts());
+        QCoro::waitFor(f.controller->billing()->fetchCrmContacts());
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/mobile/crm/contacts")), 0);
     }
 
@@ -655,24 +656,24 @@ private Q_SLOTS:
     {
         answerWith(f, "POST", QStringLiteral("/api/mobile/crm/contacts"), 201, "");
         answerWith(f, "GET", QStringLiteral("/api/mobile/crm/contacts"), 200, R"({"contacts":[{"display_name":"Priya Raman"}]})");
-        QVERIFY(!QCoro::waitFor(f.controller->saveCrmContact(sampleContact())));
+        QVERIFY(!QCoro::waitFor(f.controller->billing()->saveCrmContact(sampleContact())));
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/mobile/crm/contacts"))[0].body,
                  QByteArray(R"({"phone":"+1 503 555 0164","contact_name":"Priya Raman","company":"Raman Design",)"
                             R"("email":"priya.r@example.com","address":"12 Oak St","city":"Portland","country":"",)"
                             R"("job_title":"Owner","secondary_phone":"","tier":" Gold "})"));
-        QCOMPARE(f.controller->crmContacts()[0].displayName, QStringLiteral("Priya Raman"));
+        QCOMPARE(f.controller->billing()->crmContacts()[0].displayName, QStringLiteral("Priya Raman"));
     }
 
     void savingANoteSendsTwelveTexts()
     {
         answerWith(f, "POST", QStringLiteral("/api/mobile/crm/notes"), 200, "{}");
         answerWith(f, "GET", QStringLiteral("/api/mobile/crm/contacts"), 200, R"({"contacts":[{"display_name":"Maria Lopez"}]})");
-        QVERIFY(!QCoro::waitFor(f.controller->saveCrmNote(sampleNote())));
+        QVERIFY(!QCoro::waitFor(f.controller->billing()->saveCrmNote(sampleNote())));
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/mobile/crm/notes"))[0].body,
                  QByteArray(R"({"number":"+15035550187","call_uuid":"sip_1715","contact_name":"Maria Lopez",)"
                             R"("company":"","email":"maria@example.com","address":"","city":"","country":"",)"
                             R"("job_title":"","tier":"","disposition_tag":" Rescheduled ","note":"Moved to May 21."})"));
-        QCOMPARE(f.controller->crmContacts().size(), 1);
+        QCOMPARE(f.controller->billing()->crmContacts().size(), 1);
         // The caller's card is read again for the note's number before the save returns.
         const QList<RecordedRequest> lookups = f.service->requestsTo("GET", QStringLiteral("/api/mobile/crm/lookup"));
         QCOMPARE(lookups.size(), 1);
@@ -680,7 +681,7 @@ private Q_SLOTS:
 
         CrmNoteDraft withoutCall = sampleNote();
         withoutCall.callId.reset();
-        QCoro::waitFor(f.controller->saveCrmNote(withoutCall));
+        QCoro::waitFor(f.controller->billing()->saveCrmNote(withoutCall));
         const std::optional<Json> second = json::parse(f.service->requestsTo("POST", QStringLiteral("/api/mobile/crm/notes"))[1].body);
         QCOMPARE(_textAt(*second, "call_uuid"), QString());
         QVERIFY(json::get(*second, "call_uuid")->is_string());
@@ -706,14 +707,14 @@ private Q_SLOTS:
         QFETCH(QString, note);
         answerWith(f, "POST", QStringLiteral("/api/mobile/crm/contacts"), status, body);
         answerWith(f, "POST", QStringLiteral("/api/mobile/crm/notes"), status, body);
-        QCOMPARE(optionalText(QCoro::waitFor(f.controller->saveCrmContact(sampleContact()))), contact);
-        QCOMPARE(optionalText(QCoro::waitFor(f.controller->saveCrmNote(sampleNote()))), note);
+        QCOMPARE(optionalText(QCoro::waitFor(f.controller->billing()->saveCrmContact(sampleContact()))), contact);
+        QCOMPARE(optionalText(QCoro::waitFor(f.controller->billing()->saveCrmNote(sampleNote()))), note);
     }
 
     void libraryQueryWithoutSearchText()
     {
         answerWith(f, "GET", QStringLiteral("/api/recording-library"), 200, R"({"rows":"none"})");
-        QVERIFY(QCoro::waitFor(f.controller->fetchRecordingLibrary(QStringLiteral("   "))).isEmpty());
+        QVERIFY(QCoro::waitFor(f.controller->billing()->fetchRecordingLibrary(QStringLiteral("   "))).isEmpty());
         QCOMPARE(f.service->requestsTo("GET", QStringLiteral("/api/recording-library"))[0].rawQuery,
                  QStringLiteral("limit=40"));
     }
@@ -722,7 +723,7 @@ private Q_SLOTS:
     {
         answerWith(f, "PUT", QStringLiteral("/api/recording-library/transcription-policy"), 200,
                R"({"recording_transcription_enabled":false})");
-        const RecordingPolicyResult r = QCoro::waitFor(f.controller->updateRecordingTranscriptionPolicy(false, true));
+        const RecordingPolicyResult r = QCoro::waitFor(f.controller->billing()->updateRecordingTranscriptionPolicy(false, true));
         QVERIFY(!r.error);
         QVERIFY(!r.policy->enabled);
         QCOMPARE(f.service->requestsTo("PUT", QStringLiteral("/api/recording-library/transcription-policy"))[0].body,
@@ -752,12 +753,12 @@ private Q_SLOTS:
         QFETCH(QString, share);
         answerWith(f, "GET", QStringLiteral("/api/recording-library/r1/transcript"), status, body);
         answerWith(f, "POST", QStringLiteral("/api/recording-shares"), status, body);
-        const RecordingTranscriptResult t = QCoro::waitFor(f.controller->fetchRecordingTranscript(QStringLiteral("r1")));
+        const RecordingTranscriptResult t = QCoro::waitFor(f.controller->billing()->fetchRecordingTranscript(QStringLiteral("r1")));
         QCOMPARE(t.error.has_value(), !t.detail.has_value());
         QCOMPARE(t.error.value_or(t.detail ? t.detail->transcript + QLatin1Char(' ') + t.detail->coachingNotes.join(QLatin1Char('|'))
                                            : QString()),
                  transcript);
-        const RecordingShareLinkResult s = QCoro::waitFor(f.controller->createRecordingShareLink(QStringLiteral("r1")));
+        const RecordingShareLinkResult s = QCoro::waitFor(f.controller->billing()->createRecordingShareLink(QStringLiteral("r1")));
         QCOMPARE(s.error.value_or(s.url.value_or(QStringLiteral("neither"))), share);
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/recording-shares"))[0].body,
                  QByteArray(R"({"call_uuid":"r1","days":7})"));
@@ -769,17 +770,17 @@ private Q_SLOTS:
         loadVoicemails(R"([{"id":"v1"}])");
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1"}])");
         answerWith(f, "GET", QStringLiteral("/api/plan/current"), 200, R"({"usage":{"extensions":1}})");
-        QCoro::waitFor(f.controller->fetchBillingData());
-        QCoro::waitFor(f.controller->fetchPlanUsage());
-        QSignalSpy billing(f.controller, &QuorvexController::billingChanged);
+        QCoro::waitFor(f.controller->billing()->fetchBillingData());
+        QCoro::waitFor(f.controller->billing()->fetchPlanUsage());
+        QSignalSpy billing(f.controller->billing(), &BillingArea::changed);
         QCoro::waitFor(f.controller->logout());
         QVERIFY(billing.count() >= 1);
-        QVERIFY(f.controller->tenants().isEmpty());
-        QVERIFY(f.controller->voicemails().isEmpty());
-        QVERIFY(f.controller->globalRates().isEmpty());
-        QVERIFY(!f.controller->planUsage());
-        QCOMPARE(f.controller->walletBalance(), 0.0);
-        QCOMPARE(f.controller->billingType(), QStringLiteral("postpaid"));
+        QVERIFY(f.controller->billing()->tenants().isEmpty());
+        QVERIFY(f.controller->billing()->voicemails().isEmpty());
+        QVERIFY(f.controller->billing()->globalRates().isEmpty());
+        QVERIFY(!f.controller->billing()->planUsage());
+        QCOMPARE(f.controller->billing()->walletBalance(), 0.0);
+        QCOMPARE(f.controller->billing()->billingType(), QStringLiteral("postpaid"));
     }
 
     void answersOfAnEndedSessionChangeNothing()
@@ -787,14 +788,14 @@ private Q_SLOTS:
         loadVoicemails(R"([{"id":"v1"}])");
         f.service->on("GET", QStringLiteral("/api/voicemails"), Reply::held(Reply::json(Json::array({Json{{"id", "old"}}}))));
         f.service->on("DELETE", QStringLiteral("/api/voicemails/v1"), Reply::held(Reply::text(500, "{}")));
-        auto read = f.controller->fetchVoicemails();
-        auto deletion = f.controller->deleteVoicemail(QStringLiteral("v1"));
+        auto read = f.controller->billing()->fetchVoicemails();
+        auto deletion = f.controller->billing()->deleteVoicemail(QStringLiteral("v1"));
         QTRY_COMPARE(f.service->heldCount(), 2);
         QCoro::waitFor(f.controller->logout());
         f.service->releaseHeld();
         QCoro::waitFor(read);
         QCoro::waitFor(deletion);
-        QVERIFY(f.controller->voicemails().isEmpty());
+        QVERIFY(f.controller->billing()->voicemails().isEmpty());
         QCOMPARE(lastError(*f.controller), QStringLiteral("none"));
     }
 
@@ -810,36 +811,36 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(f.controller->login(QStringLiteral("super@sample.quorvex.test"),
                                                     QStringLiteral("sample-super-1"), false)));
         QuorvexController& c = *f.controller;
-        QTRY_VERIFY(c.tenants().size() == 3 && c.voicemails().size() == 3 && !c.globalRates().isEmpty()
-                    && !c.crmContacts().isEmpty() && c.planUsage());
-        QVERIFY(c.globalRates().size() > 50);
-        QCOMPARE(c.walletBalance(), 1842.35);
-        QCOMPARE(c.matchRateForNumber(QStringLiteral("07700 900123"))->countryName, QStringLiteral("United Kingdom Mobile"));
+        QTRY_VERIFY(c.billing()->tenants().size() == 3 && c.billing()->voicemails().size() == 3 && !c.billing()->globalRates().isEmpty()
+                    && !c.billing()->crmContacts().isEmpty() && c.billing()->planUsage());
+        QVERIFY(c.billing()->globalRates().size() > 50);
+        QCOMPARE(c.billing()->walletBalance(), 1842.35);
+        QCOMPARE(c.billing()->matchRateForNumber(QStringLiteral("07700 900123"))->countryName, QStringLiteral("United Kingdom Mobile"));
 
-        const QString id = c.voicemails()[0].id;
-        const std::optional<QByteArray> audio = QCoro::waitFor(c.fetchVoicemailAudioBytes(id));
+        const QString id = c.billing()->voicemails()[0].id;
+        const std::optional<QByteArray> audio = QCoro::waitFor(c.billing()->fetchVoicemailAudioBytes(id));
         QVERIFY(audio && audio->startsWith("RIFF"));
-        QCoro::waitFor(c.markVoicemailRead(id));
-        QCoro::waitFor(c.deleteVoicemail(id));
-        QCoro::waitFor(c.fetchVoicemails());
-        QCOMPARE(c.voicemails().size(), 2);
+        QCoro::waitFor(c.billing()->markVoicemailRead(id));
+        QCoro::waitFor(c.billing()->deleteVoicemail(id));
+        QCoro::waitFor(c.billing()->fetchVoicemails());
+        QCOMPARE(c.billing()->voicemails().size(), 2);
 
-        const QString tenant = c.tenants()[2].id;
-        QCOMPARE(QCoro::waitFor(c.topUpWallet(tenant, 50, QStringLiteral("Front desk top-up"))),
+        const QString tenant = c.billing()->tenants()[2].id;
+        QCOMPARE(QCoro::waitFor(c.billing()->topUpWallet(tenant, 50, QStringLiteral("Front desk top-up"))),
                  QStringLiteral("Credited $50.00 to the wallet."));
-        QCOMPARE(c.tenants()[2].walletBalance, 146.8);
-        QCOMPARE(c.transactions()[0].description, QStringLiteral("Front desk top-up"));
-        QCOMPARE(QCoro::waitFor(c.topUpWallet(tenant, -5, QString())),
+        QCOMPARE(c.billing()->tenants()[2].walletBalance, 146.8);
+        QCOMPARE(c.billing()->transactions()[0].description, QStringLiteral("Front desk top-up"));
+        QCOMPARE(QCoro::waitFor(c.billing()->topUpWallet(tenant, -5, QString())),
                  QStringLiteral("Top-ups must be between $0.01 and $10,000."));
 
-        const QList<RecordingLibraryItem> rows = QCoro::waitFor(c.fetchRecordingLibrary(QStringLiteral("0119")));
+        const QList<RecordingLibraryItem> rows = QCoro::waitFor(c.billing()->fetchRecordingLibrary(QStringLiteral("0119")));
         QCOMPARE(rows.size(), 1);
-        const RecordingTranscriptResult transcribed = QCoro::waitFor(c.transcribeRecording(rows[0].callUuid));
+        const RecordingTranscriptResult transcribed = QCoro::waitFor(c.billing()->transcribeRecording(rows[0].callUuid));
         QVERIFY2(transcribed.detail, qPrintable(transcribed.error.value_or(QString())));
         QVERIFY(!transcribed.detail->coachingNotes.isEmpty());
-        const std::optional<QByteArray> recording = QCoro::waitFor(c.fetchRecordingBytes(rows[0].callUuid));
+        const std::optional<QByteArray> recording = QCoro::waitFor(c.billing()->fetchRecordingBytes(rows[0].callUuid));
         QVERIFY(recording && recording->startsWith("RIFF"));
-        QVERIFY(QCoro::waitFor(c.createRecordingShareLink(rows[0].callUuid)).url);
+        QVERIFY(QCoro::waitFor(c.billing()->createRecordingShareLink(rows[0].callUuid)).url);
         QCoro::waitFor(c.logout());
     }
 };

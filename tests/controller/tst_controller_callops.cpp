@@ -49,7 +49,7 @@ private:
     static bool throughKamailio(const QByteArray& test)
     {
         return test == "oneCallCarriesTheDeviceOperations" || test == "blindTransferReachesAThirdEngine"
-            || test == "consultBesideTheHeldCallAndCompletion";
+            || test == "consultBesideTheHeldCallAndCompletion" || test == "refusedBlindTransferIsShown";
     }
 
     TestPhone* phone(const QString& ext, std::shared_ptr<sip::CallMediaFactory> media = std::make_shared<FakeCallMediaFactory>())
@@ -130,6 +130,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(sessionOf(engine)->direction(), MediaDirection::SendRecv, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(sessionOf(far->engine.get())->direction(), MediaDirection::SendRecv, 5000);
 
+        // The far end holds us: the call is held by the other party, not by us, so our own
+        // Hold stays as it was.
+        far->engine->setHold(true);
+        QTRY_VERIFY_WITH_TIMEOUT(call()->activeCall()->isHeldByRemote, 5000);
+        QVERIFY(!call()->activeCall()->isOnHold);
+        far->engine->setHold(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall()->isHeldByRemote, 5000);
+        QVERIFY(!call()->activeCall()->isOnHold);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionOf(engine)->direction(), MediaDirection::SendRecv, 5000);
+
         // Keypad tones, in the mode the softphone was set to.
         QString heard;
         QObject::connect(sessionOf(far->engine.get()), &media::MediaSession::dtmfReceived, this, [&](QChar c) { heard += c; });
@@ -178,6 +188,29 @@ private Q_SLOTS:
         QCOMPARE(far.requests.value(1).header("refer-to"), std::optional<QByteArray>("<sip:1003@quorvex.test>"));
         QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall(), 5000);
         QCOMPARE(f.controller->localCdrs().first().id, id);
+    }
+
+    // Another of our phones (through the proxy, as two instances on the sample PBX) refuses
+    // the REFER: the call goes on, shows no transfer any more, and the transfer panel says
+    // why; a new attempt clears the notice.
+    void refusedBlindTransferIsShown()
+    {
+        QVERIFY(signInRegistered());
+        TestPhone* far = phone(QStringLiteral("1001"));
+        const QString id = placeAnswered(far);
+        QVERIFY(!id.isEmpty());
+
+        f.controller->transferActiveCall(QStringLiteral("1003"));
+        QCOMPARE(call()->activeCall()->transferredTo, std::optional<QString>(QStringLiteral("1003")));
+        QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall()->transferredTo, 5000);
+        QCOMPARE(call()->consultLimitNotice(), std::optional<QString>(QStringLiteral("Transfer refused by the other party")));
+        QVERIFY(call()->callConnected());
+        QVERIFY(far->engine->activeCall() && far->engine->activeCall()->isEstablished());
+
+        f.controller->transferActiveCall(QStringLiteral("1003"));
+        QCOMPARE(call()->consultLimitNotice(), std::nullopt);
+        f.controller->hangupCall();
+        QTRY_VERIFY_WITH_TIMEOUT(far->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
     }
 
     // The caller waits on hold while we talk to the consult target; the switch then hands

@@ -15,10 +15,17 @@ using namespace std::chrono_literals;
 // Counts every area signal of the controller and `changed()`.
 class AreaSignals {
 public:
+    // "<area>Changed" is the root's signal; "<area>.changed" the area object's.
     explicit AreaSignals(QObject* controller)
     {
-        for (const char* name : kNames)
-            m_spies.emplace_back(std::make_unique<QSignalSpy>(controller, QByteArray("2") + name + "()"));
+        for (const char* name : kNames) {
+            const QByteArray signal(name);
+            const qsizetype dot = signal.indexOf('.');
+            QObject* sender = controller;
+            if (dot >= 0)
+                sender = controller->property(signal.left(dot).constData()).value<QObject*>();
+            m_spies.emplace_back(std::make_unique<QSignalSpy>(sender, QByteArray("2") + signal.mid(dot + 1) + "()"));
+        }
     }
     // The areas that notified, by signal name, in the header's order.
     QStringList fired() const
@@ -40,8 +47,8 @@ public:
 
     static constexpr const char* kNames[] = {"coreChanged", "startupChanged", "sessionChanged", "securityChanged",
                                              "lockChanged", "sipChanged", "callOpsChanged", "networkChanged",
-                                             "diallingChanged", "realtimeChanged", "adminChanged", "liveOpsChanged",
-                                             "directoryChanged", "billingChanged", "aiChanged"};
+                                             "diallingChanged", "realtimeChanged", "admin.changed", "liveOps.changed",
+                                             "directoryChanged", "billing.changed", "ai.changed"};
 
 private:
     std::vector<std::unique_ptr<QSignalSpy>> m_spies;
@@ -133,11 +140,11 @@ private Q_SLOTS:
                 out << QString::fromLatin1(k + ": " + v);
             return out;
         };
-        QCOMPARE(names(f.controller->_headers()),
+        QCOMPARE(names(f.controller->context()._headers()),
                  (QStringList{"Content-Type: application/json", "Accept: application/json"}));
         const QString token = makeJwt(3600);
         f.signIn(token);
-        QCOMPARE(names(f.controller->_headers()),
+        QCOMPARE(names(f.controller->context()._headers()),
                  (QStringList{"Content-Type: application/json", "Accept: application/json",
                               QStringLiteral("Authorization: Bearer ") + token}));
     }
@@ -161,7 +168,7 @@ private Q_SLOTS:
         HttpResponse response;
         response.status = 400;
         response.body = body;
-        QCOMPARE(QuorvexController::_extractErrorMessage(response, QStringLiteral("FALLBACK")), expected);
+        QCOMPARE(ControllerContext::_extractErrorMessage(response, QStringLiteral("FALLBACK")), expected);
     }
 
     // Rule 5 for reads: only 200 counts; the list is the array, or an object's first array.
@@ -190,7 +197,7 @@ private Q_SLOTS:
         f.signIn(makeJwt(3600));
         f.service->on("GET", QStringLiteral("/api/things"), Reply::text(status, body, "application/json"));
         int got = -1;
-        QCoro::waitFor(f.controller->_fetchListEndpoint(
+        QCoro::waitFor(f.controller->context()._fetchListEndpoint(
             QStringLiteral("/api/things?page=1"), [&got](const std::vector<Json>& list) { got = int(list.size()); },
             allowEmpty));
         QCOMPARE(got, delivered);
@@ -207,7 +214,7 @@ private Q_SLOTS:
         slow.delayMs = 150;
         f.service->on("GET", QStringLiteral("/api/things"), slow);
         bool called = false;
-        auto read = f.controller->_fetchListEndpoint(QStringLiteral("/api/things"),
+        auto read = f.controller->context()._fetchListEndpoint(QStringLiteral("/api/things"),
                                                      [&called](const std::vector<Json>&) { called = true; });
         QCoro::waitFor(f.controller->logout());
         f.signIn(makeJwt(3600, "usr_other"));
@@ -314,6 +321,15 @@ private Q_SLOTS:
             const QString signal = QString::fromLatin1(property.notifySignal().name());
             QVERIFY2(areas.contains(signal), qPrintable(QString::fromLatin1(property.name()) + " notifies " + signal));
         }
+        // The area objects notify through their one `changed`.
+        for (const char* area : {"admin", "liveOps", "billing", "ai"}) {
+            const QMetaProperty property = meta->property(meta->indexOfProperty(area));
+            QVERIFY2(property.isConstant(), area);
+            const QMetaObject* object = property.metaType().metaObject();
+            QVERIFY2(object, area);
+            for (int i = object->propertyOffset(); i < object->propertyCount(); ++i)
+                QCOMPARE(object->property(i).notifySignal().name(), QByteArray("changed"));
+        }
     }
 
     void notificationsByArea_data()
@@ -363,7 +379,7 @@ private Q_SLOTS:
         for (const char* area : {"coreChanged", "startupChanged", "sessionChanged", "lockChanged", "sipChanged"})
             QVERIFY2(fired.contains(QString::fromLatin1(area)), area);
         // The hub load the sign-in's refresh starts notifies the administration area.
-        for (const char* area : {"billingChanged", "aiChanged"})
+        for (const char* area : {"billing.changed", "ai.changed"})
             QVERIFY2(!fired.contains(QString::fromLatin1(area)), area);
     }
 

@@ -4,6 +4,7 @@
 // registration is awaited ends the placement. The CRM lookup and its merge of whole
 // numbers; the power dialer.
 
+#include "controller/admin_area.h"
 #include "controller/controller_kamailio.h"
 #include "support/test_main.h"
 
@@ -34,7 +35,8 @@ private:
 
     static bool throughKamailio(const QByteArray& test)
     {
-        return test == "placedCallReachesTheFarEngine" || test == "ringingCallIsDeclinedBeforePlacing";
+        return test == "placedCallReachesTheFarEngine" || test == "ringingCallIsDeclinedBeforePlacing"
+            || test == "aFailedPlacementSaysWhy";
     }
 
     TestPhone* phone(const QString& ext) { return pbx.phone(ext); }
@@ -94,6 +96,39 @@ private Q_SLOTS:
         QVERIFY(!f.controller->lastActionError());
         f.controller->hangupCall();
         QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("ended:")), 5000);
+    }
+
+    // Mend: a call that fails after it went out says why (the shell and the dialer's line show
+    // it); one the user hangs up while it rings is no failure.
+    void aFailedPlacementSaysWhy()
+    {
+        QVERIFY(signInRegistered());
+        // Nobody is registered as 1099: the server answers 404.
+        f.controller->startOutboundCall(QStringLiteral("1099"));
+        QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall(), 5000);
+        QCOMPARE(f.controller->lastActionError(), std::optional<QString>(QStringLiteral("Call to 1099 failed: Not Found")));
+        QCOMPARE(f.controller->localCdrs().first().disposition, QStringLiteral("FAILED"));
+        f.controller->takeLastActionError();
+
+        // The callee turns it away while it rings.
+        TestPhone* far = phone(QStringLiteral("1001"));
+        f.controller->startOutboundCall(QStringLiteral("1001"));
+        QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("incoming:")), 5000);
+        far->engine->hangup();
+        QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall(), 5000);
+        QVERIFY(f.controller->lastActionError());
+        QVERIFY2(f.controller->lastActionError()->startsWith(QStringLiteral("Call to 1001 failed: ")),
+                 qPrintable(*f.controller->lastActionError()));
+        f.controller->takeLastActionError();
+
+        // The user ends it while it rings: nothing to report.
+        far->log.clear();
+        f.controller->startOutboundCall(QStringLiteral("1001"));
+        QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("incoming:")), 5000);
+        f.controller->hangupCall();
+        QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("ended:")), 5000);
+        QTRY_VERIFY(!call()->activeCall());
+        QVERIFY(!f.controller->lastActionError());
     }
 
     // Mend: a caller still ringing is turned away as a decline does, not left ringing unseen.
@@ -165,7 +200,7 @@ private Q_SLOTS:
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
         f.signIn(makeJwt(3600));
         f.settleRefreshReads();
-        QTRY_COMPARE(f.controller->extensions().size(), 3);
+        QTRY_COMPARE(f.controller->admin()->extensions().size(), 3);
         std::optional<QString> givenLabel;
         if (!given.isEmpty())
             givenLabel = given;

@@ -3,7 +3,10 @@
 // features: shown at once, sent, taken back when refused, copied from the extension list,
 // and always mirrored into the engine's call waiting.
 
+#include "controller/admin_area.h"
+#include "controller/billing_area.h"
 #include "controller/controller_fixture.h"
+#include "controller/liveops_area.h"
 #include "services/preferences.h"
 #include "support/test_main.h"
 
@@ -62,7 +65,7 @@ private:
                                      own}));
         f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, user);
         f.settleRefreshReads();
-        QCOMPARE(f.controller->extensions().size(), 2);
+        QCOMPARE(f.controller->admin()->extensions().size(), 2);
     }
 
     void signInAs(const QString& id)
@@ -103,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(numbers(f.controller->directory()), QStringList{QStringLiteral("1001")});
         serveExtensions(Json::array({Json{{"extension_number", "1001"}, {"caller_id_name", "Dr. Lena Ortiz"}},
                                      Json{{"extension_number", "1003"}, {"caller_id_name", "Ben Carter"}}}));
-        QCoro::waitFor(f.controller->fetchPbxHubData());
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
         QCOMPARE(numbers(f.controller->directory()), (QStringList{QStringLiteral("1003"), QStringLiteral("1001")}));
         f.controller->toggleFavourite(entry(QStringLiteral("Dr. Lena Ortiz"), QStringLiteral("1001")));
         QCOMPARE(numbers(f.controller->directory()), (QStringList{QStringLiteral("1001"), QStringLiteral("1003")}));
@@ -116,7 +119,7 @@ private Q_SLOTS:
                                                                  Json{{"phone", "1003"}, {"display_name", "Ben again"}},
                                                                  Json{{"display_name", "No phone"}}})}}));
         QSignalSpy directoryChanged(f.controller, &QuorvexController::directoryChanged);
-        QCoro::waitFor(f.controller->fetchCrmContacts());
+        QCoro::waitFor(f.controller->billing()->fetchCrmContacts());
         QVERIFY(directoryChanged.count() >= 1);
         const QList<DirectoryEntry> merged = f.controller->directory();
         QCOMPARE(numbers(merged), (QStringList{QStringLiteral("1001"), QStringLiteral("1003"), QStringLiteral("+1 503 555 0164")}));
@@ -258,12 +261,12 @@ private Q_SLOTS:
             for (int i = 0; i < statuses.size(); ++i)
                 agents.push_back(Json{{"extension", json::str(QString::number(1004 + i))}, {"status", json::str(statuses.at(i))}});
             f.service->on("GET", QStringLiteral("/api/callcenter/live"), Reply::json(Json{{"agents", agents}}));
-            QCoro::waitFor(f.controller->fetchLiveOps());
-            QCOMPARE(f.controller->liveOps().agents.size(), statuses.size());
+            QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
+            QCOMPARE(f.controller->liveOps()->liveOps().agents.size(), statuses.size());
             // The service's words come as the wallboard's five states; a supervisor's
             // change on this client may say anything.
-            f.controller->updateAgentStatus(QStringLiteral("1005"), QStringLiteral("Ringing"));
-            f.controller->updateAgentStatus(QStringLiteral("1010"), QStringLiteral("Wrap-up"));
+            f.controller->liveOps()->updateAgentStatus(QStringLiteral("1005"), QStringLiteral("Ringing"));
+            f.controller->liveOps()->updateAgentStatus(QStringLiteral("1010"), QStringLiteral("Wrap-up"));
         } else if (situation.startsWith(QLatin1String("registered"))) {
             f.reportSipRegistered();
             QTRY_COMPARE(f.controller->sipStatus(), SipRegStatus::registered);
@@ -283,7 +286,7 @@ private Q_SLOTS:
 
         // A list without the own extension changes nothing.
         serveExtensions(Json::array({Json{{"id", "ext_1001"}, {"extension_number", "1001"}}}));
-        QCoro::waitFor(f.controller->fetchPbxHubData());
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
         QCOMPARE(features(), (OwnCallFeatures{true, false, "2001", "2002", "voicemail"}));
 
         // Sign-out puts them back, the engine's call waiting too.

@@ -3,7 +3,9 @@
 // status, the supervisor actions, the SLA threshold, the call history with its fallback,
 // the quality and AI summaries, the merged call list and its missed calls.
 
+#include "controller/admin_area.h"
 #include "controller/controller_fixture.h"
+#include "controller/liveops_area.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -51,7 +53,7 @@ private:
         f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, user);
         QTRY_VERIFY(f.controller->realtimeConnected());
         f.settleRefreshReads();
-        QCOMPARE(f.controller->extensions().size(), 3);
+        QCOMPARE(f.controller->admin()->extensions().size(), 3);
         f.service->clearRequests();
     }
 
@@ -127,8 +129,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, lists);
         signInAndSettle();
         serveLive(live, stats);
-        QCoro::waitFor(f.controller->fetchLiveOps());
-        const LiveOpsSnapshot s = f.controller->liveOps();
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
+        const LiveOpsSnapshot s = f.controller->liveOps()->liveOps();
         QCOMPARE(s.slaPct, sla);
         QCOMPARE(s.asrPct, asr);
         QCOMPARE(s.avgQueueWaitSec, wait);
@@ -152,22 +154,22 @@ private Q_SLOTS:
     {
         signInAndSettle();
         // Nothing fetched yet: a new placeholder on every read, counting what is held now.
-        QCOMPARE(f.controller->liveOps().watchdogStatus, QStringLiteral("LOADING"));
-        QCOMPARE(f.controller->liveOps().slaPct, 0.0);
-        QCOMPARE(f.controller->liveOps().totalExtensions, 3);
-        QSignalSpy liveOpsChanged(f.controller, &QuorvexController::liveOpsChanged);
+        QCOMPARE(f.controller->liveOps()->liveOps().watchdogStatus, QStringLiteral("LOADING"));
+        QCOMPARE(f.controller->liveOps()->liveOps().slaPct, 0.0);
+        QCOMPARE(f.controller->liveOps()->liveOps().totalExtensions, 3);
+        QSignalSpy liveOpsChanged(f.controller->liveOps(), &LiveOpsArea::changed);
         serveLive({}, {});
-        QCoro::waitFor(f.controller->fetchLiveOps());
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
         QCOMPARE(liveOpsChanged.size(), 1);
-        QCOMPARE(f.controller->liveOps().watchdogStatus, QStringLiteral("LOADING"));
+        QCOMPARE(f.controller->liveOps()->liveOps().watchdogStatus, QStringLiteral("LOADING"));
 
         serveLive(R"({"slaPct":88})", R"({"watchdog":{"status":"HEALTHY"}})");
-        QCoro::waitFor(f.controller->fetchLiveOps());
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
         serveLive({}, {});
-        QCoro::waitFor(f.controller->fetchLiveOps());
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
         QCOMPARE(liveOpsChanged.size(), 3);
-        QCOMPARE(f.controller->liveOps().slaPct, 88.0);
-        QCOMPARE(f.controller->liveOps().watchdogStatus, QStringLiteral("HEALTHY"));
+        QCOMPARE(f.controller->liveOps()->liveOps().slaPct, 88.0);
+        QCOMPARE(f.controller->liveOps()->liveOps().watchdogStatus, QStringLiteral("HEALTHY"));
     }
 
     void answeredLiveReadMarksTheGatewayHealthy()
@@ -176,7 +178,7 @@ private Q_SLOTS:
         answer("GET", QStringLiteral("/api/health"), 500, "");
         QVERIFY(!QCoro::waitFor(f.controller->checkGatewayHealth()));
         serveLive({}, R"({})");
-        QCoro::waitFor(f.controller->fetchLiveOps());
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
         QVERIFY(f.controller->gatewayHealthy());
     }
 
@@ -185,11 +187,11 @@ private Q_SLOTS:
         signInAndSettle();
         serveLive(R"({"slaThresholdSec":30,"slaBreaches":[{"caller":"Maria","wait_sec":70}],"agents":[{"ext":"1002","status":"on call","active_target":"Maria Lopez"},{"ext":"1005","status":"available"}]})",
                   {});
-        QCoro::waitFor(f.controller->fetchLiveOps());
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
         f.service->clearRequests();
-        f.controller->updateAgentStatus(QStringLiteral("1002"), QStringLiteral("Paused"));
-        f.controller->updateAgentStatus(QStringLiteral("1005"), QStringLiteral("On Call (Outbound)"));
-        LiveOpsSnapshot s = f.controller->liveOps();
+        f.controller->liveOps()->updateAgentStatus(QStringLiteral("1002"), QStringLiteral("Paused"));
+        f.controller->liveOps()->updateAgentStatus(QStringLiteral("1005"), QStringLiteral("On Call (Outbound)"));
+        LiveOpsSnapshot s = f.controller->liveOps()->liveOps();
         QCOMPARE(s.agents[0].status, QStringLiteral("Paused"));
         QCOMPARE(s.agents[0].activeTarget, QString());
         QCOMPARE(s.agents[0].callsHandled, 14);
@@ -197,24 +199,24 @@ private Q_SLOTS:
         QCOMPARE(s.slaThresholdSec, 30);
         QCOMPARE(s.slaBreaches.size(), 1);
         // An active target stays for a status that is not idle.
-        f.controller->updateAgentStatus(QStringLiteral("1002"), QStringLiteral("On Call (Inbound)"));
+        f.controller->liveOps()->updateAgentStatus(QStringLiteral("1002"), QStringLiteral("On Call (Inbound)"));
         QVERIFY(f.service->requests().isEmpty());
     }
 
     void agentStatusBeforeAnySnapshotKeepsThePlaceholder()
     {
         signInAndSettle();
-        f.controller->updateAgentStatus(QStringLiteral("1002"), QStringLiteral("Available"));
-        QCOMPARE(f.controller->liveOps().watchdogStatus, QStringLiteral("LOADING"));
-        QVERIFY(f.controller->liveOps().agents.isEmpty());
+        f.controller->liveOps()->updateAgentStatus(QStringLiteral("1002"), QStringLiteral("Available"));
+        QCOMPARE(f.controller->liveOps()->liveOps().watchdogStatus, QStringLiteral("LOADING"));
+        QVERIFY(f.controller->liveOps()->liveOps().agents.isEmpty());
         // It is held now: more extensions do not change its count until a fetch replaces it.
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(Json::array({Json::object()})));
-        QCoro::waitFor(f.controller->fetchPbxHubData());
-        QCOMPARE(f.controller->liveOps().totalExtensions, 3);
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QCOMPARE(f.controller->liveOps()->liveOps().totalExtensions, 3);
         serveLive(R"({})", {});
-        QCoro::waitFor(f.controller->fetchLiveOps());
-        QCOMPARE(f.controller->liveOps().watchdogStatus, QStringLiteral("UNKNOWN"));
-        QCOMPARE(f.controller->liveOps().totalExtensions, 1);
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
+        QCOMPARE(f.controller->liveOps()->liveOps().watchdogStatus, QStringLiteral("UNKNOWN"));
+        QCOMPARE(f.controller->liveOps()->liveOps().totalExtensions, 1);
     }
 
     void supervisorActions_data()
@@ -266,7 +268,7 @@ private Q_SLOTS:
             this->answer("POST", path, status, answer);
         else
             f.service->on("POST", path, Reply::silence());
-        QCOMPARE(QCoro::waitFor(f.controller->sendSupervisorCallAction(action, QStringLiteral("call 1"))), text);
+        QCOMPARE(QCoro::waitFor(f.controller->liveOps()->sendSupervisorCallAction(action, QStringLiteral("call 1"))), text);
         QCOMPARE(f.service->requestsTo("POST", path).first().body, sent);
     }
 
@@ -301,12 +303,12 @@ private Q_SLOTS:
             this->answer("PUT", path, status, answer);
         else
             f.service->on("PUT", path, Reply::silence());
-        QCOMPARE(QCoro::waitFor(f.controller->updateSlaThreshold(seconds)), text);
+        QCOMPARE(QCoro::waitFor(f.controller->liveOps()->updateSlaThreshold(seconds)), text);
         QCOMPARE(f.service->requestsTo("PUT", path).first().json(), (Json{{"threshold_sec", sent}}));
         // A change refreshes the live operations before its text returns.
         const bool changed = status >= 200 && status < 300;
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/callcenter/live")), changed ? 1 : 0);
-        QCOMPARE(f.controller->liveOps().slaThresholdSec, changed ? 77 : 60);
+        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, changed ? 77 : 60);
     }
 
     void reportsSummaryReadsItsAliases_data()
@@ -341,9 +343,9 @@ private Q_SLOTS:
         QFETCH(QString, firstLeader);
         signInAndSettle();
         answer("GET", QStringLiteral("/api/reports/summary"), 200, summary);
-        QCoro::waitFor(f.controller->fetchReportsData());
-        QVERIFY(f.controller->reportsSummary());
-        const ReportsSummary s = *f.controller->reportsSummary();
+        QCoro::waitFor(f.controller->liveOps()->fetchReportsData());
+        QVERIFY(f.controller->liveOps()->reportsSummary());
+        const ReportsSummary s = *f.controller->liveOps()->reportsSummary();
         QCOMPARE((QList<double>{s.asrPct, s.netCarrierProfit, s.totalCarrierSpend}), reals);
         QCOMPARE((QList<int>{int(s.acdSec), int(s.totalInboundCalls), int(s.totalOutboundCalls), int(s.totalBillableMinutes),
                              int(s.volumeSeries.size()), int(s.agentLeaderboard.size())}),
@@ -368,12 +370,12 @@ private Q_SLOTS:
     {
         signInAndSettle();
         answer("GET", QStringLiteral("/api/reports/summary"), 200, R"({"asrPct":50})");
-        QCoro::waitFor(f.controller->fetchReportsData());
-        QSignalSpy liveOpsChanged(f.controller, &QuorvexController::liveOpsChanged);
+        QCoro::waitFor(f.controller->liveOps()->fetchReportsData());
+        QSignalSpy liveOpsChanged(f.controller->liveOps(), &LiveOpsArea::changed);
         answer("GET", QStringLiteral("/api/reports/summary"), 500, R"({"asrPct":10})");
-        QCoro::waitFor(f.controller->fetchReportsData());
+        QCoro::waitFor(f.controller->liveOps()->fetchReportsData());
         QVERIFY(liveOpsChanged.size() >= 1);
-        QCOMPARE(f.controller->reportsSummary()->asrPct, 50.0);
+        QCOMPARE(f.controller->liveOps()->reportsSummary()->asrPct, 50.0);
     }
 
     void callHistory_data()
@@ -410,8 +412,8 @@ private Q_SLOTS:
         QFETCH(bool, fellBack);
         signInAndSettle();
         answer("GET", QStringLiteral("/api/mobile/calls/sync"), 200, R"({"calls":[{"call_uuid":"old"}]})");
-        QCoro::waitFor(f.controller->fetchReportsData());
-        QCOMPARE(idsOf(f.controller->cdrs()), QStringList{"old"});
+        QCoro::waitFor(f.controller->liveOps()->fetchReportsData());
+        QCOMPARE(idsOf(f.controller->liveOps()->cdrs()), QStringList{"old"});
         f.service->clearRequests();
 
         answer("GET", QStringLiteral("/api/mobile/calls/sync"), syncStatus, sync);
@@ -419,8 +421,8 @@ private Q_SLOTS:
             answer("GET", QStringLiteral("/api/cdrs"), 500, "");
         else
             answer("GET", QStringLiteral("/api/cdrs"), 200, cdrs);
-        QCoro::waitFor(f.controller->fetchReportsData());
-        QCOMPARE(idsOf(f.controller->cdrs()), ids);
+        QCoro::waitFor(f.controller->liveOps()->fetchReportsData());
+        QCOMPARE(idsOf(f.controller->liveOps()->cdrs()), ids);
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/cdrs")), fellBack ? 1 : 0);
         QCOMPARE(f.service->requestsTo("GET", QStringLiteral("/api/mobile/calls/sync")).first().rawQuery,
                  QStringLiteral("limit=60"));
@@ -464,22 +466,22 @@ private Q_SLOTS:
             f.service->on("GET", QStringLiteral("/api/reports/quality"), Reply::silence());
         answer("GET", QStringLiteral("/api/reports/quality/alerts"), 200, alerts);
         answer("GET", QStringLiteral("/api/ai-agents/analytics"), 200, analytics);
-        QSignalSpy liveOpsChanged(f.controller, &QuorvexController::liveOpsChanged);
-        QCoro::waitFor(f.controller->fetchQualityAndAiAnalytics());
+        QSignalSpy liveOpsChanged(f.controller->liveOps(), &LiveOpsArea::changed);
+        QCoro::waitFor(f.controller->liveOps()->fetchQualityAndAiAnalytics());
         QCOMPARE(liveOpsChanged.size(), 1);
         QCOMPARE(f.service->requestsTo("GET", QStringLiteral("/api/reports/quality")).first().rawQuery, QStringLiteral("days=14"));
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/reports/quality/alerts")), alertReads);
-        const auto report = f.controller->callQualityReport();
+        const auto report = f.controller->liveOps()->callQualityReport();
         QCOMPARE(report ? int(report->measured) : -1, measured);
         if (report)
             QCOMPARE(report->alertCount, alertCount);
-        const auto summary = f.controller->multilingualAnalytics();
+        const auto summary = f.controller->liveOps()->multilingualAnalytics();
         QCOMPARE(summary ? int(summary->totalCalls) : -1, analysed);
     }
 
     void nothingAskedWhileSignedOut()
     {
-        QCoro::waitFor(f.controller->fetchQualityAndAiAnalytics());
+        QCoro::waitFor(f.controller->liveOps()->fetchQualityAndAiAnalytics());
         QVERIFY(f.service->requests().isEmpty());
     }
 
@@ -488,17 +490,17 @@ private Q_SLOTS:
         signInAndSettle();
         answer("GET", QStringLiteral("/api/mobile/calls/sync"), 200,
                R"({"calls":[{"call_uuid":"s1","direction":"Inbound","disposition":"call_rejected"},{"call_uuid":"s2","direction":"inbound","disposition":"ANSWERED"},{"call_uuid":"s3","direction":"outbound","disposition":"NO_ANSWER"},{"call_uuid":"s4","direction":"inbound","disposition":"USER_BUSY"},{"call_uuid":"s5","direction":"inbound","disposition":"NO_ANSWER"}]})");
-        QCoro::waitFor(f.controller->fetchReportsData());
-        QCOMPARE(idsOf(f.controller->cdrs()), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
-        QCOMPARE(idsOf(f.controller->missedCalls()), (QStringList{"s1", "s4", "s5"}));
+        QCoro::waitFor(f.controller->liveOps()->fetchReportsData());
+        QCOMPARE(idsOf(f.controller->liveOps()->cdrs()), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
+        QCOMPARE(idsOf(f.controller->liveOps()->missedCalls()), (QStringList{"s1", "s4", "s5"}));
 
         // This device's records come first, nothing merged or removed.
         const QList<CdrRecord> local = {record("l1", "inbound", "CALL_REJECTED"), record("s2", "inbound", "ANSWERED")};
-        const QList<CdrRecord> merged = QuorvexController::_mergeCallRecords(local, f.controller->cdrs());
+        const QList<CdrRecord> merged = LiveOpsArea::_mergeCallRecords(local, f.controller->liveOps()->cdrs());
         QCOMPARE(idsOf(merged), (QStringList{"l1", "s2", "s1", "s2", "s3", "s4", "s5"}));
         QStringList missed;
         for (const CdrRecord& r : merged)
-            if (QuorvexController::_isMissedCall(r))
+            if (LiveOpsArea::_isMissedCall(r))
                 missed << r.id;
         QCOMPARE(missed, (QStringList{"l1", "s1", "s4", "s5"}));
     }
@@ -507,11 +509,11 @@ private Q_SLOTS:
     {
         signInAndSettle();
         QSignalSpy changed(f.controller, &QuorvexController::changed);
-        f.controller->markMissedCallsRead();
+        f.controller->liveOps()->markMissedCallsRead();
         QCOMPARE(changed.size(), 0);
         f.controller->call()->setMissedCallBadge(3);
         QSignalSpy badge(f.controller->call(), &CallState::missedCallBadgeChanged);
-        f.controller->markMissedCallsRead();
+        f.controller->liveOps()->markMissedCallsRead();
         QCOMPARE(f.controller->call()->missedCallBadge(), 0);
         QCOMPARE(badge.size(), 1);
         QCOMPARE(changed.size(), 1);
@@ -526,16 +528,53 @@ private Q_SLOTS:
         answer("GET", QStringLiteral("/api/mobile/calls/sync"), 200, R"({"calls":[{"call_uuid":"a"}]})");
         answer("GET", QStringLiteral("/api/reports/quality"), 200, R"({"measured":3})");
         answer("GET", QStringLiteral("/api/ai-agents/analytics"), 200, R"({"total_calls":3})");
-        QCoro::waitFor(f.controller->fetchLiveOps());
-        QCoro::waitFor(f.controller->fetchReportsData());
-        QTRY_VERIFY(f.controller->multilingualAnalytics());
-        QVERIFY(f.controller->callQualityReport());
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
+        QCoro::waitFor(f.controller->liveOps()->fetchReportsData());
+        QTRY_VERIFY(f.controller->liveOps()->multilingualAnalytics());
+        QVERIFY(f.controller->liveOps()->callQualityReport());
         QCoro::waitFor(f.controller->logout());
-        QCOMPARE(f.controller->liveOps().watchdogStatus, QStringLiteral("LOADING"));
-        QVERIFY(!f.controller->reportsSummary());
-        QVERIFY(f.controller->cdrs().isEmpty());
-        QVERIFY(!f.controller->callQualityReport());
-        QVERIFY(!f.controller->multilingualAnalytics());
+        QCOMPARE(f.controller->liveOps()->liveOps().watchdogStatus, QStringLiteral("LOADING"));
+        QVERIFY(!f.controller->liveOps()->reportsSummary());
+        QVERIFY(f.controller->liveOps()->cdrs().isEmpty());
+        QVERIFY(!f.controller->liveOps()->callQualityReport());
+        QVERIFY(!f.controller->liveOps()->multilingualAnalytics());
+    }
+
+    // Fetches that overlap: an answer that lands after a newer fetch's snapshot was taken
+    // leaves it in place (and still notifies); whichever of two held answers lands first,
+    // the newer fetch's snapshot is the one held.
+    void olderAnswerNeverReplacesANewerSnapshot()
+    {
+        signInAndSettle();
+        answer("GET", QStringLiteral("/api/dashboard/stats"), 200, R"({"watchdog":{"status":"HEALTHY"}})");
+        int served = 0;
+        f.service->on("GET", QStringLiteral("/api/callcenter/live"), [&served](const RecordedRequest&) {
+            ++served;
+            if (served == 1)
+                return Reply::held(Reply::json(Json{{"slaThresholdSec", 30}}));
+            return Reply::json(Json{{"slaThresholdSec", 90}});
+        });
+        QCoro::Task<void> older = f.controller->liveOps()->fetchLiveOps();
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
+        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 90);
+        QSignalSpy liveOpsChanged(f.controller->liveOps(), &LiveOpsArea::changed);
+        f.service->releaseHeld();
+        QCoro::waitFor(older);
+        QCOMPARE(liveOpsChanged.size(), 1);
+        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 90);
+
+        served = 0;
+        QCoro::Task<void> first = f.controller->liveOps()->fetchLiveOps();
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        f.service->on("GET", QStringLiteral("/api/callcenter/live"),
+                      Reply::held(Reply::json(Json{{"slaThresholdSec", 120}})));
+        QCoro::Task<void> second = f.controller->liveOps()->fetchLiveOps();
+        QTRY_COMPARE(f.service->heldCount(), 2);
+        f.service->releaseHeld();
+        QCoro::waitFor(first);
+        QCoro::waitFor(second);
+        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 120);
     }
 
     // A snapshot that lands after sign-out is dropped.
@@ -543,13 +582,13 @@ private Q_SLOTS:
     {
         signInAndSettle();
         f.service->on("GET", QStringLiteral("/api/callcenter/live"), Reply::held(Reply::json(Json{{"slaPct", 12}})));
-        QCoro::Task<void> fetch = f.controller->fetchLiveOps();
+        QCoro::Task<void> fetch = f.controller->liveOps()->fetchLiveOps();
         QTRY_COMPARE(f.service->heldCount(), 1);
         QCoro::waitFor(f.controller->logout());
         f.service->clearRequests();
         f.service->releaseHeld();
         QCoro::waitFor(fetch);
-        QCOMPARE(f.controller->liveOps().watchdogStatus, QStringLiteral("LOADING"));
+        QCOMPARE(f.controller->liveOps()->liveOps().watchdogStatus, QStringLiteral("LOADING"));
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/dashboard/stats")), 0);
     }
 };

@@ -4,6 +4,7 @@
 // rules, the staff-chat notifications and unread count, the message threads, and what
 // sign-out and the end of a call clear.
 
+#include "controller/ai_area.h"
 #include "controller/controller_fixture.h"
 #include "services/call_alert_service.h"
 #include "services/realtime_socket_io.h"
@@ -309,11 +310,11 @@ private Q_SLOTS:
         f.service->on("GET", QStringLiteral("/api/mobile/agora/config"),
                       Reply::json(Json{{"app_id", "app-7"}, {"has_certificate", true}, {"enabled", true}}));
         signInConnected();
-        QCoro::waitFor(f.controller->fetchAgoraConfig());
+        QCoro::waitFor(f.controller->ai()->fetchAgoraConfig());
         route(QStringLiteral("agora:meeting_invite"), Json{{"channel_name", "morning_huddle"}});
         QVERIFY(f.controller->agoraSession());
         QVERIFY(f.controller->agoraSession()->hasAppId);
-        f.controller->clearAgoraSession();
+        f.controller->ai()->clearAgoraSession();
         QVERIFY(!f.controller->agoraSession());
     }
 

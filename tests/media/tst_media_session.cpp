@@ -10,6 +10,7 @@
 #include <gst/gst.h>
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
@@ -64,6 +65,64 @@ bool negotiate(Peer& a, Peer& b, MediaDirection direction = MediaDirection::Send
 
 constexpr double kToneA = 440;
 constexpr double kToneB = 1000;
+
+// a and b negotiate (a offers) and each hears the other's tone.
+bool talking(Peer& a, Peer& b)
+{
+    using testing::Heard;
+    return negotiate(a, b) && testing::gets(a.probe(), b.probe(), Heard::Tone)
+        && testing::gets(b.probe(), a.probe(), Heard::Tone);
+}
+
+// `sdp` with its audio section carrying one codec only (`encoding` at 8 kHz on `pt`, with
+// telephone-event at 8 kHz unless `tones` is false): what a PBX offers when it re-bridges
+// the call to a leg of that codec.
+QString withOnlyCodec(const QString& sdp, const QString& encoding, int pt, bool tones = true)
+{
+    QStringList lines = sdp.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList out;
+    bool inAudio = false;
+    for (const QString& line : std::as_const(lines)) {
+        if (line.startsWith(QLatin1String("m="))) {
+            inAudio = line.startsWith(QLatin1String("m=audio "));
+            if (inAudio) {
+                const QStringList m = line.split(QLatin1Char(' '));
+                out << QStringLiteral("%1 %2 %3 %4%5").arg(m[0], m[1], m[2]).arg(pt).arg(tones ? QStringLiteral(" 126") : QString());
+                out << QStringLiteral("a=rtpmap:%1 %2/8000").arg(pt).arg(encoding);
+                if (tones)
+                    out << QStringLiteral("a=rtpmap:126 telephone-event/8000") << QStringLiteral("a=fmtp:126 0-15");
+                continue;
+            }
+        }
+        if (inAudio && (line.startsWith(QLatin1String("a=rtpmap:")) || line.startsWith(QLatin1String("a=fmtp:"))
+                        || line.startsWith(QLatin1String("a=rtcp-fb:"))))
+            continue;
+        out << line;
+    }
+    return out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// GLib's criticals and warnings (a signal emitted on a released element, a promise freed
+// while pending ...) counted while it lives; they would otherwise only reach the log.
+class GlibComplaints {
+public:
+    GlibComplaints() { m_previous = g_log_set_default_handler(&GlibComplaints::count, this); }
+    ~GlibComplaints() { g_log_set_default_handler(m_previous, nullptr); }
+    int count() const { return m_count; }
+    QStringList messages;
+
+private:
+    static void count(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self)
+    {
+        if (!(level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
+            return;
+        auto* me = static_cast<GlibComplaints*>(self);
+        ++me->m_count;
+        me->messages << QStringLiteral("%1: %2").arg(QString::fromUtf8(domain ? domain : ""), QString::fromUtf8(message));
+    }
+    GLogFunc m_previous = nullptr;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -207,6 +266,87 @@ private Q_SLOTS:
         connect(b.session.get(), &MediaSession::dtmfReceived, this, [&](QChar c) { heard += c; });
         QVERIFY(a.session->sendDtmf(QStringLiteral("5")));
         QTRY_COMPARE_WITH_TIMEOUT(heard, QStringLiteral("5"), 8000);
+    }
+
+    // The far side re-offers another codec only (a PBX that re-bridges the call to a PCMU
+    // leg does): the answer switches the send path to it and audio flows both ways in it.
+    // A re-offer with no codec we have is refused, and the call goes on as it was (RFC 3264
+    // section 8), rather than answered with the audio rejected.
+    void reofferChangesTheCodec_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<int>("payloadType");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("pcmu") << "PCMU" << 0 << true;
+        QTest::newRow("pcma") << "PCMA" << 8 << true;
+        if (MediaRuntime::hasElement("avenc_g722"))
+            QTest::newRow("g722") << "G722" << 9 << true;
+        QTest::newRow("unknown codec") << "X-UNKNOWN" << 98 << false;
+    }
+    void reofferChangesTheCodec()
+    {
+        using testing::Heard;
+        using testing::gets;
+        QFETCH(QString, encoding);
+        QFETCH(int, payloadType);
+        QFETCH(bool, taken);
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY(talking(a, b));
+        QCOMPARE(a.session->codec(), QStringLiteral("OPUS"));
+        const QString before = b.session->localDescription();
+
+        const QString reoffer = withOnlyCodec(QCoro::waitFor(a.session->createOffer()), encoding, payloadType);
+        const QString answer = QCoro::waitFor(b.session->createAnswer(reoffer));
+        if (!taken) {
+            QVERIFY(answer.isEmpty());
+            QVERIFY(b.session->lastError().contains(QLatin1String("codec")));
+            QCOMPARE(b.session->localDescription(), before);
+            QCOMPARE(b.session->codec(), QStringLiteral("OPUS"));
+            QVERIFY(gets(a.probe(), b.probe(), Heard::Tone) && gets(b.probe(), a.probe(), Heard::Tone));
+            return;
+        }
+        QVERIFY2(!answer.isEmpty(), qPrintable(b.session->lastError()));
+        QVERIFY(sdpHasActiveMedia(answer, u"audio"));
+        const auto answered = sdp::formats(answer, QStringLiteral("audio"));
+        QCOMPARE(answered.first().encoding, encoding);
+        QCOMPARE(answered.first().payloadType, payloadType);
+        QCOMPARE(b.session->codec(), encoding);
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
+        QCOMPARE(a.session->codec(), encoding);
+        // Each hears the other again, in the new codec.
+        QVERIFY(gets(a.probe(), b.probe(), Heard::Tone));
+        QVERIFY(gets(b.probe(), a.probe(), Heard::Tone));
+    }
+
+    // A re-offer that sets the audio port to 0 takes the audio away (RFC 3264 section 8.2):
+    // the answer rejects it too (port 0) and nothing more is sent. A later offer brings it back.
+    void reofferWithPortZeroRemovesTheAudio()
+    {
+        using testing::Heard;
+        using testing::gets;
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY(talking(a, b));
+
+        QString reoffer = QCoro::waitFor(a.session->createOffer());
+        reoffer.replace(QRegularExpression(QStringLiteral("m=audio \\d+ ")), QStringLiteral("m=audio 0 "));
+        QVERIFY(!sdpHasActiveMedia(reoffer, u"audio"));
+        const QString answer = QCoro::waitFor(b.session->createAnswer(reoffer));
+        QVERIFY2(!answer.isEmpty(), qPrintable(b.session->lastError()));
+        QVERIFY(answer.contains(QLatin1String("m=audio 0 ")));
+        QVERIFY(!sdpHasActiveMedia(answer, u"audio"));
+        QCOMPARE(b.session->direction(), MediaDirection::Inactive);
+        QVERIFY(testing::speakFor(b.probe(), 30));  // what was on the way drains
+        QVERIFY(gets(a.probe(), b.probe(), Heard::Nothing));
+
+        // The audio comes back with the next offer.
+        const QString again = QCoro::waitFor(a.session->createOffer());
+        const QString back = QCoro::waitFor(b.session->createAnswer(again));
+        QVERIFY2(sdpHasActiveMedia(back, u"audio"), qPrintable(back));
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(back)));
+        QCOMPARE(b.session->direction(), MediaDirection::SendRecv);
+        QVERIFY(gets(a.probe(), b.probe(), Heard::Tone));
     }
 
     void holdChangesDirection_data()
@@ -519,6 +659,28 @@ private Q_SLOTS:
         Peer c = makePeer(kToneA, kToneB, quiet());
         QVERIFY(QCoro::waitFor(c.session->createAnswer(g729)).isEmpty());
         QVERIFY(c.session->lastError().contains(QLatin1String("codec")));
+    }
+
+    // The call goes away (its connection dropped) while the answer is being made: each
+    // step after the close ends quietly, none reaches the released webrtcbin. Closed at
+    // every point the answer waits at, in turn.
+    void closeDuringAnswerEndsQuietly()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(!offer.isEmpty());
+        GlibComplaints complaints;
+        for (int turns = 0; turns < 12; ++turns) {
+            Peer b = makePeer(kToneB, kToneA, quiet());
+            QCoro::Task<QString> answering = b.session->createAnswer(offer);
+            for (int i = 0; i < turns; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            b.session->close();
+            const QString answer = QCoro::waitFor(std::move(answering));
+            QVERIFY2(answer.isEmpty(), qPrintable(QString::number(turns)));
+            QCOMPARE(b.session->state(), MediaSession::State::Closed);
+        }
+        QVERIFY2(complaints.count() == 0, qPrintable(complaints.messages.join(QLatin1Char('\n'))));
     }
 
     void closeEndsTracks()

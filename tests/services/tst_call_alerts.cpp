@@ -207,6 +207,32 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
     }
 
+    // The same failure again (no notification server, no sound card) is logged once, not
+    // for every call and every message; after a success a new failure shows again.
+    void aRepeatedFailureIsLoggedOnce()
+    {
+        Rig rig(false);
+        rig.playError = QStringLiteral("no audio output device");
+        rig.notifications->showError = QStringLiteral("server gone");
+        static QStringList logged;
+        logged.clear();
+        const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { logged << m; });
+        for (int i = 0; i < 3; ++i) {
+            QCoro::waitFor(rig.service->triggerIncomingCallAlert(QStringLiteral("Ann"), QStringLiteral("100"), QStringLiteral("201")));
+            QCoro::waitFor(rig.service->showChatMessage(QStringLiteral("room-1"), QStringLiteral("Ann"), QStringLiteral("Hi")));
+        }
+        rig.notifications->showError.reset();
+        QCoro::waitFor(rig.service->showChatMessage(QStringLiteral("room-1"), QStringLiteral("Ann"), QStringLiteral("Hi")));
+        rig.notifications->showError = QStringLiteral("server gone");
+        QCoro::waitFor(rig.service->showChatMessage(QStringLiteral("room-1"), QStringLiteral("Ann"), QStringLiteral("Hi")));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        qInstallMessageHandler(previous);
+        QCOMPARE(logged.count(QStringLiteral("CallAlertService audio play error: no audio output device")), 1);
+        QCOMPARE(logged.count(QStringLiteral("CallAlertService notification show error: server gone")), 1);
+        QCOMPARE(logged.count(QStringLiteral("CallAlertService chat notification error: server gone")), 2);
+    }
+
     void withoutAPlayerNothingPlays()
     {
         Rig rig;

@@ -78,6 +78,28 @@ struct Phone {
 constexpr double kToneA = 440;
 constexpr double kToneB = 1000;
 
+// How much of a frame is lit: the mean of its RGB values, 0 (black) to 255.
+double brightness(QVideoFrame frame)
+{
+    if (!frame.isValid() || frame.pixelFormat() != QVideoFrameFormat::Format_RGBA8888 || !frame.map(QVideoFrame::ReadOnly))
+        return 0;
+    double sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < frame.height(); y += 4) {
+        const uchar* row = frame.bits(0) + y * frame.bytesPerLine(0);
+        for (int x = 0; x < frame.width(); x += 4, ++count)
+            sum += (row[4 * x] + row[4 * x + 1] + row[4 * x + 2]) / 3.0;
+    }
+    frame.unmap();
+    return count ? sum / double(count) : 0;
+}
+
+// The machine's own devices, on a machine that has no microphone, speaker or camera.
+class NoDevices : public DeviceMediaFactory {
+public:
+    QList<MediaDeviceInfo> devices(MediaDeviceInfo::Kind) override { return {}; }
+};
+
 } // namespace
 
 class TestCallMediaKamailio : public QObject {
@@ -289,6 +311,9 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(near->framesRendered() > nearFrames + 3 && far->framesRendered() > farFrames + 3, 8000);
             QCOMPARE(nearSink.videoFrame().size(), QSize(320, 240));
             QCOMPARE(farSink.videoFrame().size(), QSize(320, 240));
+            // Pictures, not black frames: the test cameras' colour bars, here and across the call.
+            QVERIFY2(brightness(nearSink.videoFrame()) > 60, qPrintable(QString::number(brightness(nearSink.videoFrame()))));
+            QVERIFY2(brightness(farSink.videoFrame()) > 60, qPrintable(QString::number(brightness(farSink.videoFrame()))));
             near->setVideoSink(nullptr);
             far->setVideoSink(nullptr);
         }
@@ -387,6 +412,30 @@ private Q_SLOTS:
         const qint64 aHeld = a->probe().toneBuffers, bHeld = b->probe().toneBuffers;
         QTRY_VERIFY_WITH_TIMEOUT(a->hearsAgain(aHeld) && b->hearsAgain(bHeld), 5000);
         QVERIFY(a->saw(QStringLiteral("hold:1")) && a->saw(QStringLiteral("hold:0")));
+        hangUp(a, b, id);
+    }
+
+    // Two phones on machines without a microphone or speaker (as two instances of the
+    // program on a machine without sound devices): each call still carries RTP both ways
+    // (silence), so both sides measure it and show its quality. With nothing sent, there
+    // was no packet and no round trip to measure, and no sample ever came.
+    void callWithoutSoundDevicesIsMeasured()
+    {
+        Timing::set(Delay::QualitySampling, 300ms);
+        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
+        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        for (Phone* p : {a, b})
+            p->engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(
+                std::make_shared<NoDevices>(), QStringList{QStringLiteral("127.0.0.1")}, testing::makeDtlsCertificate()));
+        const QString id = connect(a, b);
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!a->samples.isEmpty() && !b->samples.isEmpty(), 8000);
+        for (Phone* p : {a, b}) {
+            const CallQualitySample s = p->samples.last();
+            QCOMPARE(s.codec, QStringLiteral("OPUS 48kHz"));
+            QVERIFY2(s.mos >= 4.0, qPrintable(QString::number(s.mos)));
+            QCOMPARE(s.lossPct, 0.0);
+        }
         hangUp(a, b, id);
     }
 

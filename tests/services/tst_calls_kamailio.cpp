@@ -10,6 +10,7 @@
 #include "support/test_main.h"
 
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quorvex;
@@ -47,6 +48,7 @@ struct Phone {
         };
         cb.onHeldCallResumed = [this](const QString& id) { log << QStringLiteral("resumed:") + id; };
         cb.onHoldChanged = [this](bool held) { log << QStringLiteral("hold:%1").arg(held ? 1 : 0); };
+        cb.onRemoteHoldChanged = [this](bool held) { log << QStringLiteral("heldby:%1").arg(held ? 1 : 0); };
         cb.onIncomingCall = [this](const QString& id, const QString& name, const QString& number) {
             log << QStringLiteral("incoming:%1|%2|%3").arg(id, name, number);
         };
@@ -102,6 +104,19 @@ class TestCallsKamailio : public QObject {
         c.settings.dtmfMode = dtmfMode;
         QCoro::waitFor(p->engine->connectAndRegister(c));
         return p;
+    }
+
+    // a calls b, which rings; the Call-ID once a hears the ringing.
+    QString ring(Phone* a, Phone* b)
+    {
+        if (!QTest::qWaitFor([&] { return a->engine->isRegistered() && b->engine->isRegistered(); }, 5000)
+            || !QCoro::waitFor(a->engine->makeCall(b->ext, false)))
+            return {};
+        const QString id = a->callId();
+        if (!QTest::qWaitFor([&] { return a->saw(QStringLiteral("ringing:") + id); }, 5000)
+            || b->entries(QStringLiteral("incoming:")).isEmpty())
+            return {};
+        return id;
     }
 
     // a calls b and b answers; answers the Call-ID.
@@ -247,8 +262,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("connected:") + second) && c->saw(QStringLiteral("connected:") + second), 5000);
         QCOMPARE(b->callId(), second);
         QCOMPARE(b->engine->heldCall()->id(), first);
-        // The far side of the first call was put on hold by re-INVITE.
-        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("hold:1")), 5000);
+        // The far side of the first call was put on hold by re-INVITE: held by the other party.
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("heldby:1")), 5000);
+        QVERIFY(!a->saw(QStringLiteral("hold:1")));
         QVERIFY(a->activeMedia()->remote.contains(QLatin1String("a=sendonly")));
         QVERIFY(a->activeMedia()->local.contains(QLatin1String("a=recvonly")));
 
@@ -261,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(b->callId(), first);
         QVERIFY(!b->engine->heldCall());
         QCOMPARE(b->engine->qualityMonitorCallId(), std::optional<QString>(first));
-        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("hold:0")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("heldby:0")), 5000);
         QVERIFY(a->activeMedia()->remote.contains(QLatin1String("a=sendrecv")));
     }
 
@@ -303,6 +319,10 @@ private Q_SLOTS:
         a->engine->setHold(true);
         QVERIFY(a->saw(QStringLiteral("hold:1")));
         QTRY_VERIFY_WITH_TIMEOUT(b->engine->activeCall()->isRemoteHold(), 5000);
+        // The held side hears of it as the other party's hold, never as its own.
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("heldby:1")), 5000);
+        QVERIFY(!b->saw(QStringLiteral("hold:1")));
+        QVERIFY(!a->saw(QStringLiteral("heldby:1")));
         QVERIFY(b->activeMedia()->remote.contains(QLatin1String("a=sendonly")));
         QVERIFY(b->activeMedia()->local.contains(QLatin1String("a=recvonly")));
         QTRY_VERIFY_WITH_TIMEOUT(a->activeMedia()->remote.contains(QLatin1String("a=recvonly")), 5000);
@@ -310,6 +330,7 @@ private Q_SLOTS:
         a->engine->setHold(false);
         QVERIFY(a->saw(QStringLiteral("hold:0")));
         QTRY_VERIFY_WITH_TIMEOUT(!b->engine->activeCall()->isRemoteHold(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("heldby:0")), 5000);
         QVERIFY(b->activeMedia()->remote.contains(QLatin1String("a=sendrecv")));
         QTRY_VERIFY_WITH_TIMEOUT(a->activeMedia()->remote.contains(QLatin1String("a=sendrecv")), 5000);
 
@@ -369,9 +390,13 @@ private Q_SLOTS:
         QList<int> progress;
         auto* ours = qobject_cast<sip::SipCall*>(a->engine->activeCall());
         QObject::connect(ours, &sip::SipCall::referProgress, ours, [&](int code) { progress << code; });
+        QSignalSpy failed(a->engine.get(), &SipEngine::transferFailed);
 
         a->engine->transfer(QStringLiteral("1003"));
         QTRY_COMPARE_WITH_TIMEOUT(progress, QList<int>{603}, 5000);
+        // Our side says why the transfer did not happen.
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first(), (QVariantList{id, QStringLiteral("Transfer refused by the other party")}));
         QCOMPARE(a->callId(), id);
         QCOMPARE(b->callId(), id);
         QVERIFY(a->engine->activeCall()->isEstablished() && b->engine->activeCall()->isEstablished());
@@ -426,6 +451,7 @@ private Q_SLOTS:
         QList<int> progress;
         auto* ours = qobject_cast<sip::SipCall*>(a->engine->activeCall());
         QObject::connect(ours, &sip::SipCall::referProgress, ours, [&](int code) { progress << code; });
+        QSignalSpy failed(a->engine.get(), &SipEngine::transferFailed);
 
         // Inner spaces are cleaned as for a dialled number.
         a->engine->transfer(QStringLiteral(" 10 03 "));
@@ -437,8 +463,12 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
             QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 3, 5000);
             QCOMPARE(peer.requests[2].method, QByteArray("BYE"));
+            QVERIFY(failed.isEmpty());
             return;
         }
+        // The sipfrag's status line says why.
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first(), (QVariantList{id, QStringLiteral("Transfer failed: 404 Not Found")}));
         QCOMPARE(a->callId(), id);
         QVERIFY(a->engine->activeCall()->isEstablished());
         QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
@@ -456,7 +486,7 @@ private Q_SLOTS:
 
         QVERIFY(a->engine->startConsultCall(QStringLiteral("(1003)")));
         QVERIFY(a->saw(QStringLiteral("consult:1003|HOLDING CALLER|0")));
-        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("hold:1")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("heldby:1")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("incoming:")).isEmpty(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("consult:1003|RINGING|0")), 5000);
         QVERIFY(a->saw(QStringLiteral("consult:1003|CONNECTING|0")));
@@ -471,7 +501,7 @@ private Q_SLOTS:
         a->engine->cancelConsultCall();
         QVERIFY(a->saw(QStringLiteral("consult:-|-|0")));
         QTRY_VERIFY_WITH_TIMEOUT(!c->entries(QStringLiteral("ended:")).isEmpty(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("hold:0")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("heldby:0")), 5000);
         QVERIFY(!a->engine->activeCall()->isOnHold());
         QCOMPARE(a->callId(), id);
         QVERIFY(a->entries(QStringLiteral("ended:")).isEmpty());
@@ -578,14 +608,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(peer.responses.last().statusCode == 480, 5000);
     }
 
-    // An answer whose SDP is not text (here it starts with NUL) never reaches the media
-    // (the scripted media would take any SDP with audio): the call fails as one without
-    // a usable answer.
-    void answerThatIsNotTextIsRefused()
+    // An answer our call cannot use never reaches the media (the scripted media would take
+    // any SDP with audio): the 2xx is acknowledged, and the call fails as one without a
+    // usable answer, with a BYE. One whose SDP is not text (here it starts with NUL); one
+    // that rejects the audio (port 0, RFC 3264 section 6), which would leave a call
+    // "connected" with no media.
+    void unusableAnswerIsAcknowledgedAndEnded_data()
     {
+        QTest::addColumn<QString>("sdp");
+        const QString good = testing::FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
+        QTest::newRow("not text") << QString(QChar(0)) + good;
+        QTest::newRow("audio rejected") << QString(good).replace(QStringLiteral("m=audio 9 "), QStringLiteral("m=audio 0 "));
+    }
+    void unusableAnswerIsAcknowledgedAndEnded()
+    {
+        QFETCH(QString, sdp);
         Phone* a = phone(QStringLiteral("1001"));
         testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
-        const QString sdp = QString(QChar(0)) + testing::FakeCallMedia({}).makeSdp(MediaDirection::SendRecv);
         peer.onRequest = [&](sip::SipServerTransaction* t) {
             if (t->request().method == "INVITE")
                 peer.answer(t, 200, sdp);
@@ -599,7 +638,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|Bad Media Description|1").arg(id)), 5000);
         QVERIFY(!a->saw(QStringLiteral("connected:") + id));
         QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 2, 5000);
+        QCOMPARE(peer.acks.size(), 1);
         QCOMPARE(peer.requests.last().method, QByteArray("BYE"));
+        QVERIFY(!a->media->last() || a->media->last()->remoteSdps.isEmpty());
     }
 
     // The connection drops while a call rings: neither side keeps a call that cannot
@@ -608,11 +649,8 @@ private Q_SLOTS:
     {
         Phone* a = phone(QStringLiteral("1001"));
         Phone* b = phone(QStringLiteral("1002"));
-        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
-        QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
-        const QString id = a->callId();
-        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ringing:") + id), 5000);
-        QVERIFY(!b->entries(QStringLiteral("incoming:")).isEmpty());
+        const QString id = ring(a, b);
+        QVERIFY(!id.isEmpty());
 
         server->kill();
         const QString lost = QStringLiteral("ended:%1|Connection Error|1").arg(id);
@@ -628,6 +666,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("incoming:%1|Test 1001|1001").arg(next)), 5000);
         QCoro::waitFor(b->engine->answerIncoming(false));
         QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("connected:") + next), 5000);
+    }
+
+    // Our connection drops while our call rings at the far end, whose connection stays:
+    // the call ends here at once, and the CANCEL leaves as soon as we are connected again
+    // (the proxy still holds the INVITE's transaction), so the far end stops ringing
+    // instead of ringing on until the proxy's own time-out.
+    void ringingFarEndIsCanceledOnceReconnected()
+    {
+        testing::TcpRelay relay(quint16(server->port()));
+        Phone* a = phone(QStringLiteral("1001"), QStringLiteral("rfc2833"),
+                         QStringLiteral("ws://127.0.0.1:%1/sip-ws").arg(relay.port()));
+        Phone* b = phone(QStringLiteral("1002"));
+        const QString id = ring(a, b);
+        QVERIFY(!id.isEmpty());
+
+        relay.setRefusing(true);
+        relay.cut();
+        QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|Connection Error|1").arg(id)), 5000);
+        QVERIFY(b->engine->hasPrimaryCall());  // still ringing there
+        relay.setRefusing(false);
+        QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("ended:%1|Canceled|1").arg(id)), 5000);
+        QVERIFY(!b->engine->hasPrimaryCall());
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered(), 5000);
     }
 
     // Our connection drops during a call (the far side keeps its own): the call and its

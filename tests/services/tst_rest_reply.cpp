@@ -256,6 +256,24 @@ private Q_SLOTS:
         QCOMPARE(g_log, QStringList{QStringLiteral("TestOwner.testOperation failed: status 500")});
     }
 
+    // A read this user is refused (403) is refused the same way at every refresh: logged
+    // once. Other failures are logged each time.
+    void aRefusedReadIsLoggedOnce()
+    {
+        const rest::Operation op{"TestOwner", "refusedRead", 6000ms};
+        g_log.clear();
+        const auto previous = qInstallMessageHandler(captureLog);
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvex.rest.debug=true"));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!rest::readJson(answered(403, "{\"error\":\"Admins only\"}"), op));
+            QVERIFY(!rest::readJson(answered(500, "{}"), op));
+        }
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QCOMPARE(g_log.count(QStringLiteral("TestOwner.refusedRead failed: status 403 (refused for this user; not logged again)")), 1);
+        QCOMPARE(g_log.count(QStringLiteral("TestOwner.refusedRead failed: status 500")), 3);
+    }
+
     void noClientOrNoAnswer_data()
     {
         QTest::addColumn<bool>("withClient");

@@ -113,9 +113,13 @@ private Q_SLOTS:
         QCoro::waitFor(e.disconnect());
     }
 
+    // The server restarts: the phone reconnects and registers again. The new server knows
+    // none of the old nonces and challenges the first REGISTER afresh, which is answered
+    // at once: no failure is reported on the way.
     void lostServerComesBack()
     {
         Timing::setScale(0.01);  // 12 s back-off -> 120 ms
+        Timing::set(Delay::SipTransactionTimeout, 5000ms);
         Recorder rec;
         SipEngine e(rec.callbacks());
         QCoro::waitFor(e.connectAndRegister(account(QStringLiteral("1001"), QStringLiteral("secret-1001"))));
@@ -123,10 +127,13 @@ private Q_SLOTS:
         server->kill();
         QTRY_VERIFY_WITH_TIMEOUT(rec.saw(QStringLiteral("SIP connection lost \u2022 Retrying...")), 5000);
         QVERIFY(!e.isRegistered());
+        const qsizetype lostAt = rec.reports.size();
         QVERIFY(server->restart());
         QTRY_VERIFY_WITH_TIMEOUT(e.isRegistered(), 10000);
         QCOMPARE(rec.reports.last(), qMakePair(SipRegStatus::registered, QStringLiteral("Registered")));
         QVERIFY(rec.saw(QStringLiteral("Reconnecting SIP WSS...")));
+        for (const auto& r : rec.reports.mid(lostAt))
+            QVERIFY2(r.first != SipRegStatus::failed, qPrintable(r.second));
         QCoro::waitFor(e.disconnect());
     }
 

@@ -29,6 +29,54 @@ SipMessage granted(const SipMessage& request, const QByteArray& contactExpires, 
     return *SipParser::parse(ok.serialize()).message;
 }
 
+// The registrar's 401 to `request` with a digest challenge of `nonce`.
+SipMessage challenged(const SipMessage& request, const QByteArray& nonce, bool stale = false)
+{
+    SipMessage r = SipMessage::response(401, "Unauthorized");
+    for (const char* name : {"via", "from", "call-id", "cseq"})
+        r.addHeader(name, request.header(name).value_or(QByteArray()));
+    r.addHeader("To", request.header("to").value_or(QByteArray()) + ";tag=registrar");
+    r.addHeader("WWW-Authenticate", "Digest realm=\"pbx.example.test\", nonce=\"" + nonce + "\", qop=\"auth\""
+                                        + (stale ? QByteArray(", stale=true") : QByteArray()));
+    return *SipParser::parse(r.serialize()).message;
+}
+
+// The nonce the request's credentials answer; "" without credentials.
+QByteArray answeredNonce(const SipMessage& request)
+{
+    const auto auth = request.header("authorization");
+    if (!auth)
+        return {};
+    const qsizetype at = auth->indexOf("nonce=\"");
+    return auth->mid(at + 7, auth->indexOf('"', at + 7) - at - 7);
+}
+
+SipRegistrationIdentity testIdentity();
+
+// A registrator whose requests the test answers by hand.
+struct ScriptedRegistrar {
+    QList<SipMessage> sent;
+    SipTransactionLayer layer{[this](const SipMessage& m) {
+        sent.append(m);
+        return true;
+    }};
+    SipRegistrator registrator{&layer, testIdentity()};
+};
+
+SipRegistrationIdentity testIdentity()
+{
+    SipRegistrationIdentity id;
+    id.registrar = *SipUri::parse("sip:pbx.example.test");
+    id.aor = *SipUri::parse("sip:1001@pbx.example.test");
+    id.authUser = "1001";
+    id.password = "pw";
+    id.userAgent = "Quorvex/test";
+    id.contact = "<sip:k3@abc.invalid;transport=ws>";
+    id.viaTransport = "WSS";
+    id.viaHost = "abc.invalid";
+    return id;
+}
+
 } // namespace
 
 class TestSipRegistration : public QObject {
@@ -59,33 +107,91 @@ private Q_SLOTS:
         QFETCH(QByteArray, contactExpires);
         QFETCH(QByteArray, expiresHeader);
         QFETCH(qint64, refreshMs);
-        QList<SipMessage> sent;
-        SipTransactionLayer layer([&](const SipMessage& m) {
-            sent.append(m);
-            return true;
-        });
-        SipRegistrationIdentity id;
-        id.registrar = *SipUri::parse("sip:pbx.example.test");
-        id.aor = *SipUri::parse("sip:1001@pbx.example.test");
-        id.authUser = "1001";
-        id.password = "pw";
-        id.userAgent = "Quorvex/test";
-        id.contact = "<sip:k3@abc.invalid;transport=ws>";
-        id.viaTransport = "WSS";
-        id.viaHost = "abc.invalid";
-        SipRegistrator registrator(&layer, id);
+        ScriptedRegistrar r;
         int registered = 0;
-        connect(&registrator, &SipRegistrator::registered, this, [&] { ++registered; });
+        connect(&r.registrator, &SipRegistrator::registered, this, [&] { ++registered; });
 
-        registrator.registerNow(240);
-        QCOMPARE(sent.size(), 1);
-        layer.receive(granted(sent.first(), contactExpires, expiresHeader));
+        r.registrator.registerNow(240);
+        QCOMPARE(r.sent.size(), 1);
+        r.layer.receive(granted(r.sent.first(), contactExpires, expiresHeader));
         QCOMPARE(registered, 1);
-        QCOMPARE(registrator.pendingRefresh(), std::optional<std::chrono::milliseconds>(refreshMs));
+        QCOMPARE(r.registrator.pendingRefresh(), std::optional<std::chrono::milliseconds>(refreshMs));
         // Nothing more leaves until the refresh is due.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        QCOMPARE(sent.size(), 1);
+        QCOMPARE(r.sent.size(), 1);
+    }
+
+    // A refresh answers the challenge of the last registration at once. A registrar that
+    // restarted knows none of its old nonces and challenges afresh: that challenge is
+    // answered once before anything is reported, while credentials refused in answer to a
+    // challenge of the same request are not sent again.
+    void refreshMeetsAChallenge_data()
+    {
+        QTest::addColumn<QByteArrayList>("challenges"); // the registrar's nonces, in turn, for the refresh
+        QTest::addColumn<QByteArrayList>("answered");   // the nonces the refresh's REGISTERs answer
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("new nonce (a restarted registrar)") << QByteArrayList{"B"} << QByteArrayList{"A", "B"} << true;
+        QTest::newRow("stale nonce") << QByteArrayList{"B*"} << QByteArrayList{"A", "B"} << true;
+        QTest::newRow("new nonce, then refused") << QByteArrayList{"B", "C"} << QByteArrayList{"A", "B"} << false;
+        QTest::newRow("same nonce: refused") << QByteArrayList{"A"} << QByteArrayList{"A"} << false;
+    }
+    void refreshMeetsAChallenge()
+    {
+        QFETCH(QByteArrayList, challenges);
+        QFETCH(QByteArrayList, answered);
+        QFETCH(bool, registered);
+        ScriptedRegistrar r;
+        int registrations = 0;
+        QStringList failures;
+        connect(&r.registrator, &SipRegistrator::registered, this, [&] { ++registrations; });
+        connect(&r.registrator, &SipRegistrator::registrationFailed, this,
+                [&](int code, const QString& cause) { failures << QString::number(code) + QLatin1Char(' ') + cause; });
+
+        // The first registration: challenged with nonce A, answered, granted.
+        r.registrator.registerNow(240);
+        r.layer.receive(challenged(r.sent.last(), "A"));
+        QCOMPARE(answeredNonce(r.sent.last()), QByteArray("A"));
+        r.layer.receive(granted(r.sent.last(), "240", {}));
+        QCOMPARE(registrations, 1);
+
+        // The refresh.
+        r.sent.clear();
+        r.registrator.registerNow(240);
+        for (const QByteArray& nonce : std::as_const(challenges)) {
+            const bool stale = nonce.endsWith('*');
+            r.layer.receive(challenged(r.sent.last(), stale ? nonce.chopped(1) : nonce, stale));
+        }
+        QByteArrayList nonces;
+        for (const SipMessage& m : std::as_const(r.sent))
+            nonces << answeredNonce(m);
+        QCOMPARE(nonces, answered);
+        if (registered) {
+            r.layer.receive(granted(r.sent.last(), "240", {}));
+            QCOMPARE(registrations, 2);
+            QVERIFY(failures.isEmpty());
+            QVERIFY(r.registrator.isRegistered());
+        } else {
+            QCOMPARE(failures, QStringList{QStringLiteral("401 Unauthorized")});
+            QVERIFY(!r.registrator.isRegistered());
+        }
+    }
+
+    // Credentials refused in answer to a fresh challenge are not sent again: a wrong
+    // password fails at once (the registrar's next challenge has a new nonce).
+    void refusedCredentialsAreNotResent()
+    {
+        ScriptedRegistrar r;
+        int failures = 0;
+        connect(&r.registrator, &SipRegistrator::registrationFailed, this, [&] { ++failures; });
+        r.registrator.registerNow(240);
+        r.layer.receive(challenged(r.sent.last(), "A"));
+        r.layer.receive(challenged(r.sent.last(), "B"));
+        QCOMPARE(r.sent.size(), 2);
+        QCOMPARE(failures, 1);
+        // The next attempt starts without credentials.
+        r.registrator.registerNow(240);
+        QCOMPARE(answeredNonce(r.sent.last()), QByteArray());
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Listening to test media in media time: windows are counted in the buffers the test
-// microphone makes (10 ms each), and waits for an event are bounded the same way, never
-// by wall time, so a loaded machine only stretches them.
+// microphone makes (TestMediaFactory::kBufferMs each), and waits for an event are bounded
+// the same way, never by wall time, so a loaded machine only stretches them.
 
 #include "media/media_factory.h"
 

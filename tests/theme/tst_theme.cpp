@@ -28,7 +28,7 @@ private Q_SLOTS:
         QTest::newRow("textMuted") << "textMuted" << "#64748b" << "#94a3b8";
         QTest::newRow("border") << "border" << "#e2e8f0" << "#334155";
         QTest::newRow("subtleFill") << "subtleFill" << "#f1f5f9" << "#1e293b";
-        QTest::newRow("accent") << "accent" << "#2563eb" << "#3b82f6";
+        QTest::newRow("accent") << "accent" << "#2563eb" << "#3d84f6";
         QTest::newRow("card") << "card" << "#ffffff" << "#151f32";
         QTest::newRow("background") << "background" << "#f8fafc" << "#0b1120";
     }
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(light.tooltipDelay, 500);
         // Scheme colours that differ by theme.
         QCOMPARE(light.primary.name(), QStringLiteral("#2563eb"));
-        QCOMPARE(dark.primary.name(), QStringLiteral("#3b82f6"));
+        QCOMPARE(dark.primary.name(), QStringLiteral("#3d84f6"));
         QCOMPARE(dark.onSecondary.name(), QStringLiteral("#0f172a"));
         QCOMPARE(dark.error.name(), QStringLiteral("#f87171"));
         QCOMPARE(dark.onError.name(), QStringLiteral("#000000"));

@@ -97,7 +97,8 @@ private Q_SLOTS:
         const qint64 spokenAt = caller.probe().sourceBuffers;
         QVERIFY(testing::waitForGrowth(caller.probe().toneBuffers, 1, caller.probe()));
         const qint64 buffersUntilHeard = caller.probe().sourceBuffers - spokenAt;
-        QVERIFY2(buffersUntilHeard * 10 >= kDelay.count(), qPrintable(QString::number(buffersUntilHeard)));
+        QVERIFY2(buffersUntilHeard * media::TestMediaFactory::kBufferMs >= kDelay.count(),
+                 qPrintable(QString::number(buffersUntilHeard)));
         QVERIFY(caller.probe().toneBuffers > heard);
 
         // One call at a time: a second caller hears busy.

@@ -5,6 +5,7 @@
 // plays the agent's voice back.
 
 #include "controller/controller_fixture.h"
+#include "controller/liveops_area.h"
 #include "echo-extension/echo_extension.h"
 #include "media/media_runtime.h"
 #include "sample-service/sample_pbx.h"
@@ -60,7 +61,9 @@ private Q_SLOTS:
         Timing::set(Delay::SipKeepalive, 20000ms);
         Timing::set(Delay::IceGathering, 1800ms);
         state = sample::SampleState();
-        state.sipServer = Json{{"wss_url", pbx->wsUrl().toStdString()}, {"stun_url", pbx->stunUrl().toStdString()}};
+        state.sipServer = Json{{"wss_url", pbx->wsUrl().toStdString()},
+                               {"stun_url", pbx->stunUrl().toStdString()},
+                               {"rpc_url", pbx->rpcUrl().toStdString()}};
         for (const auto& [name, install] : sample::areas())
             install(*f.service, state);
     }
@@ -91,6 +94,43 @@ private Q_SLOTS:
         QCOMPARE(echoTest->answeredCalls(), 1);
         engine->hangup();
         QTRY_VERIFY(!engine->hasPrimaryCall());
+    }
+
+    // The busy lamps of the sample users follow the PBX: the agent's phone is available once
+    // it registered and on a call while it talks to the echo test; the administrator, whose
+    // phone is not registered, is offline; and the service's own names for them are one.
+    void lampsFollowThePbx()
+    {
+        const sample::EchoTestAccount account = sample::echoTestAccount();
+        std::unique_ptr<echo::EchoExtension> echoTest;
+        startEchoTestAndSignIn(account, echoTest);
+        if (QTest::currentTestFailed())
+            return;
+        const auto lamp = [this](const QString& extension) {
+            QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
+            return f.controller->blfStatusForExtension(extension);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lamp(QStringLiteral("1002")), QStringLiteral("Available"), 8000);
+        QCOMPARE(lamp(QStringLiteral("1001")), QStringLiteral("Offline"));
+        // The agent's own lamp on the wallboard, not the controller's own call state.
+        const auto wallboard = [this](const QString& extension) {
+            QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
+            for (const AgentPresence& agent : f.controller->liveOps()->liveOps().agents)
+                if (agent.extension == extension)
+                    return agent.status;
+            return QString();
+        };
+
+        f.controller->startOutboundCall(account.extension);
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->call()->callConnected(), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(wallboard(QStringLiteral("1002")), QStringLiteral("On Call (Outbound)"), 8000);
+        // One name for the person on 1002 in the CRM as in the directory.
+        const std::optional<CrmCallerProfile> crm = QCoro::waitFor(f.controller->lookupCrmCaller(QStringLiteral("1002")));
+        QVERIFY(crm && crm->matched);
+        QCOMPARE(crm->contactName, QStringLiteral("Sam Agent"));
+        f.controller->hangupCall();
+        QTRY_VERIFY(!f.controller->sipEngine()->hasPrimaryCall());
+        QTRY_COMPARE_WITH_TIMEOUT(wallboard(QStringLiteral("1002")), QStringLiteral("Available"), 8000);
     }
 
     // The README's walkthrough: the Calls tab's pill says the line is up, 9196 on the

@@ -2,6 +2,7 @@
 // threads with their read and send routes, the staff-chat unread count, and the agent's
 // own call features from the extension list.
 
+#include "controller/admin_area.h"
 #include "controller/controller_fixture.h"
 #include "sample-service/sample_service.h"
 #include "support/test_main.h"
@@ -34,7 +35,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->messageThreads().size(), 3);
         QCOMPARE(f.controller->unreadMessagesCount(), 3);
         QCOMPARE(f.controller->teamUnreadTotal(), 0);
-        QTRY_VERIFY(!f.controller->extensions().isEmpty());
+        QTRY_VERIFY(!f.controller->admin()->extensions().isEmpty());
         QCOMPARE(f.controller->forwardNoAnswer(), QStringLiteral("voicemail"));
         QVERIFY(f.controller->callWaiting());
 

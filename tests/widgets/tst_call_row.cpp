@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 #include "widgets/call_row.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quorvex;
@@ -54,6 +55,33 @@ private Q_SLOTS:
         QString text = CallRowRules::friendlyWhen(iso, at, tz, QLocale(locale));
         text.replace(QChar(0x202F), QLatin1Char(' ')); // newer locale data puts a narrow space before "PM"
         QCOMPARE(text, expected);
+    }
+
+    // Rows read the day: it changes at the first check after midnight, and only then, and
+    // the next check is set for just past the next midnight.
+    void theDayTurnsAtMidnight()
+    {
+        const QTimeZone zone("Europe/London");
+        QDateTime now(QDate(2026, 3, 9), QTime(23, 58), zone);
+        CallRowRules rules([&now] { return now; });
+        QSignalSpy turned(&rules, &CallRowRules::dayChanged);
+        const qint64 first = rules.day();
+        QCOMPARE(first, QDate(2026, 3, 9).toJulianDay());
+        now = now.addSecs(60); // 23:59
+        rules.checkDay();
+        QCOMPARE(turned.size(), 0);
+        now = now.addSecs(61); // 00:00:01
+        rules.checkDay();
+        QCOMPARE(turned.size(), 1);
+        QCOMPARE(rules.day(), first + 1);
+        rules.checkDay();
+        QCOMPARE(turned.size(), 1);
+
+        QCOMPARE(CallRowRules::msToNextDay(QDateTime(QDate(2026, 3, 9), QTime(23, 59), zone)), 61000);
+        QCOMPARE(CallRowRules::msToNextDay(QDateTime(QDate(2026, 3, 9), QTime(0, 0), zone)), 86401000);
+        // The spring-forward night is an hour shorter.
+        const QTimeZone newYork("America/New_York");
+        QCOMPARE(CallRowRules::msToNextDay(QDateTime(QDate(2026, 3, 8), QTime(0, 0), newYork)), 23 * 3600000 + 1000);
     }
 
     void length_data()

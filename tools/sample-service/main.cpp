@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
                                   QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption tokenOption(QStringLiteral("token-seconds"),
                                    QStringLiteral("Lifetime of access tokens in seconds."), QStringLiteral("seconds"),
-                                   QStringLiteral("300"));
+                                   QString::number(sample::SampleState().accessTokenSeconds));
     QCommandLineOption sipServerOption(QStringLiteral("sip-server"),
                                        QStringLiteral("The file in which the sample PBX says where it runs."),
                                        QStringLiteral("file"));

@@ -69,7 +69,8 @@ int main(int argc, char* argv[])
         QSaveFile file(parser.value(announceOption));
         if (file.open(QIODevice::WriteOnly)) {
             file.write(json::dump(Json{{"wss_url", server.wsUrl().toStdString()},
-                                       {"stun_url", server.stunUrl().toStdString()}}));
+                                       {"stun_url", server.stunUrl().toStdString()},
+                                       {"rpc_url", server.rpcUrl().toStdString()}}));
             file.commit();
         }
     }

@@ -2,8 +2,11 @@
 // the queues, agents answer, talk, hang up, take breaks and call out, every few seconds),
 // the supervisor actions and the SLA threshold, and a few weeks of call history that the
 // reports summary, the call list, the quality report and the AI analytics are drawn from.
-// Seed data in data/liveops.json; every finished live call joins the history.
+// Seed data in data/liveops.json; every finished live call joins the history. The sample
+// users' own extensions are not part of that play: their lamps follow the sample PBX, whether
+// the phone is registered and whether it is in a call.
 
+#include "sample-service/sample_presence.h"
 #include "sample-service/sample_service.h"
 
 #include <QDateTime>
@@ -58,6 +61,8 @@ struct LiveOpsArea {
     int slaThresholdSec = 45;
     int nextCall = 1;
     QRandomGenerator random{20260112};
+    QSet<QString> phones; // the sample users' extensions: real phones, not played
+    std::unique_ptr<PbxPresence> presence;
 };
 
 qint64 nowSecs() { return QDateTime::currentSecsSinceEpoch(); }
@@ -205,6 +210,32 @@ void setAgent(Agent& agent, const QString& status, const QString& target, qint64
     agent.since = now;
 }
 
+// The sample users' agents as the PBX has them: offline until the phone registers, then
+// available, or on a call while it is in one. True when one of them changed.
+bool followPresence(LiveOpsArea& area)
+{
+    const qint64 now = nowSecs();
+    bool changed = false;
+    for (Agent& agent : area.agents) {
+        if (!area.phones.contains(agent.extension))
+            continue;
+        QString status = QStringLiteral("offline");
+        QString target;
+        if (area.presence && area.presence->registered(agent.extension)) {
+            status = QStringLiteral("available");
+            if (const std::optional<PbxPresence::Call> call = area.presence->call(agent.extension)) {
+                status = call->outbound ? QStringLiteral("on_call_outbound") : QStringLiteral("on_call_inbound");
+                target = call->other;
+            }
+        }
+        if (agent.status != status || agent.target != target) {
+            setAgent(agent, status, target, now);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 // One step of the call centre.
 void tick(LiveOpsArea& area)
 {
@@ -231,6 +262,8 @@ void tick(LiveOpsArea& area)
     }
     // Breaks that end; an agent now and then goes on one.
     for (Agent& agent : area.agents) {
+        if (area.phones.contains(agent.extension))
+            continue;
         if (agent.status == QLatin1String("on_break") && now >= agent.until)
             setAgent(agent, QStringLiteral("available"), QString(), now);
         else if (agent.status == QLatin1String("available") && area.random.bounded(100u) < 4) {
@@ -243,7 +276,8 @@ void tick(LiveOpsArea& area)
         if (!call.agent.isEmpty() || !call.inbound)
             continue;
         for (Agent& agent : area.agents) {
-            if (agent.status != QLatin1String("available") || !agent.queues.contains(call.queueOrTrunk))
+            if (agent.status != QLatin1String("available") || !agent.queues.contains(call.queueOrTrunk)
+                || area.phones.contains(agent.extension))
                 continue;
             // Give the wallboard a moment of waiting to show.
             if (now - call.started < 6)
@@ -274,7 +308,8 @@ void tick(LiveOpsArea& area)
     // A free agent calls a patient back.
     if (area.random.bounded(100u) < 15) {
         for (Agent& agent : area.agents) {
-            if (agent.status != QLatin1String("available") || area.random.bounded(2u))
+            if (agent.status != QLatin1String("available") || area.phones.contains(agent.extension)
+                || area.random.bounded(2u))
                 continue;
             LiveCall call;
             call.uuid = QStringLiteral("live-%1").arg(area.nextCall++);
@@ -570,12 +605,18 @@ void install(testing::FakeService& service, SampleState& state)
         agent.handled = between(*area, 3, 18);
         area->agents.append(agent);
     }
-    // The practice manager is not at a phone until someone signs in on 1001.
-    if (!area->agents.isEmpty())
-        area->agents.last().status = QStringLiteral("offline");
+    for (const Json& user : json::arrayAt(loadData(QStringLiteral("tenant.json")), "users"))
+        if (const QString extension = _textAt(user, "extension_number"); !extension.isEmpty())
+            area->phones.insert(extension);
     seedHistory(*area);
+    followPresence(*area);
     for (int i = 0; i < 4; ++i)
         tick(*area);
+    // A phone that registers, goes away or takes a call shows at once, not at the next step.
+    area->presence = std::make_unique<PbxPresence>(state, [&service, weak = std::weak_ptr<LiveOpsArea>(area)] {
+        if (const std::shared_ptr<LiveOpsArea> live = weak.lock(); live && followPresence(*live))
+            service.pushEvent(QStringLiteral("calls:update"), Json::object());
+    });
 
     auto* timer = new QTimer(&service);
     QObject::connect(timer, &QTimer::timeout, &service, [&service, area] {

@@ -22,6 +22,7 @@ sipserver::KamailioOptions samplePbxOptions()
     sipserver::KamailioOptions options;
     options.domain = _textAt(loadData(QStringLiteral("sip.json")), "domain");
     options.stun = true;
+    options.rpc = true; // the sample service's busy lamps follow its registrations and calls
     for (const Json& user : json::arrayAt(loadData(QStringLiteral("tenant.json")), "users")) {
         const QString extension = _textAt(user, "extension_number");
         const QString password = _textAt(user, "sip_password");

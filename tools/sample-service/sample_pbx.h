@@ -20,7 +20,8 @@ struct EchoTestAccount {
 
 EchoTestAccount echoTestAccount();
 // The sample users' extensions and the echo-test extension with their SIP passwords, in the
-// sample's SIP domain, with STUN answered on the server's port.
+// sample's SIP domain, with STUN answered on the server's port and its registrations and
+// calls readable over RPC.
 sipserver::KamailioOptions samplePbxOptions();
 
 } // namespace quorvex::sample

@@ -22,6 +22,17 @@ bool registerArea(const char* name, AreaInstaller installer)
 
 const std::vector<std::pair<const char*, AreaInstaller>>& areas() { return registry(); }
 
+Json sipServerOf(const SampleState& state)
+{
+    if (!state.sipServer.empty() || state.sipServerFile.isEmpty())
+        return state.sipServer;
+    QFile file(state.sipServerFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return Json::object();
+    const std::optional<Json> announced = json::parseObject(file.readAll());
+    return announced ? *announced : Json::object();
+}
+
 Json loadData(const QString& fileName)
 {
     QFile file(QStringLiteral(QUORVEX_SAMPLE_DATA_DIR) + QLatin1Char('/') + fileName);

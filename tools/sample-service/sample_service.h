@@ -17,7 +17,10 @@ struct SampleState {
     Json tenant = Json::object();
     Json users = Json::array();           // each with "password" kept only here
     std::map<std::string, std::string> refreshTokens; // refresh token -> user id
-    int accessTokenSeconds = 300;         // short-lived, so renewal happens in a demo
+    // An hour, as services commonly give: every expiry makes the first request after it meet
+    // a 401 (which the client answers by renewing), and with the wallboard reading every few
+    // seconds five minutes made that a refused read in the log every five minutes.
+    int accessTokenSeconds = 3600;
     // The sample PBX ({"wss_url", "stun_url"}): given here, or read from the file its
     // helper writes once the SIP server accepts. Empty while none runs.
     Json sipServer = Json::object();
@@ -29,6 +32,9 @@ using AreaInstaller = std::function<void(testing::FakeService&, SampleState&)>;
 // Registers an area's routes at program start: `static const bool r = registerArea(...)`.
 bool registerArea(const char* name, AreaInstaller installer);
 const std::vector<std::pair<const char*, AreaInstaller>>& areas();
+
+// Where the sample PBX runs ({"wss_url", "stun_url", "rpc_url"}); empty while none does.
+Json sipServerOf(const SampleState& state);
 
 // Loads a JSON file from the sample data folder (tenant seed data).
 Json loadData(const QString& fileName);

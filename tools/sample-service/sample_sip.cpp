@@ -3,23 +3,9 @@
 
 #include "sample-service/sample_service.h"
 
-#include <QFile>
-
 namespace quorvex::sample {
 
 namespace {
-
-// Where the sample PBX runs; empty while none does.
-Json sipServer(const SampleState& state)
-{
-    if (!state.sipServer.empty() || state.sipServerFile.isEmpty())
-        return state.sipServer;
-    QFile file(state.sipServerFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return Json::object();
-    const std::optional<Json> announced = json::parseObject(file.readAll());
-    return announced ? *announced : Json::object();
-}
 
 testing::Reply unauthorized() { return testing::Reply::json(401, Json{{"error", "Unauthorized"}}); }
 
@@ -42,7 +28,7 @@ void install(testing::FakeService& service, SampleState& state)
         Json answer = Json::object();
         answer["sip"] = sip;
         answer["wss_urls"] = Json::array();
-        const Json server = sipServer(state);
+        const Json server = sipServerOf(state);
         if (const QString url = _textAt(server, "wss_url"); !url.isEmpty())
             answer["wss_urls"].push_back(url.toStdString());
         return testing::Reply::json(answer);
@@ -52,7 +38,7 @@ void install(testing::FakeService& service, SampleState& state)
         if (!userForRequest(state, r))
             return unauthorized();
         Json servers = Json::array();
-        const Json server = sipServer(state);
+        const Json server = sipServerOf(state);
         if (const QString stun = _textAt(server, "stun_url"); !stun.isEmpty())
             servers.push_back(Json{{"urls", Json::array({stun.toStdString()})}});
         return testing::Reply::json(Json{{"iceServers", servers}});

@@ -7,33 +7,36 @@
 
 #include "config/timing.h"
 #include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "controller/liveops_area.h"
+#include "controller/controller_platform.h"
+#include "media/media_factory.h"
+#include "media/media_runtime.h"
+#include "sample-service/sample_pbx.h"
 #include "sample-service/sample_service.h"
 #include "sample-service/sample_totp.h"
 #include "screens/auth/auth_screen_state.h"
+#include "screens/calling/active_call_overlay_state.h"
+#include "screens/calling/ai_copilot_sheet_state.h"
+#include "screens/calling/crm_caller_sheet_state.h"
+#include "screens/dialer/dialer_tab_state.h"
 #include "screens/settings/active_devices_sheet_state.h"
 #include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
 #include "screens/softphone/softphone_settings_sheet_state.h"
-#include "screens/calling/ai_copilot_sheet_state.h"
-#include "screens/calling/crm_caller_sheet_state.h"
-#include "screens/dialer/dialer_tab_state.h"
-#include "screens/calling/active_call_overlay_state.h"
-#include "media/media_factory.h"
-#include "media/media_runtime.h"
-#include "sample-service/sample_pbx.h"
-#include "services/webrtc_call_media.h"
-#include "sip-server/kamailio_server.h"
-#include "support/kamailio_harness.h"
-#include "support/sip_test_phone.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
+#include "services/webrtc_call_media.h"
+#include "sip-server/kamailio_server.h"
 #include "support/fake_call_alerts.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
 #include "support/fake_sip_user_agent.h"
+#include "support/kamailio_harness.h"
 #include "support/qml_harness.h"
+#include "support/sip_test_phone.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -502,7 +505,7 @@ QList<RootScene> shellScenes()
         {"shell-error-notice", Phase::Workspace, 500, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
              stage.service->on("DELETE", QStringLiteral("/api/voicemails/vm_gone"), testing::Reply::text(500, "{}"));
-             QCoro::waitFor(stage.controller->deleteVoicemail(QStringLiteral("vm_gone")));
+             QCoro::waitFor(stage.controller->billing()->deleteVoicemail(QStringLiteral("vm_gone")));
              stage.controller->setSelectedTab(2);
              return true;
          }},
@@ -833,12 +836,12 @@ Json quietLiveOps()
 // lowered until the service reports a breach.
 bool waitForBreach(QuorvexController* controller)
 {
-    QCoro::waitFor(controller->updateSlaThreshold(10));
+    QCoro::waitFor(controller->liveOps()->updateSlaThreshold(10));
     return waitFor([controller] {
-        if (!controller->liveOps().slaBreaches.isEmpty())
+        if (!controller->liveOps()->liveOps().slaBreaches.isEmpty())
             return true;
-        QCoro::waitFor(controller->fetchLiveOps());
-        return !controller->liveOps().slaBreaches.isEmpty();
+        QCoro::waitFor(controller->liveOps()->fetchLiveOps());
+        return !controller->liveOps()->liveOps().slaBreaches.isEmpty();
     }, 30000);
 }
 
@@ -872,7 +875,7 @@ QList<RootScene> opsScenes()
              stage.service->on("GET", QStringLiteral("/api/voicemails"), testing::Reply::json(Json::array()));
              stage.service->on("GET", QStringLiteral("/api/team/unread"), testing::Reply::json(Json{{"unread_total", 0}}));
              QCoro::waitFor(stage.controller->refreshAllData());
-             return stage.controller->cdrs().isEmpty();
+             return stage.controller->liveOps()->cdrs().isEmpty();
          }},
         {"ops-wallboard-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
@@ -882,7 +885,7 @@ QList<RootScene> opsScenes()
         {"ops-wallboard-empty", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              stage.service->on("GET", QStringLiteral("/api/callcenter/live"), testing::Reply::json(quietLiveOps()));
-             QCoro::waitFor(stage.controller->fetchLiveOps());
+             QCoro::waitFor(stage.controller->liveOps()->fetchLiveOps());
              stage.controller->setSelectedTab(3);
              return true;
          }},
@@ -960,6 +963,25 @@ QList<OverlayScene> overlayScenes()
              overlay->toggleTransferPanel();
              overlay->setTransferTarget(QStringLiteral("1003"));
              return true;
+         }},
+        // A blind transfer the far phone refuses: the panel says why.
+        {"call-overlay-transfer-refused", false,
+         [](const Stage& stage, ActiveCallOverlayState* overlay) {
+             overlay->toggleTransferPanel();
+             overlay->setTransferTarget(QStringLiteral("1003"));
+             overlay->blindTransfer();
+             for (int i = 0; i < 200 && !stage.controller->call()->consultLimitNotice(); ++i)
+                 QTest::qWait(20);
+             // The panel's notice is below the controls: scrolled into view.
+             auto* notice = stage.window->findChild<QQuickItem*>(QStringLiteral("consultLimitNotice"));
+             for (QQuickItem* up = notice; up; up = up->parentItem()) {
+                 if (up->inherits("QQuickFlickable")) {
+                     const qreal end = up->property("contentHeight").toReal() - up->height();
+                     up->setProperty("contentY", std::max<qreal>(0, end));
+                     break;
+                 }
+             }
+             return notice && stage.controller->call()->consultLimitNotice().has_value();
          }},
         // A consult to Riley (1003), who rings; a second is refused with the limit notice.
         {"call-overlay-consult", false,

@@ -67,6 +67,21 @@ QString kamailioConfig(const KamailioOptions& options, const KamailioPlace& plac
         listeners += QStringLiteral("listen=udp:127.0.0.1:%1\n").arg(port);
         modulesExtra += QStringLiteral("loadmodule \"stun.so\"\n");
     }
+    // Who is registered and who is in a call, for the sample service's busy lamps: the two
+    // read-only RPC commands over HTTP on the same port, and the dialogs tracked.
+    QString rpcModules;
+    QString trackDialog;
+    QString rpcRoute;
+    if (options.rpc) {
+        rpcModules = QStringLiteral("loadmodule \"jsonrpcs.so\"\nloadmodule \"dialog.so\"\n"
+                                    "modparam(\"jsonrpcs\", \"transport\", 1)\n");
+        trackDialog = QStringLiteral("    if (is_method(\"INVITE\")) { dlg_manage(); }\n");
+        rpcRoute = QStringLiteral("    if ($hu == \"/RPC\") {\n"
+                                  "        if ($rb =~ \"\\\"method\\\" *: *\\\"(ul.dump|dlg.list)\\\"\") { jsonrpc_dispatch(); }\n"
+                                  "        else { xhttp_reply(\"403\", \"Forbidden\", \"\", \"\"); }\n"
+                                  "        exit;\n"
+                                  "    }\n");
+    }
     if (options.tls) {
         listeners += QStringLiteral("enable_tls=yes\nlisten=tls:127.0.0.1:%1\n").arg(place.tlsPort);
         modulesExtra += QStringLiteral("loadmodule \"tls.so\"\nmodparam(\"tls\", \"config\", \"%1/tls.cfg\")\n")
@@ -80,6 +95,9 @@ tcp_children=2
 auto_aliases=no
 %1alias="%2"
 tcp_accept_no_cl=yes
+# A client's connection carries its registration: idle, it must outlive the longest
+# refresh (the registrar grants at most an hour), where the default closes it after two minutes.
+tcp_connection_lifetime=3605
 mpath="%3/"
 loadmodule "sl.so"
 loadmodule "pv.so"
@@ -96,7 +114,11 @@ loadmodule "auth.so"
 loadmodule "nathelper.so"
 loadmodule "xhttp.so"
 loadmodule "websocket.so"
-%6modparam("usrloc", "db_mode", 0)
+%6%7modparam("usrloc", "db_mode", 0)
+modparam("registrar", "max_expires", 3600)
+# A ping on every WebSocket idle for 30 s: a dead client shows, and the path stays open.
+modparam("websocket", "keepalive_mechanism", 1)
+modparam("websocket", "keepalive_timeout", 30)
 modparam("registrar", "received_avp", "$avp(RECEIVED)")
 modparam("nathelper", "received_avp", "$avp(RECEIVED)")
 modparam("tm", "fr_inv_timer", 120000)
@@ -121,7 +143,7 @@ request_route {
         if (save("location")) { xlog("L_NOTICE", "REGISTER $fU accepted\n"); }
         exit;
     }
-    if (is_method("INVITE|SUBSCRIBE|REFER")) { record_route(); }
+%8    if (is_method("INVITE|SUBSCRIBE|REFER")) { record_route(); }
     if (!lookup("location")) { sl_send_reply("404", "Not Found"); exit; }
     handle_ruri_alias();
     t_relay();
@@ -150,10 +172,11 @@ event_route[xhttp:request] {
     if ($hdr(Upgrade) =~ "websocket" && $hdr(Connection) =~ "Upgrade" && $rm =~ "GET") {
         if (ws_handle_handshake()) { exit; }
     }
+%9
     xhttp_reply("404", "Not Found", "", "");
 }
 )CFG")
-        .arg(listeners, options.domain, place.modulePath, passwords, extra, modulesExtra);
+        .arg(listeners, options.domain, place.modulePath, passwords, extra, modulesExtra, rpcModules, trackDialog, rpcRoute);
 }
 
 KamailioServer::KamailioServer(KamailioOptions options)
@@ -182,6 +205,11 @@ QString KamailioServer::certificatePath() const
 QString KamailioServer::stunUrl() const
 {
     return m_options.stun ? QStringLiteral("stun:127.0.0.1:%1").arg(m_port) : QString();
+}
+
+QString KamailioServer::rpcUrl() const
+{
+    return m_options.rpc ? QStringLiteral("http://127.0.0.1:%1/RPC").arg(m_port) : QString();
 }
 
 QString KamailioServer::log() const

@@ -22,6 +22,9 @@ struct KamailioOptions {
     // Also listen for secure WebSocket on a second port, with a self-signed certificate for
     // 127.0.0.1 made at start (clients trust it through `certificatePath`).
     bool tls = false;
+    // Also answer the read-only RPC commands "ul.dump" (who is registered) and "dlg.list"
+    // (the calls in progress) as JSON-RPC over HTTP at `rpcUrl`, on the same port.
+    bool rpc = false;
 };
 
 // Where one run listens and keeps its files.
@@ -60,6 +63,7 @@ public:
     QString wsUrl() const;   // "ws://127.0.0.1:<port>/sip-ws"
     QString wssUrl() const;  // "wss://127.0.0.1:<tls port>/sip-ws", when TLS is on
     QString stunUrl() const; // "stun:127.0.0.1:<port>", when STUN is on
+    QString rpcUrl() const;  // "http://127.0.0.1:<port>/RPC", when RPC is on
     QString certificatePath() const; // the server's certificate (PEM), when TLS is on
     const KamailioOptions& options() const { return m_options; }
     KamailioOptions& options() { return m_options; } // before start

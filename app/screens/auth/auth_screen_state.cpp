@@ -1,7 +1,8 @@
 #include "screens/auth/auth_screen_state.h"
 
-#include "screens/auth/auth_form.h"
 #include "config/app_config.h"
+#include "controller/api_service.h"
+#include "screens/auth/auth_form.h"
 #include "screens/auth/qr_scan_gate.h"
 
 #include <QDesktopServices>

@@ -16,8 +16,15 @@ Item {
     readonly property var palette: QuorvexTheme.palette
 
     implicitWidth: 76
-    // Room under the label keeps the rows of the grid apart.
-    implicitHeight: circle.height + 6 + caption.implicitHeight + 10
+    // Two lines of label on every tile, whether it takes them or not: a tile whose label
+    // wraps once highlighted (bold is wider) does not make its row taller and move the rows
+    // under it. Room under the label keeps the rows of the grid apart.
+    implicitHeight: circle.height + 6 + 2 * captionMetrics.height + 10
+
+    FontMetrics {
+        id: captionMetrics
+        font: caption.font
+    }
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: tile.label
@@ -49,13 +56,14 @@ Item {
         anchors.topMargin: 6
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        text: tile.label
+        // Lines break between words only: "3-Way" keeps its hyphen's two halves together.
+        text: tile.label.replace(/-/g, "\u2011")
         textFormat: Text.PlainText
         color: tile.active ? tile.tone : tile.palette.textSecondary
         font.pixelSize: 11
         font.weight: tile.active ? Font.Bold : Font.Medium
         // A long label ("Transfer / 3-Way") takes a second line rather than being cut.
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         maximumLineCount: 2
         elide: Text.ElideRight
     }

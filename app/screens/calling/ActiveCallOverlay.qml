@@ -33,9 +33,34 @@ Rectangle {
     visible: overlayState.shown
     color: Qt.rgba(palette.background.r, palette.background.g, palette.background.b, 0.98)
 
+    // While shown the overlay holds the keyboard: it takes the focus as it comes up, Tab and
+    // Shift+Tab go round its own controls in reading order (from End back to Minimize and the
+    // other way round), and the focus goes back where it was when it goes. (Escape minimises
+    // it: the shell's back action does that while it shows.)
+    property Item focusBefore: null
+    onVisibleChanged: {
+        if (visible) {
+            const before = Window.activeFocusItem;
+            root.focusBefore = before && !root.holds(before) ? before : null;
+            minimizeButton.forceActiveFocus(Qt.OtherFocusReason);
+        } else if (root.holds(Window.activeFocusItem)) {
+            if (root.focusBefore && root.focusBefore.visible)
+                root.focusBefore.forceActiveFocus(Qt.OtherFocusReason);
+            root.focusBefore = null;
+        }
+    }
+    function holds(item: Item): bool {
+        for (let i = item; i; i = i.parent)
+            if (i === root)
+                return true;
+        return false;
+    }
+
     ActiveCallOverlayState {
         id: overlayState
         controller: root.controller
+        // A new call starts at the top, whatever the last one was scrolled to.
+        onCallUuidChanged: scroller.contentY = 0
         onNoticeRequested: function (text, isError) {
             // On the shell's area, so the notice outlives the overlay when the call ends.
             Sheets.showNotice(root.sheetHost, text, isError ? StatusTone.critical : StatusTone.good);
@@ -68,54 +93,60 @@ Rectangle {
             y: 20
             spacing: 14
 
-            // Header: Minimize at the start and the pills at the end of one row; when they do
-            // not fit beside it, the pills wrap under it.
+            // Header: Minimize and the direction pill at the two ends of the first row; the
+            // quality and security pills under them, right-aligned in one line where both fit
+            // at their widest, else one under the other. Their room is kept from the start, so
+            // the first quality sample (it comes two seconds in and widens the security pill)
+            // moves nothing the user may be aiming at.
             Item {
                 id: header
-                readonly property bool oneRow: minimizeButton.width + 10 + pills.needed <= width
+                readonly property real gap: 6
+                // The widest the two pills grow to ("MOS 4.4 Excellent • 123ms" and a
+                // codec with its SAS), or more when they are wider already.
+                readonly property real qualityRoom: Math.max(qualityPill.implicitWidth, 170)
+                readonly property real securityRoom: Math.max(securityPill.implicitWidth, 290)
+                readonly property bool oneLine: qualityRoom + gap + securityRoom <= width
+                readonly property real pillHeight: securityPill.implicitHeight
                 width: parent.width
-                height: oneRow ? Math.max(minimizeButton.height, pills.height) : minimizeButton.height + 8 + pills.height
+                height: minimizeButton.height + 8 + (oneLine ? pillHeight : 2 * pillHeight + gap)
                 OutlinedButton {
                     id: minimizeButton
                     objectName: "minimizeButton"
                     text: "Minimize"
                     iconName: "expand_more"
                     foreground: root.palette.text
+                    KeyNavigation.backtab: hangupButton
                     onClicked: overlayState.minimize()
                 }
-                Flow {
-                    id: pills
-                    // The pills' width in one line.
-                    readonly property real needed: (qualityPill.visible ? qualityPill.implicitWidth + spacing : 0)
-                                                   + securityPill.implicitWidth + spacing + directionPill.implicitWidth
-                    x: header.oneRow ? header.width - width : 0
-                    y: header.oneRow ? (minimizeButton.height - height) / 2 : minimizeButton.height + 8
-                    width: header.oneRow ? needed : header.width
-                    spacing: 6
-                    StatusPill {
-                        id: qualityPill
-                        objectName: "qualityPill"
-                        visible: overlayState.qualityShown
-                        label: overlayState.qualityText
-                        tone: overlayState.qualityTone
-                    }
-                    StatusPill {
-                        id: securityPill
-                        objectName: "securityPill"
-                        label: overlayState.securityText
-                        tone: StatusTone.good
-                        icon: "lock"
-                        width: Math.min(implicitWidth, header.width)
-                        tapAction: function () { CallingSheets.showSecurityVerificationDialog(root.sheetHost, root.controller); }
-                        Accessible.name: "Call security: " + overlayState.securityText
-                    }
-                    StatusPill {
-                        id: directionPill
-                        objectName: "directionPill"
-                        label: overlayState.directionText
-                        tone: overlayState.directionTone
-                        dot: true
-                    }
+                StatusPill {
+                    id: directionPill
+                    objectName: "directionPill"
+                    x: header.width - width
+                    y: (minimizeButton.height - height) / 2
+                    label: overlayState.directionText
+                    tone: overlayState.directionTone
+                    dot: true
+                }
+                StatusPill {
+                    id: qualityPill
+                    objectName: "qualityPill"
+                    visible: overlayState.qualityShown
+                    x: header.oneLine ? securityPill.x - header.gap - width : 0
+                    y: header.oneLine ? securityPill.y : securityPill.y + header.pillHeight + header.gap
+                    label: overlayState.qualityText
+                    tone: overlayState.qualityTone
+                }
+                StatusPill {
+                    id: securityPill
+                    objectName: "securityPill"
+                    x: header.oneLine ? header.width - width : 0
+                    y: minimizeButton.height + 8
+                    width: Math.min(implicitWidth, header.width)
+                    label: overlayState.securityText
+                    tone: StatusTone.good
+                    icon: "lock"
+                    tapAction: function () { CallingSheets.showSecurityVerificationDialog(root.sheetHost, root.controller); }
+                    Accessible.name: "Call security: " + overlayState.securityText
                 }
             }
 
@@ -199,27 +230,35 @@ Rectangle {
                     icon: "lock_open"
                 }
             }
-            Rectangle {
-                objectName: "dtmfRecord"
-                visible: overlayState.dtmfText !== ""
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(parent.width, dtmfRecordText.implicitWidth + 24)
-                height: dtmfRecordText.implicitHeight + 12
-                radius: 8
-                color: root.palette.subtleFill
-                border.width: 1
-                border.color: root.palette.border
-                Text {
-                    id: dtmfRecordText
-                    objectName: "dtmfRecordText"
-                    anchors.centerIn: parent
-                    width: Math.min(implicitWidth, parent.width - 24)
-                    text: overlayState.dtmfText
-                    textFormat: Text.PlainText
-                    color: root.palette.textSecondary
-                    font.pixelSize: 12
-                    font.family: "monospace"
-                    elide: Text.ElideLeft
+            // The record of the tones sent. Its line is kept from the start of the call, so
+            // the first tone moves neither the controls nor the keypad under the pointer.
+            Item {
+                width: parent.width
+                height: dtmfRecord.height
+                Rectangle {
+                    id: dtmfRecord
+                    objectName: "dtmfRecord"
+                    visible: overlayState.dtmfText !== ""
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(parent.width, dtmfRecordText.implicitWidth + 24)
+                    height: dtmfRecordText.implicitHeight + 12
+                    radius: 8
+                    color: root.palette.subtleFill
+                    border.width: 1
+                    border.color: root.palette.border
+                    Text {
+                        id: dtmfRecordText
+                        objectName: "dtmfRecordText"
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width - 24)
+                        // The label's height even while nothing was sent.
+                        text: overlayState.dtmfText !== "" ? overlayState.dtmfText : " "
+                        textFormat: Text.PlainText
+                        color: root.palette.textSecondary
+                        font.pixelSize: 12
+                        font.family: "monospace"
+                        elide: Text.ElideLeft
+                    }
                 }
             }
             Text {
@@ -262,7 +301,7 @@ Rectangle {
                 border.color: root.palette.border
                 Flow {
                     id: tiles
-                    readonly property int columns: Math.max(1, Math.min(5, Math.floor(width / 76)))
+                    readonly property int columns: overlayState.gridColumns(visibleChildren.length, width)
                     readonly property real tileWidth: width / columns
                     x: 8
                     y: 14
@@ -416,7 +455,9 @@ Rectangle {
             }
 
             FilledButton {
+                id: hangupButton
                 objectName: "hangupButton"
+                KeyNavigation.tab: minimizeButton
                 width: parent.width
                 text: "End SIP Call"
                 iconName: "call_end"

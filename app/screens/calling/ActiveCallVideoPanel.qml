@@ -71,8 +71,9 @@ Rectangle {
         height: 112
         radius: 10
         color: "#000000"
+        // Opaque: nothing of the picture under it shows through its edge or its corners.
         border.width: 2
-        border.color: "#CCFFFFFF"
+        border.color: "#E2E8F0"
         clip: true
         VideoFrameView {
             id: localView

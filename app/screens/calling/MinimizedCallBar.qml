@@ -25,10 +25,12 @@ Item {
         objectName: "minimizedCallBarFill"
         anchors.fill: parent
         color: barState.onHold ? StatusTone.warning : StatusTone.good
+        // Text and icons in the colour that reads on the fill (4.5:1 and more).
+        readonly property color ink: StatusTone.onTone(color)
 
         KeyTap {
             objectName: "minimizedCallBarTap"
-            ringColor: "#FFFFFF"
+            ringColor: fill.ink
             ringRadius: 8
             ringInset: 3
             Accessible.name: "Expand call: " + barState.line
@@ -41,7 +43,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: "phone"
             size: 20
-            color: "#FFFFFF"
+            color: fill.ink
         }
         Text {
             objectName: "minimizedCallBarText"
@@ -52,7 +54,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: barState.line
             textFormat: Text.PlainText
-            color: "#FFFFFF"
+            color: fill.ink
             font.pixelSize: bar.width < 480 ? 13 : 14
             font.weight: Font.Bold
             elide: Text.ElideRight
@@ -65,21 +67,28 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             TextButton {
+                id: expand
                 objectName: "minimizedCallBarExpand"
-                // Narrow windows keep the room for the timer; a tap on the bar expands too.
-                visible: bar.width >= 480
-                text: "Expand"
-                foreground: "#FFFFFF"
-                focusRingColor: "#FFFFFF"
+                // Narrow windows keep the room for the timer: the button shows its icon alone.
+                readonly property bool compact: bar.width < 480
+                text: compact ? "" : "Expand"
+                iconName: compact ? "expand_less" : ""
+                iconSize: 22
+                leftPadding: compact ? 10 : 12
+                rightPadding: compact ? 10 : 12
+                foreground: fill.ink
+                focusRingColor: fill.ink
+                Accessible.name: "Expand"
                 onClicked: barState.expand()
+                ThemedToolTip { visible: expand.compact && expand.hovered; text: "Expand" }
             }
             TextButton {
                 id: endCall
                 objectName: "minimizedCallBarEnd"
                 iconName: "call_end"
                 iconSize: 22
-                foreground: "#FFFFFF"
-                focusRingColor: "#FFFFFF"
+                foreground: fill.ink
+                focusRingColor: fill.ink
                 Accessible.name: "End Call"
                 onClicked: barState.hangUp()
                 ThemedToolTip { visible: endCall.hovered; text: "End Call" }

@@ -1,5 +1,6 @@
 #include "screens/calling/active_call_overlay_state.h"
 
+#include "controller/api_service.h"
 #include "controller/network_state.h"
 #include "controller/realtime_state.h"
 #include "services/video_sink_binding.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvex {
@@ -185,6 +187,9 @@ QString ActiveCallOverlayState::statusText() const
         return QStringLiteral("TRANSFERRING → EXT ") + *call->transferredTo;
     if (call->isOnHold)
         return QStringLiteral("ON HOLD • ") + c->call()->formattedCallTimer();
+    // The other side's hold is theirs to end: told apart from ours, which Resume ends.
+    if (call->isHeldByRemote)
+        return QStringLiteral("Held by the other party • ") + c->call()->formattedCallTimer();
     if (!c->call()->callConnected())
         return QStringLiteral("DIALING / RINGING...");
     return QStringLiteral("LIVE • ") + c->call()->formattedCallTimer();
@@ -194,9 +199,18 @@ QColor ActiveCallOverlayState::statusTone() const
 {
     QuorvexController* c = controller();
     const auto call = activeCallOf(c);
-    if (call && (call->isOnHold || !c->call()->callConnected()))
+    if (call && (call->isOnHold || call->isHeldByRemote || !c->call()->callConnected()))
         return StatusTone::warning();
     return StatusTone::good();
+}
+
+int ActiveCallOverlayState::gridColumns(int tiles, double width)
+{
+    const int fit = std::clamp(int(width / 76), 1, 6);
+    if (tiles <= fit)
+        return std::max(tiles, 1);
+    const int rows = (tiles + fit - 1) / fit;
+    return (tiles + rows - 1) / rows;
 }
 
 QString ActiveCallOverlayState::qualityPillText(const CallQualitySample& sample)

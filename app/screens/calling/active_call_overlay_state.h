@@ -139,6 +139,11 @@ public:
     bool transferActive() const { return m_showTransferPanel || hasConsultCall(); }
     static QVariantList quickConsults();
 
+    // The control grid's columns for this many tiles in this width: as many as fit (76 each,
+    // at most 6), then evened out so that no row is left with a tile or two alone
+    // (11 tiles in 4 columns make rows of 4, 4 and 3, not 5, 5 and 1).
+    Q_INVOKABLE static int gridColumns(int tiles, double width);
+
     // The pills' rules.
     static QString qualityPillText(const CallQualitySample& sample);
     static QColor qualityPillTone(double mos);

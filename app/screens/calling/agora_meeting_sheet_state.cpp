@@ -1,5 +1,7 @@
 #include "screens/calling/agora_meeting_sheet_state.h"
 
+#include "controller/ai_area.h"
+#include "controller/api_service.h"
 #include "widgets/ui_kit.h"
 
 #include <QDesktopServices>
@@ -9,7 +11,8 @@ namespace quorvex {
 AgoraMeetingSheetState::AgoraMeetingSheetState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    // The invitation (realtime) and the own extension (sip); the call and the consult below.
+    follow({ControllerArea::Realtime, ControllerArea::Sip});
 }
 
 void AgoraMeetingSheetState::controllerReplaced()
@@ -139,8 +142,8 @@ void AgoraMeetingSheetState::copyJoinLink()
 
 void AgoraMeetingSheetState::leave()
 {
-    if (QuorvexController* c = controller())
-        c->clearAgoraSession();
+    if (AiArea* meetings = ai())
+        meetings->clearAgoraSession();
     Q_EMIT closeRequested();
 }
 

@@ -1,5 +1,7 @@
 #include "screens/calling/ai_copilot_sheet_state.h"
 
+#include "controller/ai_area.h"
+
 namespace quorvex {
 
 AiCopilotSheetState::AiCopilotSheetState(QObject* parent)
@@ -55,7 +57,7 @@ void AiCopilotSheetState::coach(const QString& text)
     const QString caller = m_call.number;
     m_error.clear();
     // A newer question's answer decides what shows.
-    m_coach.run([callId, caller, text](QuorvexController& c) { return c.analyzeLiveCallCopilot(callId, caller, text); },
+    m_coach.run([area = ai(), callId, caller, text] { return area->analyzeLiveCallCopilot(callId, caller, text); },
                 [this](const CopilotAnalysis& answer) {
                     if (answer.suggestion)
                         m_suggestion = answer.suggestion;

@@ -5,6 +5,8 @@
 // last error. Requests may overlap (the field's submit is not held back while busy); the
 // newest request's answer is the one shown, and an older answer arriving later is dropped.
 
+#include "models/comms_models.h"
+#include "models/softphone_call.h"
 #include "screens/screen_state.h"
 
 #include <QCoroTask>

@@ -1,5 +1,6 @@
 #include "screens/calling/audio_output_picker_state.h"
 
+#include "controller/api_service.h"
 #include "services/sip_engine.h"
 
 #include <QVariantMap>

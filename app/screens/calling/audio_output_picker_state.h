@@ -4,6 +4,7 @@
 // opens, each with its icon and whether it is the one in use, and the choice of one.
 
 #include "screens/screen_state.h"
+#include "services/sip_types.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,5 +1,8 @@
 #include "screens/calling/crm_caller_sheet_state.h"
 
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
+
 namespace quorvex {
 
 CrmCallerSheetState::CrmCallerSheetState(QObject* parent)
@@ -108,7 +111,7 @@ void CrmCallerSheetState::saveNote()
     draft.dispositionTag = m_disposition;
     draft.note = m_note;
     m_message.clear();
-    m_save.run([draft](QuorvexController& c) { return c.saveCrmNote(draft); },
+    m_save.run([area = billing(), draft] { return area->saveCrmNote(draft); },
                [this](const std::optional<QString>& error) {
                    if (error) {
                        m_message = *error;

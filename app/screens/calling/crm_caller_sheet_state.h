@@ -5,6 +5,7 @@
 // its disposition, the last look-up's profile, and the save of a note. It does not follow
 // the controller: it shows what its own look-ups returned.
 
+#include "models/comms_models.h"
 #include "screens/screen_state.h"
 
 #include <QCoroTask>

@@ -1,19 +1,36 @@
 #include "screens/calling/incoming_call_banner_state.h"
 
+#include "controller/api_service.h"
+
 namespace quorvex {
 
 IncomingCallBannerState::IncomingCallBannerState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
 }
 
 void IncomingCallBannerState::controllerReplaced()
 {
     QObject::disconnect(m_alertListener);
-    // The alert notifies through the call object as well; the CRM match through the controller.
-    if (QuorvexController* c = controller())
-        m_alertListener = connect(c->call(), &CallState::incomingCallAlertChanged, this, &ScreenState::changed);
+    QObject::disconnect(m_profileListener);
+    QuorvexController* c = controller();
+    m_crmChip = crmChip();
+    if (!c)
+        return;
+    // The ring is the alert, on the call object. The CRM match is the dialling area's,
+    // which notifies for the power dialer and at the start of each lookup too: only a
+    // change of the chip it shows is a change here, so a ring is heard once.
+    m_alertListener = connect(c->call(), &CallState::incomingCallAlertChanged, this, [this] {
+        m_crmChip = crmChip();
+        Q_EMIT changed();
+    });
+    m_profileListener = connect(c, &QuorvexController::diallingChanged, this, [this] {
+        const QString chip = crmChip();
+        if (chip == m_crmChip)
+            return;
+        m_crmChip = chip;
+        Q_EMIT changed();
+    });
 }
 
 bool IncomingCallBannerState::shown() const

@@ -1,9 +1,11 @@
 #pragma once
 
 // The incoming-call banner's state (UI thread): what the banner shows of the controller's
-// ringing call and its CRM match, and the three answers to it. It follows the controller,
-// so the banner appears with the alert and goes when the controller clears it.
+// ringing call and its CRM match, and the three answers to it. It follows the ringing
+// call and the CRM chip, so the banner appears with the alert and goes when the controller
+// clears it, and a ring is one change.
 
+#include "models/comms_models.h"
 #include "screens/screen_state.h"
 
 #include <QString>
@@ -43,6 +45,8 @@ protected:
 
 private:
     QMetaObject::Connection m_alertListener;
+    QMetaObject::Connection m_profileListener;
+    QString m_crmChip; // as last announced
 };
 
 } // namespace quorvex

@@ -1,5 +1,7 @@
 #include "screens/calling/minimized_call_bar_state.h"
 
+#include "controller/api_service.h"
+
 namespace quorvex {
 
 MinimizedCallBarState::MinimizedCallBarState(QObject* parent)
@@ -29,7 +31,8 @@ bool MinimizedCallBarState::shown() const
 
 bool MinimizedCallBarState::onHold() const
 {
-    return controller() && controller()->call()->activeCall() && controller()->call()->activeCall()->isOnHold;
+    const auto call = controller() ? controller()->call()->activeCall() : std::nullopt;
+    return call && (call->isOnHold || call->isHeldByRemote);
 }
 
 QString MinimizedCallBarState::line() const
@@ -45,6 +48,8 @@ QString MinimizedCallBarState::lineText(const ActiveSoftphoneCall& call, const Q
                        .arg(call.isIncoming ? QStringLiteral("INBOUND") : QStringLiteral("OUTBOUND"), call.number, timer);
     if (call.isOnHold)
         text += QStringLiteral(" • ON HOLD");
+    else if (call.isHeldByRemote)
+        text += QStringLiteral(" • Held by the other party");
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "screens/calling/security_verification_dialog_state.h"
 
+#include "controller/api_service.h"
+
 namespace quorvex {
 
 namespace {

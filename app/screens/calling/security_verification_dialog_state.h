@@ -3,6 +3,7 @@
 // The media security dialog's state (UI thread): the quality sample current when the
 // dialog opened (later samples are not followed), the code and the six lines it shows.
 
+#include "models/call_quality_sample.h"
 #include "screens/screen_state.h"
 
 #include <QString>

@@ -32,10 +32,14 @@ BottomSheet {
             spacing: 8
             QuorvexIcon { name: "public"; size: 22; color: StatusTone.info; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                objectName: "ratesTitle"
                 width: parent.width - 30 - balance.width - 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Global International Call Rates"
                 textFormat: Text.PlainText
+                // Narrow sheets take the title on two lines rather than cut it.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 color: sheet.palette.text
                 font.pixelSize: 17
@@ -84,8 +88,10 @@ BottomSheet {
                 required property string destinationPrefix
                 required property double sellRatePerMin
                 width: ListView.view.width
-                height: 56
+                // A subtitle too long for one line takes a second.
+                height: Math.max(56, texts.implicitHeight + 16)
                 Column {
+                    id: texts
                     width: parent.width - button.width - 12
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
@@ -104,6 +110,8 @@ BottomSheet {
                         width: parent.width
                         text: ratesState.rateSubtitle(rate.destinationPrefix, rate.sellRatePerMin, ratesState.balanceText)
                         textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
                         color: sheet.palette.textMuted
                         font.pixelSize: 13

@@ -421,17 +421,30 @@ Item {
                         height: parent.height
                         horizontalAlignment: TextInput.AlignHCenter
                         verticalAlignment: TextInput.AlignVCenter
-                        placeholderText: "Enter a number"
-                        placeholderTextColor: root.palette.textMuted
                         color: root.palette.text
                         selectionColor: root.palette.accent
                         inputMethodHints: Qt.ImhDialableCharactersOnly
-                        maximumLength: DialerRules.maxDialed
+                        // No length limit here: a paste is filtered first and then cut at 24,
+                        // so a number in a longer text survives.
                         font.pixelSize: tabState.dialed.length > 13 || root.compact ? 24 : 32
                         font.weight: Font.Bold
                         font.letterSpacing: 0.8
                         background: Item {}
                         Accessible.name: "Number to call"
+                        // The hint in its own smaller type, so it fits a narrow field whole.
+                        Text {
+                            objectName: "dialerPlaceholder"
+                            anchors.fill: parent
+                            visible: numberInput.text === "" && !numberInput.preeditText
+                            text: "Enter a number"
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            color: root.palette.textMuted
+                            font.pixelSize: 18
+                            font.weight: Font.Medium
+                            elide: Text.ElideRight
+                        }
                         onTextEdited: {
                             const kept = DialerRules.filterNumberInput(text);
                             if (kept !== text) {

@@ -1,5 +1,6 @@
 #include "screens/dialer/call_rates_sheet_state.h"
 
+#include "controller/billing_area.h"
 #include "screens/dialer/dialer_rules.h"
 
 namespace quorvex {
@@ -7,7 +8,7 @@ namespace quorvex {
 CallRatesSheetState::CallRatesSheetState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    follow({ControllerArea::Billing});
 }
 
 CallRatesSheetState::~CallRatesSheetState() = default;
@@ -15,13 +16,13 @@ CallRatesSheetState::~CallRatesSheetState() = default;
 void CallRatesSheetState::controllerReplaced()
 {
     disconnect(m_listener);
-    QuorvexController* c = controller();
-    if (!c)
+    BillingArea* rates = billing();
+    if (!rates)
         return;
-    m_listener = connect(c, &QuorvexController::billingChanged, this, &CallRatesSheetState::_fill);
+    m_listener = connect(rates, &BillingArea::changed, this, &CallRatesSheetState::_fill);
     _fill();
-    // The sheet opens on what is held; the fetch's answer comes in through billingChanged.
-    c->fetchGlobalRates();
+    // The sheet opens on what is held; the fetch's answer comes in through the area's `changed`.
+    rates->fetchGlobalRates();
 }
 
 void CallRatesSheetState::setSearch(const QString& text)
@@ -48,22 +49,22 @@ QList<GlobalRateItem> CallRatesSheetState::filterRates(const QList<GlobalRateIte
 
 void CallRatesSheetState::_fill()
 {
-    if (QuorvexController* c = controller())
-        m_rates.setRecords(filterRates(c->globalRates(), m_search));
+    if (const BillingArea* rates = billing())
+        m_rates.setRecords(filterRates(rates->globalRates(), m_search));
 }
 
 QString CallRatesSheetState::balanceText() const
 {
-    const QuorvexController* c = controller();
-    return QStringLiteral("Balance ") + DialerRules::money(c ? c->walletBalance() : 0.0, 2);
+    const BillingArea* rates = billing();
+    return QStringLiteral("Balance ") + DialerRules::money(rates ? rates->walletBalance() : 0.0, 2);
 }
 
 QString CallRatesSheetState::rateSubtitle(const QString& prefix, double ratePerMinute, const QString&) const
 {
     QString text = QStringLiteral("Prefix ") + prefix;
-    const QuorvexController* c = controller();
-    if (c && c->walletBalance() > 0)
-        text += QStringLiteral(" • ~%1 mins on current credit").arg(c->estimatedMinutesForRate(ratePerMinute));
+    const BillingArea* rates = billing();
+    if (rates && rates->walletBalance() > 0)
+        text += QStringLiteral(" • ~%1 mins on current credit").arg(DialerRules::count(rates->estimatedMinutesForRate(ratePerMinute)));
     return text;
 }
 

@@ -94,9 +94,23 @@ void DialerRules::release(QObject* popup)
         popup->deleteLater();
 }
 
+namespace {
+// Figures in the dollar's own style, grouped by thousands ("1,842.35").
+const QLocale& figures()
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english;
+}
+} // namespace
+
 QString DialerRules::money(double value, int decimals)
 {
-    return QStringLiteral("$") + QString::number(value, 'f', decimals);
+    return QStringLiteral("$") + figures().toString(value, 'f', decimals);
+}
+
+QString DialerRules::count(qint64 value)
+{
+    return figures().toString(value);
 }
 
 } // namespace quorvex

@@ -47,8 +47,10 @@ public:
     // A sheet the page made goes once it closed; one the page took along is null here.
     Q_INVOKABLE static void release(QObject* popup);
 
-    // "$0.025" style money texts.
+    // "$0.025" and "$1,842.35" style money texts.
     Q_INVOKABLE static QString money(double value, int decimals);
+    // A whole number grouped by thousands: "204,705".
+    static QString count(qint64 value);
 };
 
 } // namespace quorvex

@@ -1,5 +1,9 @@
 #include "screens/dialer/dialer_tab_state.h"
 
+#include "controller/admin_area.h"
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "controller/liveops_area.h"
 #include "screens/dialer/dialer_rules.h"
 #include "widgets/call_row.h"
 
@@ -11,7 +15,11 @@ namespace quorvex {
 DialerTabState::DialerTabState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    // The line pill and its error (sip, startup's notice), the rate hint (billing), the
+    // unread messages (realtime), the power dialer (dialling) and the presence the
+    // extension switcher shows (liveops, with the call's fields below).
+    follow({ControllerArea::Sip, ControllerArea::Startup, ControllerArea::Billing, ControllerArea::Realtime,
+            ControllerArea::Dialling, ControllerArea::LiveOps});
     connect(this, &ScreenState::changed, this, [this] { ++m_revision; });
 }
 
@@ -25,12 +33,17 @@ void DialerTabState::controllerReplaced()
     QuorvexController* c = controller();
     if (!c)
         return;
-    // Recent mixes this device's records (calls area, `changed` only) with the service's.
-    m_listeners << connect(c, &QuorvexController::changed, this, &DialerTabState::_fillRecent);
-    m_listeners << connect(c, &QuorvexController::billingChanged, this, &DialerTabState::_readContacts);
-    m_listeners << connect(c->call(), &CallState::missedCallBadgeChanged, this, &ScreenState::changed);
-    // A dial link waits for the page: looked for on every notification, as the page rebuilds.
-    m_listeners << connect(c, &QuorvexController::changed, this, &DialerTabState::_takePendingDial);
+    // Recent is the live-operations area's call list, which holds this device's records too.
+    m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DialerTabState::_fillRecent);
+    m_listeners << connect(c->billing(), &BillingArea::changed, this, &DialerTabState::_readContacts);
+    CallState* call = c->call();
+    m_listeners << connect(call, &CallState::missedCallBadgeChanged, this, &ScreenState::changed);
+    // The switcher's presence of the own extension follows the call.
+    for (auto signal : {&CallState::activeCallChanged, &CallState::callConnectedChanged,
+                        &CallState::incomingCallAlertChanged})
+        m_listeners << connect(call, signal, this, &ScreenState::changed);
+    // A dial link that comes while the page is shown (the page takes one that came before).
+    m_listeners << connect(c, &QuorvexController::lockChanged, this, &DialerTabState::_takePendingDial);
     _fillRecent();
     _readContacts();
     _takePendingDial();
@@ -127,10 +140,10 @@ void DialerTabState::selectSegment(int segment)
     if (!c)
         return;
     if (segment == 1) {
-        c->markMissedCallsRead();
+        c->liveOps()->markMissedCallsRead();
         refreshCalls();
     } else if (segment == 2) {
-        c->fetchCrmContacts();
+        c->billing()->fetchCrmContacts();
     }
 }
 
@@ -155,7 +168,7 @@ void DialerTabState::setContactQuery(const QString& text)
 void DialerTabState::refreshCalls()
 {
     if (QuorvexController* c = controller())
-        c->fetchReportsData();
+        c->liveOps()->fetchReportsData();
 }
 
 void DialerTabState::_fillRecent()
@@ -163,7 +176,7 @@ void DialerTabState::_fillRecent()
     QuorvexController* c = controller();
     if (!c)
         return;
-    QList<CdrRecord> records = m_missedOnly ? c->missedCalls() : c->cdrs();
+    QList<CdrRecord> records = m_missedOnly ? c->liveOps()->missedCalls() : c->liveOps()->cdrs();
     if (records.size() > kRecentShown)
         records.resize(kRecentShown);
     m_recent.setRecords(std::move(records));
@@ -194,8 +207,9 @@ void DialerTabState::_readContacts()
         return;
     // Billing notifies for the balance and rates too: the forms are made again only when
     // the contacts are another list.
-    if (!m_contactSearch.isOf(c->crmContacts()))
-        m_contactSearch = contactSearch(c->crmContacts());
+    const QList<CrmContactItem>& contacts = c->billing()->crmContacts();
+    if (!m_contactSearch.isOf(contacts))
+        m_contactSearch = contactSearch(contacts);
     _fillContacts();
 }
 
@@ -253,12 +267,13 @@ QString DialerTabState::rateHint() const
     const QuorvexController* c = controller();
     if (!c || m_presetLabel)
         return {};
-    const auto rate = c->matchRateForNumber(m_dialed);
+    const BillingArea* billing = c->billing();
+    const auto rate = billing->matchRateForNumber(m_dialed);
     if (!rate)
         return {};
     QString text = QStringLiteral("%1 · %2/min").arg(rate->countryName, DialerRules::money(rate->sellRatePerMin, 3));
-    if (c->walletBalance() > 0)
-        text += QStringLiteral(" · about %1 min left").arg(c->estimatedMinutesForRate(rate->sellRatePerMin));
+    if (billing->walletBalance() > 0)
+        text += QStringLiteral(" · about %1 min left").arg(DialerRules::count(billing->estimatedMinutesForRate(rate->sellRatePerMin)));
     return text;
 }
 
@@ -361,10 +376,27 @@ void DialerTabState::callNumber(const QString& number, const QVariant& label)
 
 // --- extension switcher ---------------------------------------------------------------
 
+QList<PbxExtension> DialerTabState::switchableExtensions(const QList<PbxExtension>& extensions,
+                                                        const QString& ownExtension)
+{
+    QList<PbxExtension> out;
+    for (const PbxExtension& extension : extensions)
+        if ((!ownExtension.isEmpty() && extension.extensionNumber == ownExtension) || !extension.sipPassword.isEmpty())
+            out.append(extension);
+    return out;
+}
+
+QString DialerTabState::registeredExtension() const
+{
+    return controller() ? controller()->registeredExtension() : QString();
+}
+
 void DialerTabState::openExtensionSwitcher()
 {
-    if (QuorvexController* c = controller())
-        m_switcher.setRecords(c->extensions());
+    if (QuorvexController* c = controller()) {
+        const QString own = c->user() ? c->user()->extensionNumber : QString();
+        m_switcher.setRecords(switchableExtensions(c->admin()->extensions(), own));
+    }
 }
 
 void DialerTabState::chooseExtension(const QString& extension)
@@ -419,7 +451,7 @@ void DialerTabState::saveContact(const QVariantMap& fields)
         return;
     }
     m_contactError.clear();
-    m_saveContact.run([draft](QuorvexController& c) { return c.saveCrmContact(draft); },
+    m_saveContact.run([area = billing(), draft] { return area->saveCrmContact(draft); },
                       [this](const std::optional<QString>& error) {
                           if (error) {
                               m_contactError = *error;

@@ -85,7 +85,7 @@ public:
     RecordListModel* recentCalls() { return &m_recent; }
     RecordListModel* contacts() { return &m_contacts; }
     RecordListModel* switcherExtensions() { return &m_switcher; }
-    QString registeredExtension() const { return controller() ? controller()->registeredExtension() : QString(); }
+    QString registeredExtension() const;
     int revision() const { return m_revision; }
     bool contactSaving() const { return m_saveContact.busy(); }
     QString contactError() const { return m_contactError; }
@@ -120,6 +120,10 @@ public:
 
     // The extension switcher: rows taken as the sheet opens; choosing re-registers.
     Q_INVOKABLE void openExtensionSwitcher();
+    // The extensions the user may register as: their own and those whose SIP credentials the
+    // service hands them (every one for an administrator). The list holds the whole company
+    // for the directory, but a colleague's extension cannot be used without its credentials.
+    static QList<PbxExtension> switchableExtensions(const QList<PbxExtension>& extensions, const QString& ownExtension);
     Q_INVOKABLE void chooseExtension(const QString& extension);
     Q_INVOKABLE QString switcherStatus(const QString& extension, int revision) const;
 

@@ -1,6 +1,10 @@
 #include "screens/dialer/directory_view_state.h"
 
 #include "config/timing.h"
+#include "controller/admin_area.h"
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "controller/liveops_area.h"
 
 namespace quorvex {
 
@@ -9,8 +13,8 @@ DirectoryViewState::DirectoryViewState(QObject* parent)
 {
     m_timer.setInterval(Timing::of(Delay::DirectoryRefresh));
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (QuorvexController* c = controller())
-            c->fetchLiveOps();
+        if (LiveOpsArea* live = liveOps())
+            live->fetchLiveOps();
     });
 }
 
@@ -28,12 +32,13 @@ void DirectoryViewState::controllerReplaced()
         return;
     // The directory is built from the extensions (admin), the CRM contacts (billing), the
     // favourites (directory) and the own extension (sip).
-    for (auto signal : {&QuorvexController::adminChanged, &QuorvexController::billingChanged,
-                        &QuorvexController::directoryChanged, &QuorvexController::sipChanged})
+    m_listeners << connect(c->admin(), &AdminArea::changed, this, &DirectoryViewState::_read);
+    m_listeners << connect(c->billing(), &BillingArea::changed, this, &DirectoryViewState::_read);
+    for (auto signal : {&QuorvexController::directoryChanged, &QuorvexController::sipChanged})
         m_listeners << connect(c, signal, this, &DirectoryViewState::_read);
-    m_listeners << connect(c, &QuorvexController::liveOpsChanged, this, &DirectoryViewState::_bump);
+    m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DirectoryViewState::_bump);
     _read();
-    c->fetchLiveOps();
+    c->liveOps()->fetchLiveOps();
     m_timer.start();
 }
 

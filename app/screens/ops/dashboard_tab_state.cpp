@@ -1,5 +1,8 @@
 #include "screens/ops/dashboard_tab_state.h"
 
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "controller/liveops_area.h"
 #include "screens/ops/dashboard_rules.h"
 #include "widgets/call_row.h"
 
@@ -11,7 +14,9 @@ namespace quorvex {
 DashboardTabState::DashboardTabState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    // The greeting's name, the unread counts, the notices' features and the voicemail
+    // count; the calls and their badge are connected below.
+    follow({ControllerArea::Session, ControllerArea::Realtime, ControllerArea::Directory, ControllerArea::Billing});
 }
 
 DashboardTabState::~DashboardTabState() = default;
@@ -23,8 +28,9 @@ void DashboardTabState::controllerReplaced()
     m_listeners.clear();
     QuorvexController* c = controller();
     if (c) {
-        // The list mixes this device's records (the calls area) with the service's.
-        m_listeners << connect(c, &QuorvexController::changed, this, &DashboardTabState::_fillRecent);
+        // The live-operations area merges this device's records into the service's and
+        // notifies for both.
+        m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DashboardTabState::_fillRecent);
         m_listeners << connect(c->call(), &CallState::missedCallBadgeChanged, this, &ScreenState::changed);
     }
     _fillRecent();
@@ -35,7 +41,7 @@ void DashboardTabState::_fillRecent()
     QuorvexController* c = controller();
     if (!c)
         return;
-    QList<CdrRecord> records = c->cdrs();
+    QList<CdrRecord> records = c->liveOps()->cdrs();
     if (records.size() > DashboardRules::kRecentShown)
         records.resize(DashboardRules::kRecentShown);
     m_recent.setRecords(std::move(records));
@@ -58,7 +64,7 @@ QString DashboardTabState::summary() const
     const QuorvexController* c = controller();
     if (!c)
         return DashboardRules::summary(0, 0, 0);
-    return DashboardRules::summary(c->call()->missedCallBadge(), c->unreadVoicemailCount(),
+    return DashboardRules::summary(c->call()->missedCallBadge(), c->billing()->unreadVoicemailCount(),
                                    c->unreadMessagesCount() + c->teamUnreadTotal());
 }
 

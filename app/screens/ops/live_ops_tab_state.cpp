@@ -1,6 +1,8 @@
 #include "screens/ops/live_ops_tab_state.h"
 
 #include "config/timing.h"
+#include "controller/api_service.h"
+#include "controller/liveops_area.h"
 #include "screens/ops/live_ops_rules.h"
 #include "screens/ops/ops_format.h"
 
@@ -23,9 +25,11 @@ void LiveOpsTabState::controllerReplaced()
     for (const auto& c : std::as_const(m_listeners))
         disconnect(c);
     m_listeners.clear();
+    // Not `follow`: a poll notifies every five seconds, and only the snapshot's texts and
+    // rows read it; the page's own switches and flags need not be read again each time.
     QuorvexController* c = controller();
     if (c) {
-        m_listeners << connect(c, &QuorvexController::liveOpsChanged, this, &LiveOpsTabState::_read);
+        m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &LiveOpsTabState::_read);
         m_listeners << connect(c, &QuorvexController::sessionChanged, this, &LiveOpsTabState::_readRole);
         m_listeners << connect(c, &QuorvexController::lockChanged, this, &LiveOpsTabState::_updatePolling);
     }
@@ -36,8 +40,8 @@ void LiveOpsTabState::controllerReplaced()
 
 void LiveOpsTabState::_read()
 {
-    if (QuorvexController* c = controller())
-        applySnapshot(c->liveOps());
+    if (LiveOpsArea* area = liveOps())
+        applySnapshot(area->liveOps());
 }
 
 void LiveOpsTabState::_readRole()
@@ -156,12 +160,12 @@ void LiveOpsTabState::_tick()
     // (the poll's or a pull's) is not joined by another.
     if (!m_autoRefresh || fetching())
         return;
-    m_poll.run([](QuorvexController& c) { return c.fetchLiveOps(); }, [] {});
+    m_poll.run([area = liveOps()] { return area->fetchLiveOps(); }, [] {});
 }
 
 void LiveOpsTabState::refresh()
 {
-    m_pull.run([](QuorvexController& c) { return c.fetchLiveOps(); }, [] {});
+    m_pull.run([area = liveOps()] { return area->fetchLiveOps(); }, [] {});
 }
 
 void LiveOpsTabState::toggleAutoRefresh()
@@ -197,7 +201,7 @@ void LiveOpsTabState::coachJoin(const LiveCallItem& call)
 void LiveOpsTabState::supervise(const LiveCallItem& call, const QString& action)
 {
     const QString uuid = call.uuid;
-    m_supervise.run([action, uuid](QuorvexController& c) { return c.sendSupervisorCallAction(action, uuid); },
+    m_supervise.run([area = liveOps(), action, uuid] { return area->sendSupervisorCallAction(action, uuid); },
                     [this](QString text) {
                         if (!text.isEmpty())
                             Q_EMIT noticeRequested(text);
@@ -209,7 +213,7 @@ void LiveOpsTabState::saveSlaThreshold(const QString& text, int current)
     if (!m_isAdmin)
         return;
     const int value = LiveOpsRules::slaDialogValue(text, current);
-    m_sla.run([value](QuorvexController& c) { return c.updateSlaThreshold(value); },
+    m_sla.run([area = liveOps(), value] { return area->updateSlaThreshold(value); },
               [this](QString message) {
                   if (!message.isEmpty())
                       Q_EMIT noticeRequested(message);
@@ -218,8 +222,8 @@ void LiveOpsTabState::saveSlaThreshold(const QString& text, int current)
 
 void LiveOpsTabState::setAgentPresence(const QString& extension, const QString& status)
 {
-    if (QuorvexController* c = controller())
-        c->updateAgentStatus(extension, status);
+    if (LiveOpsArea* area = liveOps())
+        area->updateAgentStatus(extension, status);
 }
 
 } // namespace quorvex

@@ -48,20 +48,6 @@ BottomSheet {
                 icon: "key"
                 tone: StatusTone.info
                 onCloseRequested: sheet.close()
-                TextButton {
-                    id: eye
-                    objectName: "togglePasswords"
-                    readonly property string tip: form.obscure ? "Show passwords" : "Hide passwords"
-                    leftPadding: 8
-                    rightPadding: 8
-                    iconName: form.obscure ? "eye" : "eye_off"
-                    foreground: sheet.palette.textSecondary
-                    Accessible.name: eye.tip
-                    ToolTip.visible: hovered
-                    ToolTip.delay: QuorvexTheme.current.tooltipDelay
-                    ToolTip.text: eye.tip
-                    onClicked: form.obscure = !form.obscure
-                }
             }
             MessageBox {
                 objectName: "passwordError"
@@ -93,36 +79,58 @@ BottomSheet {
                 secret: form.obscure
                 onAccepted: saveButton.clicked()
             }
-            Flow {
-                objectName: "passwordRules"
+            // The rules and, beside them under the fields, the one switch that shows or hides
+            // all three passwords.
+            Item {
                 width: parent.width
-                spacing: 12
-                Repeater {
-                    model: sheet.rules
-                    Row {
-                        id: rule
-                        required property var modelData
-                        required property int index
-                        readonly property bool met: rule.modelData.met
-                        readonly property color tone: met ? StatusTone.good : sheet.palette.textMuted
-                        objectName: "passwordRule" + index
-                        spacing: 5
-                        QuorvexIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: rule.met ? "check_circle" : "circle"
-                            size: 14
-                            strokeWidth: 2.2
-                            color: rule.tone
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: String(rule.modelData.label)
-                            textFormat: Text.PlainText
-                            color: rule.tone
-                            font.pointSize: 11.5 * 0.75
-                            font.weight: Font.DemiBold
+                height: Math.max(rulesFlow.height, eye.height)
+                Flow {
+                    id: rulesFlow
+                    objectName: "passwordRules"
+                    width: parent.width - eye.width - 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
+                    Repeater {
+                        model: sheet.rules
+                        Row {
+                            id: rule
+                            required property var modelData
+                            required property int index
+                            readonly property bool met: rule.modelData.met
+                            readonly property color tone: met ? StatusTone.good : sheet.palette.textMuted
+                            objectName: "passwordRule" + index
+                            spacing: 5
+                            QuorvexIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: rule.met ? "check_circle" : "circle"
+                                size: 14
+                                strokeWidth: 2.2
+                                color: rule.tone
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: String(rule.modelData.label)
+                                textFormat: Text.PlainText
+                                color: rule.tone
+                                font.pointSize: 11.5 * 0.75
+                                font.weight: Font.DemiBold
+                            }
                         }
                     }
+                }
+                TextButton {
+                    id: eye
+                    objectName: "togglePasswords"
+                    readonly property string tip: form.obscure ? "Show passwords" : "Hide passwords"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    leftPadding: 8
+                    rightPadding: 8
+                    text: eye.tip
+                    iconName: form.obscure ? "eye" : "eye_off"
+                    foreground: sheet.palette.textSecondary
+                    Accessible.name: eye.tip
+                    onClicked: form.obscure = !form.obscure
                 }
             }
             FilledButton {

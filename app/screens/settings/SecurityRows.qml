@@ -36,11 +36,14 @@ Item {
             subtitle: rows.form.appLockSubtitle
             icon: rows.controller.biometricHasFace ? "face" : "fingerprint"
             accent: StatusTone.info
+            // Without the platform's check it cannot turn on; one stored as on can still go off.
+            enabled: rows.form.appLockAvailable || rows.controller.biometricUnlock
             checked: rows.controller.biometricUnlock
             onToggleRequested: function (on) { rows.form.setBiometricUnlock(on); }
         }
         Column {
             objectName: "autoLockBlock"
+            visible: rows.form.appLockAvailable
             width: parent.width
             topPadding: 12
             bottomPadding: 14
@@ -74,7 +77,8 @@ Item {
         }
         PbxRow {
             objectName: "lockNowRow"
-            visible: rows.controller.biometricUnlock
+            // Only where it can be unlocked again.
+            visible: rows.controller.biometricUnlock && rows.form.appLockAvailable
             title: "Lock Quorvex now"
             subtitle: "Ask to unlock straight away"
             icon: "lock"

@@ -24,8 +24,8 @@ PbxRow {
         checked: row.checked
         focusPolicy: Qt.NoFocus
         padding: 0
-        implicitWidth: 44
-        implicitHeight: 26
+        implicitWidth: 46
+        implicitHeight: 28
         anchors.verticalCenter: parent.verticalCenter
         Accessible.ignored: true
         onToggled: {
@@ -33,27 +33,10 @@ PbxRow {
             toggle.checked = Qt.binding(function () { return row.checked; });
             row.toggleRequested(wanted);
         }
-        indicator: Rectangle {
-            implicitWidth: 44
-            implicitHeight: 26
+        indicator: ToggleSwitch {
             x: 0
             y: (toggle.height - height) / 2
-            radius: 13
-            color: toggle.checked ? row.accent : row.palette.subtleFill
-            border.width: toggle.checked ? 0 : 1
-            border.color: row.palette.border
-            Behavior on color { ColorAnimation { duration: 120 } }
-            Rectangle {
-                x: toggle.checked ? parent.width - width - 3 : 3
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20
-                height: 20
-                radius: 10
-                color: "#FFFFFF"
-                border.width: toggle.checked ? 0 : 1
-                border.color: row.palette.border
-                Behavior on x { NumberAnimation { duration: 120 } }
-            }
+            checked: toggle.checked
         }
         contentItem: Item {}
     }

@@ -1,5 +1,7 @@
 #include "screens/settings/active_devices_sheet_state.h"
 
+#include "controller/api_service.h"
+
 namespace quorvex {
 
 ActiveDevicesSheetState::ActiveDevicesSheetState(QObject* parent)

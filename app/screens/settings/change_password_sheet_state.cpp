@@ -1,5 +1,6 @@
 #include "screens/settings/change_password_sheet_state.h"
 
+#include "controller/api_service.h"
 #include "screens/settings/settings_rules.h"
 
 namespace quorvex {

@@ -1,6 +1,8 @@
 #include "screens/settings/settings_tab_state.h"
 
 #include "config/app_config.h"
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
 #include "screens/auth/auth_screen_state.h"
 #include "screens/settings/settings_rules.h"
 
@@ -11,7 +13,10 @@ namespace quorvex {
 SettingsTabState::SettingsTabState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    // Who is signed in, the phone, do not disturb and forwarding, the unread counts, the
+    // package, the app lock and two-step sign-in.
+    follow({ControllerArea::Session, ControllerArea::Sip, ControllerArea::Directory, ControllerArea::Realtime,
+            ControllerArea::Billing, ControllerArea::Lock, ControllerArea::Security});
 }
 
 namespace {
@@ -23,11 +28,11 @@ std::optional<AuthUser> userOf(const QuorvexController* c)
     return c->user();
 }
 
-std::optional<PlanUsage> planOf(const QuorvexController* c)
+std::optional<PlanUsage> planOf(const BillingArea* billing)
 {
-    if (!c)
+    if (!billing)
         return std::nullopt;
-    return c->planUsage();
+    return billing->planUsage();
 }
 
 } // namespace
@@ -96,29 +101,29 @@ int SettingsTabState::unreadMessages() const
     return controller() ? controller()->unreadMessagesCount() : 0;
 }
 
-bool SettingsTabState::packageShown() const { return isAdmin() && planOf(controller()).has_value(); }
+bool SettingsTabState::packageShown() const { return isAdmin() && planOf(billing()).has_value(); }
 
 QString SettingsTabState::packageTitle() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     return QStringLiteral("Package: ") + (plan ? plan->packageName : QString());
 }
 
 bool SettingsTabState::packageCanChange() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     return plan && plan->canChange;
 }
 
 bool SettingsTabState::packageHasLimit() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     return plan && plan->maxExtensions.has_value();
 }
 
 double SettingsTabState::packageFraction() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     return plan ? plan->usedFraction() : 0.0;
 }
 
@@ -126,7 +131,7 @@ bool SettingsTabState::packageCritical() const { return packageFraction() >= 0.9
 
 QString SettingsTabState::packageLine() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     if (!plan)
         return {};
     return SettingsRules::packageLine(plan->extensionsUsed, plan->maxExtensionsValue(), plan->nearLimit());
@@ -134,15 +139,22 @@ QString SettingsTabState::packageLine() const
 
 QString SettingsTabState::packageBarLabel() const
 {
-    const auto plan = planOf(controller());
+    const auto plan = planOf(billing());
     if (!plan)
         return {};
     return SettingsRules::packageBarLabel(plan->extensionsUsed, plan->maxExtensionsValue());
 }
 
+bool SettingsTabState::appLockAvailable() const
+{
+    return controller() && controller()->biometricAuth().available();
+}
+
 QString SettingsTabState::appLockSubtitle() const
 {
-    return QStringLiteral("Unlock with ") + (controller() ? controller()->biometricLabel() : QString());
+    if (!appLockAvailable())
+        return QStringLiteral("Not available on this computer");
+    return QStringLiteral("Unlock with ") + controller()->biometricLabel();
 }
 
 QString SettingsTabState::twoFactorSubtitle() const

@@ -42,6 +42,9 @@ class SettingsTabState : public quorvex::ScreenState {
     Q_PROPERTY(QString packageLine READ packageLine NOTIFY changed)
     Q_PROPERTY(QString packageBarLabel READ packageBarLabel NOTIFY changed)
     // Security.
+    // App lock as the platform offers it: without biometrics or a passcode check, the rows
+    // that need one say so instead of offering a switch that cannot turn on.
+    Q_PROPERTY(bool appLockAvailable READ appLockAvailable NOTIFY changed)
     Q_PROPERTY(QString appLockSubtitle READ appLockSubtitle NOTIFY changed)
     Q_PROPERTY(QString twoFactorSubtitle READ twoFactorSubtitle NOTIFY changed)
     // The delete dialog, while its flow runs.
@@ -73,6 +76,7 @@ public:
     bool packageCritical() const;
     QString packageLine() const;
     QString packageBarLabel() const;
+    bool appLockAvailable() const;
     QString appLockSubtitle() const;
     QString twoFactorSubtitle() const;
     bool deleteBusy() const { return m_delete.busy(); }

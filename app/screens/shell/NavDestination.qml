@@ -64,8 +64,10 @@ B.AbstractButton {
         id: badgeBubble
         objectName: "navBadge"
         visible: destination.badge > 0
-        x: glyph.x + glyph.width - 7
-        y: glyph.y - 5
+        // On the extended rail the count stands at the end of the row, clear of the label
+        // whatever its digits; elsewhere on the icon's corner.
+        x: destination.extended ? indicator.x + indicator.width - width - 12 : glyph.x + glyph.width - 7
+        y: destination.extended ? (destination.height - height) / 2 : glyph.y - 5
         width: Math.max(height, badgeText.implicitWidth + 8)
         height: 17
         radius: height / 2
@@ -88,7 +90,8 @@ B.AbstractButton {
         objectName: "navLabel"
         x: destination.extended ? glyph.x + glyph.width + 14 : 2
         y: destination.extended ? (destination.height - height) / 2 : indicator.y + indicator.height + 4
-        width: destination.extended ? indicator.x + indicator.width - x - 12 : destination.width - 4
+        width: destination.extended ? (badgeBubble.visible ? badgeBubble.x - 8 : indicator.x + indicator.width - 12) - x
+                                    : destination.width - 4
         text: destination.label
         textFormat: Text.PlainText
         color: destination.selected ? destination.theme.railSelected : QuorvexTheme.palette.textSecondary

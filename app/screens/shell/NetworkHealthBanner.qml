@@ -18,8 +18,9 @@ Rectangle {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: shellState.networkTitle + ". " + shellState.networkDetail
 
+    // It stands under the page: its edge is on the page's side.
     Rectangle {
-        anchors.bottom: parent.bottom
+        anchors.top: parent.top
         width: parent.width
         height: 1
         color: StatusTone.tint(banner.tone, 0.35)

@@ -40,7 +40,9 @@ Rectangle {
                 shell.notice.close();
             shell.notice = Sheets.showNotice(shell, text, StatusTone.critical);
             if (shell.notice)
-                shell.notice.bottomClearance = Qt.binding(function () { return bottomBar.visible ? bottomBar.height : 0; });
+                shell.notice.bottomClearance = Qt.binding(function () {
+                    return (bottomBar.visible ? bottomBar.height : 0) + networkBanner.height;
+                });
         }
         // A change of tab (or of who is signed in) cross-fades to the new page; other
         // notifications keep the page.
@@ -104,11 +106,6 @@ Rectangle {
                 width: parent.width - x
                 height: parent.height - (shell.wide ? 0 : bottomBar.height)
 
-                NetworkHealthBanner {
-                    width: parent.width
-                    height: implicitHeight
-                    shellState: shellState
-                }
                 Loader {
                     objectName: "incomingCallBannerSlot"
                     width: parent.width
@@ -131,7 +128,7 @@ Rectangle {
                     id: switcher
                     objectName: "pageSwitcher"
                     width: parent.width
-                    height: body.height - y
+                    height: body.height - y - networkBanner.height
                     clip: true
 
                     property Item current: null
@@ -166,6 +163,14 @@ Rectangle {
                             current.shown = true;
                         }
                     }
+                }
+                // Under the page, not over it: it comes and goes while the user works, and
+                // nothing the pointer is on moves when it does (the page only ends sooner).
+                NetworkHealthBanner {
+                    id: networkBanner
+                    width: parent.width
+                    height: implicitHeight
+                    shellState: shellState
                 }
             }
 

@@ -1,5 +1,7 @@
 #include "screens/shell/call_forwarding_sheet_state.h"
 
+#include "controller/api_service.h"
+
 #include <QRegularExpression>
 
 namespace quorvex {
@@ -18,6 +20,9 @@ void CallForwardingSheetState::controllerReplaced()
         m_forwardTo = c->forwardTo();
         m_forwardBusy = c->forwardBusy();
         m_forwardNoAnswer = c->forwardNoAnswer();
+        m_storedForwardTo = m_forwardTo;
+        m_storedForwardBusy = m_forwardBusy;
+        m_storedForwardNoAnswer = m_forwardNoAnswer;
     }
     m_save.drop();
     m_error.clear();
@@ -87,18 +92,32 @@ QString CallForwardingSheetState::validate(const QString& text)
     return QStringLiteral("Use an extension or a number like +441234567890");
 }
 
+QString CallForwardingSheetState::fieldError(const QString& text, const QString& stored)
+{
+    if (text == stored)
+        return {};
+    return validate(text);
+}
+
+QString CallForwardingSheetState::targetToSend(const QString& text, const QString& stored)
+{
+    if (text == stored)
+        return stored;
+    return normalizedTarget(text);
+}
+
 void CallForwardingSheetState::save()
 {
     if (!canSave())
         return;
-    // All five at once; the targets as the checks read them, without the spaces typed
-    // between digit groups.
+    // All five at once; the targets typed here as the checks read them, without the spaces
+    // typed between digit groups, and those left alone as the service stored them.
     const bool dnd = m_dnd;
     QuorvexController::OwnFeatureChange change;
     change.callWaiting = m_callWaiting;
-    change.forwardTo = normalizedTarget(m_forwardTo);
-    change.forwardBusy = normalizedTarget(m_forwardBusy);
-    change.forwardNoAnswer = normalizedTarget(m_forwardNoAnswer);
+    change.forwardTo = targetToSend(m_forwardTo, m_storedForwardTo);
+    change.forwardBusy = targetToSend(m_forwardBusy, m_storedForwardBusy);
+    change.forwardNoAnswer = targetToSend(m_forwardNoAnswer, m_storedForwardNoAnswer);
     m_error.clear();
     m_save.run([dnd, change](QuorvexController& c) { return c.updateMyExtensionFeatures(dnd, change); },
                [this](bool saved) {

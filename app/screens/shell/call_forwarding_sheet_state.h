@@ -44,9 +44,9 @@ public:
     void setForwardBusy(const QString& text);
     QString forwardNoAnswer() const { return m_forwardNoAnswer; }
     void setForwardNoAnswer(const QString& text);
-    QString forwardToError() const { return validate(m_forwardTo); }
-    QString forwardBusyError() const { return validate(m_forwardBusy); }
-    QString forwardNoAnswerError() const { return validate(m_forwardNoAnswer); }
+    QString forwardToError() const { return fieldError(m_forwardTo, m_storedForwardTo); }
+    QString forwardBusyError() const { return fieldError(m_forwardBusy, m_storedForwardBusy); }
+    QString forwardNoAnswerError() const { return fieldError(m_forwardNoAnswer, m_storedForwardNoAnswer); }
     bool saving() const { return m_save.busy(); }
     QString error() const { return m_error; }
     bool canSave() const;
@@ -59,6 +59,12 @@ public:
     // The target as checked and sent: trimmed, without spaces ("+44 1234 567890" is
     // "+441234567890").
     static QString normalizedTarget(const QString& text);
+    // Only what the user changed is checked: a value the service itself stored (its own
+    // "voicemail", say) is no error while it stands as it came.
+    static QString fieldError(const QString& text, const QString& stored);
+    // What Save sends for a field: the stored value as it came when left alone, else the
+    // typed target normalised.
+    static QString targetToSend(const QString& text, const QString& stored);
 
     // Saves the five values at once; nothing while a save runs or a field is invalid.
     Q_INVOKABLE void save();
@@ -78,6 +84,10 @@ private:
     QString m_forwardTo;
     QString m_forwardBusy;
     QString m_forwardNoAnswer;
+    // The values as the controller held them when the sheet opened.
+    QString m_storedForwardTo;
+    QString m_storedForwardBusy;
+    QString m_storedForwardNoAnswer;
     // Shows the failure itself: the shell does not show the controller's text as well.
     ScreenAction m_save{this, {.showsError = true}};
     QString m_error;

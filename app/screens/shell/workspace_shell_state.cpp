@@ -1,5 +1,7 @@
 #include "screens/shell/workspace_shell_state.h"
 
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
 #include "theme/pbx_palette.h"
 
 #include <QRegularExpression>
@@ -18,7 +20,11 @@ constexpr int kMeTab = int(WorkspaceTab::me);
 WorkspaceShellState::WorkspaceShellState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    // Who is signed in, the tab, the phone's status, do not disturb, the unread counts of
+    // messages and voicemail, and the network warning (which also follows the call's
+    // quality samples: the network area notifies when the warning changes).
+    follow({ControllerArea::Session, ControllerArea::Startup, ControllerArea::Sip, ControllerArea::Directory,
+            ControllerArea::Realtime, ControllerArea::Billing, ControllerArea::Network});
 }
 
 WorkspaceShellState::~WorkspaceShellState()
@@ -26,7 +32,6 @@ WorkspaceShellState::~WorkspaceShellState()
     QObject::disconnect(m_errorListener);
     QObject::disconnect(m_roleListener);
     QObject::disconnect(m_badgeListener);
-    QObject::disconnect(m_networkListener);
 }
 
 void WorkspaceShellState::controllerReplaced()
@@ -34,14 +39,11 @@ void WorkspaceShellState::controllerReplaced()
     QObject::disconnect(m_errorListener);
     QObject::disconnect(m_roleListener);
     QObject::disconnect(m_badgeListener);
-    QObject::disconnect(m_networkListener);
     m_surfacePending = false;
     if (QuorvexController* c = controller()) {
         m_roleListener = connect(c, &QuorvexController::sessionChanged, this, &WorkspaceShellState::_checkRole);
         // The missed-call badge belongs to the call's own object.
         m_badgeListener = connect(c->call(), &CallState::missedCallBadgeChanged, this, &WorkspaceShellState::changed);
-        // The warning also follows the call's quality samples, which notify the call alone.
-        m_networkListener = connect(c, &QuorvexController::networkChanged, this, &WorkspaceShellState::changed);
     }
     _checkRole();
 }
@@ -85,7 +87,7 @@ QList<int> WorkspaceShellState::badgeCounts() const
     if (!c)
         return counts;
     counts[int(WorkspaceTab::calls)] = c->call()->missedCallBadge();
-    counts[int(WorkspaceTab::voicemail)] = c->unreadVoicemailCount();
+    counts[int(WorkspaceTab::voicemail)] = c->billing()->unreadVoicemailCount();
     counts[kMeTab] = c->unreadMessagesCount() + c->teamUnreadTotal();
     return counts;
 }
@@ -234,7 +236,7 @@ void WorkspaceShellState::start()
 {
     QObject::disconnect(m_errorListener);
     if (controller())
-        m_errorListener = connect(controller(), &QuorvexController::changed, this, &WorkspaceShellState::_scheduleSurface);
+        m_errorListener = connect(controller(), &QuorvexController::startupChanged, this, &WorkspaceShellState::_scheduleSurface);
 }
 
 void WorkspaceShellState::_scheduleSurface()
@@ -272,6 +274,11 @@ void WorkspaceShellState::selectNavIndex(int index)
 
 bool WorkspaceShellState::back()
 {
+    // The call overlay covers the page: back minimises it, never moves the page under it.
+    if (QuorvexController* c = controller(); c && c->call()->activeCall() && c->call()->callOverlayExpanded()) {
+        c->setCallOverlayExpanded(false);
+        return true;
+    }
     const int target = WorkspaceTabs::backTarget(effectiveTab(), m_admin);
     if (target < 0)
         return false;

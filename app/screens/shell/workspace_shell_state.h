@@ -93,16 +93,18 @@ public:
     // The banner's colour for a warning level: red when offline, amber otherwise.
     static QColor networkToneOf(const QString& level);
 
-    // The shell came on screen: from now on each controller notification hands the
-    // one-shot error, once, to `errorSurfaced`, in a step after the current one.
+    // The shell came on screen: from now on each notification of the startup area (which
+    // holds it) hands the one-shot error, once, to `errorSurfaced`, in a step after the
+    // current one.
     Q_INVOKABLE void start();
 
     // Every navigation goes through the controller's stored tab.
     Q_INVOKABLE void selectTab(int tab);
     // The navigation item at this position (Ctrl+1 is 0); nothing for a position past the end.
     Q_INVOKABLE void selectNavIndex(int index);
-    // The back bar and the back action: on a sub-page its parent, elsewhere Home; false
-    // (nothing selected) on Home, where the back action may leave the screen.
+    // The back bar and the back action: with the call overlay up, it minimises the overlay;
+    // else on a sub-page its parent, elsewhere Home; false (nothing done) on Home, where the
+    // back action may leave the screen.
     Q_INVOKABLE bool back();
     // The chip: do not disturb the other way round; a refusal puts it back (the controller's
     // error then floats up like any other).
@@ -125,7 +127,6 @@ private:
     QMetaObject::Connection m_errorListener;
     QMetaObject::Connection m_roleListener;
     QMetaObject::Connection m_badgeListener;
-    QMetaObject::Connection m_networkListener;
     bool m_surfacePending = false;
     bool m_admin = false;
 };

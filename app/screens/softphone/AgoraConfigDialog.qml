@@ -27,13 +27,13 @@ SoftphoneDialog {
         label: "Agora App ID (32-char hex)"
         placeholder: "e.g. a1b2c3d4..."
         // Taken once, at opening.
-        Component.onCompleted: appIdField.text = dialog.controller.agoraAppId
+        Component.onCompleted: appIdField.text = dialog.controller.ai.agoraAppId
     }
     LabeledTextField {
         id: certificateField
         objectName: "agoraCertificate"
         width: parent.width
-        label: dialog.controller.agoraHasCertificate ? "Primary Certificate (leave blank to keep)" : "Primary Certificate"
+        label: dialog.controller.ai.agoraHasCertificate ? "Primary Certificate (leave blank to keep)" : "Primary Certificate"
         secret: true
         inputHints: Qt.ImhHiddenText | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
     }
@@ -42,7 +42,7 @@ SoftphoneDialog {
         objectName: "agoraEnabledSwitch"
         title: "Enable Agora Group Escalation"
         onToggledTo: function (on) { enabledSwitch.value = on; }
-        Component.onCompleted: enabledSwitch.value = dialog.controller.agoraEnabled
+        Component.onCompleted: enabledSwitch.value = dialog.controller.ai.agoraEnabled
     }
 
     actions: [

@@ -13,29 +13,46 @@ Column {
 
     spacing: 12
 
-    Flow {
+    // The four actions in equal columns: two where each label fits whole, else one, so no
+    // button is left alone on a row of its own.
+    Grid {
+        id: accountActions
+        objectName: "sipAccountActions"
+        readonly property real widest: Math.max(addButton.implicitWidth, importButton.implicitWidth,
+                                                copyButton.implicitWidth, qrButton.implicitWidth)
+        readonly property real cell: (width - (columns - 1) * columnSpacing) / columns
         width: parent.width
-        spacing: 8
+        columns: widest * 2 + columnSpacing <= width ? 2 : 1
+        columnSpacing: 8
+        rowSpacing: 8
         FilledButton {
+            id: addButton
             objectName: "addSipAccount"
+            width: accountActions.cell
             text: "Add SIP Account"
             iconName: "person_add"
             onClicked: tab.form.requestProfileDialog(null)
         }
         OutlinedButton {
+            id: importButton
             objectName: "importProvision"
+            width: accountActions.cell
             text: "Import Provision URI"
             iconName: "qr_code_scanner"
             onClicked: tab.importRequested()
         }
         OutlinedButton {
+            id: copyButton
             objectName: "copyProvision"
+            width: accountActions.cell
             text: "Copy Provision URI"
             iconName: "copy"
             onClicked: tab.form.copyProvisionUri()
         }
         OutlinedButton {
+            id: qrButton
             objectName: "showProvisionQr"
+            width: accountActions.cell
             text: "Show Provision QR"
             iconName: "qr_code"
             onClicked: tab.form.showProvisionQr()

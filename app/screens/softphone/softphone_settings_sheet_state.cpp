@@ -1,5 +1,8 @@
 #include "screens/softphone/softphone_settings_sheet_state.h"
 
+#include "controller/ai_area.h"
+#include "controller/api_service.h"
+
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -23,14 +26,21 @@ QString profileReason(const QString& label)
 SoftphoneSettingsSheetState::SoftphoneSettingsSheetState(QObject* parent)
     : ScreenState(parent)
 {
-    followController();
+    // The accounts and settings (sip; the primary account is the signed-in user's), the
+    // realtime link, the meeting service (ai) and the audio output (callops).
+    follow({ControllerArea::Sip, ControllerArea::Session, ControllerArea::Realtime, ControllerArea::Ai,
+            ControllerArea::CallOps});
 }
 
 void SoftphoneSettingsSheetState::controllerReplaced()
 {
     QObject::disconnect(m_sipListener);
-    if (QuorvexController* c = controller())
-        m_sipListener = connect(c, &QuorvexController::changed, this, &SoftphoneSettingsSheetState::_refreshProfiles);
+    QObject::disconnect(m_sessionListener);
+    if (QuorvexController* c = controller()) {
+        m_sipListener = connect(c, &QuorvexController::sipChanged, this, &SoftphoneSettingsSheetState::_refreshProfiles);
+        m_sessionListener =
+            connect(c, &QuorvexController::sessionChanged, this, &SoftphoneSettingsSheetState::_refreshProfiles);
+    }
     _refreshProfiles();
 }
 
@@ -103,7 +113,7 @@ QString SoftphoneSettingsSheetState::wakeupText() const
 QString SoftphoneSettingsSheetState::agoraSubtitle() const
 {
     const QuorvexController* c = controller();
-    const bool configured = c && !c->agoraAppId().isEmpty();
+    const bool configured = c && !c->ai()->agoraAppId().isEmpty();
     return QStringLiteral("1-on-1 + 1 consult stays Free P2P; >=3 group meetings escalate to Agora (")
         + (configured ? QStringLiteral("App ID Configured") : QStringLiteral("Set App ID")) + QLatin1Char(')');
 }
@@ -317,7 +327,7 @@ void SoftphoneSettingsSheetState::verifyHeartbeat()
 
 void SoftphoneSettingsSheetState::saveAgoraConfig(const QString& certificate, const QString& appId, bool enabled)
 {
-    m_saveAgora.run([certificate, appId, enabled](QuorvexController& c) { return c.saveAgoraConfig(certificate, appId, enabled); },
+    m_saveAgora.run([area = ai(), certificate, appId, enabled] { return area->saveAgoraConfig(certificate, appId, enabled); },
                     [this](const std::optional<QString>& error) {
                         if (error)
                             Q_EMIT noticeRequested(*error);

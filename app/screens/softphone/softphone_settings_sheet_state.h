@@ -134,6 +134,7 @@ private:
     ScreenAction m_heartbeat{this};
     ScreenAction m_saveAgora{this};
     ScreenAction m_loadOutputs{this, {.overlap = ScreenAction::Overlap::NewestWins}};
+    QMetaObject::Connection m_sessionListener;
 };
 
 } // namespace quorvex

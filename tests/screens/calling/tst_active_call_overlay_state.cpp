@@ -107,25 +107,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("onHold");
+        QTest::addColumn<bool>("heldByRemote");
         QTest::addColumn<QString>("transferredTo"); // "" for none
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("tone");
-        QTest::newRow("ringing") << false << false << "" << "DIALING / RINGING..." << StatusTone::warning();
-        QTest::newRow("live") << true << false << "" << "LIVE • 01:05" << StatusTone::good();
-        QTest::newRow("on hold") << true << true << "" << "ON HOLD • 01:05" << StatusTone::warning();
-        QTest::newRow("parked") << true << false << "Parked" << "TRANSFERRING → EXT Parked" << StatusTone::good();
-        QTest::newRow("merged") << true << false << "3-WAY CONF (1003)" << "TRANSFERRING → EXT 3-WAY CONF (1003)" << StatusTone::good();
-        QTest::newRow("blind transfer on hold") << true << true << "1003" << "TRANSFERRING → EXT 1003" << StatusTone::warning();
+        QTest::newRow("ringing") << false << false << false << "" << "DIALING / RINGING..." << StatusTone::warning();
+        QTest::newRow("live") << true << false << false << "" << "LIVE • 01:05" << StatusTone::good();
+        QTest::newRow("on hold") << true << true << false << "" << "ON HOLD • 01:05" << StatusTone::warning();
+        QTest::newRow("held by the other party") << true << false << true << ""
+                                                 << "Held by the other party • 01:05" << StatusTone::warning();
+        QTest::newRow("held by both: ours first") << true << true << true << "" << "ON HOLD • 01:05" << StatusTone::warning();
+        QTest::newRow("parked") << true << false << false << "Parked" << "TRANSFERRING → EXT Parked" << StatusTone::good();
+        QTest::newRow("merged") << true << false << false << "3-WAY CONF (1003)" << "TRANSFERRING → EXT 3-WAY CONF (1003)"
+                                << StatusTone::good();
+        QTest::newRow("blind transfer on hold") << true << true << false << "1003" << "TRANSFERRING → EXT 1003"
+                                                << StatusTone::warning();
     }
     void statusPill()
     {
         QFETCH(bool, connected);
         QFETCH(bool, onHold);
+        QFETCH(bool, heldByRemote);
         QFETCH(QString, transferredTo);
         QFETCH(QString, text);
         QFETCH(QColor, tone);
         ActiveSoftphoneCall c = sampleCall();
         c.isOnHold = onHold;
+        c.isHeldByRemote = heldByRemote;
         if (!transferredTo.isEmpty())
             c.transferredTo = transferredTo;
         startCall(c);
@@ -133,6 +141,8 @@ private Q_SLOTS:
         call()->setCallSeconds(65);
         QCOMPARE(state->statusText(), text);
         QCOMPARE(state->statusTone(), tone);
+        // Hold and Resume are ours alone: the other party's hold leaves Resume unlit.
+        QCOMPARE(state->isOnHold(), onHold);
     }
 
     void shownAndTheCallsOwnTexts()

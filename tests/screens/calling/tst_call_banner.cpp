@@ -8,6 +8,9 @@
 #include "screens/calling/minimized_call_bar_state.h"
 #include "screens/settings/settings_harness.h"
 #include "support/test_main.h"
+#include "theme/pbx_palette.h"
+
+#include <QSignalSpy>
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -55,7 +58,9 @@ private:
 private Q_SLOTS:
     void init()
     {
-        if (QByteArray(QTest::currentTestFunction()) != "texts" && QByteArray(QTest::currentTestFunction()) != "texts_data") {
+        // The texts and the notification count need no SIP server: the scripted agent rings.
+        const QByteArray test(QTest::currentTestFunction());
+        if (test != "texts" && test != "texts_data" && test != "aRingIsOneChange") {
             if (!KamailioHarness::available())
                 QSKIP("kamailio is not installed");
             QVERIFY(pbx.start());
@@ -121,12 +126,29 @@ private Q_SLOTS:
         QTRY_VERIFY(h.shown(QStringLiteral("minimizedCallBar")));
         QVERIFY(h.click(QStringLiteral("minimizedCallBarText")));
         QVERIFY(f.controller->call()->callOverlayExpanded());
+        // Its text reads on the green fill (4.5:1 and more).
+        const auto contrastOfText = [this] {
+            return StatusTone::contrast(h.item(QStringLiteral("minimizedCallBarText"))->property("color").value<QColor>(),
+                                        h.item(QStringLiteral("minimizedCallBarFill"))->property("color").value<QColor>());
+        };
+        QVERIFY(contrastOfText() >= 4.5);
+        // A narrow window keeps a visible Expand: its icon alone.
+        h.window->setWidth(420);
+        f.controller->setCallOverlayExpanded(false);
+        QTRY_VERIFY(h.shown(QStringLiteral("minimizedCallBar")));
+        QTRY_COMPARE(h.item(QStringLiteral("minimizedCallBar"))->width(), 420.0);
+        QVERIFY(h.shown(QStringLiteral("minimizedCallBarExpand")));
+        QCOMPARE(h.item(QStringLiteral("minimizedCallBarExpand"))->property("text").toString(), QString());
+        QVERIFY(h.click(QStringLiteral("minimizedCallBarExpand")));
+        QVERIFY(f.controller->call()->callOverlayExpanded());
 
         // On hold the bar says so, in the warning tone; End Call hangs up.
         f.controller->setCallOverlayExpanded(false);
         f.controller->toggleHold();
         QTRY_VERIFY(h.text(QStringLiteral("minimizedCallBarText")).endsWith(QStringLiteral(" • ON HOLD")));
         QCOMPARE(h.item(QStringLiteral("minimizedCallBarFill"))->property("color").value<QColor>(), QColor(QStringLiteral("#D97706")));
+        QVERIFY(StatusTone::contrast(h.item(QStringLiteral("minimizedCallBarText"))->property("color").value<QColor>(),
+                                     StatusTone::warning()) >= 4.5);
         QVERIFY(h.click(QStringLiteral("minimizedCallBarEnd")));
         QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("ended:")), 5000);
         QTRY_VERIFY(!h.shown(QStringLiteral("minimizedCallBar")));
@@ -157,23 +179,67 @@ private Q_SLOTS:
     }
 
     // The texts the two views build, without a call.
+    // The banner hears a ring once, however many areas the ring touches (the alert, the
+    // CRM lookup's start, the calls area), and the CRM match once more when it lands.
+    void aRingIsOneChange()
+    {
+        f.signIn(makeJwt(3600));
+        f.settleRefreshReads();
+        IncomingCallBannerState banner;
+        banner.setController(f.controller);
+        QSignalSpy changes(&banner, &ScreenState::changed);
+
+        // The first ring: the lookup has not answered yet.
+        f.service->on("GET", kLookup,
+                      Reply::held(Reply::json(Json{{"number", "1001"}, {"matched", true}, {"contact_name", "Dana Cole"},
+                                                   {"tier", "Gold"}, {"total_calls", 7}})));
+        std::unique_ptr<FakeSipCall> first = f.ringIn(QStringLiteral("c-1"), QStringLiteral("1001"));
+        QVERIFY(banner.shown());
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCOMPARE(changes.size(), 1);
+        // The match lands: the chip and the caller's name, one change.
+        changes.clear();
+        f.service->releaseHeld();
+        QTRY_COMPARE(banner.crmChip(), QStringLiteral("CRM: Gold • 7 prior calls"));
+        QCOMPARE(banner.callerName(), QStringLiteral("Dana Cole"));
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.size(), 1);
+
+        // Declined; the next ring clears the earlier caller's match and is still one change.
+        banner.decline();
+        QVERIFY(!banner.shown());
+        f.service->on("GET", kLookup, Reply::held(Reply::json(Json{{"number", "1003"}, {"matched", false}})));
+        changes.clear();
+        std::unique_ptr<FakeSipCall> second = f.ringIn(QStringLiteral("c-2"), QStringLiteral("1003"));
+        QVERIFY(banner.shown());
+        QCOMPARE(banner.crmChip(), QString());
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCOMPARE(changes.size(), 1);
+        f.service->releaseHeld();
+    }
+
     void texts_data()
     {
         QTest::addColumn<bool>("incoming");
         QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("heldByRemote");
         QTest::addColumn<QString>("line");
-        QTest::newRow("outbound held at 125 s") << false << true << "OUTBOUND • 555 0100 (02:05) • ON HOLD";
-        QTest::newRow("inbound") << true << false << "INBOUND • 555 0100 (02:05)";
+        QTest::newRow("outbound held at 125 s") << false << true << false << "OUTBOUND • 555 0100 (02:05) • ON HOLD";
+        QTest::newRow("inbound") << true << false << false << "INBOUND • 555 0100 (02:05)";
+        QTest::newRow("held by the other party") << true << false << true
+                                                 << "INBOUND • 555 0100 (02:05) • Held by the other party";
     }
     void texts()
     {
         QFETCH(bool, incoming);
         QFETCH(bool, held);
+        QFETCH(bool, heldByRemote);
         QFETCH(QString, line);
         ActiveSoftphoneCall call;
         call.number = QStringLiteral("555 0100");
         call.isIncoming = incoming;
         call.isOnHold = held;
+        call.isHeldByRemote = heldByRemote;
         QCOMPARE(MinimizedCallBarState::lineText(call, QStringLiteral("02:05")), line);
 
         CrmCallerProfile profile;

@@ -5,6 +5,7 @@
 // "copied"; leaving ends the meeting, not the call.
 
 #include "calling_host.h"
+#include "controller/ai_area.h"
 #include "screens/calling/agora_meeting_sheet_state.h"
 #include "screens/settings/qr_decode.h"
 #include "screens/settings/settings_harness.h"
@@ -185,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(h.text(QStringLiteral("qrShareTitle")), QStringLiteral("Agora Invite QR"));
 
         // When the invitation goes elsewhere the sheet falls back to the room's name.
-        f.controller->clearAgoraSession();
+        f.controller->ai()->clearAgoraSession();
         QTRY_COMPARE(h.text(QStringLiteral("agoraSubtitle")), QStringLiteral("Quorvex Agora Escalation Room"));
     }
 

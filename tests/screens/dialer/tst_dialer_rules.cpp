@@ -81,6 +81,27 @@ private Q_SLOTS:
         QVERIFY(!DialerRules::keyShowsLetters(QStringLiteral("#"), 76));
     }
 
+    // Money and minutes group their thousands, so a large balance reads at a glance.
+    void figures_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("money");
+        QTest::newRow("a rate") << 0.025 << 3 << "$0.025";
+        QTest::newRow("a balance") << 1842.35 << 2 << "$1,842.35";
+        QTest::newRow("a large balance") << 1234567.5 << 2 << "$1,234,567.50";
+        QTest::newRow("none") << 0.0 << 2 << "$0.00";
+    }
+    void figures()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, money);
+        QCOMPARE(DialerRules::money(value, decimals), money);
+        QCOMPARE(DialerRules::count(204705), QStringLiteral("204,705"));
+        QCOMPARE(DialerRules::count(400), QStringLiteral("400"));
+    }
+
     void numberFilter_data()
     {
         QTest::addColumn<QString>("input");

@@ -4,6 +4,8 @@
 // dialer and the directory's refresh while shown; the extension switcher re-registers;
 // the rates sheet follows the controller while open.
 
+#include "controller/admin_area.h"
+#include "controller/billing_area.h"
 #include "controller/controller_kamailio.h"
 #include "dialer_harness.h"
 #include "screens/dialer/directory_view_state.h"
@@ -130,6 +132,19 @@ private Q_SLOTS:
         QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
+        // A long sentence around a number is filtered first, then cut: the number survives.
+        QGuiApplication::clipboard()->setText(QStringLiteral("Call me at tel:+1 (555) 123-4567 please"));
+        QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(h.dialed(), QStringLiteral("   +1 (555) 123-4567 "));
+        QCOMPARE(field()->property("text").toString(), h.dialed());
+        // Typing at 24 keeps the 24.
+        QGuiApplication::clipboard()->setText(QStringLiteral("1234567890123456789012345678"));
+        QTest::keyClick(h.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(h.window, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(h.window, '9');
+        QCOMPARE(h.dialed(), QStringLiteral("123456789012345678901234"));
+        QCOMPARE(field()->property("text").toString(), h.dialed());
         // Typing into the field is not a key press of the pad: no clicks.
         QCOMPARE(*f.keyClicks, 5);
         // At 24, keys and the held 0 change nothing, but still click.
@@ -153,6 +168,20 @@ private Q_SLOTS:
         QTest::keyClick(h.window, Qt::Key_Backspace);
         QCOMPARE(h.dialed(), QStringLiteral("+447"));
         QCOMPARE(field()->property("text").toString(), QStringLiteral("+447"));
+    }
+
+    // On a narrow window the empty field's hint shows whole; it goes with the first digit.
+    void theHintFitsANarrowWindow()
+    {
+        signIn();
+        QVERIFY(h.show(f.controller, 420, 860));
+        QQuickItem* hint = h.item(QStringLiteral("dialerPlaceholder"));
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), QStringLiteral("Enter a number"));
+        QVERIFY(!hint->property("truncated").toBool());
+        QVERIFY(hint->property("implicitWidth").toReal() <= hint->width());
+        QVERIFY(h.click(key(QStringLiteral("5"))));
+        QVERIFY(!hint->isVisible());
     }
 
     void emptyNumberPlacesNothing()
@@ -304,7 +333,7 @@ private Q_SLOTS:
         // The colleague rows scrolled away are kept for reuse at most.
         QVERIFY2(made("colleagueRow") < 40, qPrintable(QString::number(made("colleagueRow"))));
         // The last contact's row stands inside the window.
-        const QString last = f.controller->crmContacts().last().displayName;
+        const QString last = f.controller->billing()->crmContacts().last().displayName;
         QQuickItem* lastRow = nullptr;
         for (QQuickItem* title : h.all(QStringLiteral("contactRowTitle")))
             if (title->property("text").toString() == last)
@@ -319,16 +348,18 @@ private Q_SLOTS:
     // also past the rows the page first made, and Enter on a contact opens its CRM sheet.
     void keyboardReachesEveryRow()
     {
+        // The agent may also sign in as the first colleague's extension (its password came).
         Json extensions = Json::array({Json{{"extension_number", "1002"}, {"caller_id_name", "Sam Agent"}}});
         for (int i = 0; i < 30; ++i)
             extensions.push_back(Json{{"extension_number", std::to_string(3000 + i)}, {"caller_id_name", "Colleague " + std::to_string(i)}});
+        extensions[1]["sip_password"] = "desk-3000-secret";
         Json contacts = Json::array();
         for (int i = 0; i < 30; ++i)
             contacts.push_back(Json{{"display_name", "Contact " + std::to_string(i)}, {"phone", "+1555" + std::to_string(1000000 + i)}});
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
         f.service->on("GET", kContacts, Reply::json(Json{{"contacts", contacts}}));
         signIn();
-        QTRY_COMPARE(f.controller->extensions().size(), 31);
+        QTRY_COMPARE(f.controller->admin()->extensions().size(), 31);
         QVERIFY(h.showInPage(f.controller, 900, 700));
         QVERIFY(QTest::qWaitForWindowActive(h.window));
 
@@ -444,17 +475,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(far->sawPrefix(QStringLiteral("ended:")), 5000);
     }
 
-    // The switcher lists the extensions with the registered one marked; choosing one
-    // re-registers as it: away to another extension and back, with a REGISTER of the
-    // chosen extension at Kamailio.
+    // The switcher lists the extensions the user may register as (the own one, and those
+    // whose credentials the service gave: not a colleague's, which it keeps), with the
+    // registered one marked; choosing one re-registers as it: away to another extension and
+    // back, with a REGISTER of the chosen extension at Kamailio.
     void extensionSwitchReRegisters()
     {
         const Json extensions = Json::array({Json{{"extension_number", "1002"}, {"caller_id_name", "Sam Agent"}, {"domain", "quorvex.test"}},
                                              Json{{"extension_number", "1003"}, {"caller_id_name", "Ola Desk"}, {"domain", "quorvex.test"},
-                                                  {"sip_password", "secret-1003"}}});
+                                                  {"sip_password", "secret-1003"}},
+                                             Json{{"extension_number", "1001"}, {"caller_id_name", "Avery Admin"}, {"domain", "quorvex.test"}}});
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
         QVERIFY(pbx.signInRegistered(f));
-        QTRY_COMPARE(f.controller->extensions().size(), 2);
+        QTRY_COMPARE(f.controller->admin()->extensions().size(), 3);
         QVERIFY(h.show(f.controller));
         QCOMPARE(h.textOf(QStringLiteral("sipPillText")), QStringLiteral("Calling from 1002"));
 

@@ -3,6 +3,7 @@
 // (the required fields, the service's refusal, an answer after the dialog closed).
 
 #include "controller/controller_fixture.h"
+#include "controller/billing_area.h"
 #include "screens/dialer/dialer_tab_state.h"
 #include "support/test_main.h"
 
@@ -118,7 +119,7 @@ private Q_SLOTS:
         state->contactDialogOpened();
         state->saveContact({{QStringLiteral("name"), QStringLiteral("Jane")}, {QStringLiteral("phone"), QStringLiteral("+15550100")}});
         QTRY_COMPARE(f.service->countOf("POST", kContacts), 1);
-        QCOMPARE(f.controller->crmContacts().size(), 0);
+        QCOMPARE(f.controller->billing()->crmContacts().size(), 0);
         f.service->on("GET", kContacts, Reply::json(Json{{"contacts", Json::array({Json{{"id", "c1"}, {"name", "Jane"}, {"phone", "+15550100"}}})}}));
         QVERIFY(state->contactSaving());
         state->contactDialogClosed();
@@ -126,7 +127,7 @@ private Q_SLOTS:
         state->contactDialogOpened();
         f.service->releaseHeld();
         // The controller read the contacts again after the save: its answer has landed.
-        QTRY_COMPARE(f.controller->crmContacts().size(), 1);
+        QTRY_COMPARE(f.controller->billing()->crmContacts().size(), 1);
         QCOMPARE(finished.size(), 0);
         QVERIFY(!state->contactSaving());
         QVERIFY(state->contactError().isEmpty());

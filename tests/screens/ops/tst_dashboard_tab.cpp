@@ -4,6 +4,7 @@
 // the full refresh that each showing and each pull starts, and the keyboard.
 
 #include "controller/controller_fixture.h"
+#include "controller/liveops_area.h"
 #include "screens/ops/dashboard_tab_state.h"
 #include "screens/sheet_catalog.h"
 #include "screens/shell/shell_harness.h"
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(!h->shown(QStringLiteral("shortcutForwardBadge")));
 
         // Reading the missed calls and the messages leaves nothing waiting.
-        f.controller->markMissedCallsRead();
+        f.controller->liveOps()->markMissedCallsRead();
         f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
         f.service->on("GET", QStringLiteral("/api/messages/threads"), Reply::json(Json{{"threads", Json::array()}}));
         state()->refresh();

@@ -2,13 +2,14 @@
 // the profile card, shortcuts waiting for their screens, the security and appearance
 // settings, sign-out and account deletion with their confirmations.
 
+#include "config/app_config.h"
+#include "controller/billing_area.h"
 #include "screens/settings/settings_harness.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
-#include "config/app_config.h"
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(bool, admin);
         signInAs(role);
-        QCoro::waitFor(f.controller->fetchPlanUsage());
+        QCoro::waitFor(f.controller->billing()->fetchPlanUsage());
         QVERIFY(h.show(f.controller, tab(!admin)));
         QCOMPARE(h.text(QStringLiteral("profileRole")), label + QStringLiteral(" · Northwind"));
         QCOMPARE(h.shown(QStringLiteral("activityRow")), !admin);
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QFETCH(bool, manage);
         signInAs(QStringLiteral("tenant_admin"));
         f.service->on("GET", QStringLiteral("/api/plan/current"), Reply::text(200, answer, "application/json"));
-        QCoro::waitFor(f.controller->fetchPlanUsage());
+        QCoro::waitFor(f.controller->billing()->fetchPlanUsage());
         QVERIFY(h.show(f.controller, tab(false)));
         QTRY_COMPARE(h.text(QStringLiteral("packageLine")), line);
         QCOMPARE(h.shown(QStringLiteral("packageBar")), bar);
@@ -251,9 +252,12 @@ private Q_SLOTS:
     {
         signInAs(QStringLiteral("agent"));
         Preferences::store().setValue(QStringLiteral("quorvex_auto_lock_minutes"), 10);
+        // A device with a fingerprint sensor, as the start-up finds it.
+        QCoro::waitFor(f.controller->biometricAuth().refreshAvailability());
         QVERIFY(h.show(f.controller, tab(true)));
         QVERIFY(!h.shown(QStringLiteral("twoFactorRow"))); // closed when the page is made
         openSecurity();
+        QCOMPARE(h.item(QStringLiteral("appLockRow"))->property("subtitle").toString(), QStringLiteral("Unlock with Touch ID"));
         QCOMPARE(h.item(QStringLiteral("twoFactorRow"))->property("subtitle").toString(),
                  QStringLiteral("Add a code from an authenticator app"));
 
@@ -273,6 +277,11 @@ private Q_SLOTS:
         QVERIFY(!f.controller->biometricUnlock());
         QVERIFY(!h.item(QStringLiteral("appLockRowSwitch"))->property("checked").toBool());
         QVERIFY(!h.shown(QStringLiteral("lockNowRow")));
+        // The rows now say what the platform offers.
+        QTRY_COMPARE(h.item(QStringLiteral("appLockRow"))->property("subtitle").toString(),
+                     QStringLiteral("Not available on this computer"));
+        QVERIFY(!h.item(QStringLiteral("appLockRow"))->isEnabled());
+        QVERIFY(!h.shown(QStringLiteral("autoLockBlock")));
 
         QVERIFY(h.click(QStringLiteral("sensitiveActionsRow")));
         QTRY_VERIFY(f.controller->biometricSensitiveActions());
@@ -293,6 +302,9 @@ private Q_SLOTS:
     // focus ring; Enter opens Security, Space works each switch in it, Enter opens a sheet.
     void keyboardReachesEveryRow()
     {
+        // The platform's check is there (the fake's), so the app lock's rows are offered.
+        Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
+        QCoro::waitFor(f.controller->initialize());
         signInAs(QStringLiteral("agent"));
         QVERIFY(h.show(f.controller, tab(true)));
         h.window->requestActivate();
@@ -320,12 +332,10 @@ private Q_SLOTS:
         QVERIFY(tabTo(h.window.get(), QStringLiteral("sensitiveActionsRowTap"), 2));
         pressKey(h.window.get(), Qt::Key_Space);
         QTRY_VERIFY(f.controller->biometricSensitiveActions());
-        // App lock without a sensor answers with its reason.
-        f.auth->supported = false;
-        f.auth->canCheck = false;
+        // The app lock's switch takes Space like the others.
         QVERIFY(tabTo(h.window.get(), QStringLiteral("appLockRowTap"), 12, true));
         pressKey(h.window.get(), Qt::Key_Space);
-        QTRY_VERIFY(h.shown(QStringLiteral("floatingNoticeText")));
+        QTRY_VERIFY(f.controller->biometricUnlock());
         // Each auto-lock chip lies on the way; Space picks one.
         QVERIFY(tabTo(h.window.get(), QStringLiteral("autoLock_5"), 6));
         QVERIFY(focusRingShown(h.window->activeFocusItem()));
@@ -335,6 +345,37 @@ private Q_SLOTS:
         QVERIFY(tabTo(h.window.get(), QStringLiteral("twoFactorRowTap"), 10));
         pressKey(h.window.get(), Qt::Key_Enter);
         QTRY_VERIFY(h.window->findChild<TwoFactorSheetState*>());
+    }
+
+    // The platform's layer offers no local check (Linux): nothing of the app lock claims a
+    // sensor, no switch that cannot turn on is offered, and one stored as on can go off.
+    void appLockFollowsThePlatform_data()
+    {
+        QTest::addColumn<bool>("storedOn");
+        QTest::newRow("off") << false;
+        QTest::newRow("stored as on") << true;
+    }
+    void appLockFollowsThePlatform()
+    {
+        QFETCH(bool, storedOn);
+        f.auth->supported = false;
+        f.auth->canCheck = false;
+        Preferences::store().setValue(QStringLiteral("quorvex_biometric_unlock"), storedOn);
+        Timing::set(Delay::SplashMinimum, std::chrono::milliseconds(0));
+        QCoro::waitFor(f.controller->initialize());
+        signInAs(QStringLiteral("agent"));
+        QVERIFY(h.show(f.controller, tab(true)));
+        openSecurity();
+        QCOMPARE(h.item(QStringLiteral("appLockRow"))->property("subtitle").toString(),
+                 QStringLiteral("Not available on this computer"));
+        QVERIFY(!h.shown(QStringLiteral("autoLockBlock")));
+        QVERIFY(!h.shown(QStringLiteral("lockNowRow")));
+        QCOMPARE(h.item(QStringLiteral("appLockRow"))->isEnabled(), storedOn);
+        if (storedOn) {
+            QVERIFY(h.click(QStringLiteral("appLockRow")));
+            QTRY_VERIFY(!f.controller->biometricUnlock());
+            QTRY_VERIFY(!h.item(QStringLiteral("appLockRow"))->isEnabled());
+        }
     }
 
     void signOutAsksFirst()

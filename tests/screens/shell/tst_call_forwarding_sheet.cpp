@@ -229,6 +229,41 @@ private Q_SLOTS:
         QVERIFY(h->item(QStringLiteral("callForwardingSave"))->isEnabled());
     }
 
+    // The service's own values that the check would refuse ("voicemail") are no error while
+    // they stand as they came: Save stays enabled and sends them back unchanged; a field the
+    // user edits is checked as usual.
+    void aStoredValueTheCheckRefusesIsKept()
+    {
+        Json own = ownExtension();
+        own["forward_noanswer"] = "voicemail";
+        own["forward_busy"] = " voicemail ";
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(Json::array({own})));
+        f.service->on("PUT", kFeatures, Reply::json(own));
+        QVERIFY(h->signInAndShow(QStringLiteral("agent")));
+        QTRY_COMPARE(f.controller->forwardNoAnswer(), QStringLiteral("voicemail"));
+        CallForwardingSheetState* form = open();
+        QVERIFY(form);
+        QVERIFY(!h->shown(QStringLiteral("forwardNoAnswerError")));
+        QVERIFY(!h->shown(QStringLiteral("forwardBusyError")));
+        QVERIFY(h->item(QStringLiteral("callForwardingSave"))->isEnabled());
+
+        type(QStringLiteral("forwardNoAnswer"), QStringLiteral("voicemai"));
+        QVERIFY(h->shown(QStringLiteral("forwardNoAnswerError")));
+        QVERIFY(!h->item(QStringLiteral("callForwardingSave"))->isEnabled());
+        type(QStringLiteral("forwardNoAnswer"), QStringLiteral("voicemail"));
+        QVERIFY(!h->shown(QStringLiteral("forwardNoAnswerError")));
+
+        h->click(QStringLiteral("dndSwitch"));
+        h->click(QStringLiteral("callForwardingSave"));
+        QTRY_COMPARE(f.service->countOf("PUT", kFeatures), 1);
+        const Json body = lastSent();
+        QCOMPARE(body.value("dnd_enabled", false), true);
+        QCOMPARE(QString::fromStdString(body.value("forward_noanswer", std::string())), QStringLiteral("voicemail"));
+        QCOMPARE(QString::fromStdString(body.value("forward_busy", std::string())), QStringLiteral("voicemail"));
+        QCOMPARE(QString::fromStdString(body.value("forward_to", std::string())), QStringLiteral("2001"));
+        QTRY_VERIFY(!sheetShown());
+    }
+
     // Without changes, Save sends the current values; without an own extension nothing is
     // sent and the sheet says so.
     void saveWithoutChangesAndWithoutAnExtension()

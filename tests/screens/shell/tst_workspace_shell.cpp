@@ -3,6 +3,7 @@
 // rail and the bottom bar at the breakpoints, the keyboard, the badges, the pages' lifetime
 // and the one-shot error as a floating message.
 
+#include "controller/billing_area.h"
 #include "screens/dialer/dialer_tab_state.h"
 #include "screens/shell/shell_harness.h"
 #include "screens/shell/workspace_shell_state.h"
@@ -12,6 +13,7 @@
 #include "screens/calling/crm_caller_sheet_state.h"
 #include "screens/sheet_catalog.h"
 #include "support/test_main.h"
+#include "theme/pbx_palette.h"
 
 #include <QColor>
 #include <QPointer>
@@ -28,6 +30,23 @@ class TestWorkspaceShell : public QObject {
     ControllerFixture f;
     std::unique_ptr<ShellHarness> h;
 
+    // A call that rings in through the scripted agent and is answered: the overlay shows it.
+    std::unique_ptr<FakeSipCall> answered(const QString& id)
+    {
+        std::unique_ptr<FakeSipCall> call = f.ringIn(id, QStringLiteral("1002"));
+        if (!QTest::qWaitFor([this] { return f.controller->call()->incomingCallAlert().has_value(); }, 5000))
+            return nullptr;
+        f.controller->answerIncomingCall(false);
+        return call;
+    }
+    // The far end hangs up.
+    void end(FakeSipCall* call)
+    {
+        sip::SipCallEvent event;
+        event.state = sip::SipCallState::Ended;
+        event.originator = sip::SipOriginator::Remote;
+        f.sipUa->listener->callStateChanged(call, event);
+    }
 
 private Q_SLOTS:
     void init()
@@ -311,7 +330,7 @@ private Q_SLOTS:
                       Reply::json(Json::array({Json{{"id", "v1"}, {"is_read", false}}, Json{{"id", "v2"}, {"is_read", true}}})));
         QVERIFY(h->signInAndShow(QStringLiteral("agent")));
         QTRY_COMPARE(f.controller->teamUnreadTotal(), 3);
-        QTRY_COMPARE(f.controller->unreadVoicemailCount(), 1);
+        QTRY_COMPARE(f.controller->billing()->unreadVoicemailCount(), 1);
         QTRY_VERIFY(ShellHarness::childNamed(h->navItem(7), QStringLiteral("navBadge"))->isVisible());
         QCOMPARE(ShellHarness::textIn(h->navItem(7), QStringLiteral("navBadgeText")), QStringLiteral("3"));
         QVERIFY(ShellHarness::childNamed(h->navItem(2), QStringLiteral("navBadge"))->isVisible());
@@ -321,6 +340,34 @@ private Q_SLOTS:
         QVERIFY(!ShellHarness::childNamed(h->navItem(0), QStringLiteral("navBadge"))->isVisible());
     }
 
+    // A two-digit count keeps clear of its item's label in every layout of the navigation.
+    void aTwoDigitBadgeKeepsClearOfTheLabel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("extended rail") << 1200;
+        QTest::newRow("compact rail") << 900;
+        QTest::newRow("bottom bar") << 420;
+    }
+    void aTwoDigitBadgeKeepsClearOfTheLabel()
+    {
+        QFETCH(int, width);
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 12}}));
+        QVERIFY(h->signInAndShow(QStringLiteral("agent"), width, 800));
+        QTRY_COMPARE(ShellHarness::textIn(h->navItem(7), QStringLiteral("navBadgeText")), QStringLiteral("12"));
+        QQuickItem* badge = ShellHarness::childNamed(h->navItem(7), QStringLiteral("navBadge"));
+        QQuickItem* label = ShellHarness::childNamed(h->navItem(7), QStringLiteral("navLabel"));
+        QVERIFY(badge && label && badge->isVisible());
+        // The label's text as drawn: centred under the icon, or from the start beside it.
+        const qreal textWidth = std::min(label->property("implicitWidth").toReal(), label->width());
+        const bool centred = label->property("horizontalAlignment").toInt() == Qt::AlignHCenter;
+        const qreal textX = centred ? (label->width() - textWidth) / 2 : 0;
+        const QRectF text = label->mapRectToScene(QRectF(textX, 0, textWidth, label->height()));
+        const QRectF bubble = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+        QVERIFY2(!text.adjusted(-2, -2, 2, 2).intersects(bubble), qPrintable(QStringLiteral("badge %1,%2 %3x%4 on label %5,%6 %7x%8")
+                                                                     .arg(bubble.x()).arg(bubble.y()).arg(bubble.width()).arg(bubble.height())
+                                                                     .arg(text.x()).arg(text.y()).arg(text.width()).arg(text.height())));
+    }
+
     // The controller's one-shot error shows once as a floating message and is taken; a
     // second one replaces the first.
     void theLastActionErrorShowsOnce()
@@ -328,7 +375,7 @@ private Q_SLOTS:
         f.service->on("DELETE", QStringLiteral("/api/voicemails/v1"), Reply::text(500, "{}"));
         f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::json(500, Json{{"error", "Voicemail is locked"}}));
         QVERIFY(h->signInAndShow(QStringLiteral("agent")));
-        QCoro::waitFor(f.controller->deleteVoicemail(QStringLiteral("v1")));
+        QCoro::waitFor(f.controller->billing()->deleteVoicemail(QStringLiteral("v1")));
         // Not during the controller's notification: a step later.
         QVERIFY(f.controller->lastActionError().has_value());
         QTRY_VERIFY(!f.controller->lastActionError().has_value());
@@ -337,7 +384,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
 
-        QCoro::waitFor(f.controller->deleteVoicemail(QStringLiteral("v2")));
+        QCoro::waitFor(f.controller->billing()->deleteVoicemail(QStringLiteral("v2")));
         QTRY_COMPARE(h->textOf(QStringLiteral("floatingNoticeText")), QStringLiteral("Voicemail is locked"));
         QTRY_COMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
 
@@ -360,7 +407,7 @@ private Q_SLOTS:
         f.service->on("DELETE", QStringLiteral("/api/voicemails/v1"), Reply::text(500, "{}"));
         f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, userWithRole(QStringLiteral("agent")));
         f.settleRefreshReads();
-        QCoro::waitFor(f.controller->deleteVoicemail(QStringLiteral("v1")));
+        QCoro::waitFor(f.controller->billing()->deleteVoicemail(QStringLiteral("v1")));
         QTest::qWait(20);
         QVERIFY(f.controller->lastActionError().has_value());
     }
@@ -397,6 +444,9 @@ private Q_SLOTS:
         QFETCH(QColor, tone);
         QFETCH(QString, icon);
         QVERIFY(h->signInAndShow(QStringLiteral("tenant_admin")));
+        // Where the page starts before any warning: the banner must not move it.
+        QQuickItem* page = h->item(QStringLiteral("pageSwitcher"));
+        const qreal pageTop = page->mapToScene({0, 0}).y();
         f.connectivity->current = QList<ConnectivityKind>{ConnectivityKind::Wifi};
         f.controller->_startNetworkSwitchMonitor();
         QTRY_VERIFY(f.controller->connectivityKnown());
@@ -421,9 +471,12 @@ private Q_SLOTS:
         for (int i = 1; i <= 4; ++i)
             lit += h->item(QStringLiteral("signalBar%1").arg(i))->property("lit").toBool() ? 1 : 0;
         QCOMPARE(lit, bars);
-        // It stands above the page, under the app bar.
-        QVERIFY(h->item(QStringLiteral("networkHealthBanner"))->mapToScene({0, 0}).y()
-                >= h->item(QStringLiteral("workspaceAppBar"))->height());
+        // It stands under the page: the page's top stays where it was, and the page ends
+        // where the banner begins.
+        QCoreApplication::processEvents();
+        QCOMPARE(page->mapToScene({0, 0}).y(), pageTop);
+        QQuickItem* banner = h->item(QStringLiteral("networkHealthBanner"));
+        QTRY_COMPARE(banner->mapToScene({0, 0}).y(), page->mapToScene({0, page->height()}).y());
     }
 
     void nothingShowsWithoutAUser()
@@ -500,6 +553,117 @@ private Q_SLOTS:
         QVERIFY(focusRingShown(bar));
         pressKey(h->window.get(), Qt::Key_Enter);
         QTRY_VERIFY(h->shown(QStringLiteral("activeCallOverlay")));
+    }
+
+    // While the call overlay is up it holds the keyboard: it takes the focus, Tab and
+    // Shift+Tab go round its own controls only (Mute, Hold and End among them), Escape
+    // minimises it and leaves the page under it where it was, and the focus goes back.
+    void theCallOverlayHoldsTheKeyboard()
+    {
+        QVERIFY(h->signInAndShow(QStringLiteral("agent")));
+        f.controller->setSelectedTab(1);
+        QTRY_COMPARE(h->pageTitle(), QStringLiteral("Calls"));
+        QQuickItem* overlay = h->item(QStringLiteral("activeCallOverlay"));
+        QVERIFY(overlay);
+        std::unique_ptr<FakeSipCall> sip = answered(QStringLiteral("call-1"));
+        QVERIFY(sip);
+        QTRY_VERIFY(overlay->isVisible());
+        QTRY_COMPARE(h->window->activeFocusItem(), h->item(QStringLiteral("minimizeButton")));
+
+        const auto inOverlay = [overlay](QQuickItem* item) {
+            for (QQuickItem* i = item; i; i = i->parentItem())
+                if (i == overlay)
+                    return true;
+            return false;
+        };
+        QStringList reached;
+        for (int i = 0; i < 40; ++i) {
+            h->key(Qt::Key_Tab);
+            QQuickItem* focused = h->window->activeFocusItem();
+            QVERIFY2(inOverlay(focused), qPrintable(QStringLiteral("Tab left the overlay for ") + (focused ? focused->objectName() : QStringLiteral("nothing"))));
+            reached << focused->objectName();
+        }
+        for (const char* control : {"muteTile", "holdTile", "dtmfTile", "hangupButton", "minimizeButton", "securityPillTap"})
+            QVERIFY2(reached.contains(QLatin1String(control)), control);
+        // In reading order, and round: after End comes Minimize again, and back.
+        const int end = reached.indexOf(QStringLiteral("hangupButton"));
+        QCOMPARE(reached.value(end + 1), QStringLiteral("minimizeButton"));
+        QVERIFY(reached.indexOf(QStringLiteral("muteTile")) < reached.indexOf(QStringLiteral("holdTile")));
+        QTRY_COMPARE(h->window->activeFocusItem()->objectName(), reached.last());
+        while (h->window->activeFocusItem() != h->item(QStringLiteral("minimizeButton")))
+            h->key(Qt::Key_Tab);
+        h->key(Qt::Key_Backtab);
+        QCOMPARE(h->window->activeFocusItem(), h->item(QStringLiteral("hangupButton")));
+
+        // Space on a focused tile works it.
+        while (h->window->activeFocusItem() != h->item(QStringLiteral("muteTile")))
+            h->key(Qt::Key_Tab);
+        h->key(Qt::Key_Space);
+        QVERIFY(f.controller->call()->activeCall()->isMuted);
+
+        // Escape minimises the overlay; the page under it stays.
+        h->key(Qt::Key_Escape);
+        QVERIFY(!f.controller->call()->callOverlayExpanded());
+        QVERIFY(f.controller->call()->activeCall());
+        QTRY_VERIFY(!overlay->isVisible());
+        QCOMPARE(h->selectedTab(), 1);
+        QVERIFY(!inOverlay(h->window->activeFocusItem()));
+        // With the overlay gone, Escape is the back action again.
+        h->key(Qt::Key_Escape);
+        QCOMPARE(h->selectedTab(), 0);
+    }
+
+    // What changes during a call moves no control: a highlighted tile whose label wraps,
+    // the first tone sent, and the first quality sample leave every tile where it was; on a
+    // narrow window 11 tiles make rows of 4, 4 and 3.
+    void theControlsStayPut()
+    {
+        QVERIFY(h->signInAndShow(QStringLiteral("agent"), 420, 1400));
+        std::unique_ptr<FakeSipCall> sip = answered(QStringLiteral("call-1"));
+        QVERIFY(sip);
+        QQuickItem* overlay = h->item(QStringLiteral("activeCallOverlay"));
+        QTRY_VERIFY(overlay->isVisible());
+        const QStringList tiles{QStringLiteral("muteTile"), QStringLiteral("holdTile"), QStringLiteral("transferTile"),
+                                QStringLiteral("recordTile"), QStringLiteral("dtmfTile"), QStringLiteral("crmNoteTile")};
+        const auto places = [this, &tiles] {
+            h->window->grabWindow(); // laid out
+            QList<QPointF> out;
+            for (const QString& name : tiles)
+                out << h->item(name)->mapToScene({0, 0});
+            return out;
+        };
+        const QList<QPointF> before = places();
+        // Rows of 4, 4 and 3: the CRM note is not alone on its row.
+        QCOMPARE(h->item(QStringLiteral("crmNoteTile"))->mapToScene({0, 0}).y(),
+                 h->item(QStringLiteral("dtmfTile"))->mapToScene({0, 0}).y());
+        QVERIFY(h->item(QStringLiteral("transferTile"))->mapToScene({0, 0}).y() > before.first().y());
+
+        QQuickItem* transfer = h->item(QStringLiteral("transferTile"));
+        clickItem(h->window.get(), transfer);
+        QTRY_VERIFY(transfer->property("active").toBool());
+        f.controller->sendDtmf(QStringLiteral("5"));
+        QTRY_VERIFY(h->shown(QStringLiteral("dtmfRecord")));
+        f.controller->call()->setCallQualitySample(qualitySample(4.4, 0, 5, 40));
+        QTRY_VERIFY(h->shown(QStringLiteral("qualityPill")));
+        QCOMPARE(places(), before);
+    }
+
+    // A new call's overlay starts at the top, whatever the last one was scrolled to.
+    void aNewCallStartsAtTheTop()
+    {
+        QVERIFY(h->signInAndShow(QStringLiteral("agent"), 1200, 500));
+        std::unique_ptr<FakeSipCall> first = answered(QStringLiteral("call-1"));
+        QVERIFY(first);
+        QQuickItem* scroller = h->item(QStringLiteral("overlayScroller"));
+        QTRY_VERIFY(scroller->isVisible());
+        QTRY_VERIFY(scroller->property("contentHeight").toDouble() > scroller->height() + 200);
+        scroller->setProperty("contentY", 200);
+        end(first.get());
+        QTRY_VERIFY(!f.controller->call()->activeCall());
+        std::unique_ptr<FakeSipCall> second = answered(QStringLiteral("call-2"));
+        QVERIFY(second);
+        QTRY_VERIFY(scroller->isVisible());
+        QCOMPARE(scroller->property("contentY").toDouble(), 0.0);
     }
 
     // A slot's request for another subsystem's sheet opens it over the shell.

@@ -3,6 +3,7 @@
 // controller, the audio and security tabs writing straight through, and, through a real
 // Kamailio, the settings that re-register and the codec preference of the next call's offer.
 
+#include "controller/ai_area.h"
 #include "controller/controller_kamailio.h"
 #include "screens/settings/settings_harness.h"
 #include "screens/softphone/softphone_settings_sheet_state.h"
@@ -293,7 +294,7 @@ private Q_SLOTS:
                       Reply::json(Json{{"app_id", "abc123"}, {"has_certificate", true}, {"enabled", true}}));
         f.service->on("PUT", QStringLiteral("/api/mobile/agora/config"), Reply::json(Json::object()));
         signInAs(QStringLiteral("tenant_admin"));
-        QTRY_COMPARE(f.controller->agoraAppId(), QStringLiteral("abc123"));
+        QTRY_COMPARE(f.controller->ai()->agoraAppId(), QStringLiteral("abc123"));
         showSheet();
         chooseTab(2);
         QVERIFY(h.click(QStringLiteral("configureAgora")));

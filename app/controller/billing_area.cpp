@@ -1,6 +1,9 @@
 // Billing, rates, voicemail, CRM contacts and recordings.
 
-#include "controller/api_service.h"
+#include "controller/billing_area.h"
+
+#include "controller/controller_context.h"
+#include "controller/liveops_area.h"
 
 #include "services/rest_path.h"
 
@@ -14,7 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kNotSaved = QStringLiteral("Not saved: could not reach the server. Check your connection and try again.");
 
 // The tenant rows of a tenants answer (a list, or an object holding one under "tenants"),
 // with the limits allocated in this run where a row names no billing mode. Nothing when
@@ -154,11 +156,34 @@ Json crmNoteBody(const CrmNoteDraft& note)
     return body;
 }
 
+// Audio bytes of a read: status 200 and a body that is not empty.
+QCoro::Task<std::optional<QByteArray>> fetchAudioBytes(RestSession session, QUrl url, rest::Operation operation)
+{
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", std::move(url), operation);
+    if (reply.dropped)
+        co_return std::nullopt;
+    if (!rest::readSucceeded(reply.response) || reply.response.body.isEmpty()) {
+        rest::logFailure(operation, reply.response, "no audio");
+        co_return std::nullopt;
+    }
+    co_return reply.response.body;
+}
+
+rest::Operation billingOp(const char* name, std::chrono::milliseconds timeout) { return {"BillingArea", name, timeout}; }
+
 } // namespace
+
+BillingArea::BillingArea(ControllerContext& context, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+{
+}
+
+void BillingArea::endSession() { m_state.endSession(); }
 
 // ---- state and the derived values ------------------------------------------------------
 
-void QuorvexController::_startBillingRefreshReads(RefreshReads& reads, bool isAdmin)
+void BillingArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads, bool isAdmin)
 {
     if (isAdmin) {
         reads.push_back(fetchBillingData());
@@ -169,25 +194,25 @@ void QuorvexController::_startBillingRefreshReads(RefreshReads& reads, bool isAd
     reads.push_back(fetchGlobalRates());
 }
 
-QVariant QuorvexController::planUsageValue() const
+QVariant BillingArea::planUsageValue() const
 {
-    return m_billing.planUsage ? QVariant::fromValue(*m_billing.planUsage) : QVariant();
+    return m_state.planUsage ? QVariant::fromValue(*m_state.planUsage) : QVariant();
 }
 
-int QuorvexController::unreadVoicemailCount() const
+int BillingArea::unreadVoicemailCount() const
 {
-    return int(std::count_if(m_billing.voicemails.cbegin(), m_billing.voicemails.cend(),
+    return int(std::count_if(m_state.voicemails.cbegin(), m_state.voicemails.cend(),
                              [](const VoicemailItem& v) { return !v.isRead; }));
 }
 
-std::optional<GlobalRateItem> QuorvexController::matchRateForNumber(const QString& number) const
+std::optional<GlobalRateItem> BillingArea::matchRateForNumber(const QString& number) const
 {
     const QString normalised = normalisedDialNumber(number);
     if (normalised.isEmpty())
         return std::nullopt;
     const GlobalRateItem* match = nullptr;
     qsizetype matchLength = 0;
-    for (const GlobalRateItem& rate : m_billing.globalRates) {
+    for (const GlobalRateItem& rate : m_state.globalRates) {
         const QString prefix = rate.destinationPrefix.trimmed();
         if (prefix.isEmpty() || !normalised.startsWith(prefix))
             continue;
@@ -201,15 +226,15 @@ std::optional<GlobalRateItem> QuorvexController::matchRateForNumber(const QStrin
     return *match;
 }
 
-QVariant QuorvexController::matchRateForNumber(const QVariant& number) const
+QVariant BillingArea::matchRateForNumber(const QVariant& number) const
 {
     const std::optional<GlobalRateItem> rate = matchRateForNumber(number.toString());
     return rate ? QVariant::fromValue(*rate) : QVariant();
 }
 
-int QuorvexController::estimatedMinutesForRate(double ratePerMinute) const
+int BillingArea::estimatedMinutesForRate(double ratePerMinute) const
 {
-    const double balance = m_billing.walletBalance;
+    const double balance = m_state.walletBalance;
     if (!(ratePerMinute > 0) || !(balance > 0))
         return 0;
     const double minutes = std::floor(balance / ratePerMinute);
@@ -218,40 +243,39 @@ int QuorvexController::estimatedMinutesForRate(double ratePerMinute) const
     return int(minutes);
 }
 
-QString QuorvexController::recordingStreamUrl(const QString& callId) const
+QString BillingArea::recordingStreamUrl(const QString& callId) const
 {
-    return m_core.baseUrl + QStringLiteral("/api/recordings/") + streamId(callId);
+    return m_context.baseUrl() + QStringLiteral("/api/recordings/") + streamId(callId);
 }
 
 // ---- tenants, wallet and plan ----------------------------------------------------------
 
-QCoro::Task<void> QuorvexController::fetchBillingData()
+QCoro::Task<void> BillingArea::fetchBillingData()
 {
-    const rest::Operation tenantsRead = _op("fetchBillingData", 5s);
-    const rest::Reply tenantsReply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/tenants")),
-                                                         tenantsRead);
+    const rest::Operation tenantsRead = billingOp("fetchBillingData", 5s);
+    const rest::Reply tenantsReply = co_await m_context._send("GET", QStringLiteral("/api/tenants"), tenantsRead);
     if (tenantsReply.dropped)
         co_return;
     if (const std::optional<Json> body = rest::readJson(tenantsReply, tenantsRead)) {
-        if (std::optional<QList<TenantBilling>> tenants = tenantsFrom(*body, m_billing.localTenantBilling)) {
-            m_billing.tenants = std::move(*tenants);
-            m_core.gatewayHealthy = true;
+        if (std::optional<QList<TenantBilling>> tenants = tenantsFrom(*body, m_state.localTenantBilling)) {
+            m_state.tenants = std::move(*tenants);
+            m_context._markGatewayHealthy();
         }
     }
 
     // Whatever happened to the tenants.
-    const rest::Operation ledgerRead = _op("fetchBillingData", 5s);
-    const rest::Reply ledgerReply = co_await rest::send(_session(), "GET",
-                                                        _url(QStringLiteral("/api/wallet/transactions")), ledgerRead);
+    const rest::Operation ledgerRead = billingOp("fetchBillingData", 5s);
+    const rest::Reply ledgerReply =
+        co_await m_context._send("GET", QStringLiteral("/api/wallet/transactions"), ledgerRead);
     if (ledgerReply.dropped)
         co_return;
     if (const std::optional<Json> body = rest::readJson(ledgerReply, ledgerRead); body && body->is_array()
         && !body->empty())
-        m_billing.transactions = recordsFromJson<WalletTransaction>(*body);
-    _notify({Area::Billing, Area::Core});
+        m_state.transactions = recordsFromJson<WalletTransaction>(*body);
+    m_context._notify({ControllerArea::Billing, ControllerArea::Core});
 }
 
-QCoro::Task<QString> QuorvexController::allocateTenantBillingLimits(QString tenantId, QString billingMode,
+QCoro::Task<QString> BillingArea::allocateTenantBillingLimits(QString tenantId, QString billingMode,
                                                                     double monthlyBudgetLimit, double creditLimit,
                                                                     double dailySpendLimit)
 {
@@ -264,19 +288,19 @@ QCoro::Task<QString> QuorvexController::allocateTenantBillingLimits(QString tena
     body["credit_limit"] = creditLimit;
     body["daily_spend_limit"] = dailySpendLimit;
     const QString path = QStringLiteral("/api/tenants/") + rest::pathSegment(tenantId) + QStringLiteral("/billing");
-    const rest::Operation operation = _op("allocateTenantBillingLimits", 8s);
-    const rest::Reply reply = co_await rest::send(_session(), "PUT", _url(path), operation, json::dump(body));
+    const rest::Operation operation = billingOp("allocateTenantBillingLimits", 8s);
+    const rest::Reply reply = co_await m_context._send("PUT", path, operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
         rest::WriteRule{.refused = QStringLiteral("Could not update billing limits (%1).").arg(reply.response.status),
-                        .unreachable = kNotSaved});
+                        .unreachable = kNotSavedUnreachable});
     if (outcome.dropped)
         co_return QString();
     if (outcome.error)
         co_return *outcome.error;
 
     QString company = QStringLiteral("Tenant");
-    QList<TenantBilling> tenants = m_billing.tenants;
+    QList<TenantBilling> tenants = m_state.tenants;
     for (TenantBilling& tenant : tenants) {
         if (tenant.id != tenantId)
             continue;
@@ -284,16 +308,16 @@ QCoro::Task<QString> QuorvexController::allocateTenantBillingLimits(QString tena
         tenant.monthlyBudgetLimit = monthlyBudgetLimit;
         tenant.creditLimit = creditLimit;
         tenant.dailySpendLimit = dailySpendLimit;
-        m_billing.localTenantBilling.insert(tenantId, tenant);
+        m_state.localTenantBilling.insert(tenantId, tenant);
         company = tenant.companyName;
     }
-    m_billing.tenants = tenants;
+    m_state.tenants = tenants;
     co_await fetchBillingData(); // notifies
     co_return QStringLiteral("Updated ") + company + QStringLiteral(" (") + billingMode.toUpper()
         + QStringLiteral(") budget & spend caps.");
 }
 
-QCoro::Task<QString> QuorvexController::topUpWallet(QString tenantId, double amount, QString description)
+QCoro::Task<QString> BillingArea::topUpWallet(QString tenantId, double amount, QString description)
 {
     if (!std::isfinite(amount))
         co_return QStringLiteral("Enter a valid amount. The wallet was not credited.");
@@ -301,14 +325,14 @@ QCoro::Task<QString> QuorvexController::topUpWallet(QString tenantId, double amo
     body["tenant_id"] = json::str(tenantId);
     body["amount"] = amount;
     body["description"] = json::str(description);
-    const rest::Operation operation = _op("topUpWallet", 8s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/wallet/topup")),
-                                                  operation, json::dump(body));
+    const rest::Operation operation = billingOp("topUpWallet", 8s);
+    const rest::Reply reply =
+        co_await m_context._send("POST", QStringLiteral("/api/wallet/topup"), operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
         rest::WriteRule{
             .refused = QStringLiteral("Top-up failed (%1). The wallet was not credited.").arg(reply.response.status),
-            .unreachable = kNotSaved});
+            .unreachable = kNotSavedUnreachable});
     if (outcome.dropped)
         co_return QString();
     if (outcome.error)
@@ -317,24 +341,22 @@ QCoro::Task<QString> QuorvexController::topUpWallet(QString tenantId, double amo
     co_return QStringLiteral("Credited $") + QString::number(amount, 'f', 2) + QStringLiteral(" to the wallet.");
 }
 
-QCoro::Task<void> QuorvexController::fetchPlanUsage()
+QCoro::Task<void> BillingArea::fetchPlanUsage()
 {
-    const rest::Operation operation = _op("fetchPlanUsage", 8s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/plan/current")),
-                                                  operation);
+    const rest::Operation operation = billingOp("fetchPlanUsage", 8s);
+    const rest::Reply reply = co_await m_context._send("GET", QStringLiteral("/api/plan/current"), operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     const Json* usage = body ? json::get(*body, "usage") : nullptr;
     if (!usage || usage->is_null())
         co_return;
-    m_billing.planUsage = PlanUsage::fromJson(*body);
-    _notify(Area::Billing);
+    m_state.planUsage = PlanUsage::fromJson(*body);
+    m_context._notify(ControllerArea::Billing);
 }
 
-QCoro::Task<void> QuorvexController::fetchGlobalRates()
+QCoro::Task<void> BillingArea::fetchGlobalRates()
 {
-    const rest::Operation operation = _op("fetchGlobalRates", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/mobile/rates")),
-                                                  operation);
+    const rest::Operation operation = billingOp("fetchGlobalRates", 6s);
+    const rest::Reply reply = co_await m_context._send("GET", QStringLiteral("/api/mobile/rates"), operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
         co_return;
@@ -344,95 +366,83 @@ QCoro::Task<void> QuorvexController::fetchGlobalRates()
         co_return;
     }
     if (rates && rates->is_array() && !rates->empty())
-        m_billing.globalRates = recordsFromJson<GlobalRateItem>(*rates);
+        m_state.globalRates = recordsFromJson<GlobalRateItem>(*rates);
     const Json* balance = json::get(*body, "balance");
     if (balance && balance->is_object()) {
         const Json* wallet = json::get(*balance, "wallet_balance");
         if (!wallet || wallet->is_null()) {
-            m_billing.walletBalance = 0.0;
+            m_state.walletBalance = 0.0;
         } else {
             // Money is read leniently; what does not read as a finite number keeps the old balance.
             const double read = _asDouble(wallet, NAN);
             if (std::isfinite(read))
-                m_billing.walletBalance = read;
+                m_state.walletBalance = read;
         }
         if (const std::optional<QString> type = _asOptStr(json::get(*balance, "billing_type")))
-            m_billing.billingType = *type;
+            m_state.billingType = *type;
     }
-    _notify(Area::Billing);
+    m_context._notify(ControllerArea::Billing);
 }
 
 // ---- voicemail -------------------------------------------------------------------------
 
-QCoro::Task<void> QuorvexController::fetchVoicemails()
+QCoro::Task<void> BillingArea::fetchVoicemails()
 {
-    const rest::Operation operation = _op("fetchVoicemails", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/voicemails")),
-                                                  operation);
+    const rest::Operation operation = billingOp("fetchVoicemails", 6s);
+    const rest::Reply reply = co_await m_context._send("GET", QStringLiteral("/api/voicemails"), operation);
     const std::optional<Json> body = rest::readJson(reply, operation);
     if (!body || !body->is_array())
         co_return;
-    m_billing.voicemails = recordsFromJson<VoicemailItem>(*body);
-    _notify(Area::Billing);
+    m_state.voicemails = recordsFromJson<VoicemailItem>(*body);
+    m_context._notify(ControllerArea::Billing);
 }
 
-QCoro::Task<void> QuorvexController::markVoicemailRead(QString id)
+QCoro::Task<void> BillingArea::markVoicemailRead(QString id)
 {
     bool localOnly = false;
-    for (VoicemailItem& voicemail : m_billing.voicemails) {
+    for (VoicemailItem& voicemail : m_state.voicemails) {
         if (voicemail.id != id)
             continue;
         voicemail.isRead = true;
         localOnly = localOnly || voicemail.idIsLocal;
     }
-    _notify(Area::Billing);
+    m_context._notify(ControllerArea::Billing);
     // An id made here names nothing on the service.
     if (localOnly)
         co_return;
     const QString path = QStringLiteral("/api/voicemails/") + rest::pathSegment(id) + QStringLiteral("/read");
-    const rest::Operation operation = _op("markVoicemailRead", 5s);
+    const rest::Operation operation = billingOp("markVoicemailRead", 5s);
     Json body = Json::object();
     body["is_read"] = true;
-    const rest::Reply reply = co_await rest::send(_session(), "PUT", _url(path), operation, json::dump(body));
+    const rest::Reply reply = co_await m_context._send("PUT", path, operation, json::dump(body));
     Q_UNUSED(reply); // the local change stays whatever the answer
 }
 
-QCoro::Task<std::optional<QByteArray>> QuorvexController::_fetchAudioBytes(QString path, rest::Operation operation)
+QCoro::Task<std::optional<QByteArray>> BillingArea::fetchVoicemailAudioBytes(QString id)
 {
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(path), operation);
-    if (reply.dropped)
-        co_return std::nullopt;
-    if (!rest::readSucceeded(reply.response) || reply.response.body.isEmpty()) {
-        rest::logFailure(operation, reply.response, "no audio");
-        co_return std::nullopt;
-    }
-    co_return reply.response.body;
-}
-
-QCoro::Task<std::optional<QByteArray>> QuorvexController::fetchVoicemailAudioBytes(QString id)
-{
-    for (const VoicemailItem& voicemail : std::as_const(m_billing.voicemails))
+    for (const VoicemailItem& voicemail : std::as_const(m_state.voicemails))
         if (voicemail.id == id && voicemail.idIsLocal)
             co_return std::nullopt;
     const QString path = QStringLiteral("/api/voicemails/") + rest::pathSegment(id) + QStringLiteral("/audio");
-    std::optional<QByteArray> bytes = co_await _fetchAudioBytes(path, _op("fetchVoicemailAudioBytes", 10s));
+    const rest::Operation operation = billingOp("fetchVoicemailAudioBytes", 10s);
+    std::optional<QByteArray> bytes = co_await fetchAudioBytes(m_context._session(), m_context._url(path), operation);
     co_return bytes;
 }
 
-QCoro::Task<void> QuorvexController::deleteVoicemail(QString id)
+QCoro::Task<void> BillingArea::deleteVoicemail(QString id)
 {
     // Gone from the list at once; what the service keeps comes back in its place.
     QList<std::pair<qsizetype, VoicemailItem>> removed;
     bool localOnly = false;
-    for (qsizetype i = 0; i < m_billing.voicemails.size(); ++i) {
-        const VoicemailItem& voicemail = m_billing.voicemails.at(i);
+    for (qsizetype i = 0; i < m_state.voicemails.size(); ++i) {
+        const VoicemailItem& voicemail = m_state.voicemails.at(i);
         if (voicemail.id != id)
             continue;
         removed.append({i, voicemail});
         localOnly = localOnly || voicemail.idIsLocal;
     }
-    m_billing.voicemails.removeIf([&id](const VoicemailItem& v) { return v.id == id; });
-    _notify(Area::Billing);
+    m_state.voicemails.removeIf([&id](const VoicemailItem& v) { return v.id == id; });
+    m_context._notify(ControllerArea::Billing);
 
     const QString refused = QStringLiteral("Could not delete this voicemail. It is still in your list.");
     std::optional<QString> error;
@@ -440,8 +450,8 @@ QCoro::Task<void> QuorvexController::deleteVoicemail(QString id)
         error = refused; // an id made here names nothing the service could delete
     } else {
         const QString path = QStringLiteral("/api/voicemails/") + rest::pathSegment(id);
-        const rest::Operation operation = _op("deleteVoicemail", 5s);
-        const rest::Reply reply = co_await rest::send(_session(), "DELETE", _url(path), operation);
+        const rest::Operation operation = billingOp("deleteVoicemail", 5s);
+        const rest::Reply reply = co_await m_context._send("DELETE", path, operation);
         if (reply.dropped)
             co_return;
         error = rest::writeResult(reply, operation, refused,
@@ -451,24 +461,23 @@ QCoro::Task<void> QuorvexController::deleteVoicemail(QString id)
     if (!error)
         co_return;
     // A read that landed meanwhile already holds the service's view.
-    const bool listedAgain = std::any_of(m_billing.voicemails.cbegin(), m_billing.voicemails.cend(),
+    const bool listedAgain = std::any_of(m_state.voicemails.cbegin(), m_state.voicemails.cend(),
                                          [&id](const VoicemailItem& v) { return v.id == id; });
     if (!listedAgain)
         for (const auto& [position, voicemail] : std::as_const(removed))
-            m_billing.voicemails.insert(std::min(position, m_billing.voicemails.size()), voicemail);
-    m_startup.lastActionError = error;
-    _notify({Area::Billing, Area::Startup});
+            m_state.voicemails.insert(std::min(position, m_state.voicemails.size()), voicemail);
+    m_context._setLastActionError(error);
+    m_context._notify({ControllerArea::Billing, ControllerArea::Startup});
 }
 
 // ---- CRM -------------------------------------------------------------------------------
 
-QCoro::Task<void> QuorvexController::fetchCrmContacts()
+QCoro::Task<void> BillingArea::fetchCrmContacts()
 {
-    if (!m_session.user)
+    if (!m_context.user())
         co_return;
-    const rest::Operation operation = _op("fetchCrmContacts", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/mobile/crm/contacts")),
-                                                  operation);
+    const rest::Operation operation = billingOp("fetchCrmContacts", 6s);
+    const rest::Reply reply = co_await m_context._send("GET", QStringLiteral("/api/mobile/crm/contacts"), operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
         co_return;
@@ -477,16 +486,16 @@ QCoro::Task<void> QuorvexController::fetchCrmContacts()
         rest::logFailure(operation, reply.response, "\"contacts\" is not a list");
         co_return;
     }
-    m_billing.crmContacts = contacts ? recordsFromJson<CrmContactItem>(*contacts) : QList<CrmContactItem>();
+    m_state.crmContacts = contacts ? recordsFromJson<CrmContactItem>(*contacts) : QList<CrmContactItem>();
     // The directory lists the contacts too.
-    _notify({Area::Billing, Area::Directory});
+    m_context._notify({ControllerArea::Billing, ControllerArea::Directory});
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::saveCrmContact(CrmContactDraft contact)
+QCoro::Task<std::optional<QString>> BillingArea::saveCrmContact(CrmContactDraft contact)
 {
-    const rest::Operation operation = _op("saveCrmContact", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/mobile/crm/contacts")),
-                                                  operation, json::dump(crmContactBody(contact)));
+    const rest::Operation operation = billingOp("saveCrmContact", 6s);
+    const rest::Reply reply = co_await m_context._send(
+        "POST", QStringLiteral("/api/mobile/crm/contacts"), operation, json::dump(crmContactBody(contact)));
     if (reply.dropped)
         co_return std::nullopt;
     const std::optional<QString> error = crmSaveError(reply, operation, QStringLiteral("Could not save contact"),
@@ -494,15 +503,15 @@ QCoro::Task<std::optional<QString>> QuorvexController::saveCrmContact(CrmContact
     if (error)
         co_return error;
     co_await fetchCrmContacts();
-    fetchReportsData(); // not awaited
+    m_context.liveOps()->fetchReportsData(); // not awaited
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::saveCrmNote(CrmNoteDraft note)
+QCoro::Task<std::optional<QString>> BillingArea::saveCrmNote(CrmNoteDraft note)
 {
-    const rest::Operation operation = _op("saveCrmNote", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/mobile/crm/notes")),
-                                                  operation, json::dump(crmNoteBody(note)));
+    const rest::Operation operation = billingOp("saveCrmNote", 6s);
+    const rest::Reply reply = co_await m_context._send(
+        "POST", QStringLiteral("/api/mobile/crm/notes"), operation, json::dump(crmNoteBody(note)));
     if (reply.dropped)
         co_return std::nullopt;
     const std::optional<QString> error = crmSaveError(reply, operation, QStringLiteral("Could not save note"),
@@ -510,53 +519,52 @@ QCoro::Task<std::optional<QString>> QuorvexController::saveCrmNote(CrmNoteDraft 
     if (error)
         co_return error;
     // The caller lookup for the number runs beside the contacts read; both are awaited.
-    QCoro::Task<std::optional<CrmCallerProfile>> lookup = lookupCrmCaller(note.number);
+    QCoro::Task<std::optional<CrmCallerProfile>> lookup = m_context.lookupCrmCaller(note.number);
     QCoro::Task<void> contacts = fetchCrmContacts();
     co_await contacts;
     const std::optional<CrmCallerProfile> profile = co_await lookup;
     Q_UNUSED(profile);
-    fetchReportsData(); // not awaited
+    m_context.liveOps()->fetchReportsData(); // not awaited
     co_return std::nullopt;
 }
 
 // ---- recordings ------------------------------------------------------------------------
 
-QCoro::Task<QList<RecordingLibraryItem>> QuorvexController::fetchRecordingLibrary(QString search)
+QCoro::Task<QList<RecordingLibraryItem>> BillingArea::fetchRecordingLibrary(QString search)
 {
     rest::Query query{{QStringLiteral("limit"), QStringLiteral("40")}};
     const QString text = search.trimmed();
     if (!text.isEmpty())
         query.append({QStringLiteral("q"), text});
-    const QUrl url = rest::url(QUrl(m_core.baseUrl), QStringLiteral("/api/recording-library"), query);
-    const rest::Operation operation = _op("fetchRecordingLibrary", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", url, operation);
+    const QUrl url = rest::url(QUrl(m_context.baseUrl()), QStringLiteral("/api/recording-library"), query);
+    const rest::Operation operation = billingOp("fetchRecordingLibrary", 6s);
+    const rest::Reply reply = co_await rest::send(m_context._session(), "GET", url, operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
         co_return QList<RecordingLibraryItem>();
     co_return recordsFromJson<RecordingLibraryItem>(json::arrayAt(*body, "rows"));
 }
 
-QCoro::Task<std::optional<RecordingTranscriptionPolicy>> QuorvexController::fetchRecordingTranscriptionPolicy()
+QCoro::Task<std::optional<RecordingTranscriptionPolicy>> BillingArea::fetchRecordingTranscriptionPolicy()
 {
-    const rest::Operation operation = _op("fetchRecordingTranscriptionPolicy", 5s);
-    const rest::Reply reply = co_await rest::send(
-        _session(), "GET", _url(QStringLiteral("/api/recording-library/transcription-policy")), operation);
+    const rest::Operation operation = billingOp("fetchRecordingTranscriptionPolicy", 5s);
+    const rest::Reply reply =
+        co_await m_context._send("GET", QStringLiteral("/api/recording-library/transcription-policy"), operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
         co_return std::nullopt;
     co_return RecordingTranscriptionPolicy::fromJson(*body);
 }
 
-QCoro::Task<RecordingPolicyResult> QuorvexController::updateRecordingTranscriptionPolicy(bool enabled,
+QCoro::Task<RecordingPolicyResult> BillingArea::updateRecordingTranscriptionPolicy(bool enabled,
                                                                                          bool autoTranscribe)
 {
     Json body = Json::object();
     body["recording_transcription_enabled"] = enabled;
     body["recording_auto_transcribe"] = enabled && autoTranscribe;
-    const rest::Operation operation = _op("updateRecordingTranscriptionPolicy", 6s);
-    const rest::Reply reply = co_await rest::send(
-        _session(), "PUT", _url(QStringLiteral("/api/recording-library/transcription-policy")), operation,
-        json::dump(body));
+    const rest::Operation operation = billingOp("updateRecordingTranscriptionPolicy", 6s);
+    const rest::Reply reply = co_await m_context._send(
+        "PUT", QStringLiteral("/api/recording-library/transcription-policy"), operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
         recordAnswer(QStringLiteral("Could not update policy."),
@@ -568,33 +576,32 @@ QCoro::Task<RecordingPolicyResult> QuorvexController::updateRecordingTranscripti
     co_return result;
 }
 
-QCoro::Task<RecordingTranscriptResult> QuorvexController::transcribeRecording(QString callId)
+QCoro::Task<RecordingTranscriptResult> BillingArea::transcribeRecording(QString callId)
 {
-    const rest::Operation operation = _op("transcribeRecording", 25s);
+    const rest::Operation operation = billingOp("transcribeRecording", 25s);
     const QByteArray empty = json::dump(Json::object());
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(recordingLibraryPath(callId, "/transcribe")),
-                                                  operation, empty);
+    const rest::Reply reply =
+        co_await m_context._send("POST", recordingLibraryPath(callId, "/transcribe"), operation, empty);
     co_return transcriptFrom(reply, operation, QStringLiteral("Transcription failed."),
                              QStringLiteral("Could not transcribe recording right now."));
 }
 
-QCoro::Task<RecordingTranscriptResult> QuorvexController::fetchRecordingTranscript(QString callId)
+QCoro::Task<RecordingTranscriptResult> BillingArea::fetchRecordingTranscript(QString callId)
 {
-    const rest::Operation operation = _op("fetchRecordingTranscript", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(recordingLibraryPath(callId, "/transcript")),
-                                                  operation);
+    const rest::Operation operation = billingOp("fetchRecordingTranscript", 6s);
+    const rest::Reply reply = co_await m_context._send("GET", recordingLibraryPath(callId, "/transcript"), operation);
     co_return transcriptFrom(reply, operation, QStringLiteral("No transcript available yet."),
                              QStringLiteral("Could not load transcript."));
 }
 
-QCoro::Task<RecordingShareLinkResult> QuorvexController::createRecordingShareLink(QString callId)
+QCoro::Task<RecordingShareLinkResult> BillingArea::createRecordingShareLink(QString callId)
 {
     Json body = Json::object();
     body["call_uuid"] = json::str(callId);
     body["days"] = 7;
-    const rest::Operation operation = _op("createRecordingShareLink", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/recording-shares")),
-                                                  operation, json::dump(body));
+    const rest::Operation operation = billingOp("createRecordingShareLink", 6s);
+    const rest::Reply reply =
+        co_await m_context._send("POST", QStringLiteral("/api/recording-shares"), operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
         recordAnswer(QStringLiteral("Could not create share link."),
@@ -606,25 +613,16 @@ QCoro::Task<RecordingShareLinkResult> QuorvexController::createRecordingShareLin
     co_return result;
 }
 
-QCoro::Task<std::optional<QByteArray>> QuorvexController::fetchRecordingBytes(QString callId)
+QCoro::Task<std::optional<QByteArray>> BillingArea::fetchRecordingBytes(QString callId)
 {
     const QString id = streamId(callId);
     // Without an id the address would be the recordings list itself.
     if (id.isEmpty())
         co_return std::nullopt;
-    std::optional<QByteArray> bytes = co_await _fetchAudioBytes(QStringLiteral("/api/recordings/") + id,
-                                                                _op("fetchRecordingBytes", 20s));
+    const rest::Operation operation = billingOp("fetchRecordingBytes", 20s);
+    const QUrl url = m_context._url(QStringLiteral("/api/recordings/") + id);
+    std::optional<QByteArray> bytes = co_await fetchAudioBytes(m_context._session(), url, operation);
     co_return bytes;
-}
-
-// The CRM contacts as the directory lists them.
-QList<DirectoryContact> QuorvexController::_crmDirectoryContacts() const
-{
-    QList<DirectoryContact> contacts;
-    contacts.reserve(m_billing.crmContacts.size());
-    for (const CrmContactItem& item : m_billing.crmContacts)
-        contacts.append({item.phone, item.displayName, item.company});
-    return contacts;
 }
 
 } // namespace quorvex

@@ -6,10 +6,15 @@
 // The hub load walks the table; every write is a few lines over `_pbxSend`, which sends
 // through the one REST reply path and, on success, reloads before it answers.
 
-#include "controller/api_service.h"
+#include "controller/admin_area.h"
+
+#include "controller/billing_area.h"
+#include "controller/controller_context.h"
+#include "controller/liveops_area.h"
 
 #include "services/rest_path.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <tuple>
@@ -21,8 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kNotSaved =
-    QStringLiteral("Not saved: could not reach the server. Check your connection and try again.");
 
 enum class Access { Everyone, Admin, SuperAdmin };
 
@@ -81,14 +84,20 @@ QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Ch
 
 } // namespace
 
-QCoro::Task<void> QuorvexController::fetchPbxHubData()
+AdminArea::AdminArea(ControllerContext& context, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
 {
-    QPointer<QuorvexController> self(this);
-    const quint64 generation = m_core.sessionGeneration;
-    ++m_admin.hubLoadsRunning;
-    _notify(Area::Admin);
-    const bool admin = isAdminUser();
-    const bool superAdmin = isSuperAdminUser();
+}
+
+QCoro::Task<void> AdminArea::fetchPbxHubData()
+{
+    QPointer<AdminArea> self(this);
+    const quint64 generation = m_context.sessionGeneration();
+    ++m_state.hubLoadsRunning;
+    m_context._notify(ControllerArea::Admin);
+    const bool admin = m_context.isAdminUser();
+    const bool superAdmin = m_context.isSuperAdminUser();
 
     // Each list is replaced as soon as its own answer arrives; a failed one keeps its list.
     std::vector<QCoro::Task<void>> loads;
@@ -97,57 +106,66 @@ QCoro::Task<void> QuorvexController::fetchPbxHubData()
             return;
         using Record = typename std::decay_t<decltype(kind)>::Record;
         auto replace = [this, list = kind.list](const std::vector<Json>& objects) {
-            m_admin.*list = recordsFromObjects<Record>(objects);
+            m_state.*list = recordsFromObjects<Record>(objects);
             if constexpr (std::is_same_v<Record, PbxExtension>) {
-                _syncOwnExtensionFeatures();
+                m_context._syncOwnExtensionFeatures();
                 // The placeholder snapshot counts the extensions held.
-                if (!m_liveOps.liveOps) {
-                    _notify({Area::Admin, Area::LiveOps});
+                if (!m_context.liveOps()->heldSnapshot()) {
+                    m_context._notify({ControllerArea::Admin, ControllerArea::LiveOps});
                     return;
                 }
             }
-            _notify(Area::Admin);
+            m_context._notify(ControllerArea::Admin);
         };
-        loads.push_back(_fetchListEndpoint(collection(kind), std::move(replace), true));
+        loads.push_back(m_context._fetchListEndpoint(collection(kind), std::move(replace), true));
     };
     std::apply([&](const auto&... kind) { (start(kind), ...); }, kHubKinds);
     for (auto& load : loads)
         co_await load;
 
     // A load of an ended session leaves the next session's flag and softphone alone.
-    if (!self || generation != m_core.sessionGeneration)
+    if (!self || generation != m_context.sessionGeneration())
         co_return;
-    --m_admin.hubLoadsRunning;
-    _notify(Area::Admin);
+    --m_state.hubLoadsRunning;
+    m_context._notify(ControllerArea::Admin);
     // The softphone registers again with what the new extension list holds; not awaited.
-    _registerActiveSipExtension();
+    m_context._registerActiveSipExtension();
 }
 
-void QuorvexController::_startAdminRefreshReads(RefreshReads& reads) { reads.push_back(fetchPbxHubData()); }
+void AdminArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads) { reads.push_back(fetchPbxHubData()); }
 
-QCoro::Task<rest::WriteOutcome> QuorvexController::_pbxSend(PbxWrite write)
+void AdminArea::endSession()
+{
+    m_state.endSession();
+}
+
+QCoro::Task<rest::WriteOutcome> AdminArea::_pbxSend(PbxWrite write)
 {
     QByteArray body;
     if (write.body)
         body = json::dump(*write.body);
     const rest::Operation operation = _op(write.operation, 6s);
-    const rest::Reply reply = co_await rest::send(_session(), write.method, _url(write.path), operation, body);
+    const rest::Reply reply =
+        co_await rest::send(m_context._session(), write.method, m_context._url(write.path), operation, body);
     rest::WriteRule rule;
     rule.refused = write.refused;
     if (write.refusedNamesStatus)
         rule.refused += QStringLiteral(" (") + QString::number(reply.response.status) + QStringLiteral(").");
-    rule.unreachable = kNotSaved;
+    rule.unreachable = kNotSavedUnreachable;
     const rest::WriteOutcome outcome = rest::write(reply, operation, rule);
     // Reached means the answer belongs to this session, so the controller is still there.
     const bool reload = outcome.done() || (write.reloadAfterRefusal && reply.reached());
-    if (reload && write.reload) {
-        QCoro::Task<void> reload = (this->*write.reload)();
-        co_await reload;
+    if (reload && write.reload == Reload::Hub) {
+        QCoro::Task<void> hub = fetchPbxHubData();
+        co_await hub;
+    } else if (reload && write.reload == Reload::Billing) {
+        QCoro::Task<void> billing = m_context.billing()->fetchBillingData();
+        co_await billing;
     }
     co_return outcome;
 }
 
-QCoro::Task<QString> QuorvexController::_pbxWrite(PbxWrite write)
+QCoro::Task<QString> AdminArea::_pbxWrite(PbxWrite write)
 {
     const QString success = write.success;
     const rest::WriteOutcome outcome = co_await _pbxSend(std::move(write));
@@ -160,42 +178,38 @@ QCoro::Task<QString> QuorvexController::_pbxWrite(PbxWrite write)
 
 // ---- extensions ----
 
-QCoro::Task<QString> QuorvexController::createExtension(QString tenantId, QString extensionNumber,
-                                                        QString callerIdName, QString callerIdNumber,
-                                                        QString sipPassword, QString voicemailPin,
-                                                        QString recordingPolicy, QString forwardTo)
+QCoro::Task<QString> AdminArea::createExtension(PbxExtensionDraft draft)
 {
-    if (callerIdNumber.isEmpty())
-        callerIdNumber = extensionNumber;
-    Json body{{"tenant_id", s(tenantId)},           {"extension_number", s(extensionNumber)},
-              {"caller_id_name", s(callerIdName)},  {"caller_id_number", s(callerIdNumber)},
-              {"sip_password", s(sipPassword)},     {"voicemail_pin", s(voicemailPin)},
-              {"recording_policy", s(recordingPolicy)}, {"forward_to", s(forwardTo)}};
+    const QString callerIdNumber = draft.callerIdNumber.isEmpty() ? draft.extensionNumber : draft.callerIdNumber;
+    Json body{{"tenant_id", s(draft.tenantId)},
+              {"extension_number", s(draft.extensionNumber)},
+              {"caller_id_name", s(draft.callerIdName)},
+              {"caller_id_number", s(callerIdNumber)},
+              {"sip_password", s(draft.sipPassword.value_or(QString()))},
+              {"voicemail_pin", s(draft.voicemailPin.value_or(QString()))},
+              {"recording_policy", s(draft.recordingPolicy)},
+              {"forward_to", s(draft.forwardTo)}};
     return _pbxWrite({.method = "POST",
                       .path = collection(kExtensions),
                       .body = std::move(body),
                       .operation = "createExtension",
-                      .success = QStringLiteral("Provisioned SIP Extension ") + extensionNumber
+                      .success = QStringLiteral("Provisioned SIP Extension ") + draft.extensionNumber
                           + QStringLiteral(" on FreeSWITCH!"),
                       .refused = QStringLiteral("Could not create extension"),
                       .refusedNamesStatus = true});
 }
 
-QCoro::Task<QString> QuorvexController::updateExtension(PbxExtension extension, QString callerIdName,
-                                                        QString callerIdNumber, bool webrtcEnabled, QString status,
-                                                        std::optional<QString> sipPassword,
-                                                        std::optional<QString> voicemailPin, QString recordingPolicy,
-                                                        QString forwardTo, bool dndEnabled)
+QCoro::Task<QString> AdminArea::updateExtension(PbxExtension extension, PbxExtensionDraft draft)
 {
     const QString path = item(kExtensions, extension.id);
-    Json settings{{"caller_id_name", s(callerIdName)},
-                  {"caller_id_number", s(callerIdNumber)},
-                  {"webrtc_enabled", webrtcEnabled},
-                  {"status", s(status)}};
-    if (sipPassword && !sipPassword->isEmpty())
-        settings["sip_password"] = s(*sipPassword);
-    if (voicemailPin && !voicemailPin->isEmpty())
-        settings["voicemail_pin"] = s(*voicemailPin);
+    Json settings{{"caller_id_name", s(draft.callerIdName)},
+                  {"caller_id_number", s(draft.callerIdNumber)},
+                  {"webrtc_enabled", draft.webrtcEnabled},
+                  {"status", s(draft.status)}};
+    if (draft.sipPassword && !draft.sipPassword->isEmpty())
+        settings["sip_password"] = s(*draft.sipPassword);
+    if (draft.voicemailPin && !draft.voicemailPin->isEmpty())
+        settings["voicemail_pin"] = s(*draft.voicemailPin);
     PbxWrite first{.method = "PUT",
                    .path = path,
                    .body = std::move(settings),
@@ -203,7 +217,7 @@ QCoro::Task<QString> QuorvexController::updateExtension(PbxExtension extension, 
                    .success = QString(),
                    .refused = QStringLiteral("Extension update failed"),
                    .refusedNamesStatus = true,
-                   .reload = nullptr};
+                   .reload = Reload::None};
     const rest::WriteOutcome saved = co_await _pbxSend(std::move(first));
     if (saved.dropped)
         co_return QString();
@@ -213,9 +227,9 @@ QCoro::Task<QString> QuorvexController::updateExtension(PbxExtension extension, 
     const QString updated = QStringLiteral("Updated Ext ") + extension.extensionNumber;
     PbxWrite features{.method = "PUT",
                       .path = path + QStringLiteral("/features"),
-                      .body = Json{{"recording_policy", s(recordingPolicy)},
-                                   {"forward_to", s(forwardTo)},
-                                   {"dnd_enabled", dndEnabled}},
+                      .body = Json{{"recording_policy", s(draft.recordingPolicy)},
+                                   {"forward_to", s(draft.forwardTo)},
+                                   {"dnd_enabled", draft.dndEnabled}},
                       .operation = "updateExtension",
                       .success = QString(),
                       .refused = updated + QStringLiteral(" settings, but its call features were not saved"),
@@ -230,7 +244,7 @@ QCoro::Task<QString> QuorvexController::updateExtension(PbxExtension extension, 
     co_return updated + QStringLiteral(" settings on FreeSWITCH.");
 }
 
-QCoro::Task<QString> QuorvexController::deleteExtension(QString id)
+QCoro::Task<QString> AdminArea::deleteExtension(QString id)
 {
     return _pbxWrite({.method = "DELETE",
                       .path = item(kExtensions, id),
@@ -241,51 +255,50 @@ QCoro::Task<QString> QuorvexController::deleteExtension(QString id)
 
 // ---- queues, ring groups, IVR menus ----
 
-QCoro::Task<QString> QuorvexController::createQueue(QString tenantId, QString name, QString queueExtension,
-                                                    QString strategy, int maxWaitSec, int slaTargetSec,
-                                                    QStringList agents, QString overflowType, QString overflowTarget,
-                                                    bool callbackEnabled, QStringList backupAgents,
-                                                    int backupAfterSec)
+QCoro::Task<QString> AdminArea::createQueue(PbxQueueDraft draft)
 {
-    Json body{{"tenant_id", s(tenantId)},         {"name", s(name)},
-              {"queue_extension", s(queueExtension)}, {"strategy", s(strategy)},
-              {"max_wait_sec", maxWaitSec},       {"sla_target_sec", slaTargetSec},
-              {"agents", texts(agents)},          {"overflow_type", s(overflowType)},
-              {"overflow_target", s(overflowTarget)}, {"callback_enabled", callbackEnabled},
-              {"backup_agents", texts(backupAgents)}, {"backup_after_sec", backupAfterSec}};
+    Json body{{"tenant_id", s(draft.tenantId)},
+              {"name", s(draft.name)},
+              {"queue_extension", s(draft.queueExtension)},
+              {"strategy", s(draft.strategy)},
+              {"max_wait_sec", draft.maxWaitSec},
+              {"sla_target_sec", draft.slaTargetSec},
+              {"agents", texts(draft.agents)},
+              {"overflow_type", s(draft.overflowType)},
+              {"overflow_target", s(draft.overflowTarget)},
+              {"callback_enabled", draft.callbackEnabled},
+              {"backup_agents", texts(draft.backupAgents)},
+              {"backup_after_sec", draft.backupAfterSec}};
     return _pbxWrite({.method = "POST",
                       .path = collection(kQueues),
                       .body = std::move(body),
                       .operation = "createQueue",
-                      .success = QStringLiteral("Created ACD Queue ") + queueExtension + QStringLiteral(" (") + name
-                          + QStringLiteral(")."),
+                      .success = QStringLiteral("Created ACD Queue ") + draft.queueExtension + QStringLiteral(" (")
+                          + draft.name + QStringLiteral(")."),
                       .refused = QStringLiteral("Could not create queue.")});
 }
 
-QCoro::Task<QString> QuorvexController::updateQueue(QString id, QString name, QString strategy, int maxWaitSec,
-                                                    QStringList agents, QString overflowType, QString overflowTarget,
-                                                    bool callbackEnabled, QStringList backupAgents,
-                                                    int backupAfterSec, QString status)
+QCoro::Task<QString> AdminArea::updateQueue(QString id, PbxQueueDraft draft)
 {
-    Json body{{"name", s(name)},
-              {"strategy", s(strategy)},
-              {"max_wait_sec", maxWaitSec},
-              {"agents", texts(agents)},
-              {"overflow_type", s(overflowType)},
-              {"overflow_target", s(overflowTarget)},
-              {"callback_enabled", callbackEnabled},
-              {"backup_agents", texts(backupAgents)},
-              {"backup_after_sec", backupAfterSec},
-              {"status", s(status)}};
+    Json body{{"name", s(draft.name)},
+              {"strategy", s(draft.strategy)},
+              {"max_wait_sec", draft.maxWaitSec},
+              {"agents", texts(draft.agents)},
+              {"overflow_type", s(draft.overflowType)},
+              {"overflow_target", s(draft.overflowTarget)},
+              {"callback_enabled", draft.callbackEnabled},
+              {"backup_agents", texts(draft.backupAgents)},
+              {"backup_after_sec", draft.backupAfterSec},
+              {"status", s(draft.status)}};
     return _pbxWrite({.method = "PUT",
                       .path = item(kQueues, id),
                       .body = std::move(body),
                       .operation = "updateQueue",
-                      .success = QStringLiteral("Updated Queue ") + quoted(name) + QLatin1Char('.'),
+                      .success = QStringLiteral("Updated Queue ") + quoted(draft.name) + QLatin1Char('.'),
                       .refused = QStringLiteral("Queue update failed.")});
 }
 
-QCoro::Task<QString> QuorvexController::deleteQueue(QString id)
+QCoro::Task<QString> AdminArea::deleteQueue(QString id)
 {
     return _pbxWrite({.method = "DELETE",
                       .path = item(kQueues, id),
@@ -294,42 +307,42 @@ QCoro::Task<QString> QuorvexController::deleteQueue(QString id)
                       .refused = QStringLiteral("Could not delete queue.")});
 }
 
-QCoro::Task<QString> QuorvexController::createRingGroup(QString tenantId, QString name, QString groupExtension,
-                                                        QString strategy, QStringList members, int ringTimeout,
-                                                        QString fallbackType, QString fallbackTarget)
+QCoro::Task<QString> AdminArea::createRingGroup(PbxRingGroupDraft draft)
 {
-    Json body{{"tenant_id", s(tenantId)},     {"name", s(name)},
-              {"group_extension", s(groupExtension)}, {"strategy", s(strategy)},
-              {"members", texts(members)},    {"ring_timeout", ringTimeout},
-              {"fallback_type", s(fallbackType)}, {"fallback_target", s(fallbackTarget)}};
+    Json body{{"tenant_id", s(draft.tenantId)},
+              {"name", s(draft.name)},
+              {"group_extension", s(draft.groupExtension)},
+              {"strategy", s(draft.strategy)},
+              {"members", texts(draft.members)},
+              {"ring_timeout", draft.ringTimeout},
+              {"fallback_type", s(draft.fallbackType)},
+              {"fallback_target", s(draft.fallbackTarget)}};
     return _pbxWrite({.method = "POST",
                       .path = collection(kRingGroups),
                       .body = std::move(body),
                       .operation = "createRingGroup",
-                      .success = QStringLiteral("Created Ring Group ") + groupExtension + QStringLiteral(" (") + name
-                          + QStringLiteral(")."),
+                      .success = QStringLiteral("Created Ring Group ") + draft.groupExtension + QStringLiteral(" (")
+                          + draft.name + QStringLiteral(")."),
                       .refused = QStringLiteral("Could not create ring group.")});
 }
 
-QCoro::Task<QString> QuorvexController::updateRingGroup(PbxRingGroup group, QString name, QString strategy,
-                                                        QStringList members, int ringTimeout, QString fallbackType,
-                                                        QString fallbackTarget)
+QCoro::Task<QString> AdminArea::updateRingGroup(PbxRingGroup group, PbxRingGroupDraft draft)
 {
-    Json body{{"name", s(name)},
-              {"strategy", s(strategy)},
-              {"members", texts(members)},
-              {"ring_timeout", ringTimeout},
-              {"fallback_type", s(fallbackType)},
-              {"fallback_target", s(fallbackTarget)}};
+    Json body{{"name", s(draft.name)},
+              {"strategy", s(draft.strategy)},
+              {"members", texts(draft.members)},
+              {"ring_timeout", draft.ringTimeout},
+              {"fallback_type", s(draft.fallbackType)},
+              {"fallback_target", s(draft.fallbackTarget)}};
     return _pbxWrite({.method = "PUT",
                       .path = item(kRingGroups, group.id),
                       .body = std::move(body),
                       .operation = "updateRingGroup",
-                      .success = QStringLiteral("Updated Ring Group ") + quoted(name) + QLatin1Char('.'),
+                      .success = QStringLiteral("Updated Ring Group ") + quoted(draft.name) + QLatin1Char('.'),
                       .refused = QStringLiteral("Ring group update failed.")});
 }
 
-QCoro::Task<QString> QuorvexController::deleteRingGroup(QString id)
+QCoro::Task<QString> AdminArea::deleteRingGroup(QString id)
 {
     return _pbxWrite({.method = "DELETE",
                       .path = item(kRingGroups, id),
@@ -338,46 +351,43 @@ QCoro::Task<QString> QuorvexController::deleteRingGroup(QString id)
                       .refused = QStringLiteral("Could not delete ring group.")});
 }
 
-QCoro::Task<QString> QuorvexController::createIvr(QString tenantId, QString name, QString greetingAudioPath,
-                                                  int timeout, TextMap keys)
+QCoro::Task<QString> AdminArea::createIvr(PbxIvrDraft draft)
 {
-    Json body{{"tenant_id", s(tenantId)},
-              {"name", s(name)},
-              {"greeting_audio_path", s(greetingAudioPath)},
-              {"timeout", timeout},
-              {"digit_actions", PbxIvr::actionsForServer(keys)}};
+    Json body{{"tenant_id", s(draft.tenantId)},
+              {"name", s(draft.name)},
+              {"greeting_audio_path", s(draft.greetingAudioPath)},
+              {"timeout", draft.timeout},
+              {"digit_actions", PbxIvr::actionsForServer(draft.keys)}};
     return _pbxWrite({.method = "POST",
                       .path = collection(kIvrs),
                       .body = std::move(body),
                       .operation = "createIvr",
-                      .success = QStringLiteral("Created IVR Menu ") + quoted(name) + QLatin1Char('.'),
+                      .success = QStringLiteral("Created IVR Menu ") + quoted(draft.name) + QLatin1Char('.'),
                       .refused = QStringLiteral("Could not create IVR.")});
 }
 
-QCoro::Task<QString> QuorvexController::updateIvr(QString id, QString name, QString greetingAudioPath, int timeout,
-                                                  QString status, TextMap keys)
+QCoro::Task<QString> AdminArea::updateIvr(QString id, PbxIvrDraft draft)
 {
-    // The stored menu's own entries go back with the edited keys.
     Json existing = Json::object();
-    for (const PbxIvr& ivr : std::as_const(m_admin.ivrs))
+    for (const PbxIvr& ivr : std::as_const(m_state.ivrs))
         if (ivr.id == id) {
             existing = ivr.digitActions;
             break;
         }
-    Json body{{"name", s(name)},
-              {"greeting_audio_path", s(greetingAudioPath)},
-              {"timeout", timeout},
-              {"status", s(status)},
-              {"digit_actions", PbxIvr::actionsForServer(keys, existing)}};
+    Json body{{"name", s(draft.name)},
+              {"greeting_audio_path", s(draft.greetingAudioPath)},
+              {"timeout", draft.timeout},
+              {"status", s(draft.status)},
+              {"digit_actions", PbxIvr::actionsForServer(draft.keys, existing)}};
     return _pbxWrite({.method = "PUT",
                       .path = item(kIvrs, id),
                       .body = std::move(body),
                       .operation = "updateIvr",
-                      .success = QStringLiteral("Updated IVR ") + quoted(name) + QLatin1Char('.'),
+                      .success = QStringLiteral("Updated IVR ") + quoted(draft.name) + QLatin1Char('.'),
                       .refused = QStringLiteral("IVR update failed.")});
 }
 
-QCoro::Task<QString> QuorvexController::deleteIvr(QString id)
+QCoro::Task<QString> AdminArea::deleteIvr(QString id)
 {
     return _pbxWrite({.method = "DELETE",
                       .path = item(kIvrs, id),
@@ -388,37 +398,37 @@ QCoro::Task<QString> QuorvexController::deleteIvr(QString id)
 
 // ---- phone numbers, conference rooms ----
 
-QCoro::Task<QString> QuorvexController::createDid(QString tenantId, QString phoneNumber, QString countryCode,
-                                                  QString routingType, QString routingTargetLabel,
-                                                  double monthlyRental, std::optional<double> inboundRatePerMin)
+QCoro::Task<QString> AdminArea::createDid(PbxDidDraft draft)
 {
-    Json body{{"tenant_id", s(tenantId)},         {"phone_number", s(phoneNumber)},
-              {"country_code", s(countryCode)},   {"routing_type", s(routingType)},
-              {"routing_target_label", s(routingTargetLabel)}, {"monthly_rental", monthlyRental}};
+    const QString routingTargetLabel = draft.routingTargetLabel.value_or(QString());
+    Json body{{"tenant_id", s(draft.tenantId)},
+              {"phone_number", s(draft.phoneNumber)},
+              {"country_code", s(draft.countryCode)},
+              {"routing_type", s(draft.routingType.value_or(QString()))},
+              {"routing_target_label", s(routingTargetLabel)},
+              {"monthly_rental", draft.monthlyRental}};
     // Only the super administrator prices inbound minutes.
-    if (isSuperAdminUser() && inboundRatePerMin)
-        body["inbound_rate_per_min"] = *inboundRatePerMin;
+    if (m_context.isSuperAdminUser() && draft.inboundRatePerMin)
+        body["inbound_rate_per_min"] = *draft.inboundRatePerMin;
     return _pbxWrite({.method = "POST",
                       .path = collection(kDids),
                       .body = std::move(body),
                       .operation = "createDid",
-                      .success = QStringLiteral("Assigned Inbound DID ") + phoneNumber + QStringLiteral(" → ")
+                      .success = QStringLiteral("Assigned Inbound DID ") + draft.phoneNumber + QStringLiteral(" → ")
                           + routingTargetLabel + QLatin1Char('.'),
                       .refused = QStringLiteral("Could not create DID.")});
 }
 
-QCoro::Task<QString> QuorvexController::updateDid(PbxDid did, std::optional<QString> routingType,
-                                                  std::optional<QString> routingTargetLabel, QString status,
-                                                  std::optional<double> inboundRatePerMin)
+QCoro::Task<QString> AdminArea::updateDid(PbxDid did, PbxDidDraft draft)
 {
     Json body = Json::object();
-    if (routingType)
-        body["routing_type"] = s(*routingType);
-    if (routingTargetLabel)
-        body["routing_target_label"] = s(*routingTargetLabel);
-    body["status"] = s(status);
-    if (isSuperAdminUser() && inboundRatePerMin)
-        body["inbound_rate_per_min"] = *inboundRatePerMin;
+    if (draft.routingType)
+        body["routing_type"] = s(*draft.routingType);
+    if (draft.routingTargetLabel)
+        body["routing_target_label"] = s(*draft.routingTargetLabel);
+    body["status"] = s(draft.status);
+    if (m_context.isSuperAdminUser() && draft.inboundRatePerMin)
+        body["inbound_rate_per_min"] = *draft.inboundRatePerMin;
     return _pbxWrite({.method = "PUT",
                       .path = item(kDids, did.id),
                       .body = std::move(body),
@@ -427,7 +437,7 @@ QCoro::Task<QString> QuorvexController::updateDid(PbxDid did, std::optional<QStr
                       .refused = QStringLiteral("DID update failed.")});
 }
 
-QCoro::Task<QString> QuorvexController::deleteDid(QString id)
+QCoro::Task<QString> AdminArea::deleteDid(QString id)
 {
     return _pbxWrite({.method = "DELETE",
                       .path = item(kDids, id),
@@ -436,42 +446,41 @@ QCoro::Task<QString> QuorvexController::deleteDid(QString id)
                       .refused = QStringLiteral("Could not delete DID.")});
 }
 
-QCoro::Task<QString> QuorvexController::createConference(QString tenantId, QString name, QString roomNumber,
-                                                         QString memberPin, QString moderatorPin,
-                                                         bool recordConference, int maxMembers)
+QCoro::Task<QString> AdminArea::createConference(PbxConferenceDraft draft)
 {
-    Json body{{"tenant_id", s(tenantId)},   {"name", s(name)},
-              {"room_number", s(roomNumber)}, {"member_pin", s(memberPin)},
-              {"moderator_pin", s(moderatorPin)}, {"record_conference", recordConference},
-              {"max_members", maxMembers}};
+    Json body{{"tenant_id", s(draft.tenantId)},
+              {"name", s(draft.name)},
+              {"room_number", s(draft.roomNumber)},
+              {"member_pin", s(draft.memberPin)},
+              {"moderator_pin", s(draft.moderatorPin)},
+              {"record_conference", draft.recordConference},
+              {"max_members", draft.maxMembers}};
     return _pbxWrite({.method = "POST",
                       .path = collection(kConferences),
                       .body = std::move(body),
                       .operation = "createConference",
-                      .success = QStringLiteral("Created Conference Bridge ") + roomNumber + QStringLiteral(" (")
-                          + name + QStringLiteral(")."),
+                      .success = QStringLiteral("Created Conference Bridge ") + draft.roomNumber + QStringLiteral(" (")
+                          + draft.name + QStringLiteral(")."),
                       .refused = QStringLiteral("Could not create conference.")});
 }
 
-QCoro::Task<QString> QuorvexController::updateConference(PbxConference conference, QString name, QString memberPin,
-                                                         QString moderatorPin, bool recordConference, int maxMembers,
-                                                         QString status)
+QCoro::Task<QString> AdminArea::updateConference(PbxConference conference, PbxConferenceDraft draft)
 {
-    Json body{{"name", s(name)},
-              {"member_pin", s(memberPin)},
-              {"moderator_pin", s(moderatorPin)},
-              {"record_conference", recordConference},
-              {"max_members", maxMembers},
-              {"status", s(status)}};
+    Json body{{"name", s(draft.name)},
+              {"member_pin", s(draft.memberPin)},
+              {"moderator_pin", s(draft.moderatorPin)},
+              {"record_conference", draft.recordConference},
+              {"max_members", draft.maxMembers},
+              {"status", s(draft.status)}};
     return _pbxWrite({.method = "PUT",
                       .path = item(kConferences, conference.id),
                       .body = std::move(body),
                       .operation = "updateConference",
-                      .success = QStringLiteral("Updated Conference ") + quoted(name) + QLatin1Char('.'),
+                      .success = QStringLiteral("Updated Conference ") + quoted(draft.name) + QLatin1Char('.'),
                       .refused = QStringLiteral("Conference update failed.")});
 }
 
-QCoro::Task<QString> QuorvexController::deleteConference(QString id)
+QCoro::Task<QString> AdminArea::deleteConference(QString id)
 {
     return _pbxWrite({.method = "DELETE",
                       .path = item(kConferences, id),
@@ -482,25 +491,26 @@ QCoro::Task<QString> QuorvexController::deleteConference(QString id)
 
 // ---- time conditions, recordings ----
 
-QCoro::Task<QString> QuorvexController::createTimeCondition(QString tenantId, QString name, QString timezone,
-                                                            QString businessHours, QString openDestType,
-                                                            QString openDestTarget, QString closedDestType,
-                                                            QString closedDestTarget, bool holidayMode)
+QCoro::Task<QString> AdminArea::createTimeCondition(PbxTimeConditionDraft draft)
 {
-    Json body{{"tenant_id", s(tenantId)},           {"name", s(name)},
-              {"timezone", s(timezone)},            {"business_hours", s(businessHours)},
-              {"open_dest_type", s(openDestType)},  {"open_dest_target", s(openDestTarget)},
-              {"closed_dest_type", s(closedDestType)}, {"closed_dest_target", s(closedDestTarget)},
-              {"holiday_mode", holidayMode}};
+    Json body{{"tenant_id", s(draft.tenantId)},
+              {"name", s(draft.name)},
+              {"timezone", s(draft.timezone)},
+              {"business_hours", s(draft.businessHours)},
+              {"open_dest_type", s(draft.openDestType)},
+              {"open_dest_target", s(draft.openDestTarget)},
+              {"closed_dest_type", s(draft.closedDestType)},
+              {"closed_dest_target", s(draft.closedDestTarget)},
+              {"holiday_mode", draft.holidayMode}};
     return _pbxWrite({.method = "POST",
                       .path = collection(kTimeConditions),
                       .body = std::move(body),
                       .operation = "createTimeCondition",
-                      .success = QStringLiteral("Created Time Condition ") + quoted(name) + QLatin1Char('.'),
+                      .success = QStringLiteral("Created Time Condition ") + quoted(draft.name) + QLatin1Char('.'),
                       .refused = QStringLiteral("Could not create time condition.")});
 }
 
-QCoro::Task<QString> QuorvexController::deleteTimeCondition(QString id)
+QCoro::Task<QString> AdminArea::deleteTimeCondition(QString id)
 {
     return _pbxWrite({.method = "DELETE",
                       .path = item(kTimeConditions, id),
@@ -509,7 +519,7 @@ QCoro::Task<QString> QuorvexController::deleteTimeCondition(QString id)
                       .refused = QStringLiteral("Could not delete time condition.")});
 }
 
-QCoro::Task<QString> QuorvexController::toggleTimeConditionHoliday(PbxTimeCondition condition, bool holidayMode)
+QCoro::Task<QString> AdminArea::toggleTimeConditionHoliday(PbxTimeCondition condition, bool holidayMode)
 {
     // Like every write: only what the service accepted shows, after the reload.
     const QString mode = holidayMode ? QStringLiteral("ON") : QStringLiteral("OFF");
@@ -522,22 +532,24 @@ QCoro::Task<QString> QuorvexController::toggleTimeConditionHoliday(PbxTimeCondit
                           + condition.name + QLatin1Char('.')});
 }
 
-QCoro::Task<QString> QuorvexController::createRecording(QString tenantId, QString name, QString category,
-                                                        QString sourceType, QString textPrompt, QString audioUrl,
-                                                        int durationSec)
+QCoro::Task<QString> AdminArea::createRecording(PbxRecordingDraft draft)
 {
-    Json body{{"tenant_id", s(tenantId)},   {"name", s(name)},       {"category", s(category)},
-              {"source_type", s(sourceType)}, {"text_prompt", s(textPrompt)}, {"audio_url", s(audioUrl)},
-              {"duration_sec", durationSec}};
+    Json body{{"tenant_id", s(draft.tenantId)},
+              {"name", s(draft.name)},
+              {"category", s(draft.category)},
+              {"source_type", s(draft.sourceType)},
+              {"text_prompt", s(draft.textPrompt)},
+              {"audio_url", s(draft.audioUrl)},
+              {"duration_sec", draft.durationSec}};
     return _pbxWrite({.method = "POST",
                       .path = collection(kRecordings),
                       .body = std::move(body),
                       .operation = "createRecording",
-                      .success = QStringLiteral("Added Recording / Prompt ") + quoted(name) + QLatin1Char('.'),
+                      .success = QStringLiteral("Added Recording / Prompt ") + quoted(draft.name) + QLatin1Char('.'),
                       .refused = QStringLiteral("Could not create recording.")});
 }
 
-QCoro::Task<QString> QuorvexController::deleteRecording(QString id)
+QCoro::Task<QString> AdminArea::deleteRecording(QString id)
 {
     return _pbxWrite({.method = "DELETE",
                       .path = item(kRecordings, id),
@@ -548,26 +560,29 @@ QCoro::Task<QString> QuorvexController::deleteRecording(QString id)
 
 // ---- carrier trunks, blacklist, outbound routes ----
 
-QCoro::Task<QString> QuorvexController::createCarrierTrunk(QString carrierName, QString host, int port,
-                                                           QString transport, QString username, QString password,
-                                                           QString prefix, bool registerRequired, QString fromDomain,
-                                                           bool srtpEnabled)
+QCoro::Task<QString> AdminArea::createCarrierTrunk(PbxCarrierTrunkDraft draft)
 {
-    // A trunk belongs to the platform, not to a company: no tenant.
-    Json body{{"carrier_name", s(carrierName)}, {"host", s(host)},       {"port", port},
-              {"transport", s(transport)},      {"username", s(username)}, {"password", s(password)},
-              {"prefix", s(prefix)},            {"priority", 1},         {"register_required", registerRequired},
-              {"from_domain", s(fromDomain)},   {"srtp_enabled", srtpEnabled}};
+    Json body{{"carrier_name", s(draft.carrierName)},
+              {"host", s(draft.host)},
+              {"port", draft.port},
+              {"transport", s(draft.transport)},
+              {"username", s(draft.username)},
+              {"password", s(draft.password)},
+              {"prefix", s(draft.prefix)},
+              {"priority", 1},
+              {"register_required", draft.registerRequired},
+              {"from_domain", s(draft.fromDomain)},
+              {"srtp_enabled", draft.srtpEnabled}};
     return _pbxWrite({.method = "POST",
                       .path = collection(kCarrierTrunks),
                       .body = std::move(body),
                       .operation = "createCarrierTrunk",
-                      .success = QStringLiteral("Added SIP Trunk ") + quoted(carrierName) + QStringLiteral(" (") + host
-                          + QLatin1Char(':') + QString::number(port) + QStringLiteral(")."),
+                      .success = QStringLiteral("Added SIP Trunk ") + quoted(draft.carrierName) + QStringLiteral(" (")
+                          + draft.host + QLatin1Char(':') + QString::number(draft.port) + QStringLiteral(")."),
                       .refused = QStringLiteral("Could not add carrier trunk.")});
 }
 
-QCoro::Task<QString> QuorvexController::deleteCarrierTrunk(QString id)
+QCoro::Task<QString> AdminArea::deleteCarrierTrunk(QString id)
 {
     return _pbxWrite({.method = "DELETE",
                       .path = item(kCarrierTrunks, id),
@@ -576,8 +591,8 @@ QCoro::Task<QString> QuorvexController::deleteCarrierTrunk(QString id)
                       .refused = QStringLiteral("Could not remove trunk.")});
 }
 
-QCoro::Task<QString> QuorvexController::createBlacklistEntry(QString tenantId, QString numberOrPrefix, QString reason,
-                                                             QString direction)
+QCoro::Task<QString> AdminArea::createBlacklistEntry(QString tenantId, QString numberOrPrefix, QString reason,
+                                                     QString direction)
 {
     Json body{{"tenant_id", s(tenantId)},
               {"number_or_prefix", s(numberOrPrefix)},
@@ -592,7 +607,7 @@ QCoro::Task<QString> QuorvexController::createBlacklistEntry(QString tenantId, Q
                       .refused = QStringLiteral("Could not add blacklist rule.")});
 }
 
-QCoro::Task<QString> QuorvexController::deleteBlacklistEntry(QString id)
+QCoro::Task<QString> AdminArea::deleteBlacklistEntry(QString id)
 {
     // A refused removal keeps the rule: the number is still blocked at the service.
     return _pbxWrite({.method = "DELETE",
@@ -602,48 +617,52 @@ QCoro::Task<QString> QuorvexController::deleteBlacklistEntry(QString id)
                       .refused = QStringLiteral("Could not remove blacklist rule.")});
 }
 
-QCoro::Task<QString> QuorvexController::createOutboundRoute(QString tenantId, QString name, QString dialPrefix,
-                                                            QString outboundCid, QString primaryTrunk,
-                                                            QString backupTrunk, int stripDigits, QString prepend,
-                                                            int priority, bool pinProtected)
+QCoro::Task<QString> AdminArea::createOutboundRoute(PbxOutboundRouteDraft draft)
 {
-    Json body{{"tenant_id", s(tenantId)},       {"name", s(name)},
-              {"dial_prefix", s(dialPrefix)},   {"outbound_cid", s(outboundCid)},
-              {"primary_trunk", s(primaryTrunk)}, {"backup_trunk", s(backupTrunk)},
-              {"strip_digits", stripDigits},    {"prepend", s(prepend)},
-              {"priority", priority},           {"pin_protected", pinProtected}};
+    Json body{{"tenant_id", s(draft.tenantId)},
+              {"name", s(draft.name)},
+              {"dial_prefix", s(draft.dialPrefix)},
+              {"outbound_cid", s(draft.outboundCid)},
+              {"primary_trunk", s(draft.primaryTrunk)},
+              {"backup_trunk", s(draft.backupTrunk)},
+              {"strip_digits", draft.stripDigits},
+              {"prepend", s(draft.prepend)},
+              {"priority", draft.priority},
+              {"pin_protected", draft.pinProtected}};
     return _pbxWrite({.method = "POST",
                       .path = collection(kOutboundRoutes),
                       .body = std::move(body),
                       .operation = "createOutboundRoute",
-                      .success = QStringLiteral("Created Outbound Route ") + quoted(name) + QStringLiteral(" (")
-                          + dialPrefix + QStringLiteral(")."),
+                      .success = QStringLiteral("Created Outbound Route ") + quoted(draft.name) + QStringLiteral(" (")
+                          + draft.dialPrefix + QStringLiteral(")."),
                       .refused = QStringLiteral("Could not create outbound route.")});
 }
 
 // ---- companies, SIP passwords ----
 
-QCoro::Task<QString> QuorvexController::createTenant(QString companyName, QString domain, QString subdomain,
-                                                     QString billingType, double walletBalance, int maxExtensions,
-                                                     int maxChannels)
+QCoro::Task<QString> AdminArea::createTenant(TenantDraft draft)
 {
     // A refusal is reported as one: no company appears that the service does not hold.
-    Json body{{"company_name", s(companyName)}, {"domain", s(domain)},
-              {"subdomain", s(subdomain)},      {"billing_type", s(billingType)},
-              {"wallet_balance", walletBalance}, {"max_extensions", maxExtensions},
-              {"max_channels", maxChannels},    {"currency", "USD"}};
+    Json body{{"company_name", s(draft.companyName)},
+              {"domain", s(draft.domain)},
+              {"subdomain", s(draft.subdomain)},
+              {"billing_type", s(draft.billingType)},
+              {"wallet_balance", draft.walletBalance},
+              {"max_extensions", draft.maxExtensions},
+              {"max_channels", draft.maxChannels},
+              {"currency", "USD"}};
     return _pbxWrite({.method = "POST",
                       .path = QStringLiteral("/api/tenants"),
                       .body = std::move(body),
                       .operation = "createTenant",
-                      .success = QStringLiteral("Created company ") + companyName + QStringLiteral(" (") + domain
-                          + QStringLiteral(")."),
+                      .success = QStringLiteral("Created company ") + draft.companyName + QStringLiteral(" (")
+                          + draft.domain + QStringLiteral(")."),
                       .refused = QStringLiteral("Could not create company"),
                       .refusedNamesStatus = true,
-                      .reload = &QuorvexController::fetchBillingData});
+                      .reload = Reload::Billing});
 }
 
-QCoro::Task<QuorvexController::PasswordReset> QuorvexController::resetExtensionPassword(PbxExtension extension)
+QCoro::Task<AdminArea::PasswordReset> AdminArea::resetExtensionPassword(PbxExtension extension)
 {
     const QString password = generateStrongSipPassword();
     PbxWrite write{.method = "PUT",
@@ -666,7 +685,7 @@ QCoro::Task<QuorvexController::PasswordReset> QuorvexController::resetExtensionP
     co_return result;
 }
 
-QString QuorvexController::generateStrongSipPassword()
+QString AdminArea::generateStrongSipPassword()
 {
     // No I, O, l, 0 or 1: the password is read off a screen and typed into a desk phone.
     static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789!@#$%";
@@ -684,10 +703,10 @@ QString QuorvexController::generateStrongSipPassword()
     return password;
 }
 
-QString QuorvexController::_nextExtensionNumber(const QString& tenantId) const
+QString AdminArea::_nextExtensionNumber(const QString& tenantId) const
 {
     qint64 highest = 1000;
-    for (const PbxExtension& extension : m_admin.extensions) {
+    for (const PbxExtension& extension : m_state.extensions) {
         // Another company's numbers do not count; with no company, only numbers without one do.
         if (!extension.tenantId.isEmpty() && extension.tenantId != tenantId)
             continue;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "controller/billing_state.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQmlIntegration>
+
+#include <optional>
+#include <vector>
+
+namespace quorvex {
+
+class ControllerContext;
+
+// Billing, rates, voicemail, CRM contacts and recordings (UI thread). The controller's
+// `billing`; notifies through `changed` (and the controller's `changed()` once).
+class BillingArea : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller's billing area.")
+    Q_PROPERTY(QList<quorvex::TenantBilling> tenants READ tenants NOTIFY changed)
+    Q_PROPERTY(QList<quorvex::WalletTransaction> transactions READ transactions NOTIFY changed)
+    Q_PROPERTY(QVariant planUsage READ planUsageValue NOTIFY changed)
+    Q_PROPERTY(QList<quorvex::GlobalRateItem> globalRates READ globalRates NOTIFY changed)
+    Q_PROPERTY(double walletBalance READ walletBalance NOTIFY changed)
+    Q_PROPERTY(QString billingType READ billingType NOTIFY changed)
+    Q_PROPERTY(QList<quorvex::VoicemailItem> voicemails READ voicemails NOTIFY changed)
+    Q_PROPERTY(int unreadVoicemailCount READ unreadVoicemailCount NOTIFY changed)
+    Q_PROPERTY(QList<quorvex::CrmContactItem> crmContacts READ crmContacts NOTIFY changed)
+
+public:
+    BillingArea(ControllerContext& context, QObject* parent);
+
+    const QList<TenantBilling>& tenants() const { return m_state.tenants; }
+    const QList<WalletTransaction>& transactions() const { return m_state.transactions; }
+    const std::optional<PlanUsage>& planUsage() const { return m_state.planUsage; }
+    const QList<GlobalRateItem>& globalRates() const { return m_state.globalRates; }
+    double walletBalance() const { return m_state.walletBalance; }
+    QString billingType() const { return m_state.billingType; }
+    const QList<VoicemailItem>& voicemails() const { return m_state.voicemails; }
+    int unreadVoicemailCount() const;
+    const QList<CrmContactItem>& crmContacts() const { return m_state.crmContacts; }
+
+    // The rate whose destination prefix is the longest start of the normalised number.
+    std::optional<GlobalRateItem> matchRateForNumber(const QString& number) const;
+    // The same for QML: the rate, or undefined.
+    Q_INVOKABLE QVariant matchRateForNumber(const QVariant& number) const;
+    // Whole minutes the wallet buys at the rate; 0 unless both are above 0.
+    Q_INVOKABLE int estimatedMinutesForRate(double ratePerMinute) const;
+    // The recording's audio address; the id keeps only A-Z, a-z, 0-9, "_" and "-".
+    Q_INVOKABLE QString recordingStreamUrl(const QString& callId) const;
+
+    QCoro::Task<void> fetchBillingData();
+    // The text to show. Limits that are not finite numbers are refused unsent.
+    QCoro::Task<QString> allocateTenantBillingLimits(QString tenantId, QString billingMode,
+                                                     double monthlyBudgetLimit, double creditLimit,
+                                                     double dailySpendLimit);
+    // The text to show. An amount that is not a finite number is refused unsent.
+    QCoro::Task<QString> topUpWallet(QString tenantId, double amount, QString description);
+    QCoro::Task<void> fetchPlanUsage();
+    QCoro::Task<void> fetchGlobalRates();
+    QCoro::Task<void> fetchVoicemails();
+    QCoro::Task<void> markVoicemailRead(QString id);
+    QCoro::Task<std::optional<QByteArray>> fetchVoicemailAudioBytes(QString id);
+    // Removed from the list at once; put back in its place, with `lastActionError` set,
+    // when the service does not delete it.
+    QCoro::Task<void> deleteVoicemail(QString id);
+    QCoro::Task<void> fetchCrmContacts();
+    QCoro::Task<std::optional<QString>> saveCrmContact(CrmContactDraft contact);
+    QCoro::Task<std::optional<QString>> saveCrmNote(CrmNoteDraft note);
+    QCoro::Task<QList<RecordingLibraryItem>> fetchRecordingLibrary(QString search);
+    QCoro::Task<std::optional<RecordingTranscriptionPolicy>> fetchRecordingTranscriptionPolicy();
+    QCoro::Task<RecordingPolicyResult> updateRecordingTranscriptionPolicy(bool enabled, bool autoTranscribe);
+    QCoro::Task<RecordingTranscriptResult> transcribeRecording(QString callId);
+    QCoro::Task<RecordingTranscriptResult> fetchRecordingTranscript(QString callId);
+    QCoro::Task<RecordingShareLinkResult> createRecordingShareLink(QString callId);
+    QCoro::Task<std::optional<QByteArray>> fetchRecordingBytes(QString callId);
+
+    // For the controller: the full refresh's reads (the tenants and the plan for
+    // administrators), and sign-out.
+    void _startRefreshReads(std::vector<QCoro::Task<void>>& reads, bool isAdmin);
+    void endSession();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ControllerContext& m_context;
+    BillingState m_state;
+
+    QVariant planUsageValue() const;
+};
+
+} // namespace quorvex

@@ -1,0 +1,74 @@
+// The call media module's side of the table in services/media_module.h.
+
+#include "services/media_module.h"
+
+#include "media/media_runtime.h"
+#include "media/media_session.h"
+#include "media/video_renderer.h"
+#include "services/webrtc_call_media.h"
+
+namespace quorvex {
+
+namespace {
+
+std::shared_ptr<sip::CallMediaFactory> makeFactory() { return std::make_shared<WebRtcCallMediaFactory>(); }
+
+media::VideoRenderer* newRenderer(QObject* parent)
+{
+    auto* renderer = new media::VideoRenderer(parent);
+    renderer->initialize();
+    return renderer;
+}
+
+void showStream(media::VideoRenderer* renderer, sip::CallMedia* media, bool remote)
+{
+    if (!renderer)
+        return;
+    // The streams themselves exist only in the WebRTC media (scripted media has none).
+    auto* webrtc = qobject_cast<WebRtcCallMedia*>(media);
+    media::MediaSession* session = webrtc ? webrtc->session() : nullptr;
+    if (!session) {
+        renderer->setSrcObject(nullptr);
+        return;
+    }
+    renderer->setSrcObject(remote ? session->remoteStream() : session->localStream());
+}
+
+QObject* rendererObject(media::VideoRenderer* renderer) { return renderer; }
+
+void setSink(media::VideoRenderer* renderer, QVideoSink* sink)
+{
+    if (renderer)
+        renderer->setVideoSink(sink);
+}
+
+bool hasVideo(media::VideoRenderer* renderer) { return renderer && renderer->hasVideo(); }
+
+QMetaObject::Connection onTrackChanged(media::VideoRenderer* renderer, QObject* context, std::function<void()> changed)
+{
+    if (!renderer)
+        return {};
+    return QObject::connect(renderer, &media::VideoRenderer::hasVideoChanged, context, std::move(changed));
+}
+
+std::shared_ptr<CallMediaStats> statsReader(sip::SipUaCall* call) { return std::make_shared<CallMediaStatsReader>(call); }
+
+const MediaModuleApi kTable = [] {
+    MediaModuleApi t;
+    t.callMediaFactory = &makeFactory;
+    t.prepare = &prepareCallMedia;
+    t.newVideoRenderer = &newRenderer;
+    t.showStream = &showStream;
+    t.rendererObject = &rendererObject;
+    t.setRendererSink = &setSink;
+    t.rendererHasVideo = &hasVideo;
+    t.onRendererTrackChanged = &onTrackChanged;
+    t.statsReader = &statsReader;
+    return t;
+}();
+
+} // namespace
+
+} // namespace quorvex
+
+extern "C" Q_DECL_EXPORT const quorvex::MediaModuleApi* quorvexMediaModule() { return &quorvex::kTable; }
