@@ -889,6 +889,18 @@ QList<RootScene> opsScenes()
              stage.controller->setSelectedTab(3);
              return true;
          }},
+        // The wallboard's only failure shown: a supervisor action the service refuses.
+        {"ops-wallboard-action-refused", Phase::Workspace, 600, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.service->on("POST", QStringLiteral("/api/callcenter/supervisor-action"),
+                               testing::Reply::text(503, "{}", "application/json"));
+             stage.controller->setSelectedTab(3);
+             const bool calls = waitFor([&stage] {
+                 return testing::findItem(stage.window, QStringLiteral("superviseListen")) != nullptr;
+             }, 30000);
+             QTest::qWait(400);
+             return calls && clickFirst(stage.window, "superviseListen");
+         }},
         {"ops-wallboard-sla-dialog", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              stage.controller->setSelectedTab(3);
