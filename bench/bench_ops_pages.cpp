@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include "bench/bench_support.h"
 
 using namespace quorvex;
@@ -148,7 +150,6 @@ struct WallboardPage {
 
     bool make(int width, int height)
     {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
         engine.addImportPath(QStringLiteral("qrc:/"));
         serviceAt(1); // nothing listens there
         controller = new QuorvexController(qApp);
@@ -164,15 +165,27 @@ struct WallboardPage {
             return false;
         window->resize(width, height);
         page = window->findChild<LiveOpsTabState*>();
-        // The page's own first fetch fails at once (nothing listens); then the snapshot is ours.
-        return page && bench::waitUntil([this] { return !page->fetching(); }, 5000);
+        // The page's own first fetch fails at once (nothing listens); then the snapshot is
+        // ours. Paused, the poll fetches nothing: a failed fetch would notify, and the page
+        // would read the controller's placeholder back over the benchmark's snapshot.
+        if (!page || !bench::waitUntil([this] { return !page->fetching(); }, 5000))
+            return false;
+        page->toggleAutoRefresh();
+        return true;
     }
+    // The row delegates in the scene (a view's delegates are children of its content item
+    // in the scene, not in the object tree).
     QSet<QQuickItem*> rows() const
     {
         QSet<QQuickItem*> out;
-        for (const char* name : {"agentRow", "inboundCall", "outboundCall"})
-            for (QQuickItem* item : window->findChildren<QQuickItem*>(QString::fromLatin1(name)))
+        const QStringList names{QStringLiteral("agentRow"), QStringLiteral("inboundCall"), QStringLiteral("outboundCall")};
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (names.contains(item->objectName()))
                 out.insert(item);
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
         return out;
     }
 };
@@ -188,6 +201,13 @@ void drawnApply(benchmark::State& state, qreal scrollTo)
     w.page->applySnapshot(base);
     if (auto* scroll = w.window->findChild<QQuickItem*>(QStringLiteral("liveOpsScroll")))
         scroll->setProperty("contentY", scroll->property("contentHeight").toReal() * scrollTo);
+    // Laid out and drawn, with one change applied, before the rows are counted: the first
+    // frames still place the views under the scrolled page.
+    for (int warm = 0; warm < 2; ++warm) {
+        QCoreApplication::processEvents();
+        w.window->grabWindow();
+        w.page->applySnapshot(tenChanged(base, warm));
+    }
     QCoreApplication::processEvents();
     w.window->grabWindow();
     const QSet<QQuickItem*> before = w.rows();
@@ -250,7 +270,6 @@ void BM_DashboardFirstFrame(benchmark::State& state)
     SilentService silent;
     silent.listen(QHostAddress::LocalHost);
     serviceAt(silent.serverPort());
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     auto* controller = new QuorvexController(qApp);
@@ -291,6 +310,8 @@ int main(int argc, char** argv)
     QTemporaryDir home(bench::privateHomeTemplate());
     bench::usePrivateHome(home);
     QGuiApplication app(argc, argv);
+    // Once, before any QML: the pages use the Basic style's controls.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
