@@ -184,6 +184,23 @@ private Q_SLOTS:
                 message.senderName = QStringLiteral("Priya Shah");
                 message.body = QStringLiteral("Chair 3 is free for the 2:30 cleaning.");
                 initial.insert(name, QVariant::fromValue(message));
+            } else if (type == QLatin1String("liveCallItem")) {
+                LiveCallItem call;
+                call.uuid = QStringLiteral("live-1");
+                call.caller = QStringLiteral("+13125550142");
+                call.agent = QStringLiteral("1002");
+                call.queueOrTrunk = QStringLiteral("Front Desk");
+                call.state = QStringLiteral("WAITING");
+                call.priority = QStringLiteral("VIP");
+                initial.insert(name, QVariant::fromValue(call));
+            } else if (type == QLatin1String("agentPresence")) {
+                AgentPresence agent;
+                agent.extension = QStringLiteral("1002");
+                agent.name = QStringLiteral("Sam Agent");
+                agent.department = QStringLiteral("Front Desk");
+                agent.status = QStringLiteral("On Call (Inbound)");
+                agent.activeTarget = QStringLiteral("Maria Lopez");
+                initial.insert(name, QVariant::fromValue(agent));
             } else {
                 QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
             }

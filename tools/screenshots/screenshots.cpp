@@ -9,6 +9,7 @@
 #include "controller/admin_area.h"
 #include "controller/api_service.h"
 #include "controller/billing_area.h"
+#include "controller/liveops_area.h"
 #include "controller/controller_platform.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
@@ -205,6 +206,49 @@ std::unique_ptr<QuorvexController> signedInController(const char* mode, const Ac
         return nullptr;
     return controller;
 }
+
+// One page alone in a window of the theme and size, over a controller signed in to a
+// fresh sample tenant served here, so what a scene changes stays in its own tenant.
+struct PageStage {
+    SampleTenant tenant;
+    std::unique_ptr<QuorvexController> controller;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+
+    // `qml`: an ApplicationWindow with `required property QuorvexController controller`.
+    // False (with a line on stderr) when the tenant, the sign-in or the page failed.
+    bool open(const char* mode, const Account& account, const QByteArray& qml, const Size& size, int settleMs)
+    {
+        forgetEverything();
+        if (!tenant.serve()) {
+            std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
+            return false;
+        }
+        controller = signedInController(mode, account);
+        if (!controller)
+            return false;
+        QTest::qWait(settleMs); // the refresh's reads land
+        engine = testing::makeQmlEngine();
+        engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
+        root.reset(testing::createQml(*engine, qml,
+                                      {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
+                                       {QStringLiteral("width"), size.width},
+                                       {QStringLiteral("height"), size.height}}));
+        window = qobject_cast<QQuickWindow*>(root.get());
+        if (!window)
+            return false;
+        testing::showAndWait(window);
+        return true;
+    }
+    ~PageStage()
+    {
+        if (window)
+            window->hide();
+        root.reset();
+        QTest::qWait(50); // what the controller started lands before it goes
+    }
+};
 
 // The registrar answers: the phone status reads "Online".
 void reportRegistered()
@@ -1238,6 +1282,115 @@ QList<TeamScene> teamScenes()
     };
 }
 
+// ---- the operations pages: Home and the call-centre wallboard ----
+
+// A moment with nobody calling: the sample's agents, all free, no call and no breach.
+Json quietLiveOps()
+{
+    const Json seed = sample::loadData(QStringLiteral("liveops.json"));
+    Json agents = Json::array();
+    for (const auto& a : json::arrayAt(seed, "agents"))
+        agents.push_back(Json{{"extension_number", a["extension"]}, {"name", a["name"]},
+                              {"department", a["department"]}, {"status", "available"}, {"calls_handled", 6}});
+    return Json{{"slaPct", 100.0}, {"asrPct", 96.4}, {"avgQueueWaitSec", 0}, {"slaThresholdSec", 45},
+                {"slaBreaches", Json::array()}, {"inboundCalls", Json::array()}, {"outboundCalls", Json::array()},
+                {"agents", agents}};
+}
+
+// The sample's call centre with a caller waiting past the threshold: the threshold is
+// lowered until the service reports a breach.
+bool waitForBreach(QuorvexController* controller)
+{
+    QCoro::waitFor(controller->liveOps()->updateSlaThreshold(10));
+    return waitFor([controller] {
+        if (!controller->liveOps()->liveOps().slaBreaches.isEmpty())
+            return true;
+        QCoro::waitFor(controller->liveOps()->fetchLiveOps());
+        return !controller->liveOps()->liveOps().slaBreaches.isEmpty();
+    }, 30000);
+}
+
+bool clickFirst(QQuickWindow* window, const char* name)
+{
+    QQuickItem* item = testing::findItem(window, QString::fromLatin1(name));
+    if (!item)
+        return false;
+    testing::clickItem(window, item);
+    return true;
+}
+
+QList<RootScene> opsScenes()
+{
+    return {
+        // Home with do-not-disturb on and calls forwarded: both notices.
+        {"ops-home-notices", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QuorvexController::OwnFeatureChange forward;
+             forward.forwardTo = QStringLiteral("+13125550177");
+             QCoro::waitFor(stage.controller->updateMyExtensionFeatures(true, forward));
+             return stage.controller->dndEnabled();
+         }},
+        // No call records and nothing waiting.
+        {"ops-home-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.service->on("GET", QStringLiteral("/api/mobile/calls/sync"),
+                               testing::Reply::json(Json{{"calls", Json::array()}}));
+             stage.service->on("GET", QStringLiteral("/api/messages/threads"),
+                               testing::Reply::json(Json{{"threads", Json::array()}}));
+             stage.service->on("GET", QStringLiteral("/api/voicemails"), testing::Reply::json(Json::array()));
+             stage.service->on("GET", QStringLiteral("/api/team/unread"), testing::Reply::json(Json{{"unread_total", 0}}));
+             QCoro::waitFor(stage.controller->refreshAllData());
+             return stage.controller->liveOps()->cdrs().isEmpty();
+         }},
+        {"ops-wallboard-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(3);
+             return waitForBreach(stage.controller);
+         }},
+        {"ops-wallboard-empty", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.service->on("GET", QStringLiteral("/api/callcenter/live"), testing::Reply::json(quietLiveOps()));
+             QCoro::waitFor(stage.controller->liveOps()->fetchLiveOps());
+             stage.controller->setSelectedTab(3);
+             return true;
+         }},
+        // The wallboard's only failure shown: a supervisor action the service refuses.
+        {"ops-wallboard-action-refused", Phase::Workspace, 600, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.service->on("POST", QStringLiteral("/api/callcenter/supervisor-action"),
+                               testing::Reply::text(503, "{}", "application/json"));
+             stage.controller->setSelectedTab(3);
+             const bool calls = waitFor([&stage] {
+                 return testing::findItem(stage.window, QStringLiteral("superviseListen")) != nullptr;
+             }, 30000);
+             QTest::qWait(400);
+             return calls && clickFirst(stage.window, "superviseListen");
+         }},
+        {"ops-wallboard-sla-dialog", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(3);
+             QTest::qWait(400);
+             return clickFirst(stage.window, "slaPillTap");
+         }},
+    };
+}
+
+// The wallboard on its own, as a user who is no administrator sees it (the shell offers
+// it to administrators only): no SLA pill, no supervisor actions.
+struct OpsPageScene {
+    const char* name;
+    // After the page is shown: brings it to the scene; false when it cannot.
+    std::function<bool(QQuickWindow*)> steps = {};
+};
+
+QList<OpsPageScene> opsPageScenes()
+{
+    return {
+        {"ops-wallboard-agent"},
+        {"ops-wallboard-presence-sheet", [](QQuickWindow* window) { return clickFirst(window, "agentRowTap"); }},
+    };
+}
+
 // A page of the workspace on its own, signed in to the sample tenant: the dialer's
 // segments and sheets.
 struct PageScene {
@@ -1386,7 +1539,7 @@ int main(int argc, char** argv)
         {"sign-up", Phase::SignUp, 300},
         {"lock-screen", Phase::Locked, 700},
     };
-    rootScenes << shellScenes() << callScenes() << pbxScenes() << teamChatScenes();
+    rootScenes << shellScenes() << callScenes() << pbxScenes() << teamChatScenes() << opsScenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {
@@ -1441,33 +1594,16 @@ int main(int argc, char** argv)
             if (!wanted(scene.name))
                 continue;
             for (const Size& size : {kWide, kNarrow}) {
-                forgetEverything();
-                SampleTenant tenant;
-                if (!tenant.serve()) {
-                    std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
-                    return 1;
-                }
-                std::unique_ptr<QuorvexController> controller = signedInController(mode, kAgent);
-                if (!controller) {
+                PageStage stage;
+                if (!stage.open(mode, kAgent,
+                                "ApplicationWindow { id: w; required property QuorvexController controller\n"
+                                " DialerTab { objectName: \"page\"; anchors.fill: parent; controller: w.controller } }",
+                                size, 500)) {
                     ++failures;
                     continue;
                 }
-                QTest::qWait(500); // the refresh's reads land
-                auto engine = testing::makeQmlEngine();
-                engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
-                std::unique_ptr<QObject> root(testing::createQml(*engine,
-                    "ApplicationWindow { id: w; required property QuorvexController controller\n"
-                    " DialerTab { objectName: \"page\"; anchors.fill: parent; controller: w.controller } }",
-                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())}}));
-                auto* window = qobject_cast<QQuickWindow*>(root.get());
-                if (!window) {
-                    ++failures;
-                    continue;
-                }
-                window->resize(size.width, size.height);
-                testing::showAndWait(window);
-                auto* page = window->findChild<QObject*>(QStringLiteral("page"));
-                auto* dialer = window->findChild<DialerTabState*>();
+                auto* page = stage.window->findChild<QObject*>(QStringLiteral("page"));
+                auto* dialer = stage.window->findChild<DialerTabState*>();
                 if (!page || !dialer) {
                     ++failures;
                     continue;
@@ -1478,11 +1614,33 @@ int main(int argc, char** argv)
                 if (scene.opener)
                     QMetaObject::invokeMethod(page, scene.opener);
                 QTest::qWait(900);
-                if (!save(window, sceneFile(out, scene.name, size, mode)))
+                if (!save(stage.window, sceneFile(out, scene.name, size, mode)))
                     ++failures;
-                window->hide();
-                root.reset();
-                QTest::qWait(50);
+            }
+        }
+
+        // The wallboard as an agent sees it.
+        for (const OpsPageScene& scene : opsPageScenes()) {
+            if (!wanted(scene.name))
+                continue;
+            for (const Size& size : {kWide, kNarrow}) {
+                PageStage stage;
+                if (!stage.open(mode, kAgent,
+                                "ApplicationWindow { id: w; required property QuorvexController controller\n"
+                                " LiveOpsTab { anchors.fill: parent; controller: w.controller } }",
+                                size, 500)) {
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(700); // the page's first fetch lands
+                if (scene.steps && !scene.steps(stage.window)) {
+                    std::fprintf(stderr, "%s: the scene could not be reached\n", scene.name);
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(500);
+                if (!save(stage.window, sceneFile(out, scene.name, size, mode)))
+                    ++failures;
             }
         }
 
@@ -1631,46 +1789,33 @@ int main(int argc, char** argv)
             }
         }
 
-        // The Me tab and what it opens, signed in to the sample tenant.
+        // The Me tab and what it opens, signed in to the sample tenant (a fresh one per
+        // scene: a scene may turn two-step sign-in on).
         for (const MeScene& scene : meScenes()) {
             if (!wanted(scene.name))
                 continue;
             for (const Size& size : {kWide, kNarrow}) {
-                forgetEverything();
-                // A fresh sample tenant per scene: a scene may turn two-step sign-in on.
-                SampleTenant tenant;
-                if (!tenant.serve()) {
-                    std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
-                    return 1;
-                }
-                std::unique_ptr<QuorvexController> controller = signedInController(mode, scene.account);
-                if (!controller) {
+                PageStage stage;
+                if (!stage.open(mode, scene.account,
+                                "ApplicationWindow { id: w; color: QuorvexTheme.palette.background\n"
+                                " required property QuorvexController controller\n"
+                                " SettingsTab { objectName: \"meTab\"; anchors.fill: parent; controller: w.controller\n"
+                                "  openForwarding: function () {}\n"
+                                "  openActivity: w.controller.isAdminUser ? null : function () {}\n"
+                                "  onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } } }",
+                                size, 400)) {
                     ++failures;
                     continue;
                 }
-                QTest::qWait(400); // the refresh's reads land
-                SceneWindow shown = sceneWindow(mode, controller.get(), size,
-                    " SettingsTab { objectName: \"meTab\"; anchors.fill: parent; controller: w.controller\n"
-                    "  openForwarding: function () {}\n"
-                    "  openActivity: w.controller.isAdminUser ? null : function () {}\n"
-                    "  onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } }");
-                QQuickWindow* window = shown.window;
-                if (!window) {
-                    ++failures;
-                    continue;
-                }
-                QQuickItem* tab = testing::findItem(window, QStringLiteral("meTab"));
-                if (!tab || !scene.steps(window, tab)) {
+                QQuickItem* tab = testing::findItem(stage.window, QStringLiteral("meTab"));
+                if (!tab || !scene.steps(stage.window, tab)) {
                     std::fprintf(stderr, "%s: the scene could not be reached\n", scene.name);
                     ++failures;
                     continue;
                 }
                 QTest::qWait(500);
-                if (!save(window, sceneFile(out, scene.name, size, mode)))
+                if (!save(stage.window, sceneFile(out, scene.name, size, mode)))
                     ++failures;
-                window->hide();
-                shown.root.reset();
-                QTest::qWait(50);
             }
         }
     }
