@@ -6,6 +6,7 @@
 #include "media/media_stream.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QUrl>
@@ -294,6 +295,30 @@ MediaPipeline::~MediaPipeline() { close(); }
 
 void MediaPipeline::fail(const QString& message) { Q_EMIT errorOccurred(message); }
 
+quint32 MediaPipeline::newSsrc() const
+{
+    quint32 ssrc = 0;
+    while (ssrc == 0 || ssrc == m_audioSsrc || ssrc == m_videoSsrc)
+        ssrc = QRandomGenerator::global()->generate();
+    return ssrc;
+}
+
+QString MediaPipeline::cname() const
+{
+    if (!m_webrtc)
+        return {};
+    ElementRef rtpbin = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(m_webrtc.get()), "rtpbin"));
+    GstStructure* sdes = nullptr;
+    if (rtpbin)
+        g_object_get(rtpbin.get(), "sdes", &sdes, nullptr);
+    QString name = sdes ? QString::fromUtf8(gst_structure_get_string(sdes, "cname")) : QString();
+    if (sdes)
+        gst_structure_free(sdes);
+    if (name.isEmpty()) // webrtcbin 1.22 names its rtpbin "rtpbin"; any stable name would do
+        name = QStringLiteral("quorvex-") + m_echoProbeName.section(QLatin1Char('-'), -1);
+    return name;
+}
+
 void MediaPipeline::dumpGraph(const QString& name) const
 {
     if (m_pipeline)
@@ -532,6 +557,9 @@ bool MediaPipeline::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::C
     g_object_set(capsFilter, "caps", rawCaps.get(), nullptr);
     g_object_set(dtmfSource, "pt", guint(dtmfTypes.value(codec.clockRate, sdp::kTelephoneEvent8k)), "clock-rate",
                  guint(codec.clockRate), nullptr);
+    // The mux writes its SSRC into every packet, tones and any later encoder's alike.
+    m_audioSsrc = newSsrc();
+    g_object_set(dtmfMux, "ssrc", guint(m_audioSsrc), nullptr);
     // webrtcbin must see the audio codec's caps, never telephone-event's.
     CapsPtr codecCaps =
         rtpCaps(QStringLiteral("audio"), codec.encoding, codec.clockRate, codec.payloadType, codec.channels);
@@ -668,7 +696,8 @@ bool MediaPipeline::addVideoSend(int payloadType)
         return false;
     }
     ElementRef pay = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "vp8pay"));
-    g_object_set(pay.get(), "pt", guint(payloadType), nullptr);
+    m_videoSsrc = newSsrc();
+    g_object_set(pay.get(), "pt", guint(payloadType), "ssrc", guint(m_videoSsrc), nullptr);
     ElementRef sendGate = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "sendgate"));
     ElementRef encoder = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "vp8enc"));
     ElementRef preview = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "preview"));

@@ -557,6 +557,30 @@ private Q_SLOTS:
         QVERIFY(!renderer.hasVideo());
     }
 
+    // Which m-line a received stream belongs to comes from the a=ssrc lines: without them
+    // webrtcbin gives every stream to the first (audio) section, so the video, when it
+    // arrived first, took the audio's receive pad, and a later re-offer was answered with
+    // the audio rejected. Here the caller's microphone is stopped before the answer, so
+    // only video ever reaches b.
+    void videoArrivingFirstKeepsTheAudioNegotiable()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet(QStringLiteral("auto"), true));
+        Peer b = makePeer(kToneB, kToneA, quiet(QStringLiteral("auto"), true));
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(!offer.isEmpty());
+        a.session->localStream()->audioTracks().first()->stop();
+        const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
+        QVERIFY2(!answer.isEmpty(), qPrintable(b.session->lastError()));
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
+        QTRY_VERIFY_WITH_TIMEOUT(b.session->remoteStream()->videoTracks().size() == 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.session->remoteStream()->videoTracks().first()->frameCount() > 3, 8000);
+
+        QVERIFY2(negotiate(a, b, MediaDirection::SendOnly), qPrintable(a.session->lastError()));
+        QVERIFY(sdp::hasMedia(b.session->localDescription(), QStringLiteral("audio")));
+        QVERIFY(negotiate(b, a));
+        QVERIFY(sdp::hasMedia(a.session->localDescription(), QStringLiteral("audio")));
+    }
+
     void audioOutputCanBeSwitched()
     {
         Peer a = makePeer(kToneA, kToneB, quiet());
