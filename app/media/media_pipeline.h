@@ -165,7 +165,7 @@ private:
     void onRemotePad(const PadRef& pad, gulong blockId);
     bool buildPlayback();
     void linkPlayback(GstPad* pad, const QString& encoding);
-    void acceptAnyAudio(GstPad* pad);
+    void acceptAnyFormat(GstPad* pad);
     void linkTones(GstPad* pad);
     void linkRemoteVideo(GstPad* pad);
     void linkDiscard(GstPad* pad);
