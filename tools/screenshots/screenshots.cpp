@@ -1183,8 +1183,6 @@ struct TeamScene {
     std::function<bool(QQuickWindow*)> steps = {};
 };
 
-const Account kSuper{"super@sample.quorvex.test", "sample-super-1"};
-
 // A control of the open sheet pressed, as a user would.
 bool pressNamed(QQuickWindow* window, const char* name)
 {
