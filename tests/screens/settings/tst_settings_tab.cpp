@@ -303,6 +303,8 @@ private Q_SLOTS:
         QVERIFY(!h.item(QStringLiteral("appLockRow"))->isEnabled());
         QVERIFY(!h.shown(QStringLiteral("autoLockBlock")));
 
+        // The notice sits over the lower rows until it goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!h.shown(QStringLiteral("floatingNoticeText")), 10000);
         QVERIFY(h.click(QStringLiteral("sensitiveActionsRow")));
         QTRY_VERIFY(f.controller->biometricSensitiveActions());
         QVERIFY(h.click(QStringLiteral("keepSignedInRowSwitch")));
