@@ -235,10 +235,8 @@ QCoro::Task<void> QuorvexController::fetchTeamUnread()
     // it marks that read stale, so one more read follows, and waits for both.
     if (OnceLatch* running = m_realtime.unreadReads.data()) {
         m_realtime.unreadReadStale = true;
-        if (!running->hasFired()) {
-            const bool ended = co_await qCoro(running, &OnceLatch::fired);
-            Q_UNUSED(ended);
-        }
+        OnceLatch::Wait ended = running->wait();
+        co_await ended;
         co_return;
     }
     QPointer<QuorvexController> self(this);

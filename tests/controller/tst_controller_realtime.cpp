@@ -575,6 +575,31 @@ private Q_SLOTS:
         QTEST(f.controller->teamUnreadTotal(), "total");
     }
 
+    // Callers asking while one read is out (a page's refresh, the sign-in's, a chat event)
+    // all return once it has ended; none is left waiting.
+    void everyCallerDuringOneReadReturns()
+    {
+        signInConnected();
+        f.settleRefreshReads();
+        settleUnreadReads();
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::held(Reply::json(Json{{"unread_total", 3}})));
+        int returned = 0;
+        const auto ask = [this, &returned]() -> QCoro::Task<void> {
+            co_await f.controller->fetchTeamUnread();
+            ++returned;
+        };
+        QCoro::Task<void> first = ask();
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCoro::Task<void> second = ask();
+        QCoro::Task<void> third = ask();
+        QCoro::Task<void> fourth = ask();
+        QCOMPARE(returned, 0);
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 3}}));
+        f.service->releaseHeld();
+        QTRY_COMPARE(returned, 4);
+        QCOMPARE(f.controller->teamUnreadTotal(), 3);
+    }
+
     void unreadTotalUnchangedNotifiesNobody()
     {
         f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 4}}));
