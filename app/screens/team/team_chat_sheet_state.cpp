@@ -327,8 +327,17 @@ void TeamChatSheetState::loadAll(bool quiet)
         m_loading = true;
         Q_EMIT changed();
     }
+    const quint64 since = m_presenceSeq;
     m_loads.run([](QuorvexController& c) { return fetchAll(&c); },
-                [this](const Loaded& loaded) { _applyLoad(loaded.rooms, loaded.people); });
+                [this, since](const Loaded& loaded) {
+                    _applyLoad(loaded.rooms, loaded.people);
+                    // Members take again what was heard after this reload was asked.
+                    for (const HeardPresence& heard : std::as_const(m_heardPresence))
+                        if (heard.seq > since)
+                            _applyPresence(heard.id, heard.presence);
+                    if (!m_loads.busy())
+                        m_heardPresence.clear();
+                });
 }
 
 void TeamChatSheetState::_applyLoad(const TeamResponse& rooms, const TeamResponse& people)
@@ -613,6 +622,13 @@ void TeamChatSheetState::_onPresence(const Json& data)
 {
     const QString id = team_chat::textForm(json::get(data, "user_id"));
     const QString presence = team_chat::textForm(json::get(data, "presence"));
+    if (m_loads.busy())
+        m_heardPresence.append({++m_presenceSeq, id, presence});
+    _applyPresence(id, presence);
+}
+
+void TeamChatSheetState::_applyPresence(const QString& id, const QString& presence)
+{
     // A colleague's own "do not disturb" holds against presence events until the next
     // reload; room members always take the new word.
     for (TeamChatPerson& person : m_people)

@@ -190,6 +190,7 @@ private:
     void _post(const QString& path);
     void _sweepTyping();
     void _onPresence(const Json& data);
+    void _applyPresence(const QString& id, const QString& presence);
     void _onMessage(const QString& event, const Json& data);
     bool _isOpenRoom(const QString& roomId) const { return m_room && m_room->id == roomId; }
     static QString _errorOr(const TeamResponse& response, const QString& fallback);
@@ -218,6 +219,14 @@ private:
     bool m_connected = false;
     std::optional<QString> m_lastMineId; // of `m_messages`, kept with it
     int m_seenCount = 0;                 // of `m_messages` and `m_reads`, kept with them
+    // Presence heard while a reload was out: its answer may predate them.
+    struct HeardPresence {
+        quint64 seq;
+        QString id;
+        QString presence;
+    };
+    QList<HeardPresence> m_heardPresence;
+    quint64 m_presenceSeq = 0;
 
     TeamEventFeed::Subscription m_events;
     QTimer m_refreshTimer;

@@ -465,6 +465,24 @@ private Q_SLOTS:
         QCOMPARE(chat->subtitle(), QStringLiteral("Ext 1008 · on a call"));
     }
 
+    // A reload asked before a presence event answers with what the service knew then: the
+    // members keep the newer word.
+    void presenceHeardDuringAReloadOutlivesItsAnswer()
+    {
+        std::unique_ptr<TeamChatSheetState> chat = t.open();
+        QVERIFY(chat);
+        f.service->on("GET", kPeoplePath, Reply::held(Reply::json(chatPeople())));
+        chat->loadAll(true);
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        t.push("team:presence", Json{{"user_id", "usr_tom"}, {"presence", "online"}});
+        QSignalSpy changed(chat.get(), &TeamChatSheetState::changed);
+        f.service->releaseHeld();
+        QTRY_VERIFY(!changed.isEmpty());
+        for (const TeamChatPerson& member : chat->rooms().at(0).members)
+            if (member.id == QLatin1String("usr_tom"))
+                QCOMPARE(member.presence, QStringLiteral("online"));
+    }
+
     // When the socket connects again the open room's first page replaces the whole list,
     // older pages included, in place: the chat view and the reply stay.
     void reconnectingReloadsTheOpenRoom()
