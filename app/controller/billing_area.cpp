@@ -5,6 +5,7 @@
 #include "controller/controller_context.h"
 #include "controller/liveops_area.h"
 
+#include "models/money.h"
 #include "services/rest_path.h"
 
 #include <algorithm>
@@ -169,6 +170,16 @@ QCoro::Task<std::optional<QByteArray>> fetchAudioBytes(RestSession session, QUrl
     co_return reply.response.body;
 }
 
+// The amount a top-up answer says was credited (a finite "amount"), else the one sent.
+double creditedAmount(const std::optional<Json>& answer, double sent)
+{
+    const Json* amount = answer ? json::get(*answer, "amount") : nullptr;
+    if (!amount || !amount->is_number())
+        return sent;
+    const double credited = amount->get<double>();
+    return std::isfinite(credited) ? credited : sent;
+}
+
 rest::Operation billingOp(const char* name, std::chrono::milliseconds timeout) { return {"BillingArea", name, timeout}; }
 
 } // namespace
@@ -282,17 +293,17 @@ QCoro::Task<QString> BillingArea::allocateTenantBillingLimits(QString tenantId, 
     // JSON has no form for these: they would travel as null.
     if (!std::isfinite(monthlyBudgetLimit) || !std::isfinite(creditLimit) || !std::isfinite(dailySpendLimit))
         co_return QStringLiteral("Enter valid budget and spend limits. Nothing was changed.");
-    Json body = Json::object();
-    body["billing_mode"] = json::str(billingMode);
-    body["monthly_budget_limit"] = monthlyBudgetLimit;
-    body["credit_limit"] = creditLimit;
-    body["daily_spend_limit"] = dailySpendLimit;
+    // Each limit travels as the decimal it was typed as.
+    const QByteArray body = money::object({{"billing_mode", json::str(billingMode)},
+                                           {"monthly_budget_limit", money::Amount{monthlyBudgetLimit}},
+                                           {"credit_limit", money::Amount{creditLimit}},
+                                           {"daily_spend_limit", money::Amount{dailySpendLimit}}});
     // Without an id the path would name the tenants' list.
     if (tenantId.isEmpty())
         co_return QStringLiteral("Could not update billing limits. Nothing was changed.");
     const QString path = QStringLiteral("/api/tenants/") + rest::pathSegment(tenantId) + QStringLiteral("/billing");
     const rest::Operation operation = billingOp("allocateTenantBillingLimits", 8s);
-    const rest::Reply reply = co_await m_context._send("PUT", path, operation, json::dump(body));
+    const rest::Reply reply = co_await m_context._send("PUT", path, operation, body);
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
         rest::WriteRule{.refused = QStringLiteral("Could not update billing limits (%1).").arg(reply.response.status),
@@ -324,13 +335,12 @@ QCoro::Task<QString> BillingArea::topUpWallet(QString tenantId, double amount, Q
 {
     if (!std::isfinite(amount))
         co_return QStringLiteral("Enter a valid amount. The wallet was not credited.");
-    Json body = Json::object();
-    body["tenant_id"] = json::str(tenantId);
-    body["amount"] = amount;
-    body["description"] = json::str(description);
+    // The amount travels as the decimal it was typed as (10.10, not 10.1 or 10.0999...).
+    const QByteArray body = money::object({{"tenant_id", json::str(tenantId)},
+                                           {"amount", money::Amount{amount}},
+                                           {"description", json::str(description)}});
     const rest::Operation operation = billingOp("topUpWallet", 8s);
-    const rest::Reply reply =
-        co_await m_context._send("POST", QStringLiteral("/api/wallet/topup"), operation, json::dump(body));
+    const rest::Reply reply = co_await m_context._send("POST", QStringLiteral("/api/wallet/topup"), operation, body);
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
         rest::WriteRule{
@@ -340,8 +350,10 @@ QCoro::Task<QString> BillingArea::topUpWallet(QString tenantId, double amount, Q
         co_return QString();
     if (outcome.error)
         co_return *outcome.error;
+    // What the service credited is what the user is told, when it says.
+    const double credited = creditedAmount(outcome.body, amount);
     co_await fetchBillingData();
-    co_return QStringLiteral("Credited $") + QString::number(amount, 'f', 2) + QStringLiteral(" to the wallet.");
+    co_return QStringLiteral("Credited $") + QString::number(credited, 'f', 2) + QStringLiteral(" to the wallet.");
 }
 
 QCoro::Task<void> BillingArea::fetchPlanUsage()

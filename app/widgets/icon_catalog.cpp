@@ -8,6 +8,8 @@ namespace {
 
 // Sorted by name.
 constexpr std::pair<const char*, const char*> kIcons[] = {
+    {"account_balance_wallet", "M3 7h16v13H3zM3 7l13-4v4M15 12h6v5h-6zM17.5 14.5h0.01"},
+    {"add", "M12 5v14M5 12h14"},
     {"attach_file", "M16.5 6.5v10a4.5 4.5 0 0 1-9 0V5a3 3 0 0 1 6 0v10.5a1.5 1.5 0 0 1-3 0V6.5"},
     {"auto_graph", "M4 19h16M6 15l4-5 3 3 5-7"},
     {"backspace", "M21 5H8l-6 7 6 7h13zM11 9l6 6M17 9l-6 6"},
@@ -30,6 +32,7 @@ constexpr std::pair<const char*, const char*> kIcons[] = {
     {"cloud_upload", "M7 18a4.5 4.5 0 0 1-.5-9A6 6 0 0 1 18 10a4 4 0 0 1 0 8M12 12v8M9 15l3-3 3 3"},
     {"contacts", "M12 4a4 4 0 1 0 0.01 0zM4 21a8 8 0 0 1 16 0M20 4v5M22.5 6.5h-5"},
     {"copy", "M9 9h10v11H9zM5 15V4h10"},
+    {"credit_card", "M3 6h18v12H3zM3 10h18M6 15h4"},
     {"dark_mode", "M20 14.5A8 8 0 0 1 9.5 4a8 8 0 1 0 10.5 10.5z"},
     {"dashboard", "M4 4h7v9H4zM13 4h7v5h-7zM13 11h7v9h-7zM4 15h7v5H4z"},
     {"dashboard_filled", "M4 4h6.5v8.5H4zM13.5 4H20v4.5h-6.5zM13.5 11.5H20V20h-6.5zM4 15.5h6.5V20H4z"},
@@ -74,6 +77,7 @@ constexpr std::pair<const char*, const char*> kIcons[] = {
     {"mic", "M9 5a3 3 0 0 1 6 0v6a3 3 0 0 1-6 0zM5 11a7 7 0 0 0 14 0M12 18v3"},
     {"mic_off", "M9 5a3 3 0 0 1 6 0v6a3 3 0 0 1-6 0zM5 11a7 7 0 0 0 14 0M12 18v3M4 4l16 16"},
     {"network_check", "M2 8.5a15 15 0 0 1 20 0M5 12a10 10 0 0 1 14 0M8.5 15.5a5 5 0 0 1 5.5-1M12 19.5h0.01M15 18l2 2 4-4"},
+    {"north_east", "M7 17L17 7M9 7h8v8"},
     {"note_add", "M6 3h8l5 5v13H6zM14 3v5h5M12.5 11v6M9.5 14h6"},
     {"notifications", "M6 17v-6a6 6 0 0 1 12 0v6l2 2H4zM10 21h4"},
     {"notifications_off", "M6 17v-6a6 6 0 0 1 9.5-4.9M18 10.5V17l2 2H8M10 21h4M3 3l18 18"},
@@ -97,6 +101,7 @@ constexpr std::pair<const char*, const char*> kIcons[] = {
     {"public", "M12 3a9 9 0 1 0 0.01 0zM3 12h18M12 3c3 3.5 3 14.5 0 18M12 3c-3 3.5-3 14.5 0 18"},
     {"qr_code", "M4 4h6v6H4zM14 4h6v6h-6zM4 14h6v6H4zM14 14h2v2h-2zM18 14h2M14 18h2M18 18h2v2M6.5 6.5h1v1h-1zM16.5 6.5h1v1h-1zM6.5 16.5h1v1h-1z"},
     {"qr_code_scanner", "M3 8V3h5M16 3h5v5M21 16v5h-5M8 21H3v-5M7 7h4v4H7zM13 13h4v4h-4zM13 7h4M7 13v4"},
+    {"receipt_long", "M6 3h12v18l-3-2-3 2-3-2-3 2zM9 8h6M9 12h6M9 16h3"},
     {"record", "M12 4a8 8 0 1 0 0.01 0zM12 10a2 2 0 1 0 0.01 0z"},
     {"record_filled", "M12 4a8 8 0 1 0 0.01 0z"},
     {"record_voice_over", "M9 5a4 4 0 1 0 0.01 0zM2 21a7 7 0 0 1 14 0M17 6a4 4 0 0 1 0 6M20 3.5a8 8 0 0 1 0 11"},
@@ -112,6 +117,7 @@ constexpr std::pair<const char*, const char*> kIcons[] = {
     {"shield_off", "M12 3l7 3v5c0 5-3 8.5-7 10-4-1.5-7-5-7-10V6zM9 9l6 6M15 9l-6 6"},
     {"smartphone", "M7 2h10v20H7zM11 18h2"},
     {"sms", "M4 5h16v11H9l-5 4zM8 10.5h0.01M12 10.5h0.01M16 10.5h0.01"},
+    {"south_west", "M17 7L7 17M15 17H7V9"},
     {"sparkle", "M12 3l2 6 6 2-6 2-2 6-2-6-6-2 6-2zM19 3v4M17 5h4"},
     {"star", "M12 3l2.8 5.8 6.2.9-4.5 4.4 1 6.2L12 17.4 6.5 20.3l1-6.2L3 9.7l6.2-.9z"},
     {"swap", "M7 4L3 8l4 4M3 8h14M17 12l4 4-4 4M21 16H7"},

@@ -5,6 +5,7 @@
 // operations keep room for their answers).
 
 #include "config/timing.h"
+#include "support/fake_audio_bytes_player.h"
 #include "support/fake_call_alerts.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
@@ -20,6 +21,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -93,6 +95,8 @@ public:
     std::shared_ptr<RecordingNotifications> notifications;
     std::shared_ptr<QStringList> tones; // the tone player's log
     std::shared_ptr<int> keyClicks;     // the key clicks asked for
+    // The audio players the screens made, in order; a released one turns null.
+    QList<QPointer<FakeAudioBytesPlayer>> players;
     FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
@@ -134,6 +138,11 @@ public:
         platform.alertTonePlayer = [log = tones] { return std::make_unique<RecordingTonePlayer>(log); };
         keyClicks = std::make_shared<int>(0);
         platform.keyClickSound = [clicks = keyClicks] { return std::make_unique<CountingKeyClick>(clicks); };
+        platform.audioBytesPlayer = [this] {
+            auto player = std::make_unique<FakeAudioBytesPlayer>();
+            players.append(player.get());
+            return player;
+        };
         platform.sipEngine = [this](SipEngineCallbacks callbacks, QObject* parent) {
             if (realSipMedia) {
                 auto* engine = new SipEngine(std::move(callbacks), {}, parent);

@@ -433,7 +433,7 @@ private Q_SLOTS:
             f.controller->billing()->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("postpaid"), 1200, 2500, 90));
         QCOMPARE(text, QStringLiteral("Updated Harbor View (POSTPAID) budget & spend caps."));
         const QByteArray sent = f.service->requestsTo("PUT", QStringLiteral("/api/tenants/t1/billing"))[0].body;
-        QCOMPARE(sent, QByteArray(R"({"billing_mode":"postpaid","monthly_budget_limit":1200.0,"credit_limit":2500.0,"daily_spend_limit":90.0})"));
+        QCOMPARE(sent, QByteArray(R"({"billing_mode":"postpaid","monthly_budget_limit":1200.00,"credit_limit":2500.00,"daily_spend_limit":90.00})"));
         TenantBilling t = f.controller->billing()->tenants()[0];
         QCOMPARE(t.billingMode, QStringLiteral("postpaid"));
         QCOMPARE(t.monthlyBudgetLimit, 1200.0);
@@ -492,8 +492,38 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(f.controller->billing()->topUpWallet(QStringLiteral("t1"), 100, QStringLiteral("Card 4421"))),
                  QStringLiteral("Credited $100.00 to the wallet."));
         QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/wallet/topup"))[0].body,
-                 QByteArray(R"({"tenant_id":"t1","amount":100.0,"description":"Card 4421"})"));
+                 QByteArray(R"({"tenant_id":"t1","amount":100.00,"description":"Card 4421"})"));
         QCOMPARE(f.controller->billing()->tenants()[0].walletBalance, 350.0);
+    }
+
+    // Mend: money goes as the decimal typed, and the notice names what the service credited.
+    void moneyTravelsAsTypedAndTheCreditIsTheServices_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("ten ten") << 10.10 << QByteArray("{}") << QByteArray("10.10") << "Credited $10.10 to the wallet.";
+        QTest::newRow("a sum of two tenths") << 0.1 + 0.2 << QByteArray("{}") << QByteArray("0.30000000000000004")
+                                             << "Credited $0.30 to the wallet.";
+        QTest::newRow("cents") << 1234567.89 << QByteArray("{}") << QByteArray("1234567.89")
+                               << "Credited $1234567.89 to the wallet.";
+        QTest::newRow("the service's amount") << 10.10 << QByteArray(R"({"ok":true,"amount":10})")
+                                              << QByteArray("10.10") << "Credited $10.00 to the wallet.";
+        QTest::newRow("an amount that is no number") << 25.0 << QByteArray(R"({"amount":"lots"})")
+                                                     << QByteArray("25.00") << "Credited $25.00 to the wallet.";
+    }
+    void moneyTravelsAsTypedAndTheCreditIsTheServices()
+    {
+        QFETCH(double, amount);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, notice);
+        answerWith(f, "POST", QStringLiteral("/api/wallet/topup"), 200, answer);
+        QCOMPARE(QCoro::waitFor(f.controller->billing()->topUpWallet(QStringLiteral("t1"), amount, QStringLiteral("x"))),
+                 notice);
+        QCOMPARE(f.service->requestsTo("POST", QStringLiteral("/api/wallet/topup")).last().body,
+                 QByteArray(R"({"tenant_id":"t1","amount":)") + sent + QByteArray(R"(,"description":"x"})"));
     }
 
     void planUsageNeedsUsage()
@@ -813,7 +843,7 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(f.controller->login(QStringLiteral("super@sample.quorvex.test"),
                                                     QStringLiteral("sample-super-1"), false)));
         QuorvexController& c = *f.controller;
-        QTRY_VERIFY(c.billing()->tenants().size() == 3 && c.billing()->voicemails().size() == 3 && !c.billing()->globalRates().isEmpty()
+        QTRY_VERIFY(c.billing()->tenants().size() == 5 && c.billing()->voicemails().size() == 5 && !c.billing()->globalRates().isEmpty()
                     && !c.billing()->crmContacts().isEmpty() && c.billing()->planUsage());
         QVERIFY(c.billing()->globalRates().size() > 50);
         QCOMPARE(c.billing()->walletBalance(), 1842.35);
@@ -825,7 +855,7 @@ private Q_SLOTS:
         QCoro::waitFor(c.billing()->markVoicemailRead(id));
         QCoro::waitFor(c.billing()->deleteVoicemail(id));
         QCoro::waitFor(c.billing()->fetchVoicemails());
-        QCOMPARE(c.billing()->voicemails().size(), 2);
+        QCOMPARE(c.billing()->voicemails().size(), 4);
 
         const QString tenant = c.billing()->tenants()[2].id;
         QCOMPARE(QCoro::waitFor(c.billing()->topUpWallet(tenant, 50, QStringLiteral("Front desk top-up"))),

@@ -8,6 +8,8 @@
 #include "models/record_list_model.h"
 #include "screens/pbx/ivr_form_sheet_state.h"
 #include "models/ai_models.h"
+#include "models/comms_models.h"
+#include "models/ops_models.h"
 #include "screens/team/team_chat_records.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
@@ -201,6 +203,23 @@ private Q_SLOTS:
                 agent.status = QStringLiteral("On Call (Inbound)");
                 agent.activeTarget = QStringLiteral("Maria Lopez");
                 initial.insert(name, QVariant::fromValue(agent));
+            } else if (type == QLatin1String("tenantBilling")) {
+                TenantBilling tenant;
+                tenant.id = QStringLiteral("tnt_1");
+                tenant.companyName = QStringLiteral("Northwind Dental Group");
+                tenant.domain = QStringLiteral("northwind.sip.quorvex.test");
+                tenant.billingMode = QStringLiteral("postpaid");
+                tenant.monthlyBudgetLimit = 1500;
+                tenant.currentMonthSpend = 1800;
+                initial.insert(name, QVariant::fromValue(tenant));
+            } else if (type == QLatin1String("voicemailItem")) {
+                VoicemailItem message;
+                message.id = QStringLiteral("vm_1");
+                message.extensionNumber = QStringLiteral("1004");
+                message.callerId = QStringLiteral("+13125550142");
+                message.callerName = QStringLiteral("Maria Lopez");
+                message.transcript = QStringLiteral("Please call me back about Thursday.");
+                initial.insert(name, QVariant::fromValue(message));
             } else {
                 QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
             }

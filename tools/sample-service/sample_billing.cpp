@@ -115,16 +115,18 @@ void installTenantsAndWallet(testing::FakeService& service, SampleState& state, 
         const std::optional<double> amount = amountOf(body, "amount");
         if (!amount || *amount <= 0 || *amount > 10000)
             return Reply::json(400, Json{{"error", "Top-ups must be between $0.01 and $10,000."}});
-        const double balance = std::round((_asDouble(json::get(*tenant, "wallet_balance")) + *amount) * 100) / 100;
+        // Credited in whole cents, and the answer says how much.
+        const double credited = std::round(*amount * 100) / 100;
+        const double balance = std::round((_asDouble(json::get(*tenant, "wallet_balance")) + credited) * 100) / 100;
         (*tenant)["wallet_balance"] = balance;
         Json entry = Json::object();
         entry["tenant_id"] = (*tenant)["id"];
         entry["company_name"] = (*tenant)["company_name"];
-        entry["amount"] = *amount;
+        entry["amount"] = credited;
         entry["description"] = _asStr(json::get(body, "description"), QStringLiteral("Wallet top-up")).toStdString();
         entry["balance_after"] = balance;
         area->data["transactions"].insert(area->data["transactions"].begin(), entry);
-        return Reply::json(Json{{"ok", true}, {"wallet_balance", balance}});
+        return Reply::json(Json{{"ok", true}, {"amount", credited}, {"wallet_balance", balance}});
     });
 
     service.on("GET", QStringLiteral("/api/wallet/transactions"), [&state, area](const RecordedRequest& r) {

@@ -21,6 +21,8 @@
 #include "screens/calling/ai_copilot_sheet_state.h"
 #include "screens/calling/crm_caller_sheet_state.h"
 #include "screens/dialer/dialer_tab_state.h"
+#include "screens/ops/allocate_limits_sheet_state.h"
+#include "screens/ops/wallet_top_up_sheet_state.h"
 #include "screens/pbx/extension_credentials_sheet_state.h"
 #include "screens/pbx/extension_form_sheet_state.h"
 #include "screens/pbx/ivr_form_sheet_state.h"
@@ -1373,6 +1375,128 @@ QList<RootScene> opsScenes()
     };
 }
 
+// ---- billing with the tenant wallets, and voicemail ----
+
+// Waits for a control of that name and presses the first one.
+bool pressWhenShown(const Stage& stage, const char* name)
+{
+    const bool shown = waitFor([&stage, name] { return testing::findItem(stage.window, QString::fromLatin1(name)); }, 10000);
+    QTest::qWait(300); // the page has laid out its rows
+    return shown && clickFirst(stage.window, name);
+}
+
+QList<RootScene> billingVoicemailScenes()
+{
+    return {
+        {"ops-billing-super", Phase::Workspace, 800, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(4);
+             return waitFor([&stage] { return testing::findItem(stage.window, QStringLiteral("tenantTopUp")); }, 10000);
+         }},
+        {"ops-billing-admin-postpaid", Phase::Workspace, 800, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(4);
+             return pressWhenShown(stage, "billingFilter_POSTPAID");
+         }},
+        {"ops-billing-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.service->on("GET", QStringLiteral("/api/tenants"), testing::Reply::json(Json{{"tenants", Json::array()}}));
+             stage.controller->billing()->endSession(); // nothing held from the sign-in's read
+             stage.controller->setSelectedTab(4);
+             return true;
+         }},
+        {"ops-billing-topup", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(4);
+             return pressWhenShown(stage, "tenantTopUp");
+         }},
+        // A refused amount: the field says why and nothing is sent.
+        {"ops-billing-topup-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(4);
+             if (!pressWhenShown(stage, "tenantTopUp"))
+                 return false;
+             auto* form = waitForChild<WalletTopUpSheetState>(stage.window);
+             if (!form)
+                 return false;
+             form->setAmountText(QStringLiteral("-25"));
+             form->confirm();
+             return true;
+         }},
+        {"ops-billing-topup-done", Phase::Workspace, 400, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(4);
+             if (!pressWhenShown(stage, "tenantTopUp"))
+                 return false;
+             auto* form = waitForChild<WalletTopUpSheetState>(stage.window);
+             if (!form)
+                 return false;
+             form->setAmountText(QStringLiteral("10.10"));
+             form->confirm();
+             return waitFor([&stage] { return !stage.window->findChild<WalletTopUpSheetState*>(); }, 10000);
+         }},
+        {"ops-billing-limits", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(4);
+             if (!pressWhenShown(stage, "tenantAllocate"))
+                 return false;
+             auto* form = waitForChild<AllocateLimitsSheetState>(stage.window);
+             if (form)
+                 form->chooseMode(QStringLiteral("postpaid"));
+             return form != nullptr;
+         }},
+        {"ops-billing-ledger", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(4);
+             return pressWhenShown(stage, "billingLedgerSheet");
+         }},
+        {"ops-voicemail-agent", Phase::Workspace, 800, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(2);
+             return waitFor([&stage] { return testing::findItem(stage.window, QStringLiteral("voicemailPlay")); }, 10000);
+         }},
+        // A message opened and playing: the whole transcript, the position and the actions.
+        {"ops-voicemail-playing", Phase::Workspace, 1500, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(2);
+             return pressWhenShown(stage, "voicemailPlay");
+         }},
+        {"ops-voicemail-delete", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(2);
+             if (!pressWhenShown(stage, "voicemailRowTap"))
+                 return false;
+             return pressWhenShown(stage, "voicemailDelete");
+         }},
+        {"ops-voicemail-audio-missing", Phase::Workspace, 500, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.service->on("GET", QStringLiteral("/api/voicemails/*"), testing::Reply::json(404, Json{{"error", "gone"}}));
+             stage.controller->setSelectedTab(2);
+             return pressWhenShown(stage, "voicemailPlay");
+         }},
+        {"ops-voicemail-empty", Phase::Workspace, 600, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.service->on("GET", QStringLiteral("/api/voicemails"), testing::Reply::json(Json::array()));
+             QCoro::waitFor(stage.controller->billing()->fetchVoicemails());
+             stage.controller->setSelectedTab(2);
+             return true;
+         }},
+        {"ops-voicemail-new-empty", Phase::Workspace, 600, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             Json heard = Json::array();
+             for (Json v : json::arrayAt(sample::loadData(QStringLiteral("billing.json")), "voicemails")) {
+                 v["is_read"] = true;
+                 v.erase("audio");
+                 heard.push_back(v);
+             }
+             stage.service->on("GET", QStringLiteral("/api/voicemails"), testing::Reply::json(heard));
+             QCoro::waitFor(stage.controller->billing()->fetchVoicemails());
+             stage.controller->setSelectedTab(2);
+             return pressWhenShown(stage, "voicemailFilterNew");
+         }},
+    };
+}
+
 // The wallboard on its own, as a user who is no administrator sees it (the shell offers
 // it to administrators only): no SLA pill, no supervisor actions.
 struct OpsPageScene {
@@ -1538,6 +1662,7 @@ int main(int argc, char** argv)
         {"lock-screen", Phase::Locked, 700},
     };
     rootScenes << shellScenes() << callScenes() << pbxScenes() << teamChatScenes() << opsScenes();
+    rootScenes << billingVoicemailScenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {

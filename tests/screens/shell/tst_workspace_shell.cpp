@@ -307,19 +307,19 @@ private Q_SLOTS:
         f.controller->toggleThemeMode(); // a notification of another area
         f.controller->setSelectedTab(0); // the same tab stored again
         QCOMPARE(h->currentPage(), home.data());
-        f.controller->setSelectedTab(2);
-        QPointer<QQuickItem> voicemail = h->currentPage();
-        QVERIFY(voicemail && voicemail != home);
-        QCOMPARE(h->pageTitle(), QStringLiteral("Voicemail"));
+        f.controller->setSelectedTab(12);
+        QPointer<QQuickItem> more = h->currentPage();
+        QVERIFY(more && more != home);
+        QCOMPARE(h->pageTitle(), QStringLiteral("More"));
         QTRY_VERIFY(!home);
         QCOMPARE(h->items(QStringLiteral("workspacePage")).size(), 1);
         // Its title, on an empty page, until the tab's page lands.
-        QCOMPARE(h->textOf(QStringLiteral("workspacePageTitle")), QStringLiteral("Voicemail"));
+        QCOMPARE(h->textOf(QStringLiteral("workspacePageTitle")), QStringLiteral("More"));
         QVERIFY(h->shown(QStringLiteral("workspacePageTitle")));
         // A landed page replaces the title.
         f.controller->setSelectedTab(1);
         QCOMPARE(h->pageTitle(), QStringLiteral("Calls"));
-        QTRY_VERIFY(!voicemail);
+        QTRY_VERIFY(!more);
         QTRY_VERIFY(h->item(QStringLiteral("dialerTab")));
     }
 

@@ -1,0 +1,211 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic as B
+import Quorvex
+
+// The Billing page: totals over every tenant with the ledger of all transactions, the
+// billing-mode chips, and one card per tenant with its wallet, credit, daily cap and the
+// month's budget use; from a card the wallet top-up, the tenant's ledger and, for the super
+// administrator, the allocation of budget and limits.
+Item {
+    id: root
+    objectName: "billingTab"
+    required property QuorvexController controller
+
+    readonly property var palette: QuorvexTheme.palette
+    readonly property alias billing: tabState
+    readonly property real cardWidth: Math.min(760, width - 32)
+
+    focus: true
+    clip: true
+
+    BillingTabState {
+        id: tabState
+        controller: root.controller
+    }
+    Component.onCompleted: tabState.pageShown()
+
+    function _open(component, properties) {
+        const sheet = component.createObject(root, properties);
+        sheet.closed.connect(function () { UiKit.release(sheet); });
+        sheet.open();
+        return sheet;
+    }
+    function openTopUpSheet(tenant) {
+        const sheet = root._open(topUpSheet, { controller: root.controller, tenant: tenant });
+        sheet.finished.connect(function (text) {
+            sheet.close();
+            if (text !== "")
+                Sheets.showNotice(root, text);
+        });
+        sheet.noticeRequested.connect(function (text) { Sheets.showNotice(root, text, StatusTone.warning); });
+        return sheet;
+    }
+    function openLedgerSheet(filterTenantId, tenantTitle) {
+        return root._open(ledgerSheet, { controller: root.controller, filterTenantId: filterTenantId, tenantTitle: tenantTitle });
+    }
+    function openAllocateLimitsSheet(tenant) {
+        const sheet = root._open(limitsSheet, { controller: root.controller, tenant: tenant });
+        sheet.finished.connect(function (text) {
+            sheet.close();
+            if (text !== "")
+                Sheets.showNotice(root, text);
+        });
+        return sheet;
+    }
+    Component { id: topUpSheet; WalletTopUpSheet {} }
+    Component { id: ledgerSheet; WalletLedgerSheet {} }
+    Component { id: limitsSheet; AllocateLimitsSheet {} }
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.palette.background
+    }
+
+    // The summary and the chips scroll with the cards, above the first one (beside
+    // the view rather than in it, where Qt 6.4 would not let a press reach them).
+    Item {
+        id: listHeader
+        y: list.originY - list.topMargin - list.contentY
+        z: 1
+        visible: y + height > 0
+        width: list.width
+        height: headerColumn.implicitHeight + 30
+        Column {
+            id: headerColumn
+            x: (list.width - root.cardWidth) / 2
+            y: 16
+            width: root.cardWidth
+            spacing: 14
+
+            Rectangle {
+                objectName: "billingSummary"
+                width: parent.width
+                height: summary.implicitHeight + 32
+                radius: 18
+                color: root.palette.card
+                border.width: 1
+                border.color: root.palette.border
+                Column {
+                    id: summary
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 14
+                    Flow {
+                        width: parent.width
+                        spacing: 10
+                        StatusPill {
+                            objectName: "billingRealtimePill"
+                            label: "REAL-TIME RATING & LEDGER"
+                            tone: StatusTone.good
+                            dot: true
+                        }
+                        OutlinedButton {
+                            objectName: "billingLedgerSheet"
+                            text: "Ledger Sheet"
+                            iconName: "receipt_long"
+                            onClicked: root.openLedgerSheet("", "")
+                        }
+                    }
+                    Flow {
+                        id: metrics
+                        width: parent.width
+                        spacing: 16
+                        // Three in a row when they fit, else one under the other.
+                        readonly property real metricWidth: width >= 520 ? (width - 2 * spacing) / 3 : width
+                        BillingMetric {
+                            objectName: "billingLiquidity"
+                            width: metrics.metricWidth
+                            large: true
+                            label: "Total Wallet Liquidity"
+                            value: tabState.liquidity
+                            tone: StatusTone.good
+                        }
+                        BillingMetric {
+                            objectName: "billingSpend"
+                            width: metrics.metricWidth
+                            large: true
+                            label: "Monthly Spend / Allocated"
+                            value: tabState.spendOverAllocated
+                            tone: StatusTone.info
+                        }
+                        BillingMetric {
+                            objectName: "billingPlans"
+                            width: metrics.metricWidth
+                            large: true
+                            label: "Active Plans"
+                            value: tabState.activePlans
+                            tone: StatusTone.outbound
+                        }
+                    }
+                }
+            }
+
+            Row {
+                objectName: "billingFilters"
+                spacing: 8
+                Repeater {
+                    model: BillingRules.filterWords()
+                    delegate: ChoiceChip {
+                        id: chip
+                        required property string modelData
+                        objectName: "billingFilter_" + chip.modelData
+                        checkable: false
+                        text: chip.modelData
+                        checked: tabState.billingModeFilter === chip.modelData
+                        onClicked: tabState.setBillingModeFilter(chip.modelData)
+                    }
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "billingList"
+        anchors.fill: parent
+        model: tabState.tenants
+        spacing: 12
+        boundsBehavior: Flickable.DragOverBounds
+        boundsMovement: Flickable.StopAtBounds
+        clip: true
+        cacheBuffer: 600
+        B.ScrollBar.vertical: B.ScrollBar {}
+        onContentYChanged: Qt.callLater(root.orderRows)
+        onCountChanged: Qt.callLater(root.orderRows)
+
+        topMargin: listHeader.height
+        bottomMargin: 24
+        // The header keeps showing at the top as it grows to its laid-out height.
+        onTopMarginChanged: if (contentY <= originY) contentY = originY - topMargin
+
+        delegate: Item {
+            id: slot
+            required property tenantBilling record
+            width: list.width
+            height: tenantCard.implicitHeight
+            TenantBillingCard {
+                id: tenantCard
+                objectName: "tenantCard_" + slot.record.id
+                x: (list.width - root.cardWidth) / 2
+                width: root.cardWidth
+                record: slot.record
+                superAdmin: tabState.isSuperAdmin
+                onTopUpRequested: function (record) { root.openTopUpSheet(record); }
+                onLedgerRequested: function (record) { root.openLedgerSheet(record.id, record.companyName); }
+                onAllocateRequested: function (record) { root.openAllocateLimitsSheet(record); }
+            }
+        }
+
+    }
+
+    // Tab visits the cards in their order, whichever delegates the view made or reused.
+    function orderRows() { UiKit.orderByPosition(list.contentItem); }
+
+    PullToRefresh {
+        flickable: list
+        refreshing: tabState.refreshing
+        onRefresh: tabState.refresh()
+    }
+}
