@@ -9,8 +9,7 @@
 #include "screens/ops/allocate_limits_sheet_state.h"
 #include "screens/ops/billing_tab_state.h"
 #include "screens/ops/wallet_top_up_sheet_state.h"
-#include "screens/shell/shell_harness.h"
-#include "support/qml_harness.h"
+#include "screens/ops/ops_page_harness.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
 
@@ -66,115 +65,51 @@ class TestBillingTab : public QObject {
     Q_OBJECT
 
     ControllerFixture f;
-    std::unique_ptr<QQmlEngine> engine;
-    QQuickWindow* window = nullptr;
-    QQuickItem* page = nullptr;
+    std::unique_ptr<OpsPageHarness> h;
 
-    void signIn(const QString& role)
+    void signIn(const QString& role) { h->signIn(role); }
+    bool show() { return h->show(QStringLiteral("screens/ops/BillingTab.qml"), QStringLiteral("billingTab")); }
+    BillingTabState* state() const { return h->page ? qvariant_cast<BillingTabState*>(h->page->property("billing")) : nullptr; }
+    QQuickItem* item(const QString& name) const { return h->item(name); }
+    QString text(const QString& name) const { return h->text(name); }
+    QString textIn(const QString& scope, const QString& name) const { return h->textIn(scope, name); }
+    QQuickItem* childIn(const QString& scope, const QString& name) const { return h->childIn(scope, name); }
+    bool click(QQuickItem* i) { return h->click(i); }
+    bool click(const QString& name) { return h->click(name); }
+    QObject* popup(const QString& name) const { return h->popup(name); }
+    bool popupOpen(const QString& name) const { return h->popupOpen(name); }
+    QString noticeShown() const { return h->noticeShown(); }
+    QByteArray lastRawBody(const QByteArray& method, const QString& path) const { return h->lastBody(method, path); }
+    Json lastBody(const QByteArray& method, const QString& path) const
     {
-        f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, userWithRole(role));
-        f.settleRefreshReads();
-    }
-    bool show(int width = 900, int height = 1400)
-    {
-        closePage();
-        window = showInLoader(*engine, QStringLiteral("screens/ops/BillingTab.qml"), f.controller, width, height);
-        if (!window)
-            return false;
-        window->requestActivate();
-        page = findItem(window, QStringLiteral("billingTab"));
-        return page != nullptr;
-    }
-    void closePage()
-    {
-        delete window;
-        window = nullptr;
-        page = nullptr;
-    }
-    BillingTabState* state() const { return page ? qvariant_cast<BillingTabState*>(page->property("billing")) : nullptr; }
-    QQuickItem* item(const QString& name) const { return findItem(window, name); }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
-    QString textIn(const QString& scope, const QString& name) const
-    {
-        QQuickItem* s = item(scope);
-        return s ? ShellHarness::textIn(s, name) : QStringLiteral("<missing %1>").arg(scope);
-    }
-    QQuickItem* childIn(const QString& scope, const QString& name) const
-    {
-        QQuickItem* s = item(scope);
-        return s ? ShellHarness::childNamed(s, name) : nullptr;
-    }
-    bool click(QQuickItem* i)
-    {
-        if (!i || !i->isVisible() || !i->isEnabled())
-            return false;
-        clickItem(window, i);
-        return true;
-    }
-    bool click(const QString& name) { return click(item(name)); }
-    QObject* popup(const QString& name) const { return page->findChild<QObject*>(name); }
-    bool popupOpen(const QString& name) const
-    {
-        QObject* p = popup(name);
-        return p && p->property("opened").toBool();
-    }
-    QList<QQuickItem*> shownCards() const
-    {
-        QList<QQuickItem*> out;
-        for (QQuickItem* i : findItems(window, QStringLiteral("tenantName")))
-            if (i->isVisible() && i->parentItem() && i->window())
-                out << i;
-        std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) {
-            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
-        });
-        return out;
+        return json::parse(h->lastBody(method, path)).value_or(Json());
     }
     QStringList shownNames() const
     {
         QStringList names;
-        for (QQuickItem* i : shownCards())
+        for (QQuickItem* i : h->shown(QStringLiteral("tenantName")))
             names << i->property("text").toString();
         return names;
     }
+    // What a user types over the field's text.
     void replaceText(const QString& field, const QString& typed)
     {
         QQuickItem* input = item(field + QStringLiteral("Input"));
         QVERIFY(input);
         input->setProperty("text", typed);
     }
-    Json lastBody(const QByteArray& method, const QString& path) const
-    {
-        const auto sent = f.service->requestsTo(method, path);
-        return sent.isEmpty() ? Json() : json::parse(sent.last().body).value_or(Json());
-    }
-    QByteArray lastRawBody(const QByteArray& method, const QString& path) const
-    {
-        const auto sent = f.service->requestsTo(method, path);
-        return sent.isEmpty() ? QByteArray() : sent.last().body;
-    }
-    QString noticeShown() const
-    {
-        for (QQuickItem* i : findItems(window, QStringLiteral("floatingNoticeText")))
-            if (i->isVisible())
-                return i->property("text").toString();
-        return QString();
-    }
 
 private Q_SLOTS:
-    void initTestCase() { engine = makeQmlEngine(); }
     void init()
     {
         f.setUp(this);
+        h = std::make_unique<OpsPageHarness>(f);
         f.service->on("GET", kTenants, Reply::json(tenantsAnswer()));
         f.service->on("GET", kLedger, Reply::json(ledgerAnswer()));
     }
     void cleanup()
     {
-        closePage();
+        h.reset();
         f.tearDown();
     }
 
@@ -231,11 +166,11 @@ private Q_SLOTS:
         f.service->on("GET", kTenants, Reply::json(Json::array()));
         signIn(QStringLiteral("tenant_admin"));
         QVERIFY(show());
-        QVERIFY(waitForFrame(window));
+        QVERIFY(waitForFrame(h->window));
         QCOMPARE(text(QStringLiteral("billingLiquidityValue")), QStringLiteral("$0.00"));
         QCOMPARE(text(QStringLiteral("billingSpendValue")), QStringLiteral("$0 / $0"));
         QCOMPARE(text(QStringLiteral("billingPlansValue")), QStringLiteral("0 Prepaid \u2022 0 Postpaid"));
-        QVERIFY(shownCards().isEmpty());
+        QVERIFY(shownNames().isEmpty());
         QVERIFY(item(QStringLiteral("billingFilter_ALL"))->isVisible());
     }
 
@@ -337,26 +272,26 @@ private Q_SLOTS:
         QTRY_VERIFY(item(QStringLiteral("tenantCard_t_harbor")));
         QVERIFY(click(QStringLiteral("billingLedgerSheet")));
         QTRY_VERIFY(popupOpen(QStringLiteral("walletLedgerSheet")));
-        QTRY_COMPARE(findItems(window, QStringLiteral("ledgerRow")).size(), 3);
+        QTRY_COMPARE(findItems(h->window, QStringLiteral("ledgerRow")).size(), 3);
         QCOMPARE(item(QStringLiteral("ledgerEntries"))->property("label").toString(), QStringLiteral("3 ENTRIES"));
         QStringList amounts;
-        QList<QQuickItem*> rows = findItems(window, QStringLiteral("ledgerAmount"));
+        QList<QQuickItem*> rows = findItems(h->window, QStringLiteral("ledgerAmount"));
         std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y(); });
         for (QQuickItem* amount : rows)
             amounts << amount->property("text").toString();
         QCOMPARE(amounts, QStringList({"+$250.00", "$-0.0293", "+$0.0000"}));
         QCOMPARE(rows[1]->property("color").value<QColor>(), PbxPalette::of(false).text());
         QCOMPARE(rows[2]->property("color").value<QColor>(), StatusTone::good());
-        pressKey(window, Qt::Key_Escape);
+        pressKey(h->window, Qt::Key_Escape);
         QTRY_VERIFY(!popup(QStringLiteral("walletLedgerSheet")));
 
         // One tenant's ledger; one with none shows the empty line.
         QVERIFY(click(childIn(QStringLiteral("tenantCard_t_harbor"), QStringLiteral("tenantLedger"))));
         QTRY_VERIFY(popupOpen(QStringLiteral("walletLedgerSheet")));
-        QTRY_COMPARE(findItems(window, QStringLiteral("ledgerRow")).size(), 2);
+        QTRY_COMPARE(findItems(h->window, QStringLiteral("ledgerRow")).size(), 2);
         QCOMPARE(text(QStringLiteral("sheetHeaderTitle")), QStringLiteral("Ledger \u2022 Harbor View Dental"));
         QVERIFY(!item(QStringLiteral("ledgerEmpty"))->isVisible());
-        pressKey(window, Qt::Key_Escape);
+        pressKey(h->window, Qt::Key_Escape);
         QTRY_VERIFY(!popup(QStringLiteral("walletLedgerSheet")));
         QVERIFY(click(childIn(QStringLiteral("tenantCard_t_cedar"), QStringLiteral("tenantLedger"))));
         QTRY_VERIFY(popupOpen(QStringLiteral("walletLedgerSheet")));
@@ -411,15 +346,15 @@ private Q_SLOTS:
         signIn(QStringLiteral("super_admin"));
         QVERIFY(show());
         QTRY_VERIFY(item(QStringLiteral("tenantCard_t_harbor")));
-        QVERIFY(tabTo(window, QStringLiteral("billingLedgerSheet")));
-        QVERIFY(tabTo(window, QStringLiteral("billingFilter_POSTPAID")));
-        pressKey(window, Qt::Key_Space);
+        QVERIFY(tabTo(h->window, QStringLiteral("billingLedgerSheet")));
+        QVERIFY(tabTo(h->window, QStringLiteral("billingFilter_POSTPAID")));
+        pressKey(h->window, Qt::Key_Space);
         QTRY_COMPARE(state()->billingModeFilter(), QStringLiteral("POSTPAID"));
-        QVERIFY(tabTo(window, QStringLiteral("tenantAllocate")));
-        pressKey(window, Qt::Key_Return);
+        QVERIFY(tabTo(h->window, QStringLiteral("tenantAllocate")));
+        pressKey(h->window, Qt::Key_Return);
         QTRY_VERIFY(popupOpen(QStringLiteral("allocateLimitsSheet")));
-        QVERIFY(tabTo(window, QStringLiteral("limitsSave")));
-        pressKey(window, Qt::Key_Escape);
+        QVERIFY(tabTo(h->window, QStringLiteral("limitsSave")));
+        pressKey(h->window, Qt::Key_Escape);
         QTRY_VERIFY(!popupOpen(QStringLiteral("allocateLimitsSheet")));
     }
 };

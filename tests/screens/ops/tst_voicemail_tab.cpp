@@ -11,8 +11,7 @@
 #include "controller/controller_fixture.h"
 #include "screens/ops/voicemail_tab_state.h"
 #include "screens/sheet_catalog.h"
-#include "screens/shell/shell_harness.h"
-#include "support/qml_harness.h"
+#include "screens/ops/ops_page_harness.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -48,52 +47,19 @@ class TestVoicemailTab : public QObject {
     Q_OBJECT
 
     ControllerFixture f;
-    std::unique_ptr<QQmlEngine> engine;
-    QQuickWindow* window = nullptr;
-    QQuickItem* page = nullptr;
+    std::unique_ptr<OpsPageHarness> h;
 
-    void signIn()
-    {
-        f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, userWithRole(QStringLiteral("agent")));
-        f.settleRefreshReads();
-    }
-    bool show(int width = 900, int height = 1200)
-    {
-        closePage();
-        window = showInLoader(*engine, QStringLiteral("screens/ops/VoicemailTab.qml"), f.controller, width, height);
-        if (!window)
-            return false;
-        window->requestActivate();
-        page = findItem(window, QStringLiteral("voicemailTab"));
-        return page != nullptr;
-    }
-    void closePage()
-    {
-        delete window;
-        window = nullptr;
-        page = nullptr;
-    }
-    VoicemailTabState* state() const { return page ? qvariant_cast<VoicemailTabState*>(page->property("voicemail")) : nullptr; }
+    void signIn() { h->signIn(QStringLiteral("agent")); }
+    bool show() { return h->show(QStringLiteral("screens/ops/VoicemailTab.qml"), QStringLiteral("voicemailTab"), 900, 1200); }
+    void closePage() { h->close(); }
+    VoicemailTabState* state() const { return h->page ? qvariant_cast<VoicemailTabState*>(h->page->property("voicemail")) : nullptr; }
     FakeAudioBytesPlayer* player() const { return f.players.isEmpty() ? nullptr : f.players.last().data(); }
-    QQuickItem* item(const QString& name) const { return findItem(window, name); }
+    QQuickItem* item(const QString& name) const { return h->item(name); }
     QQuickItem* row(const QString& id) const { return item(QStringLiteral("voicemailRow_") + id); }
-    QQuickItem* inRow(const QString& id, const QString& name) const
-    {
-        QQuickItem* r = row(id);
-        return r ? ShellHarness::childNamed(r, name) : nullptr;
-    }
-    QString textInRow(const QString& id, const QString& name) const
-    {
-        QQuickItem* i = inRow(id, name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
-    bool click(QQuickItem* i)
-    {
-        if (!i || !i->isVisible() || !i->isEnabled())
-            return false;
-        clickItem(window, i);
-        return true;
-    }
+    QQuickItem* inRow(const QString& id, const QString& name) const { return h->childIn(QStringLiteral("voicemailRow_") + id, name); }
+    QString textInRow(const QString& id, const QString& name) const { return h->textIn(QStringLiteral("voicemailRow_") + id, name); }
+    bool click(QQuickItem* i) { return h->click(i); }
+    QString noticeShown() const { return h->noticeShown(); }
     QStringList shownIds() const
     {
         QList<QQuickItem*> rows;
@@ -106,13 +72,6 @@ class TestVoicemailTab : public QObject {
             ids << r->objectName().mid(QStringLiteral("voicemailRow_").size());
         return ids;
     }
-    QString noticeShown() const
-    {
-        for (QQuickItem* i : findItems(window, QStringLiteral("floatingNoticeText")))
-            if (i->isVisible())
-                return i->property("text").toString();
-        return QString();
-    }
     bool heard(const QString& id) const
     {
         for (const VoicemailItem& v : f.controller->billing()->voicemails())
@@ -122,7 +81,7 @@ class TestVoicemailTab : public QObject {
     }
     QObject* confirmDialog() const
     {
-        for (QObject* o : window->findChildren<QObject*>(QStringLiteral("confirmDeleteDialog")))
+        for (QObject* o : h->window->findChildren<QObject*>(QStringLiteral("confirmDeleteDialog")))
             if (o->property("opened").toBool())
                 return o;
         return nullptr;
@@ -135,10 +94,10 @@ class TestVoicemailTab : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { engine = makeQmlEngine(); }
     void init()
     {
         f.setUp(this);
+        h = std::make_unique<OpsPageHarness>(f);
         f.service->on("GET", kList, Reply::json(listAnswer()));
         for (const char* id : {"vm_1", "vm_2", "vm_3"}) {
             f.service->on("GET", QStringLiteral("/api/voicemails/%1/audio").arg(id),
@@ -148,7 +107,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        closePage();
+        h.reset();
         f.tearDown();
     }
 
@@ -287,7 +246,7 @@ private Q_SLOTS:
         signIn();
         QVERIFY(show());
         QTRY_COMPARE(shownIds().size(), 3);
-        QSignalSpy requests(page, SIGNAL(sheetRequested(int, QVariant)));
+        QSignalSpy requests(h->page, SIGNAL(sheetRequested(int, QVariant)));
         QVERIFY(click(inRow(QStringLiteral("vm_2"), QStringLiteral("voicemailRowTap"))));
         QTRY_VERIFY(inRow(QStringLiteral("vm_2"), QStringLiteral("voicemailHistory"))->isVisible());
         QVERIFY(click(inRow(QStringLiteral("vm_2"), QStringLiteral("voicemailHistory"))));
@@ -374,19 +333,19 @@ private Q_SLOTS:
         signIn();
         QVERIFY(show());
         QTRY_COMPARE(shownIds().size(), 3);
-        QVERIFY(tabTo(window, QStringLiteral("voicemailFilterNew")));
-        pressKey(window, Qt::Key_Space);
+        QVERIFY(tabTo(h->window, QStringLiteral("voicemailFilterNew")));
+        pressKey(h->window, Qt::Key_Space);
         QTRY_VERIFY(state()->onlyNew());
-        QVERIFY(tabTo(window, QStringLiteral("voicemailRefresh")));
-        QQuickItem* tap = tabTo(window, QStringLiteral("voicemailRowTap"));
+        QVERIFY(tabTo(h->window, QStringLiteral("voicemailRefresh")));
+        QQuickItem* tap = tabTo(h->window, QStringLiteral("voicemailRowTap"));
         QVERIFY(tap);
-        pressKey(window, Qt::Key_Return);
+        pressKey(h->window, Qt::Key_Return);
         QTRY_COMPARE(state()->expandedId(), QStringLiteral("vm_1"));
-        QVERIFY(tabTo(window, QStringLiteral("voicemailPlay")));
-        pressKey(window, Qt::Key_Space);
+        QVERIFY(tabTo(h->window, QStringLiteral("voicemailPlay")));
+        pressKey(h->window, Qt::Key_Space);
         QTRY_COMPARE(state()->audioId(), QStringLiteral("vm_1"));
-        QVERIFY(tabTo(window, QStringLiteral("voicemailCallBack")));
-        QVERIFY(tabTo(window, QStringLiteral("voicemailDelete")));
+        QVERIFY(tabTo(h->window, QStringLiteral("voicemailCallBack")));
+        QVERIFY(tabTo(h->window, QStringLiteral("voicemailDelete")));
     }
 };
 
