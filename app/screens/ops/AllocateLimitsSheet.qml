@@ -34,31 +34,22 @@ BottomSheet {
         Column {
             id: content
             width: sheet.width
-            leftPadding: 20
-            rightPadding: 20
             bottomPadding: 22
             spacing: 14
 
-            Item {
-                width: parent.width - 40
-                height: Math.max(header.implicitHeight, superPill.height)
-                SheetHeader {
-                    id: header
-                    width: parent.width - superPill.width - 8
-                    title: "Allocate Budget & Prepaid/Postpaid Limits"
-                    subtitle: limits.subtitle
-                }
-                StatusPill {
-                    id: superPill
-                    objectName: "limitsSuperAdmin"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 44
-                    y: 6
-                    label: "SUPER ADMIN"
-                    tone: StatusTone.info
-                }
+            SheetHeader {
+                width: parent.width
+                title: "Allocate Budget & Prepaid/Postpaid Limits"
+                subtitle: limits.subtitle
+            }
+            StatusPill {
+                objectName: "limitsSuperAdmin"
+                x: 20
+                label: "SUPER ADMIN"
+                tone: StatusTone.info
             }
             Text {
+                x: 20
                 text: "Billing Settlement Mode"
                 textFormat: Text.PlainText
                 color: sheet.palette.textSecondary
@@ -67,6 +58,7 @@ BottomSheet {
             }
             Row {
                 objectName: "limitsModes"
+                x: 20
                 spacing: 8
                 ChoiceChip {
                     objectName: "limitsMode_prepaid"
@@ -88,7 +80,7 @@ BottomSheet {
             LabeledTextField {
                 id: budgetField
                 objectName: "limitsBudget"
-                width: parent.width - 40
+                x: 20; width: parent.width - 40
                 label: "Allocated Monthly Budget Limit ($)"
                 inputHints: Qt.ImhFormattedNumbersOnly
                 text: limits.budgetText
@@ -97,7 +89,7 @@ BottomSheet {
             LabeledTextField {
                 id: creditField
                 objectName: "limitsCredit"
-                width: parent.width - 40
+                x: 20; width: parent.width - 40
                 label: "Postpaid Credit Limit ($)"
                 inputHints: Qt.ImhFormattedNumbersOnly
                 helpText: limits.creditHelp
@@ -107,7 +99,7 @@ BottomSheet {
             LabeledTextField {
                 id: dailyField
                 objectName: "limitsDaily"
-                width: parent.width - 40
+                x: 20; width: parent.width - 40
                 label: "Daily Spend Cap ($ / 24h Fraud Guard)"
                 inputHints: Qt.ImhFormattedNumbersOnly
                 text: limits.dailyText
@@ -115,7 +107,7 @@ BottomSheet {
             }
             FilledButton {
                 objectName: "limitsSave"
-                width: parent.width - 40
+                x: 20; width: parent.width - 40
                 height: 48
                 text: limits.saving ? "Updating Billing Policy..." : "Save Budget & Credit Limits"
                 enabled: !limits.saving

@@ -27,10 +27,11 @@ Column {
         width: metric.width
         text: metric.value
         textFormat: Text.PlainText
+        wrapMode: Text.Wrap
         elide: Text.ElideRight
-        maximumLineCount: 1
+        maximumLineCount: 2
         color: metric.tone
-        font.pixelSize: metric.large ? 19 : 15
+        font.pixelSize: metric.large ? 17 : 15
         font.weight: Font.ExtraBold
     }
 }

@@ -25,6 +25,12 @@ Item {
     }
     Component.onCompleted: tabState.pageShown()
 
+    // A notice over the page, clear of whatever stands under the page (the bottom bar).
+    function notify(text, tone) {
+        const notice = Sheets.showNotice(root, text, tone);
+        if (notice)
+            notice.bottomClearance = Math.max(0, root.Window.height - root.mapToItem(null, 0, root.height).y);
+    }
     function _open(component, properties) {
         const sheet = component.createObject(root, properties);
         sheet.closed.connect(function () { UiKit.release(sheet); });
@@ -36,9 +42,9 @@ Item {
         sheet.finished.connect(function (text) {
             sheet.close();
             if (text !== "")
-                Sheets.showNotice(root, text);
+                root.notify(text);
         });
-        sheet.noticeRequested.connect(function (text) { Sheets.showNotice(root, text, StatusTone.warning); });
+        sheet.noticeRequested.connect(function (text) { root.notify(text, StatusTone.warning); });
         return sheet;
     }
     function openLedgerSheet(filterTenantId, tenantTitle) {
@@ -49,7 +55,7 @@ Item {
         sheet.finished.connect(function (text) {
             sheet.close();
             if (text !== "")
-                Sheets.showNotice(root, text);
+                root.notify(text);
         });
         return sheet;
     }
@@ -95,13 +101,21 @@ Item {
                     Flow {
                         width: parent.width
                         spacing: 10
-                        StatusPill {
-                            objectName: "billingRealtimePill"
-                            label: "REAL-TIME RATING & LEDGER"
-                            tone: StatusTone.good
-                            dot: true
+                        // The pill stands level with the button's middle.
+                        Item {
+                            width: realtimePill.width
+                            height: ledgerButton.height
+                            StatusPill {
+                                id: realtimePill
+                                objectName: "billingRealtimePill"
+                                anchors.verticalCenter: parent.verticalCenter
+                                label: "REAL-TIME RATING & LEDGER"
+                                tone: StatusTone.good
+                                dot: true
+                            }
                         }
                         OutlinedButton {
+                            id: ledgerButton
                             objectName: "billingLedgerSheet"
                             text: "Ledger Sheet"
                             iconName: "receipt_long"

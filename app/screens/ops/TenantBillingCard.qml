@@ -54,8 +54,9 @@ Rectangle {
                     width: parent.width
                     text: BillingRules.tenantSubtitle(card.record)
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     elide: Text.ElideRight
-                    maximumLineCount: 1
+                    maximumLineCount: 2
                     color: card.palette.textSecondary
                     font.pixelSize: 12
                 }
@@ -111,10 +112,16 @@ Rectangle {
         Column {
             width: parent.width
             spacing: 8
-            Flow {
+            // The amounts stand at the other end of the label's line when they fit, else
+            // under it.
+            Item {
+                id: budgetHead
+                readonly property bool oneLine: budgetLabel.implicitWidth + 12 + budgetValue.implicitWidth <= width
                 width: parent.width
-                spacing: 8
+                height: oneLine ? Math.max(budgetLabel.height, budgetValue.height)
+                                : budgetLabel.height + 2 + budgetValue.height
                 Text {
+                    id: budgetLabel
                     text: "Allocated Monthly Budget"
                     textFormat: Text.PlainText
                     color: card.palette.textSecondary
@@ -122,10 +129,10 @@ Rectangle {
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    id: budgetValue
                     objectName: "tenantBudget"
-                    // At the other end when it fits on the line, under the label when not.
-                    width: Math.max(implicitWidth, parent.width - 190)
-                    horizontalAlignment: Text.AlignRight
+                    x: budgetHead.oneLine ? parent.width - width : 0
+                    y: budgetHead.oneLine ? 0 : budgetLabel.height + 2
                     text: BillingRules.budgetLine(card.record)
                     textFormat: Text.PlainText
                     color: card.budgetTone

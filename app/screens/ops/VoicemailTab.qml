@@ -29,9 +29,15 @@ Item {
 
     Connections {
         target: tabState
-        function onNoticeRequested(text) { Sheets.showNotice(root, text, StatusTone.critical); }
+        function onNoticeRequested(text) { root.notify(text, StatusTone.critical); }
     }
 
+    // A notice over the page, clear of whatever stands under the page (the bottom bar).
+    function notify(text, tone) {
+        const notice = Sheets.showNotice(root, text, tone);
+        if (notice)
+            notice.bottomClearance = Math.max(0, root.Window.height - root.mapToItem(null, 0, root.height).y);
+    }
     function askDelete(record) {
         Sheets.confirmDelete(root, "this voicemail").then(function (confirmed) {
             if (confirmed)
@@ -127,9 +133,8 @@ Item {
             objectName: "voicemailEmpty"
             visible: list.count === 0
             x: (list.width - root.cardWidth) / 2
-            y: list.originY
+            y: list.originY + 40
             width: root.cardWidth
-            topPadding: 48
             spacing: 8
             QuorvexIcon {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -25,32 +25,24 @@ BottomSheet {
     Column {
         width: sheet.width
         height: (sheet.parent ? sheet.parent.height : 800) * 0.72
-        leftPadding: 20
-        rightPadding: 20
         spacing: 12
 
-        Item {
-            width: parent.width - 40
-            height: Math.max(header.implicitHeight, entries.height)
-            SheetHeader {
-                id: header
-                width: parent.width - entries.width - 8
-                title: ledgerState.title
-            }
-            StatusPill {
-                id: entries
-                objectName: "ledgerEntries"
-                anchors.right: parent.right
-                anchors.rightMargin: 44
-                y: 6
-                label: ledgerState.entriesPill
-                tone: StatusTone.outbound
-            }
+        SheetHeader {
+            id: header
+            width: parent.width
+            title: ledgerState.title
+        }
+        StatusPill {
+            id: entries
+            objectName: "ledgerEntries"
+            x: 20
+            label: ledgerState.entriesPill
+            tone: StatusTone.outbound
         }
         Text {
             objectName: "ledgerEmpty"
             visible: rows.count === 0
-            width: parent.width - 40
+            x: 20; width: parent.width - 40
             topPadding: 24
             horizontalAlignment: Text.AlignHCenter
             text: "No wallet transactions recorded for this filter yet."
@@ -62,7 +54,7 @@ BottomSheet {
         ListView {
             id: rows
             objectName: "ledgerList"
-            width: parent.width - 40
+            x: 20; width: parent.width - 40
             height: parent.height - y - 16
             clip: true
             spacing: 8
@@ -95,39 +87,37 @@ BottomSheet {
                         color: entry.credit ? StatusTone.good : StatusTone.info
                     }
                 }
-                Column {
+                Text {
+                    objectName: "ledgerDescription"
                     x: 60
-                    width: parent.width - x - amount.width - 24
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 2
-                    Text {
-                        objectName: "ledgerDescription"
-                        width: parent.width
-                        text: entry.record.description
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: sheet.palette.text
-                        font.pixelSize: 14
-                        font.weight: Font.Bold
-                    }
-                    Text {
-                        objectName: "ledgerSubtitle"
-                        width: parent.width
-                        text: BillingRules.ledgerSubtitle(entry.record)
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: sheet.palette.textSecondary
-                        font.pixelSize: 12
-                    }
+                    y: 12
+                    width: parent.width - x - amount.width - 22
+                    text: entry.record.description
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: sheet.palette.text
+                    font.pixelSize: 14
+                    font.weight: Font.Bold
+                }
+                Text {
+                    objectName: "ledgerSubtitle"
+                    x: 60
+                    y: 34
+                    width: parent.width - x - 14
+                    text: BillingRules.ledgerSubtitle(entry.record)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: sheet.palette.textSecondary
+                    font.pixelSize: 12
                 }
                 Text {
                     id: amount
                     objectName: "ledgerAmount"
                     anchors.right: parent.right
                     anchors.rightMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: 11
                     text: BillingRules.ledgerAmount(entry.record.amount)
                     textFormat: Text.PlainText
                     color: entry.credit ? StatusTone.good : sheet.palette.text

@@ -27,19 +27,17 @@ BottomSheet {
 
     Column {
         width: sheet.width
-        leftPadding: 20
-        rightPadding: 20
         bottomPadding: 22
         spacing: 14
 
         SheetHeader {
-            width: parent.width - 40
+            width: parent.width
             title: "+ Top Up Tenant Wallet"
             subtitle: topUp.subtitle
         }
         Flow {
             objectName: "topUpChips"
-            width: parent.width - 40
+            x: 20; width: parent.width - 40
             spacing: 8
             Repeater {
                 model: BillingRules.amountChips()
@@ -57,7 +55,7 @@ BottomSheet {
         LabeledTextField {
             id: amountField
             objectName: "topUpAmount"
-            width: parent.width - 40
+            x: 20; width: parent.width - 40
             label: "Credit Amount (USD)"
             placeholder: "250.00"
             inputHints: Qt.ImhFormattedNumbersOnly
@@ -69,7 +67,7 @@ BottomSheet {
         LabeledTextField {
             id: noteField
             objectName: "topUpNote"
-            width: parent.width - 40
+            x: 20; width: parent.width - 40
             label: "Ledger Reference / Note"
             text: topUp.note
             onTextChanged: topUp.note = noteField.text
@@ -77,7 +75,7 @@ BottomSheet {
         }
         FilledButton {
             objectName: "topUpConfirm"
-            width: parent.width - 40
+            x: 20; width: parent.width - 40
             height: 48
             text: topUp.processing ? "Processing Top-Up..." : "Confirm Wallet Credit"
             enabled: !topUp.processing
