@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 #include "bench/bench_support.h"
 
@@ -127,7 +128,7 @@ struct Page {
     {
         int n = 0;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            if (item->objectName().startsWith(name) && item->isVisible())
+            if (item->objectName().startsWith(name) && item->isVisible() && item->isEnabled())
                 ++n;
             for (QQuickItem* child : item->childItems())
                 walk(child);
@@ -140,12 +141,13 @@ struct Page {
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(window->grabWindow());
     }
-    // One step of a scroll through the list, each a screenful further, back to the top
-    // at the end.
-    void scrollStep(QQuickItem* list, int step)
+    // One frame of a scroll through the list, `pixels` further each frame (100 is a fast
+    // flick: 6,000 px/s at 60 frames a second; a screenful is the worst a frame can meet),
+    // back to the top at the end.
+    void scrollStep(QQuickItem* list, int step, qreal pixels)
     {
         const qreal range = std::max<qreal>(0, list->property("contentHeight").toReal() - list->height());
-        const qreal y = std::fmod(step * list->height() * 0.9, std::max<qreal>(1, range));
+        const qreal y = std::fmod(step * pixels, std::max<qreal>(1, range));
         list->setProperty("contentY", list->property("originY").toReal() + y);
     }
 };
@@ -173,6 +175,7 @@ BENCHMARK(BM_BillingFilter)->Unit(benchmark::kMillisecond);
 
 void BM_BillingScroll(benchmark::State& state)
 {
+    const qreal pixels = qreal(state.range(0));
     Page p;
     if (!p.make("BillingTab { anchors.fill: parent; controller: w.controller }")) {
         state.SkipWithError("the page did not come up");
@@ -183,16 +186,17 @@ void BM_BillingScroll(benchmark::State& state)
     QQuickItem* list = p.named(QStringLiteral("billingList"));
     int step = 0;
     for (auto _ : state) {
-        p.scrollStep(list, ++step);
+        p.scrollStep(list, ++step, pixels);
         p.frame();
     }
     state.counters["cards_made"] = p.delegates(QStringLiteral("tenantCard_"));
-    state.SetLabel("1,000 tenants, a screenful further then frame");
+    state.SetLabel("1,000 tenants, " + std::to_string(state.range(0)) + " px further then frame");
 }
-BENCHMARK(BM_BillingScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillingScroll)->Arg(100)->Arg(780)->Unit(benchmark::kMillisecond);
 
 void BM_LedgerScroll(benchmark::State& state)
 {
+    const qreal pixels = qreal(state.range(0));
     Page p;
     if (!p.make("Item { anchors.fill: parent; WalletLedgerSheet { id: s; controller: w.controller; "
                 "Component.onCompleted: s.open() } }")) {
@@ -210,13 +214,13 @@ void BM_LedgerScroll(benchmark::State& state)
     QQuickItem* list = p.named(QStringLiteral("ledgerList"));
     int step = 0;
     for (auto _ : state) {
-        p.scrollStep(list, ++step);
+        p.scrollStep(list, ++step, pixels);
         p.frame();
     }
     state.counters["rows_made"] = p.delegates(QStringLiteral("ledgerRow"));
-    state.SetLabel("5,000 entries, a screenful further then frame");
+    state.SetLabel("5,000 entries, " + std::to_string(state.range(0)) + " px further then frame");
 }
-BENCHMARK(BM_LedgerScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerScroll)->Arg(100)->Arg(560)->Unit(benchmark::kMillisecond);
 
 void BM_VoicemailFilter(benchmark::State& state)
 {
@@ -240,6 +244,7 @@ BENCHMARK(BM_VoicemailFilter)->Unit(benchmark::kMillisecond);
 
 void BM_VoicemailScroll(benchmark::State& state)
 {
+    const qreal pixels = qreal(state.range(0));
     Page p;
     if (!p.make("VoicemailTab { anchors.fill: parent; controller: w.controller }")) {
         state.SkipWithError("the page did not come up");
@@ -250,13 +255,13 @@ void BM_VoicemailScroll(benchmark::State& state)
     QQuickItem* list = p.named(QStringLiteral("voicemailList"));
     int step = 0;
     for (auto _ : state) {
-        p.scrollStep(list, ++step);
+        p.scrollStep(list, ++step, pixels);
         p.frame();
     }
     state.counters["rows_made"] = p.delegates(QStringLiteral("voicemailRow_"));
-    state.SetLabel("2,000 voicemails, a screenful further then frame");
+    state.SetLabel("2,000 voicemails, " + std::to_string(state.range(0)) + " px further then frame");
 }
-BENCHMARK(BM_VoicemailScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoicemailScroll)->Arg(100)->Arg(780)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

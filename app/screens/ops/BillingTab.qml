@@ -184,6 +184,7 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         boundsMovement: Flickable.StopAtBounds
         clip: true
+        reuseItems: true
         cacheBuffer: 600
         B.ScrollBar.vertical: B.ScrollBar {}
         onContentYChanged: Qt.callLater(root.orderRows)
@@ -197,6 +198,12 @@ Item {
         delegate: Item {
             id: slot
             required property tenantBilling record
+            // A row the list keeps for reuse is hidden from view but not from Tab: it takes
+            // no keys or presses until the list shows it again.
+            property bool pooled: false
+            enabled: !pooled
+            ListView.onPooled: pooled = true
+            ListView.onReused: pooled = false
             width: list.width
             height: tenantCard.implicitHeight
             TenantBillingCard {

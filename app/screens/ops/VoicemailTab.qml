@@ -98,6 +98,7 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         boundsMovement: Flickable.StopAtBounds
         clip: true
+        reuseItems: true
         cacheBuffer: 400
         B.ScrollBar.vertical: B.ScrollBar {}
         onContentYChanged: Qt.callLater(root.orderRows)
@@ -112,6 +113,12 @@ Item {
             id: slot
             required property voicemailItem record
             required property int index
+            // A row the list keeps for reuse is hidden from view but not from Tab: it takes
+            // no keys or presses until the list shows it again.
+            property bool pooled: false
+            enabled: !pooled
+            ListView.onPooled: pooled = true
+            ListView.onReused: pooled = false
             width: list.width
             height: messageRow.implicitHeight
             VoicemailRow {

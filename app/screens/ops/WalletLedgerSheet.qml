@@ -66,6 +66,11 @@ BottomSheet {
                 id: entry
                 required property walletTransaction record
                 readonly property bool credit: entry.record.amount >= 0
+                // Kept for reuse, it takes no keys or presses until shown again.
+                property bool pooled: false
+                enabled: !pooled
+                ListView.onPooled: pooled = true
+                ListView.onReused: pooled = false
                 objectName: "ledgerRow"
                 width: rows.width
                 height: 64

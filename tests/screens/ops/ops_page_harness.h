@@ -90,12 +90,13 @@ struct OpsPageHarness {
                 return i->property("text").toString();
         return QString();
     }
-    // The shown items of that name, top to bottom.
+    // The shown items of that name, top to bottom (not those a list keeps for reuse, which
+    // take no presses).
     QList<QQuickItem*> shown(const QString& name) const
     {
         QList<QQuickItem*> out;
         for (QQuickItem* i : findItems(window, name))
-            if (i->isVisible())
+            if (i->isVisible() && i->isEnabled())
                 out << i;
         std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) {
             return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();

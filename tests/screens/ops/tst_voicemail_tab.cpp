@@ -64,7 +64,7 @@ class TestVoicemailTab : public QObject {
     {
         QList<QQuickItem*> rows;
         for (const QString& id : {QStringLiteral("vm_1"), QStringLiteral("vm_2"), QStringLiteral("vm_3")})
-            if (QQuickItem* r = row(id); r && r->isVisible() && r->parentItem() && r->parentItem()->isVisible())
+            if (QQuickItem* r = row(id); r && r->isVisible() && r->isEnabled())
                 rows << r;
         std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y(); });
         QStringList ids;
