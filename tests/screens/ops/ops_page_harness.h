@@ -52,15 +52,11 @@ struct OpsPageHarness {
     }
 
     QQuickItem* item(const QString& name) const { return findItem(window, name); }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
+    QString text(const QString& name) const { return itemText(window, name); }
     QQuickItem* childIn(const QString& scope, const QString& name) const
     {
         QQuickItem* s = item(scope);
-        return s ? ShellHarness::childNamed(s, name) : nullptr;
+        return s ? findChildItem(s, name) : nullptr;
     }
     QString textIn(const QString& scope, const QString& name) const
     {
