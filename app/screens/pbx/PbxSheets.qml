@@ -72,4 +72,28 @@ QtObject {
             properties.existing = existing;
         return sheets._showFormSheet(context, "IvrFormSheet", properties);
     }
+
+    // Creates a ring group, or edits and deletes `existing` (a `pbxRingGroup`).
+    function showRingGroupFormSheet(context, controller, existing) {
+        const properties = { controller: controller };
+        if (existing !== undefined && existing !== null)
+            properties.existing = existing;
+        return sheets._showFormSheet(context, "RingGroupFormSheet", properties);
+    }
+
+    // Creates a call queue, or edits and deletes `existing` (a `pbxQueue`).
+    function showQueueFormSheet(context, controller, existing) {
+        const properties = { controller: controller };
+        if (existing !== undefined && existing !== null)
+            properties.existing = existing;
+        return sheets._showFormSheet(context, "QueueFormSheet", properties);
+    }
+
+    // Adds a phone number, or edits and deletes `existing` (a `pbxDid`).
+    function showDidFormSheet(context, controller, existing) {
+        const properties = { controller: controller };
+        if (existing !== undefined && existing !== null)
+            properties.existing = existing;
+        return sheets._showFormSheet(context, "DidFormSheet", properties);
+    }
 }

@@ -67,6 +67,18 @@ QString PbxFormState::scope() const
     return isEditing() ? editedTenant() : m_tenant;
 }
 
+QVariantList PbxFormState::people(int) const
+{
+    const AdminArea* area = admin();
+    return area ? PbxFormFields::peopleInScope(*area, scope()) : QVariantList();
+}
+
+QVariantList PbxFormState::targetChoices(const QString& type, int) const
+{
+    const AdminArea* area = admin();
+    return area ? PbxFormFields::choiceList(PbxFormFields::destinationChoices(*area, type, scope())) : QVariantList();
+}
+
 QString PbxFormState::submitLabel() const
 {
     if (saving())

@@ -20,6 +20,7 @@
 #include <QCoroTask>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QVariantList>
 #include <QtQmlIntegration>
 
 #include <functional>
@@ -66,6 +67,13 @@ public:
     void classBegin() override {}
     void componentComplete() override { start(); }
     void start();
+
+    // The people an `ExtensionPicker` offers (a list of `pbxExtension`): those of the form's
+    // company and of none. `revision` makes a binding follow the controller's lists.
+    Q_INVOKABLE QVariantList people(int revision) const;
+    // What a `DestinationField` offers for destinations of `type` in the form's scope (a list
+    // of `destinationChoice`; phone menus by name).
+    Q_INVOKABLE QVariantList targetChoices(const QString& type, int revision) const;
 
     // The submit button: the first problem is shown and nothing is sent; else the write.
     Q_INVOKABLE void save();
