@@ -719,6 +719,8 @@ QList<RootScene> pbxRoutingScenes()
                  return false;
              form->setLongestWaitText(QStringLiteral("5"));
              form->save();
+             QTest::qWait(100);
+             revealInSheet(stage, "queueLongestWait");
              return true;
          }},
         {"queue-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
