@@ -72,4 +72,9 @@ QtObject {
             properties.existing = existing;
         return sheets._showFormSheet(context, "IvrFormSheet", properties);
     }
+
+    // Adds a tenant company (super and reseller administrators).
+    function showCreateTenantSheet(context, controller) {
+        return sheets._showFormSheet(context, "CreateTenantSheet", { controller: controller });
+    }
 }
