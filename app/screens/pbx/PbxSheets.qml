@@ -77,4 +77,9 @@ QtObject {
     function showCreateTenantSheet(context, controller) {
         return sheets._showFormSheet(context, "CreateTenantSheet", { controller: controller });
     }
+
+    // Blocks a number or prefix for calls in, out or both.
+    function showBlacklistFormSheet(context, controller) {
+        return sheets._showFormSheet(context, "BlacklistFormSheet", { controller: controller });
+    }
 }
