@@ -82,4 +82,9 @@ QtObject {
     function showBlacklistFormSheet(context, controller) {
         return sheets._showFormSheet(context, "BlacklistFormSheet", { controller: controller });
     }
+
+    // Adds a SIP carrier trunk (the super administrator).
+    function showCarrierTrunkFormSheet(context, controller) {
+        return sheets._showFormSheet(context, "CarrierTrunkFormSheet", { controller: controller });
+    }
 }
