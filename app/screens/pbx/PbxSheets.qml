@@ -87,4 +87,9 @@ QtObject {
     function showCarrierTrunkFormSheet(context, controller) {
         return sheets._showFormSheet(context, "CarrierTrunkFormSheet", { controller: controller });
     }
+
+    // Adds a dial route with its prefix and trunks.
+    function showCreateOutboundRouteSheet(context, controller) {
+        return sheets._showFormSheet(context, "CreateOutboundRouteSheet", { controller: controller });
+    }
 }
