@@ -92,4 +92,9 @@ QtObject {
     function showCreateOutboundRouteSheet(context, controller) {
         return sheets._showFormSheet(context, "CreateOutboundRouteSheet", { controller: controller });
     }
+
+    // Adds opening hours: a weekly schedule, where calls go open and closed, the holiday override.
+    function showTimeConditionFormSheet(context, controller) {
+        return sheets._showFormSheet(context, "TimeConditionFormSheet", { controller: controller });
+    }
 }
