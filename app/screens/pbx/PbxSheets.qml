@@ -97,4 +97,9 @@ QtObject {
     function showTimeConditionFormSheet(context, controller) {
         return sheets._showFormSheet(context, "TimeConditionFormSheet", { controller: controller });
     }
+
+    // Adds an audio prompt.
+    function showRecordingFormSheet(context, controller) {
+        return sheets._showFormSheet(context, "RecordingFormSheet", { controller: controller });
+    }
 }
