@@ -102,4 +102,12 @@ QtObject {
     function showRecordingFormSheet(context, controller) {
         return sheets._showFormSheet(context, "RecordingFormSheet", { controller: controller });
     }
+
+    // Creates a conference room, or edits and deletes `existing` (a `pbxConference`).
+    function showConferenceFormSheet(context, controller, existing) {
+        const properties = { controller: controller };
+        if (existing !== undefined && existing !== null)
+            properties.existing = existing;
+        return sheets._showFormSheet(context, "ConferenceFormSheet", properties);
+    }
 }
