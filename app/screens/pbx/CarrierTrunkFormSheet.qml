@@ -63,11 +63,13 @@ FormSheet {
                 objectName: "trunkTransport"
                 width: (transportRow.width - transportRow.spacing) / 2
                 label: "Transport"
+                boxHeight: prefixField.input.height
                 items: sheet.form.transportItems
                 value: sheet.form.transport
                 onPicked: function (value) { sheet.form.transport = value; }
             }
             LabeledTextField {
+                id: prefixField
                 objectName: "trunkPrefix"
                 width: (transportRow.width - transportRow.spacing) / 2
                 label: "Tech Prefix"
@@ -80,13 +82,15 @@ FormSheet {
 
     FormGroup {
         title: "Credentials"
-        Row {
+        // Side by side, or one under the other where the password would be cut short.
+        Flow {
             id: credentialsRow
+            readonly property bool stacked: width < 460
             width: parent.width
             spacing: 10
             LabeledTextField {
                 objectName: "trunkUsername"
-                width: (credentialsRow.width - credentialsRow.spacing) / 2
+                width: credentialsRow.stacked ? credentialsRow.width : (credentialsRow.width - credentialsRow.spacing) / 2
                 label: "Auth Username"
                 inputHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 text: sheet.form.username
@@ -94,7 +98,7 @@ FormSheet {
                 onAccepted: sheet.form.save()
             }
             Row {
-                width: (credentialsRow.width - credentialsRow.spacing) / 2
+                width: credentialsRow.stacked ? credentialsRow.width : (credentialsRow.width - credentialsRow.spacing) / 2
                 spacing: 2
                 LabeledTextField {
                     objectName: "trunkPassword"

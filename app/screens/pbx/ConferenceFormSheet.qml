@@ -53,7 +53,9 @@ FormSheet {
                 objectName: "conferenceNumber"
                 width: (nameRow.width - nameRow.spacing) * 0.35
                 label: "Room Ext *"
+                // The edited room keeps its number: shown, not editable.
                 enabled: !sheet.form.editing
+                opacity: enabled ? 1 : 0.6
                 inputHints: Qt.ImhDigitsOnly
                 text: sheet.form.roomNumber
                 onTextChanged: sheet.form.roomNumber = text
@@ -85,13 +87,16 @@ FormSheet {
                 onAccepted: sheet.form.save()
             }
         }
-        Row {
+        // Side by side, or one under the other where the label of the maximum would be cut.
+        Flow {
             id: sizeRow
+            readonly property bool stacked: width < 460
             width: parent.width
             spacing: 10
             LabeledTextField {
+                id: maxField
                 objectName: "conferenceMaxMembers"
-                width: sheet.form.editing ? (sizeRow.width - sizeRow.spacing) / 2 : sizeRow.width
+                width: sheet.form.editing && !sizeRow.stacked ? (sizeRow.width - sizeRow.spacing) / 2 : sizeRow.width
                 label: "Max Members (2-200)"
                 inputHints: Qt.ImhDigitsOnly
                 text: sheet.form.maxMembers
@@ -101,8 +106,9 @@ FormSheet {
             FormDropdown {
                 objectName: "conferenceStatus"
                 visible: sheet.form.editing
-                width: (sizeRow.width - sizeRow.spacing) / 2
+                width: sizeRow.stacked ? sizeRow.width : (sizeRow.width - sizeRow.spacing) / 2
                 label: "Status"
+                boxHeight: maxField.input.height
                 items: sheet.form.statusItems
                 value: sheet.form.status
                 onPicked: function (value) { sheet.form.status = value; }

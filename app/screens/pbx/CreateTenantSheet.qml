@@ -33,13 +33,15 @@ FormSheet {
             onTextChanged: sheet.form.companyName = text
             onAccepted: sheet.form.save()
         }
-        Row {
+        // Side by side, or one under the other where the domain's label would not fit.
+        Flow {
             id: domainRow
+            readonly property bool stacked: width < 460
             width: parent.width
             spacing: 10
             LabeledTextField {
                 objectName: "tenantDomain"
-                width: (domainRow.width - domainRow.spacing) * 0.6
+                width: domainRow.stacked ? domainRow.width : (domainRow.width - domainRow.spacing) * 0.6
                 label: "SIP Domain * (e.g. acme.quorvex.cloud)"
                 inputHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                 text: sheet.form.domain
@@ -48,7 +50,7 @@ FormSheet {
             }
             LabeledTextField {
                 objectName: "tenantSubdomain"
-                width: (domainRow.width - domainRow.spacing) * 0.4
+                width: domainRow.stacked ? domainRow.width : (domainRow.width - domainRow.spacing) * 0.4
                 label: "Subdomain *"
                 inputHints: Qt.ImhNoAutoUppercase
                 text: sheet.form.subdomain

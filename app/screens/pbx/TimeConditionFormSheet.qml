@@ -38,7 +38,7 @@ FormSheet {
             spacing: 10
             LabeledTextField {
                 objectName: "hoursName"
-                width: (nameRow.width - nameRow.spacing) * 0.6
+                width: (nameRow.width - nameRow.spacing) * 0.55
                 label: "Rule Name *"
                 text: sheet.form.name
                 onTextChanged: sheet.form.name = text
@@ -46,7 +46,7 @@ FormSheet {
             }
             LabeledTextField {
                 objectName: "hoursTimezone"
-                width: (nameRow.width - nameRow.spacing) * 0.4
+                width: (nameRow.width - nameRow.spacing) * 0.45
                 label: "Timezone"
                 inputHints: Qt.ImhNoAutoUppercase
                 text: sheet.form.timezone
@@ -75,11 +75,13 @@ FormSheet {
                 objectName: "hoursOpenType"
                 width: (openRow.width - openRow.spacing) * 0.45
                 label: "Open Dest"
+                boxHeight: openTargetField.input.height
                 items: sheet.form.openItems
                 value: sheet.form.openType
                 onPicked: function (value) { sheet.form.openType = value; }
             }
             LabeledTextField {
+                id: openTargetField
                 objectName: "hoursOpenTarget"
                 width: (openRow.width - openRow.spacing) * 0.55
                 label: "Open Target"
@@ -96,11 +98,13 @@ FormSheet {
                 objectName: "hoursClosedType"
                 width: (closedRow.width - closedRow.spacing) * 0.45
                 label: "Closed Dest"
+                boxHeight: closedTargetField.input.height
                 items: sheet.form.closedItems
                 value: sheet.form.closedType
                 onPicked: function (value) { sheet.form.closedType = value; }
             }
             LabeledTextField {
+                id: closedTargetField
                 objectName: "hoursClosedTarget"
                 width: (closedRow.width - closedRow.spacing) * 0.55
                 label: "Closed Target"
