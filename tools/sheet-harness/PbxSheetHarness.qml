@@ -4,12 +4,14 @@ import QtQuick.Controls.Basic
 import Quorvex
 
 // The extensions and phone menus of the signed-in company, each opening its sheet through
-// `PbxSheets` as the PBX hub will; "New extension" and "New phone menu" open the create forms.
+// `PbxSheets` as the PBX hub will; "New extension" and "New phone menu" open the create forms,
+// and the last card the quick-create sheets and the conference rooms.
 ApplicationWindow {
     id: window
     required property QuorvexController controller
     required property RecordListModel extensions
     required property RecordListModel menus
+    required property RecordListModel conferences
 
     width: 760
     height: 860
@@ -94,6 +96,13 @@ ApplicationWindow {
                         tapAction: function () { PbxSheets.showIvrFormSheet(page, window.controller, menuRow.record); }
                     }
                 }
+            }
+
+            QuickSheetsCard {
+                width: parent.width
+                controller: window.controller
+                conferences: window.conferences
+                sheetHost: page
             }
         }
     }

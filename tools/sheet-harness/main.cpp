@@ -22,7 +22,8 @@ using namespace quorvex;
 namespace {
 
 QCoro::Task<void> signInAndShow(QuorvexController* controller, QQmlApplicationEngine* engine,
-                                RecordListModelOf<PbxExtension>* extensions, RecordListModelOf<PbxIvr>* menus)
+                                RecordListModelOf<PbxExtension>* extensions, RecordListModelOf<PbxIvr>* menus,
+                                RecordListModelOf<PbxConference>* conferences)
 {
     QCoro::Task<void> started = controller->initialize();
     co_await started;
@@ -38,7 +39,8 @@ QCoro::Task<void> signInAndShow(QuorvexController* controller, QQmlApplicationEn
     }
     engine->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
                                   {QStringLiteral("extensions"), QVariant::fromValue<QObject*>(extensions)},
-                                  {QStringLiteral("menus"), QVariant::fromValue<QObject*>(menus)}});
+                                  {QStringLiteral("menus"), QVariant::fromValue<QObject*>(menus)},
+                                  {QStringLiteral("conferences"), QVariant::fromValue<QObject*>(conferences)}});
     engine->load(QUrl(QStringLiteral("qrc:/harness/PbxSheetHarness.qml")));
     if (engine->rootObjects().isEmpty())
         QCoreApplication::exit(1);
@@ -56,14 +58,16 @@ int main(int argc, char* argv[])
     QuorvexController* controller = createWorkspaceController(&app);
     RecordListModelOf<PbxExtension> extensions{"id"};
     RecordListModelOf<PbxIvr> menus{"id"};
+    RecordListModelOf<PbxConference> conferences{"id"};
     // The lists follow the controller's reloads after each write.
     QObject::connect(controller->admin(), &AdminArea::changed, &app, [&] {
         extensions.setRecords(controller->admin()->extensions());
         menus.setRecords(controller->admin()->ivrs());
+        conferences.setRecords(controller->admin()->conferences());
     });
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    signInAndShow(controller, &engine, &extensions, &menus);
+    signInAndShow(controller, &engine, &extensions, &menus, &conferences);
     return app.exec();
 }
