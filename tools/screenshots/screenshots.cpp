@@ -27,6 +27,13 @@
 #include "screens/pbx/ivr_form_sheet_state.h"
 #include "screens/pbx/queue_form_sheet_state.h"
 #include "screens/pbx/ring_group_form_sheet_state.h"
+#include "screens/pbx/blacklist_form_sheet_state.h"
+#include "screens/pbx/carrier_trunk_form_sheet_state.h"
+#include "screens/pbx/conference_form_sheet_state.h"
+#include "screens/pbx/create_outbound_route_sheet_state.h"
+#include "screens/pbx/create_tenant_sheet_state.h"
+#include "screens/pbx/recording_form_sheet_state.h"
+#include "screens/pbx/time_condition_form_sheet_state.h"
 #include "screens/settings/active_devices_sheet_state.h"
 #include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
@@ -791,6 +798,155 @@ QList<RootScene> pbxRoutingScenes()
              form->save();
              waitFor([form] { return !form->saving(); }, 5000);
              return true;
+// ---- The quick-create sheets of the phone system ---------------------------------------------
+
+// The sheet's state of type `State`, opened through `PbxSheets.<opener>`.
+template <class State>
+State* openQuickSheet(const Stage& stage, const char* opener, const QVariant& argument = QVariant())
+{
+    QObject* sheet = openPbxSheet(stage, opener, argument);
+    return sheet ? sheet->findChild<State*>() : nullptr;
+}
+
+// Sends the form and waits for the service's answer.
+template <class State>
+bool saveAndWait(State* form)
+{
+    form->save();
+    return waitFor([form] { return !form->saving(); }, 5000);
+}
+
+QList<RootScene> quickSheetScenes()
+{
+    return {
+        {"company-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<CreateTenantSheetState>(stage, "showCreateTenantSheet");
+             if (!form)
+                 return false;
+             form->setCompanyName(QStringLiteral("Blue Harbor Physiotherapy"));
+             form->setDomain(QStringLiteral("blueharbor.quorvex.cloud"));
+             form->setBillingType(QStringLiteral("postpaid"));
+             form->setWallet(QStringLiteral("250.00"));
+             return true;
+         }},
+        // A negative wallet is refused with the field's message.
+        {"company-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kReseller,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<CreateTenantSheetState>(stage, "showCreateTenantSheet");
+             if (!form)
+                 return false;
+             form->setCompanyName(QStringLiteral("Lakeview Orthodontics"));
+             form->setDomain(QStringLiteral("lakeview.quorvex.cloud"));
+             form->setWallet(QStringLiteral("-250"));
+             form->save();
+             return true;
+         }},
+        {"blacklist-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<BlacklistFormSheetState>(stage, "showBlacklistFormSheet");
+             if (!form)
+                 return false;
+             form->setNumberOrPrefix(QStringLiteral("+1976"));
+             form->setDirection(QStringLiteral("outbound"));
+             form->setReason(QStringLiteral("Premium-rate chat lines"));
+             return true;
+         }},
+        // The service already holds a rule for the prefix: its words stay in the sheet.
+        {"blacklist-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<BlacklistFormSheetState>(stage, "showBlacklistFormSheet");
+             if (!form)
+                 return false;
+             form->setNumberOrPrefix(QStringLiteral("+1900"));
+             return saveAndWait(form);
+         }},
+        {"trunk-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<CarrierTrunkFormSheetState>(stage, "showCarrierTrunkFormSheet");
+             if (!form)
+                 return false;
+             form->setPort(QStringLiteral("5061"));
+             form->setTransport(QStringLiteral("tls"));
+             form->setUsername(QStringLiteral("northwind-london"));
+             form->setPassword(QStringLiteral("sample-trunk-secret-3"));
+             form->setFromDomain(QStringLiteral("northwind.sample.quorvex.test"));
+             form->setRegisterRequired(true);
+             form->setSrtpEnabled(true);
+             return true;
+         }},
+        {"route-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             waitFor([&] { return stage.controller->billing()->tenants().size() > 1; }, 5000);
+             auto* form = openQuickSheet<CreateOutboundRouteSheetState>(stage, "showCreateOutboundRouteSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("UK Mobiles"));
+             form->setDialPrefix(QStringLiteral("+447"));
+             form->setBackupTrunk(QStringLiteral("Bandwidth Backup"));
+             form->setOutboundCid(QStringLiteral("+442071234567"));
+             form->setPinRequired(true);
+             return true;
+         }},
+        // The prefix is taken: the service's words stay in the sheet with what was typed.
+        {"route-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<CreateOutboundRouteSheetState>(stage, "showCreateOutboundRouteSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("North America"));
+             form->setDialPrefix(QStringLiteral("+1"));
+             return saveAndWait(form);
+         }},
+        {"hours-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<TimeConditionFormSheetState>(stage, "showTimeConditionFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Thanksgiving Closure"));
+             form->setTimezone(QStringLiteral("America/Chicago"));
+             form->setSchedule(QStringLiteral("Nov 26-27 closed all day"));
+             form->setOpenType(QStringLiteral("ivr"));
+             form->setOpenTarget(QStringLiteral("Main Menu"));
+             form->setClosedTarget(QStringLiteral("After-Hours Menu"));
+             form->setHolidayMode(true);
+             return true;
+         }},
+        {"recording-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             return openQuickSheet<RecordingFormSheetState>(stage, "showRecordingFormSheet") != nullptr;
+         }},
+        {"recording-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<RecordingFormSheetState>(stage, "showRecordingFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Holiday Hours Notice"));
+             form->setCategory(QStringLiteral("announcement"));
+             form->setLength(QStringLiteral("-12"));
+             form->save();
+             return true;
+         }},
+        {"conference-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             return openQuickSheet<ConferenceFormSheetState>(stage, "showConferenceFormSheet") != nullptr;
+         }},
+        // A room without a moderator PIN: the default one shows.
+        {"conference-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             return openQuickSheet<ConferenceFormSheetState>(
+                        stage, "showConferenceFormSheet",
+                        pbxRecord(stage.controller->admin()->conferences(), QStringLiteral("conf_clinical")))
+                 != nullptr;
+         }},
+        {"conference-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<ConferenceFormSheetState>(stage, "showConferenceFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Board Room"));
+             form->setRoomNumber(QStringLiteral("3000"));
+             return saveAndWait(form);
          }},
     };
 }
@@ -1727,6 +1883,7 @@ int main(int argc, char** argv)
         {"lock-screen", Phase::Locked, 700},
     };
     rootScenes << shellScenes() << callScenes() << pbxScenes() << pbxRoutingScenes() << teamChatScenes() << opsScenes();
+    rootScenes << quickSheetScenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {

@@ -5,7 +5,7 @@ import Quorvex
 
 // The extensions, phone menus, ring groups, queues and phone numbers of the signed-in company,
 // each opening its sheet through `PbxSheets` as the PBX hub will; the "New ..." rows open the
-// create forms.
+// create forms, and the last card the quick-create sheets and the conference rooms.
 ApplicationWindow {
     id: window
     required property QuorvexController controller
@@ -14,6 +14,7 @@ ApplicationWindow {
     required property RecordListModel ringGroups
     required property RecordListModel queues
     required property RecordListModel numbers
+    required property RecordListModel conferences
 
     width: 760
     height: 860
@@ -172,6 +173,13 @@ ApplicationWindow {
                         tapAction: function () { PbxSheets.showDidFormSheet(page, window.controller, numberRow.record); }
                     }
                 }
+            }
+
+            QuickSheetsCard {
+                width: parent.width
+                controller: window.controller
+                conferences: window.conferences
+                sheetHost: page
             }
         }
     }

@@ -28,6 +28,7 @@ struct HarnessLists {
     RecordListModelOf<PbxRingGroup> ringGroups{"id"};
     RecordListModelOf<PbxQueue> queues{"id"};
     RecordListModelOf<PbxDid> numbers{"id"};
+    RecordListModelOf<PbxConference> conferences{"id"};
 };
 
 QCoro::Task<void> signInAndShow(QuorvexController* controller, QQmlApplicationEngine* engine, HarnessLists* lists)
@@ -49,7 +50,8 @@ QCoro::Task<void> signInAndShow(QuorvexController* controller, QQmlApplicationEn
                                   {QStringLiteral("menus"), QVariant::fromValue<QObject*>(&lists->menus)},
                                   {QStringLiteral("ringGroups"), QVariant::fromValue<QObject*>(&lists->ringGroups)},
                                   {QStringLiteral("queues"), QVariant::fromValue<QObject*>(&lists->queues)},
-                                  {QStringLiteral("numbers"), QVariant::fromValue<QObject*>(&lists->numbers)}});
+                                  {QStringLiteral("numbers"), QVariant::fromValue<QObject*>(&lists->numbers)},
+                                  {QStringLiteral("conferences"), QVariant::fromValue<QObject*>(&lists->conferences)}});
     engine->load(QUrl(QStringLiteral("qrc:/harness/PbxSheetHarness.qml")));
     if (engine->rootObjects().isEmpty())
         QCoreApplication::exit(1);
@@ -74,6 +76,7 @@ int main(int argc, char* argv[])
         lists.ringGroups.setRecords(admin->ringGroups());
         lists.queues.setRecords(admin->queues());
         lists.numbers.setRecords(admin->dids());
+        lists.conferences.setRecords(admin->conferences());
     });
 
     QQmlApplicationEngine engine;

@@ -96,7 +96,17 @@ void PbxFormState::save()
         Q_EMIT changed();
         return;
     }
-    _send(saveWrite());
+    // No write: a required field of a quick sheet is empty, and the button does nothing
+    // but take away a problem that no longer holds.
+    Write write = saveWrite();
+    if (!write) {
+        if (!m_problem.isEmpty()) {
+            m_problem.clear();
+            Q_EMIT changed();
+        }
+        return;
+    }
+    _send(std::move(write));
 }
 
 void PbxFormState::deleteConfirmed()

@@ -92,7 +92,8 @@ protected:
     virtual void fill() = 0;
     // The first rule that fails, as the message to show; empty when none does.
     virtual QString problemText() const = 0;
-    // The create or the update of the fields as they stand, copied into the callable.
+    // The create or the update of the fields as they stand, copied into the callable; none
+    // sends nothing and shows nothing.
     virtual Write saveWrite() const = 0;
     // The delete of the edited record; none when the sheet deletes nothing.
     virtual Write deleteWrite() const { return {}; }
