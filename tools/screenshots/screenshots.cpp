@@ -798,6 +798,10 @@ QList<RootScene> pbxRoutingScenes()
              form->save();
              waitFor([form] { return !form->saving(); }, 5000);
              return true;
+         }},
+    };
+}
+
 // ---- The quick-create sheets of the phone system ---------------------------------------------
 
 // The sheet's state of type `State`, opened through `PbxSheets.<opener>`.
