@@ -20,6 +20,7 @@
 #include "models/pbx_models.h"
 #include "models/softphone_models.h"
 #include "platform/app_lifecycle.h"
+#include "platform/audio_bytes_player.h"
 #include "platform/connectivity_monitor.h"
 #include "services/biometric_auth_service.h"
 #include "services/deep_links.h"
@@ -182,12 +183,15 @@ public:
 
     quint64 sessionGeneration() const override { return m_core.sessionGeneration; }
     bool healthRetryActive() const { return m_core.healthRetryTimer != nullptr; }
+    // A new in-memory audio player for a screen that plays; the screen owns it.
+    std::unique_ptr<AudioBytesPlayer> makeAudioBytesPlayer() const;
 
 Q_SIGNALS:
     void coreChanged();
 
 private:
     CoreState m_core;
+    std::function<std::unique_ptr<AudioBytesPlayer>()> m_audioPlayerFactory;
 
     SessionClient* _api();
     // Requests of the current session: the session client, `_headers` (or the given

@@ -326,4 +326,9 @@ QCoro::Task<CallControlResult> QuorvexController::_postCallControl(QString actio
     co_return result;
 }
 
+std::unique_ptr<AudioBytesPlayer> QuorvexController::makeAudioBytesPlayer() const
+{
+    return m_audioPlayerFactory ? m_audioPlayerFactory() : nullptr;
+}
+
 } // namespace quorvex

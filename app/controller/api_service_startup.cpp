@@ -69,6 +69,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
 {
     m_wakeLock = std::move(platform.wakeLock); // the platform's is made at the first call
     m_keyClickFactory = platform.keyClickSound ? std::move(platform.keyClickSound) : &KeyClickSound::create;
+    m_audioPlayerFactory = platform.audioBytesPlayer ? std::move(platform.audioBytesPlayer) : &AudioBytesPlayer::create;
     m_haptics = std::move(platform.haptics);   // likewise
     m_connectivity = std::move(platform.connectivity); // the platform's is made when the monitor starts
     m_core.baseUrl = AppConfig::serviceUrl().toString();

@@ -5,6 +5,7 @@
 // the screens read.
 
 #include "platform/alert_tone_player.h"
+#include "platform/audio_bytes_player.h"
 #include "platform/connectivity_monitor.h"
 #include "platform/display_wake_lock.h"
 #include "platform/haptic_feedback.h"
@@ -29,6 +30,8 @@ struct ControllerPlatform {
     std::shared_ptr<LocalNotifications> notifications;
     std::function<std::unique_ptr<AlertTonePlayer>()> alertTonePlayer;
     std::function<std::unique_ptr<KeyClickSound>()> keyClickSound; // made at the first key press
+    // One in-memory player per screen that plays (a recording, a voicemail).
+    std::function<std::unique_ptr<AudioBytesPlayer>()> audioBytesPlayer;
     SipEngineFactory sipEngine;                 // the softphone engine
     BinaryMessenger* messenger = nullptr; // the platform channels' end of the process link
     std::function<QDateTime()> clock;     // wall-clock time, for the auto-lock and the calls

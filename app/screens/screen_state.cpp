@@ -86,4 +86,9 @@ BillingArea* ScreenState::billing() const { return m_controller ? m_controller->
 
 AiArea* ScreenState::ai() const { return m_controller ? m_controller->ai() : nullptr; }
 
+std::unique_ptr<AudioBytesPlayer> ScreenState::makeAudioPlayer() const
+{
+    return m_controller ? m_controller->makeAudioBytesPlayer() : nullptr;
+}
+
 } // namespace quorvex

@@ -18,6 +18,7 @@
 #include <QtQmlIntegration>
 
 #include <initializer_list>
+#include <memory>
 
 // moc reads the controller's whole class for the `controller` property; the files that
 // include this header do not.
@@ -27,6 +28,8 @@ Q_MOC_INCLUDE("controller/api_service.h")
 #include "screens/screen_action.h"
 
 namespace quorvex {
+
+class AudioBytesPlayer;
 
 class ScreenState : public QObject {
     Q_OBJECT
@@ -57,6 +60,10 @@ protected:
     LiveOpsArea* liveOps() const;
     BillingArea* billing() const;
     AiArea* ai() const;
+
+    // A new in-memory audio player from the controller's platform, owned by the caller;
+    // none without a controller.
+    std::unique_ptr<AudioBytesPlayer> makeAudioPlayer() const;
 
     // A new controller is in place (before `controllerChanged`): drop listeners of the old one.
     virtual void controllerReplaced() {}

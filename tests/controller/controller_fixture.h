@@ -4,6 +4,7 @@
 // an empty secure store, scripted biometrics and a shortened timing table.
 
 #include "config/timing.h"
+#include "support/fake_audio_bytes_player.h"
 #include "support/fake_call_alerts.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_local_authentication.h"
@@ -19,6 +20,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QPointer>
 #include <QTest>
 
 namespace quorvex::testing {
@@ -87,6 +89,8 @@ public:
     std::shared_ptr<RecordingNotifications> notifications;
     std::shared_ptr<QStringList> tones; // the tone player's log
     std::shared_ptr<int> keyClicks;     // the key clicks asked for
+    // The audio players the screens made, in order; a released one turns null.
+    QList<QPointer<FakeAudioBytesPlayer>> players;
     FakeSipUserAgent* sipUa = nullptr;   // owned by the controller's engine
     QDateTime now;                       // the controller's clock
     BinaryMessenger* messenger = nullptr; // the platform channels' end, when a test links one
@@ -118,6 +122,11 @@ public:
         platform.alertTonePlayer = [log = tones] { return std::make_unique<RecordingTonePlayer>(log); };
         keyClicks = std::make_shared<int>(0);
         platform.keyClickSound = [clicks = keyClicks] { return std::make_unique<CountingKeyClick>(clicks); };
+        platform.audioBytesPlayer = [this] {
+            auto player = std::make_unique<FakeAudioBytesPlayer>();
+            players.append(player.get());
+            return player;
+        };
         platform.sipEngine = [this](SipEngineCallbacks callbacks, QObject* parent) {
             if (realSipMedia) {
                 auto* engine = new SipEngine(std::move(callbacks), {}, parent);

@@ -15,7 +15,8 @@ QtObject {
     readonly property var _byRequest: [
         [SheetCatalog.CrmCaller, (context, controller, args) => CallingSheets.showCrmCallerSheet(
              context, controller, String(args.number ?? ""), String(args.callUuid ?? ""))],
-        [SheetCatalog.PhoneSettings, (context, controller, args) => SoftphoneSheets.showSoftphoneSettingsSheet(context, controller)]
+        [SheetCatalog.PhoneSettings, (context, controller, args) => SoftphoneSheets.showSoftphoneSettingsSheet(context, controller)],
+        [SheetCatalog.RecordingLibrary, (context, controller, args) => OpsSheets.showRecordingQaLibrarySheet(context, controller)]
     ]
 
     function _opener(sheet: int): var {
