@@ -83,7 +83,7 @@ Window {
             Item { width: 1; height: 1200 } // the cards above the history
             PageList {
                 id: history
-                width: parent.width; page: page; rowHeight: 76; model: calls
+                width: parent.width; page: page; rowHeight: 96; model: calls
                 delegate: CdrHistoryRow { width: history.width }
             }
         }

@@ -439,7 +439,7 @@ QObject* openOnPage(QQuickItem* page, const char* opener, const QVariant& record
 }
 
 // The library as the Me tab opens it, loaded (after `query` was searched, when given).
-RecordingQaLibrarySheetState* openLibrary(const Stage& stage, const QString& query = {})
+QObject* openLibrary(const Stage& stage, const QString& query = {})
 {
     QQuickItem* page = reportsPage(stage);
     if (!page)
@@ -455,19 +455,19 @@ RecordingQaLibrarySheetState* openLibrary(const Stage& stage, const QString& que
         state->loadAll();
         waitFor([state] { return !state->loading(); }, 8000);
     }
-    return state;
+    return sheet;
 }
 
 // The detail of the library's row `index`, with its transcript when it has one.
 bool openDetail(const Stage& stage, int index)
 {
-    RecordingQaLibrarySheetState* library = openLibrary(stage);
+    QObject* sheet = openLibrary(stage);
+    auto* library = sheet ? qvariant_cast<RecordingQaLibrarySheetState*>(sheet->property("library")) : nullptr;
     if (!library || library->rows().size() <= index)
         return false;
-    auto* sheet = qobject_cast<QObject*>(library->parent());
     QVariant detail;
-    if (!sheet || !QMetaObject::invokeMethod(sheet, "openDetail", Q_RETURN_ARG(QVariant, detail),
-                                             Q_ARG(QVariant, QVariant::fromValue(library->rows().at(index)))))
+    if (!QMetaObject::invokeMethod(sheet, "openDetail", Q_RETURN_ARG(QVariant, detail),
+                                   Q_ARG(QVariant, QVariant::fromValue(library->rows().at(index)))))
         return false;
     QTest::qWait(600);
     return true;

@@ -15,7 +15,7 @@ Item {
     signal crmRequested(string number, string callUuid)
     signal recordingRequested(cdrRecord record)
 
-    implicitHeight: 76
+    implicitHeight: 96
 
     Rectangle {
         id: cardBox
@@ -63,26 +63,19 @@ Item {
                 font.pixelSize: 13
                 font.weight: Font.Bold
             }
-            Row {
+            Text {
+                objectName: "cdrSubtitle"
                 width: parent.width
-                spacing: 6
-                StatusPill {
-                    id: disposition
-                    objectName: "cdrDisposition"
-                    label: row.record.disposition
-                    tone: ReportsRules.dispositionTone(row.record.disposition)
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Text {
-                    objectName: "cdrSubtitle"
-                    width: parent.width - disposition.width - 6
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: ReportsRules.cdrSubtitle(row.record)
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: row.palette.textSecondary
-                    font.pixelSize: 11
-                }
+                text: ReportsRules.cdrSubtitle(row.record)
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: row.palette.textSecondary
+                font.pixelSize: 11
+            }
+            StatusPill {
+                objectName: "cdrDisposition"
+                label: row.record.disposition
+                tone: ReportsRules.dispositionTone(row.record.disposition)
             }
         }
         Row {

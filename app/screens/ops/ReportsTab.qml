@@ -411,7 +411,7 @@ Item {
                 objectName: "cdrList"
                 width: parent.width
                 page: scroll
-                rowHeight: 76
+                rowHeight: 96
                 model: tabState.calls
                 delegate: CdrHistoryRow {
                     objectName: "cdrRow"

@@ -3,6 +3,7 @@
 #include "controller/billing_area.h"
 #include "platform/audio_bytes_player.h"
 #include "screens/ops/reports_rules.h"
+#include "screens/ops/sheet_player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,14 +30,7 @@ void AudioRecordingPreviewSheetState::controllerReplaced()
     m_player = makeAudioPlayer();
     if (!m_player)
         return;
-    connect(m_player.get(), &AudioBytesPlayer::positionChanged, this, [this](qint64 ms) {
-        m_position = ms;
-        Q_EMIT changed();
-    });
-    connect(m_player.get(), &AudioBytesPlayer::durationChanged, this, [this](qint64 ms) {
-        m_duration = ms;
-        Q_EMIT changed();
-    });
+    followPlayerTimes(*m_player, this, &m_position, &m_duration);
     connect(m_player.get(), &AudioBytesPlayer::completed, this, [this] {
         m_playing = false;
         m_position = 0;

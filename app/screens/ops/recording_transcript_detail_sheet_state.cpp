@@ -4,6 +4,7 @@
 #include "controller/billing_area.h"
 #include "platform/audio_bytes_player.h"
 #include "screens/ops/reports_rules.h"
+#include "screens/ops/sheet_player.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,16 +31,7 @@ void RecordingTranscriptDetailSheetState::controllerReplaced()
     m_player = makeAudioPlayer();
     if (!m_player)
         return;
-    connect(m_player.get(), &AudioBytesPlayer::positionChanged, this, [this](qint64 ms) {
-        m_position = ms;
-        Q_EMIT changed();
-    });
-    connect(m_player.get(), &AudioBytesPlayer::durationChanged, this, [this](qint64 ms) {
-        if (ms <= 0)
-            return;
-        m_total = ms;
-        Q_EMIT changed();
-    });
+    followPlayerTimes(*m_player, this, &m_position, &m_total);
     connect(m_player.get(), &AudioBytesPlayer::stateChanged, this, [this](AudioBytesPlayer::State state) {
         m_playing = state == AudioBytesPlayer::State::Playing;
         Q_EMIT changed();
