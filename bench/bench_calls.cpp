@@ -18,7 +18,7 @@
 #include "bench/bench_support.h"
 #include "config/timing.h"
 #include "controller/api_service.h"
-#include "support/kamailio_harness.h"
+#include "sip-server/kamailio_server.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
 #include "sample-service/sample_pbx.h"
@@ -179,19 +179,20 @@ struct Phone {
 
 // One server and two registered engines for the whole run.
 struct Rig {
-    std::unique_ptr<testing::KamailioHarness> server;
+    std::unique_ptr<sipserver::KamailioServer> server;
     std::unique_ptr<Phone> caller;
     std::unique_ptr<Phone> callee;
     bool ok = false;
 
     Rig()
     {
-        if (!testing::KamailioHarness::available() || !media::MediaRuntime::checkRequirements().isEmpty())
+        if (!sipserver::KamailioServer::available() || !media::MediaRuntime::checkRequirements().isEmpty())
             return;
         media::MediaRuntime::prepareCertificate();  // as the application does at start
-        server = std::make_unique<testing::KamailioHarness>(QMap<QString, QString>{
-            {QStringLiteral("1001"), QStringLiteral("secret-1001")}, {QStringLiteral("1002"), QStringLiteral("secret-1002")}},
-                                                            kDomain);
+        sipserver::KamailioOptions options;
+        options.users = {{QStringLiteral("1001"), QStringLiteral("secret-1001")}, {QStringLiteral("1002"), QStringLiteral("secret-1002")}};
+        options.domain = kDomain;
+        server = std::make_unique<sipserver::KamailioServer>(options);
         if (!server->start())
             return;
         caller = std::make_unique<Phone>(QStringLiteral("1001"));

@@ -1,7 +1,8 @@
 #pragma once
 
 // The real controller against the fake service, with a private preferences file,
-// an empty secure store, scripted biometrics and a shortened timing table.
+// an empty secure store, scripted biometrics and a shortened timing table (its named delays;
+// operations keep room for their answers).
 
 #include "config/timing.h"
 #include "support/fake_audio_bytes_player.h"
@@ -22,6 +23,8 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QTest>
+
+#include <algorithm>
 
 namespace quorvex::testing {
 
@@ -83,6 +86,9 @@ class ControllerFixture {
     void countAiSummaryReadsNotified();
 
 public:
+    // The least share of their length the operations' own time-outs keep (2 s and more).
+    static constexpr double kOperationScale = 0.5;
+
     FakeService* service = nullptr;
     QuorvexController* controller = nullptr;
     std::shared_ptr<FakeLocalAuthentication> auth;
@@ -101,10 +107,20 @@ public:
     std::shared_ptr<sip::CallMediaFactory> realSipMedia;
     int aiSummaryReadsNotified = 0;      // AI-summary reads whose end the live-operations area notified
 
+    // Every named delay shortened to `scale` of itself (the session client's bound aside),
+    // while an operation's own time-out keeps at least kOperationScale of its length: an
+    // answer is read in time on a loaded machine (a sanitizer build on two busy cores). A test
+    // that waits for a time-out shortens it with Timing::setScale, which then moves only the
+    // operations' time-outs and the session client's bound.
     void setUp(QObject* owner, double scale = 0.1)
     {
         Timing::reset();
-        Timing::setScale(scale);
+        for (int d = 0; d < int(Delay::Count_); ++d) {
+            const auto delay = Delay(d);
+            if (delay != Delay::HttpSend)
+                Timing::set(delay, std::chrono::milliseconds(qRound64(double(Timing::defaultOf(delay).count()) * scale)));
+        }
+        Timing::setScale(std::max(scale, kOperationScale));
         service = new FakeService(owner);
         QVERIFY(service->start());
         qputenv("QUORVEX_SERVICE_URL", service->baseUrl().toString().toUtf8());
@@ -155,6 +171,10 @@ public:
 
     void tearDown()
     {
+        // The spare call media belongs to the test's media factory, which outlives the
+        // controller: no spare is made again while the controller goes.
+        if (controller && controller->sipEngine())
+            controller->sipEngine()->releaseSpareMedia();
         // Let answers in flight land before the controller goes.
         QTest::qWait(20);
         delete controller;
@@ -170,6 +190,10 @@ public:
     // load, and the reports whose last read, the AI summary, notifies when it ends.
     // (controller_fixture.cpp: the area objects' headers stay out of every test.)
     void settleRefreshReads();
+
+    // A round trip to the service that starts now (the health check, which needs no session):
+    // once its answer is in, what the controller sent or was answered before has landed.
+    bool roundTrip() { return QCoro::waitFor(controller->checkGatewayHealth()); }
 
     // The scripted SIP agent reports the registrar's answer: the softphone is registered.
     void reportSipRegistered()

@@ -4,12 +4,13 @@
 // body keys in order, the bearer token), the answer read on success and on refusal, and
 // the operation's own time-out (without an answer it gives up no sooner, and an answer half
 // as late again counts as unreachable). Each operation's result is written as a text by its
-// runner.
+// runner. Answers are read under long time-outs, the time-out itself checked under short ones.
 
 #include "controller/controller_fixture.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <chrono>
@@ -38,7 +39,9 @@ struct OperationCase {
     Runner run;
 };
 
-// The scale the table runs under: the operations' time-outs become 5 % of themselves.
+// The scale the table runs under: its named delays, and the operations' time-outs where the
+// table waits for one, become 5 % of themselves (answers are read under the fixture's
+// longer time-outs).
 constexpr double kOperationTableScale = 0.05;
 
 inline QStringList bodyKeysOf(const QByteArray& body)
@@ -79,7 +82,10 @@ inline void checkOperationCase(ControllerFixture& f, const OperationCase& c, con
     answerWith(f, c.method, c.path, c.refusedStatus, c.refusedAnswer);
     QCOMPARE(runOperation(f, c), c.refusedResult);
 
-    // The session client's own bound must not cut the longest operation short.
+    // The time-out, shortened; the session client's own bound must not cut the longest
+    // operation short.
+    const auto restore = qScopeGuard([] { Timing::setScale(ControllerFixture::kOperationScale); });
+    Timing::setScale(kOperationTableScale);
     Timing::set(Delay::HttpSend, std::chrono::seconds(60));
     const double limitMs = c.timeoutSeconds * 1000 * kOperationTableScale;
     // No answer: the operation gives up, and not before its time-out (a timer never fires

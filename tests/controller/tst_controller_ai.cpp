@@ -484,10 +484,12 @@ private Q_SLOTS:
         QFETCH(QString, error);
         answerWith(f, "GET", QStringLiteral("/api/mobile/agora/config"), 200, R"({"app_id":"old","has_certificate":false})");
         QCoro::waitFor(f.controller->ai()->fetchAgoraConfig());
-        if (status > 0)
+        if (status > 0) {
             answerWith(f, "PUT", QStringLiteral("/api/mobile/agora/config"), status, R"({"error":"Administrators only."})");
-        else
+        } else {
             f.service->on("PUT", QStringLiteral("/api/mobile/agora/config"), Reply::silence());
+            Timing::setScale(kOperationTableScale); // given up after the short time-out
+        }
         QSignalSpy ai(f.controller->ai(), &AiArea::changed);
         const std::optional<QString> result =
             QCoro::waitFor(f.controller->ai()->saveAgoraConfig(QStringLiteral("secret"), QStringLiteral("new"), false));

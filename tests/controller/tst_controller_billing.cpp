@@ -594,10 +594,12 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QFETCH(QString, error);
         loadVoicemails(R"([{"id":"v1"},{"id":"v2"},{"id":"v3"}])");
-        if (status > 0)
+        if (status > 0) {
             f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::held(Reply::text(status, body)));
-        else
+        } else {
             f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::silence());
+            Timing::setScale(kOperationTableScale); // given up after the short time-out
+        }
         auto deletion = f.controller->billing()->deleteVoicemail(QStringLiteral("v2"));
         // Gone at once, while the service decides.
         QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v1,v3"));

@@ -67,9 +67,7 @@ private Q_SLOTS:
     {
         const QByteArray test = QTest::currentTestFunction();
         if (throughKamailio(test)) {
-            if (!KamailioHarness::available())
-                QSKIP("kamailio is not installed");
-            QVERIFY(pbx.start(true));
+            QUORVEX_START_SIP_SERVER(pbx.start(true));
             const bool realMedia = test == "oneCallCarriesTheDeviceOperations";
             if (realMedia)
                 QVERIFY2(media::MediaRuntime::checkRequirements().isEmpty(), qPrintable(media::MediaRuntime::checkRequirements()));

@@ -5,7 +5,7 @@
 // prepares the call alerts and the push bridge; sign-out stops ringing; a push wake reaches
 // the call-screen coordinator, which sign-out resets.
 
-#include "controller/controller_fixture.h"
+#include "controller/controller_kamailio.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
 #include "platform/binary_messenger.h"
@@ -17,10 +17,8 @@
 #include "services/webrtc_call_media.h"
 #include "sip/sip_ua_service.h"
 #include "support/fake_call_media.h"
-#include "support/kamailio_harness.h"
 #include "support/media_listening.h"
 #include "support/qml_harness.h"
-#include "support/sip_test_phone.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>
@@ -32,8 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDomain = QStringLiteral("quorvex.test");
-
 using Phone = TestPhone;
 
 } // namespace
@@ -44,8 +40,7 @@ private:
     ControllerFixture f;
     std::unique_ptr<BinaryMessenger> app;
     std::unique_ptr<BinaryMessenger> host;
-    std::unique_ptr<KamailioHarness> server;
-    std::vector<std::unique_ptr<Phone>> phones;
+    ControllerKamailio pbx;
     std::shared_ptr<media::TestMediaFactory> controllerSounds; // with real media only
 
     // The tests that call through Kamailio, and the one of them with real media.
@@ -59,29 +54,9 @@ private:
 
     Phone* phone(const QString& ext, std::shared_ptr<sip::CallMediaFactory> media = std::make_shared<FakeCallMediaFactory>())
     {
-        phones.push_back(std::make_unique<Phone>(ext, std::move(media)));
-        Phone* p = phones.back().get();
-        QCoro::waitFor(p->engine->connectAndRegister(testAccount(*server, ext)));
-        if (!QTest::qWaitFor([p] { return p->engine->isRegistered(); }, 5000))
-            qWarning() << "phone" << ext << "did not register";
-        return p;
+        return pbx.phone(ext, std::move(media));
     }
-
-    // The controller signs in as 1002 and registers through its own credentials.
-    bool signInRegistered(const Json& user = sampleUser())
-    {
-        Json sip = Json::object();
-        sip["password"] = "secret-1002";
-        sip["domain"] = kDomain.toStdString();
-        Json credentials = Json::object();
-        credentials["sip"] = sip;
-        credentials["wss_urls"] = Json::array({server->wsUrl().toStdString()});
-        f.service->on("GET", QStringLiteral("/api/mobile/me/sip-credentials"), Reply::json(credentials));
-        f.service->on("GET", QStringLiteral("/api/webrtc/ice-config"),
-                      Reply::json(Json{{"iceServers", Json::array({Json{{"urls", server->stunUrl().toStdString()}}})}}));
-        f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, user);
-        return QTest::qWaitFor([this] { return f.controller->sipStatus() == SipRegStatus::registered; }, 8000);
-    }
+    bool signInRegistered(const Json& user = sampleUser()) { return pbx.signInRegistered(f, user); }
 
     CallState* call() const { return f.controller->call(); }
 
@@ -123,14 +98,7 @@ private Q_SLOTS:
         f.messenger = app.get();
         const QByteArray test = QTest::currentTestFunction();
         if (throughKamailio(test)) {
-            if (!KamailioHarness::available())
-                QSKIP("kamailio is not installed");
-            server = std::make_unique<KamailioHarness>(QMap<QString, QString>{
-                {QStringLiteral("1001"), QStringLiteral("secret-1001")},
-                {QStringLiteral("1002"), QStringLiteral("secret-1002")},
-                {QStringLiteral("1003"), QStringLiteral("secret-1003")}}, kDomain);
-            server->setStun(true);
-            QVERIFY(server->start());
+            QUORVEX_START_SIP_SERVER(pbx.start(true));
             const bool realMedia = test == "incomingCallRingsIsAnsweredAndEnds";
             if (realMedia)
                 QVERIFY2(media::MediaRuntime::checkRequirements().isEmpty(), qPrintable(media::MediaRuntime::checkRequirements()));
@@ -141,15 +109,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            for (const auto& p : phones)
-                qWarning().noquote() << p->ext << p->log.join(QStringLiteral("\n  "));
-            if (server)
-                qWarning().noquote() << server->log().right(3000);
-        }
         f.tearDown();
-        phones.clear();
-        server.reset();
+        pbx.reset();
         f.realSipMedia.reset();
         controllerSounds.reset();
         host.reset();
@@ -443,14 +404,9 @@ private Q_SLOTS:
         QCOMPARE(f.controller->localCdrs().size(), 1);
         QCOMPARE(f.controller->localCdrs().first().disposition, QStringLiteral("CALL_REJECTED"));
 
-        // A slow (sanitizer) build may still be landing the sign-in's reads: start counting from
-        // a quiet controller.
-        QSignalSpy settling(f.controller, &QuorvexController::changed);
-        for (int i = 0; i < 50 && (i == 0 || !settling.isEmpty()); ++i) {
-            settling.clear();
-            QTest::qWait(100);
-        }
-        QVERIFY(settling.isEmpty());
+        // A slow (sanitizer) build may still be landing the sign-in's and the call end's reads:
+        // start counting from a quiet controller.
+        f.settleRefreshReads();
 
         // 14 seconds later the same number is hung up: no alert, no ringing, no record, no notification.
         f.now = f.now.addSecs(14);

@@ -460,9 +460,11 @@ private Q_SLOTS:
         f.service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         QTRY_VERIFY(f.controller->gatewayHealthy());
         QVERIFY(!f.controller->healthRetryActive());
+        // Past a re-check's time, the next check is the only one that follows.
         const int settled = f.service->countOf("GET", QStringLiteral("/api/health"));
-        QTest::qWait(150);
-        QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/health")), settled);
+        QVERIFY(waitPast(Timing::of(Delay::GatewayRecheck)));
+        QVERIFY(f.roundTrip());
+        QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/health")), settled + 1);
     }
 
     void renewalAnswers_data()
@@ -527,12 +529,12 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
         if (renewalSucceeds) {
             QTRY_COMPARE(f.controller->user()->token, QStringLiteral("T2"));
-            QTest::qWait(50);
+            QVERIFY(f.roundTrip());
             QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/logout")), 0);
         } else {
             QTRY_VERIFY(!f.controller->user());
             QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/logout")), 1);
-            QTest::qWait(50);
+            QVERIFY(f.roundTrip());
             QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/logout")), 1);
             QCOMPARE(f.controller->sessionNotice(), QStringLiteral("Your session expired. Please sign in again."));
             QCOMPARE(f.controller->takeSessionNotice().toString(),
@@ -559,18 +561,19 @@ private Q_SLOTS:
     void renewalOfAnOldSessionLeavesTheNewOne()
     {
         f.signIn(makeJwt(3600));
-        Reply renewal = Reply::json(401, Json{{"error", "revoked"}});
-        renewal.delayMs = 150;
-        f.service->on("POST", QStringLiteral("/api/auth/refresh"), renewal);
+        f.service->on("POST", QStringLiteral("/api/auth/refresh"), Reply::held(Reply::json(401, Json{{"error", "revoked"}})));
         f.service->on("GET", QStringLiteral("/api/team/a"), Reply::json(401, Json::object()));
         auto hit = f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/a"));
         QCoro::waitFor(hit);
-        QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
-        // The user signs out and another signs in while the old renewal is still out.
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        // The user signs out and another signs in while the old renewal is still out; its
+        // refusal lands before the answer to a later round trip.
         QCoro::waitFor(f.controller->logout());
         const QString newToken = makeJwt(3600, "usr_admin");
         f.signIn(newToken, QStringLiteral("refresh-new"), true, sampleUser(QStringLiteral("admin@sample.test")));
-        QTest::qWait(300);
+        f.service->releaseHeld();
+        QVERIFY(f.roundTrip());
+        QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 1);
         QVERIFY(f.controller->user());
         QCOMPARE(f.controller->user()->token, newToken);
         QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/logout")), 1);
@@ -632,7 +635,8 @@ private Q_SLOTS:
 
         f.service->releaseHeld();
         QCoro::waitFor(late);
-        QTest::qWait(100);
+        // Its 401 is handed on after the answer: by a later round trip's end, it was.
+        QVERIFY(f.roundTrip());
         QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/auth/refresh")), 0);
         QVERIFY(f.controller->user());
         QCOMPARE(f.controller->user()->token, second);

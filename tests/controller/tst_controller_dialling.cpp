@@ -58,15 +58,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        if (throughKamailio(QTest::currentTestFunction())) {
-            if (!KamailioHarness::available())
-                QSKIP("kamailio is not installed");
-            QVERIFY(pbx.start());
-            f.realSipMedia = std::make_shared<FakeCallMediaFactory>();
-        }
+        if (throughKamailio(QTest::currentTestFunction()))
+            QUORVEX_START_SIP_SERVER(pbx.startFor(f));
         f.setUp(this);
-        Timing::set(Delay::SipTransactionTimeout, 5000ms);
-        Timing::set(Delay::SipKeepalive, 20000ms);
+        useSipServerTimings();
         f.service->on("GET", kLookup, Reply::json(profileAnswer(QString(), false, QString(), QString())));
     }
     void cleanup()

@@ -313,8 +313,12 @@ private Q_SLOTS:
         if (signedIn)
             signIn();
         QSignalSpy changed(f.controller, &QuorvexController::changed);
+        QSignalSpy placed(f.controller->call(), &CallState::activeCallChanged);
         f.controller->handleDeepLink(link);
         QCOMPARE(changed.count(), notifications);
+        // A dial link only waits to fill the number: no call starts.
+        QCOMPARE(placed.count(), 0);
+        QVERIFY(!f.controller->call()->activeCall());
         QCOMPARE(f.controller->pendingDial().value_or(QString()), pendingDial);
         QCOMPARE(f.controller->selectedTab(), tab);
         QCOMPARE(f.controller->pendingQr().value_or(QString()), pendingQr);
@@ -330,6 +334,7 @@ private Q_SLOTS:
         signIn();
         QCOMPARE(f.controller->takePendingDial(), QVariant(QStringLiteral("1003")));
         QVERIFY(!f.controller->takePendingDial().isValid()); // handed over once
+        QVERIFY(!f.controller->call()->activeCall());
     }
 
     void signOutDropsWaitingDial()

@@ -214,8 +214,9 @@ private Q_SLOTS:
         route(QStringLiteral("mobile:incoming_call"), Json{{"extension_number", "1002"}, {"caller_number", "+15550100"}});
         std::unique_ptr<FakeSipCall> sipCall = f.ringIn(QStringLiteral("c-1"), QStringLiteral("+15550100"));
         QTRY_VERIFY(call()->incomingCallAlert());
-        QTest::qWait(2 * Timing::ms(Delay::SipTransactionTimeout));
-        // The call the INVITE announced rings on until it is answered or declined.
+        // Past the wait for the announced INVITE: the call it announced rings on until it is
+        // answered or declined.
+        QVERIFY(waitPast(2 * Timing::of(Delay::SipTransactionTimeout)));
         QVERIFY(!ringStopped());
         QVERIFY(f.notifications->visible.contains(kCallNotice));
         f.controller->declineIncomingCall();
@@ -333,7 +334,6 @@ private Q_SLOTS:
         TeamEventFeed::Subscription second = feed.listen([&late](const Json& e) { late << eventName(e); });
         gone.cancel();
         QTRY_COMPARE(early, QStringList{QStringLiteral("team:typing")});
-        QTest::qWait(20);
         QVERIFY(late.isEmpty());
         QVERIFY(cancelled.isEmpty());
         QCOMPARE(feed.listenerCount(), 2);
@@ -391,9 +391,12 @@ private Q_SLOTS:
         QCOMPARE(events.size(), 2);
         QCOMPARE(eventName(events.first()), event);
         QCOMPARE(json::dump(json::objectAt(events.first(), "data")), json::dump(data));
-        // The marker is counted in any case.
+        // The marker is counted in any case; once a later event's read of the live
+        // operations arrived, no further count follows.
         QTRY_COMPARE(unreadReads(), countsUnread ? 4 : 3);
-        QTest::qWait(20);
+        const int liveReads = f.service->countOf("GET", QStringLiteral("/api/callcenter/live"));
+        f.service->pushEvent(QStringLiteral("calls:update"), Json::object());
+        QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/callcenter/live")) > liveReads);
         QCOMPARE(unreadReads(), countsUnread ? 4 : 3);
     }
 

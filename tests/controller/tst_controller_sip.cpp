@@ -103,14 +103,11 @@ private Q_SLOTS:
     {
         const bool kamailio = QByteArray(QTest::currentTestFunction()) == "registration";
         if (kamailio) {
-            if (!KamailioHarness::available())
-                QSKIP("kamailio is not installed");
             server = std::make_unique<KamailioHarness>(
                 QMap<QString, QString>{{QStringLiteral("1002"), QStringLiteral("secret-1002")},
-                                       {QStringLiteral("2001"), QStringLiteral("desk-2001")}},
-                QStringLiteral("quorvex.test"));
-            server->options().tls = true;
-            QVERIFY(server->start());
+                                       {QStringLiteral("2001"), QStringLiteral("desk-2001")}});
+            server->setTls(true);
+            QUORVEX_START_SIP_SERVER(server->start());
             // The test server's certificate is trusted here, as a real service's is through
             // its authority: the checks stay on.
             QFile pem(server->certificatePath());
@@ -124,8 +121,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed() && server)
-            qWarning().noquote() << server->log().right(3000);
         f.tearDown();
         f.realSipMedia.reset();
         server.reset();
@@ -220,9 +215,10 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service->heldCount(), 1);
         QCoro::waitFor(f.controller->logout());
         f.service->releaseHeld();
-        // The answer lands in a session that has ended.
+        // The answer lands in a session that has ended: before the heartbeat's answer, and
+        // what it could set off before a second round trip's.
         QCoro::waitFor(f.controller->sendPushHeartbeat());
-        QTest::qWait(50);
+        QVERIFY(f.roundTrip());
         QVERIFY(f.sipUa->starts.isEmpty());
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/webrtc/ice-config")), 0);
         QCOMPARE(f.controller->sipStatus(), SipRegStatus::unregistered);
@@ -241,7 +237,7 @@ private Q_SLOTS:
         // The workspace registration's answer comes last: it must not take the engine back.
         f.service->releaseHeld();
         QCoro::waitFor(f.controller->sendPushHeartbeat());
-        QTest::qWait(50);
+        QVERIFY(f.roundTrip());
         QCOMPARE(f.sipUa->starts.size(), 1);
         QCOMPARE(f.controller->sipEngine()->lastConnectParams()->extension, QStringLiteral("2001"));
         QCOMPARE(f.sipUa->starts.first().uri, QStringLiteral("sip:2001@quorvex.test"));
@@ -499,7 +495,9 @@ private Q_SLOTS:
         Timing::set(Delay::SipConnectGuard, 0ms);
         const int before = int(f.sipUa->starts.size());
         QCoro::waitFor(f.controller->_wakeSip());
-        QTest::qWait(20);
+        QTRY_COMPARE(int(f.sipUa->starts.size()) - before, starts);
+        // Nothing more the wake set off is still on its way after a later round trip.
+        QVERIFY(f.roundTrip());
         QCOMPARE(int(f.sipUa->starts.size()) - before, starts);
         QVERIFY(!f.controller->pendingSipWake());
     }
@@ -540,7 +538,8 @@ private Q_SLOTS:
         f.reportSipRegistered();
         QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/mobile/push-token")), 1);
         QTRY_VERIFY(f.controller->sipStatus() == SipRegStatus::registered);
-        QTest::qWait(50);
+        // The push-token answer lands before a later round trip's.
+        QVERIFY(f.roundTrip());
         qInstallMessageHandler(previous);
         const Json body = f.service->requestsTo("POST", QStringLiteral("/api/mobile/push-token")).first().json();
         QCOMPARE(_textAt(body, "platform"), QStringLiteral("linux"));

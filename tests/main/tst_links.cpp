@@ -117,11 +117,15 @@ private Q_SLOTS:
         QTRY_COMPARE(handled.count(), 2);
         QCOMPARE(pendingDial(), QStringLiteral("+15550000"));
 
+        // Disposed: the links still arrive, and the controller hears none of them.
         service.dispose();
+        QSignalSpy received(&links, &AppLinks::linkReceived);
         QVERIFY(AppLinks::handOver(serverName(), {QStringLiteral("tel:+15559999")}));
-        QTest::qWait(100);
+        QTRY_COMPARE(received.count(), 1);
         QCOMPARE(handled.count(), 2);
         QCOMPARE(pendingDial(), QStringLiteral("+15550000"));
+        // A dial link only fills the number: no call starts.
+        QVERIFY(!f.controller->call()->activeCall());
     }
 
     void unavailableLinksAreLogged()

@@ -112,7 +112,7 @@ private Q_SLOTS:
         // A notification that changes no phase keeps the same screen (no new cross-fade),
         // which reads the controller again.
         QCoro::waitFor(f.controller->setKeepSignedIn(false));
-        QTest::qWait(80);
+        QVERIFY(testing::waitAnimated(w, 2 * Timing::of(Delay::RootCrossFade)));
         QCOMPARE(item("authScreen"), authScreen);
         QCOMPARE(item("brandCompany")->property("text").toString(), QStringLiteral("Quorvex"));
 
@@ -184,14 +184,14 @@ private Q_SLOTS:
         f.signIn(makeJwt(3600));
         f.controller->lockAppNow();
         QVERIFY(f.controller->booting() && f.controller->appLocked());
-        QTest::qWait(50);
+        QVERIFY(testing::waitForLayout(w));
         QVERIFY(!lockShown());
         // Signed out, the lock flag stays set: no lock screen over the sign-in screen.
         QCoro::waitFor(f.controller->logout());
         QVERIFY(f.controller->appLocked());
         boot();
         QTRY_COMPARE(currentScreen(), QStringLiteral("authScreen"));
-        QTest::qWait(50);
+        QVERIFY(testing::waitForLayout(w));
         QVERIFY(!lockShown());
         // A sign-in that leaves the lock set brings the lock screen over the workspace.
         f.service->on("POST", QStringLiteral("/api/auth/qr-login"), Reply::json(sessionAnswer(makeJwt(3600), QStringLiteral("r2"))));
@@ -219,14 +219,13 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(window.get(), "openSheet");
         QQuickItem* inSheet = item("inSheet");
         QTRY_VERIFY(inSheet && inSheet->isVisible());
-        QTest::qWait(300);
-        testing::clickItem(w, inSheet);
+        QVERIFY(testing::clickItem(w, inSheet));
         QCOMPARE(window->property("sheetPresses").toInt(), 1);
 
         // Locked while the sheet is open.
         f.controller->lockAppNow();
         QTRY_VERIFY(lockShown());
-        QTest::qWait(50);
+        QVERIFY(testing::waitUntilSteady(w, item("lockTitle")));
         const QPointF sheetPoint = inSheet->mapToScene(QPointF(inSheet->width() / 2, inSheet->height() / 2));
         testing::clickAt(w, sheetPoint);
         testing::clickAt(w, QPointF(120, 50));
@@ -259,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(f.auth->answerPrompt(true));
         QTRY_VERIFY(!lockShown());
         QVERIFY(!f.controller->appLocked());
-        QTest::qWait(50);
+        QVERIFY(testing::waitUntilSteady(w, inSheet));
         testing::clickAt(w, sheetPoint);
         QCOMPARE(window->property("sheetPresses").toInt(), 2);
 

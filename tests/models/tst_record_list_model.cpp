@@ -214,6 +214,8 @@ private Q_SLOTS:
         QTest::newRow("reverse many") << QByteArray("id") << numbered(200, false) << numbered(200, true) << "layout";
         QTest::newRow("change one row") << QByteArray("id") << "a=A b=B c=C" << "a=A b=X c=C" << "change";
         QTest::newRow("change two rows apart") << QByteArray("id") << "a=A b=B c=C" << "a=X b=B c=Y" << "change change";
+        QTest::newRow("change two adjacent rows") << QByteArray("id") << "a=A b=B c=C d=D" << "a=A b=X c=Y d=D" << "change";
+        QTest::newRow("change the last two rows") << QByteArray("id") << "a=A b=B c=C" << "a=A b=X c=Y" << "change";
         QTest::newRow("unchanged") << QByteArray("id") << "a=A b=B" << "a=A b=B" << "";
         QTest::newRow("remove, move, insert and change") << QByteArray("id") << "a=A b=B c=C d=D" << "d=D x=X b=Y"
                                                          << "remove remove move insert change";

@@ -75,10 +75,14 @@ private Q_SLOTS:
         QTRY_COMPARE(spy.count(), 2);
         QCOMPARE(spy.at(1).at(0).value<AppLifecycleState>(), start);
 
-        // Nothing is reported once the window is gone.
+        // Nothing is reported once the window is gone: a second observer still watching
+        // hears the same change, after which the first would have reported too.
         observer.setWindow(nullptr);
+        AppLifecycleObserver witness;
+        witness.setWindow(&window);
+        QSignalSpy witnessed(&witness, &AppLifecycleObserver::stateChanged);
         window.hide();
-        QTest::qWait(20);
+        QTRY_COMPARE(witnessed.count(), 1);
         QCOMPARE(spy.count(), 2);
     }
 };

@@ -151,11 +151,13 @@ private Q_SLOTS:
             portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), QVariant(true));
             QTRY_VERIFY(!appearance.reduceMotion());
 
-            // Another setting, or the same key in another namespace, changes nothing.
+            // Another setting, or the same key in another namespace, changes nothing: by the
+            // time a later change is followed, they have been heard.
             const int schemeChanges = scheme.count();
             portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), QVariant(uint(1)));
             portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), QVariant(uint(1)));
-            QTest::qWait(100);
+            portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), QVariant(false));
+            QTRY_VERIFY(appearance.reduceMotion());
             QVERIFY(!appearance.darkColorScheme());
             QCOMPARE(scheme.count(), schemeChanges);
         }
@@ -170,7 +172,8 @@ private Q_SLOTS:
         const Pair pair = connect(nullptr);
         {
             PortalDesktopAppearance appearance(pair.client);
-            QTest::qWait(100);
+            // The bus has turned both reads away by the time it answers a later call.
+            QVERIFY(testing::roundTrip(pair.client));
             QCOMPARE(appearance.darkColorScheme(), DesktopAppearance::paletteIsDark());
             QVERIFY(!appearance.reduceMotion());
         }

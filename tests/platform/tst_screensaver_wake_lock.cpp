@@ -112,23 +112,24 @@ private Q_SLOTS:
             lock.enable(); // a second connected report while the first is on its way
             QTRY_VERIFY(lock.cookie());
             lock.enable();
-            QTest::qWait(50);
-            QCOMPARE(saver.calls, QStringList{QStringLiteral("Inhibit Quorvex A call is in progress")});
             QCOMPARE(saver.active, QList<uint>{*lock.cookie()});
 
+            // The release reaches the screen saver after anything the last enable sent.
             const uint cookie = *lock.cookie();
             lock.disable();
             QVERIFY(!lock.cookie());
             QTRY_VERIFY(saver.active.isEmpty());
-            QCOMPARE(saver.calls.last(), QStringLiteral("UnInhibit %1").arg(cookie));
-            lock.disable(); // nothing held: nothing sent
-            QTest::qWait(50);
-            QCOMPARE(saver.calls.size(), 2);
+            QCOMPARE(saver.calls, (QStringList{QStringLiteral("Inhibit Quorvex A call is in progress"),
+                                               QStringLiteral("UnInhibit %1").arg(cookie)}));
 
-            // The next call inhibits again; the lock's end releases it.
+            // Nothing held: nothing sent before the next call inhibits again.
+            lock.disable();
             lock.enable();
             QTRY_VERIFY(lock.cookie());
+            QCOMPARE(saver.calls.size(), 3);
+            QCOMPARE(saver.calls.last(), QStringLiteral("Inhibit Quorvex A call is in progress"));
         }
+        // The lock's end releases it.
         QTRY_VERIFY(saver.active.isEmpty());
         QCOMPARE(saver.calls.size(), 4);
         disconnect(pair);
@@ -156,7 +157,8 @@ private Q_SLOTS:
         const Pair pair = connect(nullptr);
         ScreenSaverWakeLock lock(pair.client);
         lock.enable();
-        QTest::qWait(100);
+        // The bus has turned the inhibit away by the time it answers a later call.
+        QVERIFY(testing::roundTrip(pair.client));
         QVERIFY(!lock.cookie());
         lock.disable();
         disconnect(pair);

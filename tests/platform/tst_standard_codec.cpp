@@ -153,19 +153,37 @@ private Q_SLOTS:
         QVERIFY(!StandardMethodCodec::decodeEnvelope(bytes({0}) + input));
     }
 
-    void randomBytesNeverCrash()
+    // A message with a few bytes changed is either refused or read as a value that encodes
+    // and reads back the same: nothing half-read. Both happen.
+    void changedBytesAreRefusedOrReadExactly()
     {
         QRandomGenerator random(20240611);
         const QByteArray valid = StandardMessageCodec::encode(sampleNested());
+        int refused = 0;
+        int read = 0;
         for (int round = 0; round < 3000; ++round) {
             QByteArray input = valid;
             const int flips = 1 + int(random.bounded(4));
             for (int i = 0; i < flips; ++i)
                 input[int(random.bounded(int(input.size())))] = char(random.bounded(256));
-            (void)StandardMessageCodec::decode(input);
-            (void)StandardMethodCodec::decodeMethodCall(input);
+            const auto decoded = StandardMessageCodec::decode(input);
+            if (!decoded) {
+                ++refused;
+            } else {
+                ++read;
+                // Compared as encodings: a changed byte may make a NaN, which equals nothing.
+                const QByteArray once = StandardMessageCodec::encode(*decoded);
+                const auto again = StandardMessageCodec::decode(once);
+                QVERIFY2(again && StandardMessageCodec::encode(*again) == once, qPrintable(input.toHex(' ')));
+            }
+            if (const auto call = StandardMethodCodec::decodeMethodCall(input)) {
+                const QByteArray once = StandardMethodCodec::encodeMethodCall(*call);
+                const auto back = StandardMethodCodec::decodeMethodCall(once);
+                QVERIFY2(back && StandardMethodCodec::encodeMethodCall(*back) == once, qPrintable(input.toHex(' ')));
+            }
             (void)StandardMethodCodec::decodeEnvelope(input);
         }
+        QVERIFY2(refused > 0 && read > 0, qPrintable(QStringLiteral("%1 refused, %2 read").arg(refused).arg(read)));
     }
 
     void methodCallsAndEnvelopes()

@@ -88,6 +88,9 @@ private Q_SLOTS:
     void cleanup()
     {
         state.reset();
+        // Runs a test left waiting end with their screen gone, so no frame outlives the test.
+        first->open(0);
+        second->open(0);
         f.tearDown();
     }
 

@@ -171,7 +171,7 @@ private Q_SLOTS:
         if (!window)
             window = host.get();
         QVERIFY(showAndWait(window));
-        QTest::qWait(50); // what is queued for after the first frame runs too
+        QVERIFY(waitForFrame(window)); // what is queued for after the first frames runs too
         window->hide();
         object.reset();
 

@@ -1,7 +1,6 @@
 #include "config/timing.h"
-#include "fake-service/fake_service.h"
 #include "services/advanced_ops_service.h"
-#include "services/session_client.h"
+#include "support/rest_service_fixture.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -14,103 +13,60 @@ namespace {
 
 const QString kNothing = QStringLiteral("<nothing>");
 
-const HttpHeaders kHeaders{{"Authorization", "Bearer test-token"},
-                           {"Content-Type", "application/json"},
-                           {"Accept", "application/json"}};
-
-// How the service answers: a scripted status and body, no connection at all, or silence.
-enum class Answer { Given, NoConnection, Timeout };
+using Answer = RestServiceFixture::Answer;
 
 } // namespace
-
-Q_DECLARE_METATYPE(Answer)
 
 class TestAdvancedOpsService : public QObject {
     Q_OBJECT
 private:
-    FakeService* service = nullptr;
-    SessionClient* client = nullptr;
-    QUrl deadUrl;
+    RestServiceFixture fx;
 
-    AdvancedOpsService ops() const { return AdvancedOpsService(service->baseUrl()); }
-
-    // Points the client at the answer of the row; gives the service URL to use.
-    QUrl script(Answer answer, int status, const QByteArray& body, const QByteArray& type = "application/json")
-    {
-        switch (answer) {
-        case Answer::NoConnection:
-            return deadUrl;
-        case Answer::Timeout:
-            // Reads 5 s and writes 6 s become 50 and 60 ms.
-            Timing::setScale(0.01);
-            service->on("*", "*", Reply::silence());
-            break;
-        case Answer::Given:
-            service->on("*", "*", Reply::text(status, body, type));
-            break;
-        }
-        return service->baseUrl();
-    }
+    AdvancedOpsService ops() const { return AdvancedOpsService(fx.service->baseUrl()); }
 
     // Runs any operation by name and describes its result in one text.
     QString run(const AdvancedOpsService& svc, const QString& op, const QString& arg = QStringLiteral("c1"))
     {
         if (op == u"fetchConferenceMembers") {
-            const LiveConferenceState s = QCoro::waitFor(svc.fetchConferenceMembers(RestSession{client, kHeaders}, arg));
+            const LiveConferenceState s = QCoro::waitFor(svc.fetchConferenceMembers(fx.session(), arg));
             return QStringLiteral("%1 %2").arg(s.locked ? "locked" : "open").arg(s.members.size());
         }
         if (op == u"controlConferenceRoom")
-            return QCoro::waitFor(svc.controlConferenceRoom(RestSession{client, kHeaders}, QStringLiteral("mute"), arg,
+            return QCoro::waitFor(svc.controlConferenceRoom(fx.session(), QStringLiteral("mute"), arg,
                                                             QStringLiteral("m1")));
         if (op == u"fetchAiVoiceAgents")
-            return QString::number(QCoro::waitFor(svc.fetchAiVoiceAgents(RestSession{client, kHeaders})).size());
+            return QString::number(QCoro::waitFor(svc.fetchAiVoiceAgents(fx.session())).size());
         if (op == u"fetchAiAnalytics") {
-            const auto a = QCoro::waitFor(svc.fetchAiAnalytics(RestSession{client, kHeaders}));
+            const auto a = QCoro::waitFor(svc.fetchAiAnalytics(fx.session()));
             return a ? QString::fromUtf8(json::dump(*a)) : kNothing;
         }
         if (op == u"fetchCrmActivityLogs")
-            return QString::number(QCoro::waitFor(svc.fetchCrmActivityLogs(RestSession{client, kHeaders})).size());
+            return QString::number(QCoro::waitFor(svc.fetchCrmActivityLogs(fx.session())).size());
         if (op == u"fetchAuditLogs")
-            return QString::number(QCoro::waitFor(svc.fetchAuditLogs(RestSession{client, kHeaders})).size());
+            return QString::number(QCoro::waitFor(svc.fetchAuditLogs(fx.session())).size());
         if (op == u"fetchNocDiagnostics") {
-            const auto d = QCoro::waitFor(svc.fetchNocDiagnostics(RestSession{client, kHeaders}));
+            const auto d = QCoro::waitFor(svc.fetchNocDiagnostics(fx.session()));
             return d ? d->freeswitchUptime : kNothing;
         }
         if (op == u"fetchNocAlertsConfig") {
-            const NocAlertsConfig c = QCoro::waitFor(svc.fetchNocAlertsConfig(RestSession{client, kHeaders}));
+            const NocAlertsConfig c = QCoro::waitFor(svc.fetchNocAlertsConfig(fx.session()));
             return QStringLiteral("%1 %2 [%3]").arg(c.enabled ? "on" : "off", c.hasSecret ? "secret" : "nosecret",
                                                      c.webhookUrl);
         }
         if (op == u"saveNocAlertsConfig")
-            return QCoro::waitFor(svc.saveNocAlertsConfig(RestSession{client, kHeaders}, true, QStringLiteral(" s3cret "),
+            return QCoro::waitFor(svc.saveNocAlertsConfig(fx.session(), true, QStringLiteral(" s3cret "),
                                                           QStringLiteral(" https://hooks.example.com/n ")))
                 .value_or(kNothing);
         if (op == u"sendTestNocAlert")
             return QCoro::waitFor(
-                svc.sendTestNocAlert(RestSession{client, kHeaders}, QStringLiteral(" https://hooks.example.com/n ")));
+                svc.sendTestNocAlert(fx.session(), QStringLiteral(" https://hooks.example.com/n ")));
         qFatal("unknown operation %s", qPrintable(op));
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        FakeService gone;
-        QVERIFY(gone.start());
-        deadUrl = gone.baseUrl();
-    }
-    void init()
-    {
-        Timing::reset();
-        service = new FakeService(this);
-        QVERIFY(service->start());
-        client = new SessionClient([](const QUrl&, quint64) {}, this);
-    }
-    void cleanup()
-    {
-        delete client;
-        delete service;
-        Timing::reset();
-    }
+    void initTestCase() { fx.findDeadUrl(); }
+    void init() { fx.setUp(this); }
+    void cleanup() { fx.tearDown(); }
 
     void requestShapes_data()
     {
@@ -150,9 +106,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, rawPath);
         QFETCH(QString, rawQuery);
         QFETCH(QByteArray, body);
-        service->on("*", "*", Reply::json(Json::object()));
+        fx.service->on("*", "*", Reply::json(Json::object()));
         run(ops(), op);
-        const auto seen = service->requests();
+        const auto seen = fx.service->requests();
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].method, method);
         QCOMPARE(seen[0].rawPath, rawPath);
@@ -174,13 +130,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, given);
         QFETCH(QString, secret);
-        service->on("PUT", "/api/noc/alerts-config", Reply::json(Json::object()));
+        fx.service->on("PUT", "/api/noc/alerts-config", Reply::json(Json::object()));
         std::optional<QString> s;
         if (given)
             s = secret;
-        const auto result = QCoro::waitFor(ops().saveNocAlertsConfig(RestSession{client, kHeaders}, false, s, QStringLiteral(" x ")));
+        const auto result = QCoro::waitFor(ops().saveNocAlertsConfig(fx.session(), false, s, QStringLiteral(" x ")));
         QCOMPARE(result, std::nullopt);
-        const auto seen = service->requestsTo("PUT", "/api/noc/alerts-config");
+        const auto seen = fx.service->requestsTo("PUT", "/api/noc/alerts-config");
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].body, QByteArray(R"({"enabled":false,"webhook_url":"x"})"));
     }
@@ -201,9 +157,9 @@ private Q_SLOTS:
         QFETCH(QString, op);
         QFETCH(QString, id);
         QFETCH(QByteArray, rawPath);
-        service->on("*", "*", Reply::json(Json::object()));
+        fx.service->on("*", "*", Reply::json(Json::object()));
         run(ops(), op, id);
-        const auto seen = service->requests();
+        const auto seen = fx.service->requests();
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].rawPath, rawPath);
         QVERIFY(seen[0].rawQuery.isEmpty());
@@ -320,7 +276,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        const QUrl base = script(answer, status, body);
+        const QUrl base = fx.answer(answer, status, body);
         QCOMPARE(run(AdvancedOpsService(base), op), expected);
     }
 };

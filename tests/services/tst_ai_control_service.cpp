@@ -1,7 +1,6 @@
 #include "config/timing.h"
-#include "fake-service/fake_service.h"
 #include "services/ai_control_service.h"
-#include "services/session_client.h"
+#include "support/rest_service_fixture.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -14,38 +13,34 @@ namespace {
 
 const QString kNothing = QStringLiteral("<nothing>");
 
-const HttpHeaders kHeaders{{"Authorization", "Bearer test-token"},
-                           {"Content-Type", "application/json"},
-                           {"Accept", "application/json"}};
-
 // How the service answers a write in the failure table.
-enum class Answer { ErrorField, ErrorNull, ErrorNumber, JsonWithoutError, Html, NoConnection, Timeout, Success204, Given };
+enum class Write { ErrorField, ErrorNull, ErrorNumber, JsonWithoutError, Html, NoConnection, Timeout, Success204 };
+
+using Answer = RestServiceFixture::Answer;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Write)
 
 class TestAiControlService : public QObject {
     Q_OBJECT
 private:
-    FakeService* service = nullptr;
-    SessionClient* client = nullptr;
-    QUrl deadUrl;
+    RestServiceFixture fx;
 
-    AiControlService ai() const { return AiControlService(service->baseUrl()); }
+    AiControlService ai() const { return AiControlService(fx.service->baseUrl()); }
 
     // Runs one write by name against `svc`; the id goes where the operation puts it.
     std::optional<QString> runWrite(const AiControlService& svc, const QString& op, const QString& id,
                                     bool flag = true)
     {
         if (op == u"updateLeadStatus")
-            return QCoro::waitFor(svc.updateLeadStatus(RestSession{client, kHeaders}, id, QStringLiteral("won")));
+            return QCoro::waitFor(svc.updateLeadStatus(fx.session(), id, QStringLiteral("won")));
         if (op == u"acceptHandoff")
-            return QCoro::waitFor(svc.acceptHandoff(RestSession{client, kHeaders}, id));
+            return QCoro::waitFor(svc.acceptHandoff(fx.session(), id));
         if (op == u"decideToolExecution")
-            return QCoro::waitFor(svc.decideToolExecution(RestSession{client, kHeaders}, flag, id));
+            return QCoro::waitFor(svc.decideToolExecution(fx.session(), flag, id));
         if (op == u"setKillSwitch")
-            return QCoro::waitFor(svc.setKillSwitch(RestSession{client, kHeaders}, flag));
+            return QCoro::waitFor(svc.setKillSwitch(fx.session(), flag));
         qFatal("unknown write %s", qPrintable(op));
     }
 
@@ -53,38 +48,22 @@ private:
     QString run(const AiControlService& svc, const QString& op, const QString& arg, bool flag)
     {
         if (op == u"fetchAiLeads")
-            return QString::number(QCoro::waitFor(svc.fetchAiLeads(RestSession{client, kHeaders})).size());
+            return QString::number(QCoro::waitFor(svc.fetchAiLeads(fx.session())).size());
         if (op == u"fetchHandoffs")
-            return QString::number(QCoro::waitFor(svc.fetchHandoffs(RestSession{client, kHeaders})).size());
+            return QString::number(QCoro::waitFor(svc.fetchHandoffs(fx.session())).size());
         if (op == u"fetchHandoffPacket")
-            return QCoro::waitFor(svc.fetchHandoffPacket(RestSession{client, kHeaders}, arg)) ? QStringLiteral("packet") : kNothing;
+            return QCoro::waitFor(svc.fetchHandoffPacket(fx.session(), arg)) ? QStringLiteral("packet") : kNothing;
         if (op == u"fetchToolExecutions")
-            return QString::number(QCoro::waitFor(svc.fetchToolExecutions(RestSession{client, kHeaders}, arg)).size());
+            return QString::number(QCoro::waitFor(svc.fetchToolExecutions(fx.session(), arg)).size());
         if (op == u"fetchReadiness")
-            return QCoro::waitFor(svc.fetchReadiness(RestSession{client, kHeaders})) ? QStringLiteral("readiness") : kNothing;
+            return QCoro::waitFor(svc.fetchReadiness(fx.session())) ? QStringLiteral("readiness") : kNothing;
         return runWrite(svc, op, arg, flag).value_or(kNothing);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        FakeService gone;
-        QVERIFY(gone.start());
-        deadUrl = gone.baseUrl();
-    }
-    void init()
-    {
-        Timing::reset();
-        service = new FakeService(this);
-        QVERIFY(service->start());
-        client = new SessionClient([](const QUrl&, quint64) {}, this);
-    }
-    void cleanup()
-    {
-        delete client;
-        delete service;
-        Timing::reset();
-    }
+    void initTestCase() { fx.findDeadUrl(); }
+    void init() { fx.setUp(this); }
+    void cleanup() { fx.tearDown(); }
 
     void requestShapes_data()
     {
@@ -136,9 +115,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, rawPath);
         QFETCH(QString, rawQuery);
         QFETCH(QByteArray, body);
-        service->on("*", "*", Reply::json(Json::object()));
+        fx.service->on("*", "*", Reply::json(Json::object()));
         run(ai(), op, arg, flag);
-        const auto seen = service->requests();
+        const auto seen = fx.service->requests();
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].method, method);
         QCOMPARE(seen[0].rawPath, rawPath);
@@ -167,9 +146,9 @@ private Q_SLOTS:
         QFETCH(QString, op);
         QFETCH(QString, id);
         QFETCH(QByteArray, rawPath);
-        service->on("*", "*", Reply::json(Json::object()));
+        fx.service->on("*", "*", Reply::json(Json::object()));
         run(ai(), op, id, true);
-        const auto seen = service->requests();
+        const auto seen = fx.service->requests();
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].rawPath, rawPath);
         QVERIFY(seen[0].rawQuery.isEmpty());
@@ -179,7 +158,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("op");
         QTest::addColumn<bool>("flag");
-        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<Write>("answer");
         QTest::addColumn<QString>("expected");
         struct Op {
             const char* name;
@@ -196,50 +175,47 @@ private Q_SLOTS:
         };
         for (const auto& o : ops) {
             const QByteArray tag = QByteArray(o.name) + (o.flag ? "" : " deny");
-            QTest::newRow(tag + " error field") << o.name << o.flag << Answer::ErrorField << "Not allowed here";
-            QTest::newRow(tag + " error null") << o.name << o.flag << Answer::ErrorNull << o.refused;
-            QTest::newRow(tag + " error number") << o.name << o.flag << Answer::ErrorNumber << "42";
-            QTest::newRow(tag + " no error") << o.name << o.flag << Answer::JsonWithoutError << o.refused;
-            QTest::newRow(tag + " html") << o.name << o.flag << Answer::Html << o.refused;
-            QTest::newRow(tag + " no connection") << o.name << o.flag << Answer::NoConnection << o.unreachable;
-            QTest::newRow(tag + " time-out") << o.name << o.flag << Answer::Timeout << o.unreachable;
-            QTest::newRow(tag + " 204") << o.name << o.flag << Answer::Success204 << kNothing;
+            QTest::newRow(tag + " error field") << o.name << o.flag << Write::ErrorField << "Not allowed here";
+            QTest::newRow(tag + " error null") << o.name << o.flag << Write::ErrorNull << o.refused;
+            QTest::newRow(tag + " error number") << o.name << o.flag << Write::ErrorNumber << "42";
+            QTest::newRow(tag + " no error") << o.name << o.flag << Write::JsonWithoutError << o.refused;
+            QTest::newRow(tag + " html") << o.name << o.flag << Write::Html << o.refused;
+            QTest::newRow(tag + " no connection") << o.name << o.flag << Write::NoConnection << o.unreachable;
+            QTest::newRow(tag + " time-out") << o.name << o.flag << Write::Timeout << o.unreachable;
+            QTest::newRow(tag + " 204") << o.name << o.flag << Write::Success204 << kNothing;
         }
     }
     void writeTexts()
     {
         QFETCH(QString, op);
         QFETCH(bool, flag);
-        QFETCH(Answer, answer);
+        QFETCH(Write, answer);
         QFETCH(QString, expected);
-        QUrl base = service->baseUrl();
+        QUrl base = fx.service->baseUrl();
         switch (answer) {
-        case Answer::ErrorField:
-            service->on("*", "*", Reply::json(403, Json{{"error", "Not allowed here"}}));
+        case Write::ErrorField:
+            fx.service->on("*", "*", Reply::json(403, Json{{"error", "Not allowed here"}}));
             break;
-        case Answer::ErrorNull:
-            service->on("*", "*", Reply::json(400, Json{{"error", nullptr}}));
+        case Write::ErrorNull:
+            fx.service->on("*", "*", Reply::json(400, Json{{"error", nullptr}}));
             break;
-        case Answer::ErrorNumber:
-            service->on("*", "*", Reply::json(400, Json{{"error", 42}}));
+        case Write::ErrorNumber:
+            fx.service->on("*", "*", Reply::json(400, Json{{"error", 42}}));
             break;
-        case Answer::JsonWithoutError:
-            service->on("*", "*", Reply::json(409, Json{{"detail", "conflict"}}));
+        case Write::JsonWithoutError:
+            fx.service->on("*", "*", Reply::json(409, Json{{"detail", "conflict"}}));
             break;
-        case Answer::Html:
-            service->on("*", "*", Reply::text(502, "<html><body>Bad gateway</body></html>", "text/html"));
+        case Write::Html:
+            fx.service->on("*", "*", Reply::text(502, "<html><body>Bad gateway</body></html>", "text/html"));
             break;
-        case Answer::NoConnection:
-            base = deadUrl;
+        case Write::NoConnection:
+            base = fx.answer(Answer::NoConnection);
             break;
-        case Answer::Timeout:
-            // 6 s becomes 60 ms.
-            Timing::setScale(0.01);
-            service->on("*", "*", Reply::silence());
+        case Write::Timeout:
+            base = fx.answer(Answer::Timeout);
             break;
-        case Answer::Success204:
-        case Answer::Given:
-            service->on("*", "*", Reply::text(204, {}));
+        case Write::Success204:
+            fx.service->on("*", "*", Reply::text(204, {}));
             break;
         }
         const AiControlService svc(base);
@@ -248,9 +224,9 @@ private Q_SLOTS:
 
     void listsReadObjectsInOrder()
     {
-        service->on("GET", "/api/ai-studio/leads",
+        fx.service->on("GET", "/api/ai-studio/leads",
                     Reply::json(Json::parse(R"([{"id":"l1","name":""},"skip",7,null,{"id":"l2"}])")));
-        const auto leads = QCoro::waitFor(ai().fetchAiLeads(RestSession{client, kHeaders}));
+        const auto leads = QCoro::waitFor(ai().fetchAiLeads(fx.session()));
         QCOMPARE(leads.size(), 2);
         QCOMPARE(leads[0].id, QStringLiteral("l1"));
         QCOMPARE(leads[0].name, QString());
@@ -259,13 +235,13 @@ private Q_SLOTS:
 
     void oneBadRecordEmptiesTheList()
     {
-        service->on("GET", "/api/ai-control/handoffs",
+        fx.service->on("GET", "/api/ai-control/handoffs",
                     Reply::json(Json::parse(R"([{"id":"h1","time_to_human_ms":1500.7},{"id":"h2","time_to_human_ms":"1500"}])")));
-        QVERIFY(QCoro::waitFor(ai().fetchHandoffs(RestSession{client, kHeaders})).isEmpty());
+        QVERIFY(QCoro::waitFor(ai().fetchHandoffs(fx.session())).isEmpty());
 
-        service->on("GET", "/api/ai-control/handoffs",
+        fx.service->on("GET", "/api/ai-control/handoffs",
                     Reply::json(Json::parse(R"([{"id":"h1","time_to_human_ms":1500.7}])")));
-        const auto ok = QCoro::waitFor(ai().fetchHandoffs(RestSession{client, kHeaders}));
+        const auto ok = QCoro::waitFor(ai().fetchHandoffs(fx.session()));
         QCOMPARE(ok.size(), 1);
         QCOMPARE(ok[0].timeToHumanMs, std::optional<qint64>(1500));
     }
@@ -282,7 +258,7 @@ private Q_SLOTS:
         QTest::newRow("list 200") << "fetchToolExecutions" << Answer::Given << 200 << okList << "1";
         QTest::newRow("list 201") << "fetchToolExecutions" << Answer::Given << 201 << okList << "0";
         QTest::newRow("list object body") << "fetchToolExecutions" << Answer::Given << 200 << okObject << "0";
-        QTest::newRow("list html") << "fetchAiLeads" << Answer::Html << 200 << QByteArray("<html></html>") << "0";
+        QTest::newRow("list html") << "fetchAiLeads" << Answer::Given << 200 << QByteArray("<html></html>") << "0";
         QTest::newRow("list no connection") << "fetchHandoffs" << Answer::NoConnection << 0 << QByteArray() << "0";
         QTest::newRow("list time-out") << "fetchAiLeads" << Answer::Timeout << 0 << QByteArray() << "0";
         QTest::newRow("readiness 200") << "fetchReadiness" << Answer::Given << 200 << okObject << "readiness";
@@ -303,31 +279,23 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        QUrl base = service->baseUrl();
-        if (answer == Answer::NoConnection) {
-            base = deadUrl;
-        } else if (answer == Answer::Timeout) {
-            Timing::setScale(0.01);
-            service->on("*", "*", Reply::silence());
-        } else {
-            service->on("*", "*", Reply::text(status, body, "application/json"));
-        }
+        const QUrl base = fx.answer(answer, status, body);
         QCOMPARE(run(AiControlService(base), op, QStringLiteral("h1"), false), expected);
     }
 
     void packetAndReadinessContent()
     {
-        service->on("GET", "/api/ai-control/handoffs/h1/packet",
+        fx.service->on("GET", "/api/ai-control/handoffs/h1/packet",
                     Reply::json(Json::parse(R"({"packet":{"summary":"Wants a refund","facts":{"order":" 991 ","empty":""}}})")));
-        const auto packet = QCoro::waitFor(ai().fetchHandoffPacket(RestSession{client, kHeaders}, QStringLiteral("h1")));
+        const auto packet = QCoro::waitFor(ai().fetchHandoffPacket(fx.session(), QStringLiteral("h1")));
         QVERIFY(packet);
         QCOMPARE(packet->summary, QStringLiteral("Wants a refund"));
         QCOMPARE(packet->facts.size(), 1);
         QCOMPARE(packet->facts[0], qMakePair(QStringLiteral("order"), QStringLiteral(" 991 ")));
 
-        service->on("GET", "/api/ai-control/readiness",
+        fx.service->on("GET", "/api/ai-control/readiness",
                     Reply::json(Json::parse(R"({"ready":true,"tool_backlog":{"pending_approvals":4}})")));
-        const auto readiness = QCoro::waitFor(ai().fetchReadiness(RestSession{client, kHeaders}));
+        const auto readiness = QCoro::waitFor(ai().fetchReadiness(fx.session()));
         QVERIFY(readiness);
         QVERIFY(readiness->ready);
         QCOMPARE(readiness->pendingApprovals, qint64(4));
@@ -335,13 +303,13 @@ private Q_SLOTS:
 
     void withoutClientNothingIsSent()
     {
-        service->on("*", "*", Reply::json(Json::array()));
+        fx.service->on("*", "*", Reply::json(Json::array()));
         const AiControlService svc = ai();
-        const auto leads = QCoro::waitFor(svc.fetchAiLeads(RestSession{nullptr, kHeaders}));
+        const auto leads = QCoro::waitFor(svc.fetchAiLeads(RestSession{nullptr, RestServiceFixture::kHeaders}));
         QVERIFY(leads.isEmpty());
-        const auto text = QCoro::waitFor(svc.setKillSwitch(RestSession{nullptr, kHeaders}, true));
+        const auto text = QCoro::waitFor(svc.setKillSwitch(RestSession{nullptr, RestServiceFixture::kHeaders}, true));
         QCOMPARE(text, std::optional<QString>(QStringLiteral("Unable to reach AI kill switch service.")));
-        QCOMPARE(service->requests().size(), 0);
+        QCOMPARE(fx.service->requests().size(), 0);
     }
 };
 

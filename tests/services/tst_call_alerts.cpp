@@ -276,8 +276,11 @@ private Q_SLOTS:
             seen.insert(id);
         }
         QVERIFY(seen.contains(10200) && seen.contains(10455)); // the whole range is used
-        QCOMPARE(CallAlertService::chatNotificationId(QString()), CallAlertService::chatNotificationId(QString()));
-        QCOMPARE(CallAlertService::chatNotificationId(QStringLiteral("room-7")), CallAlertService::chatNotificationId(QStringLiteral("room-7")));
+        // The same in every run and build: a notification shown by an earlier run is replaced.
+        QCOMPARE(CallAlertService::chatNotificationId(QString()), 10397);
+        QCOMPARE(CallAlertService::chatNotificationId(QStringLiteral("room-7")), 10302);
+        QCOMPARE(CallAlertService::chatNotificationId(QStringLiteral("room-8")), 10383);
+        QCOMPARE(CallAlertService::chatNotificationId(QStringLiteral("dm:alice:bob")), 10441);
     }
 
     void permissionsOnTheDesktop()

@@ -1,5 +1,5 @@
 #include "config/timing.h"
-#include "support/kamailio_harness.h"
+#include "support/call_harness.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
 #include "media/media_sdp.h"
@@ -26,54 +26,7 @@ using testing::tonesHeard;
 
 namespace {
 
-const QString kDomain = QStringLiteral("quorvex.test");
-
-// One softphone with real WebRTC media on test sources: a sine microphone of `tone`
-// Hz, counting sinks that listen for `expect` Hz, loopback ICE.
-struct Phone {
-    QString ext;
-    QStringList log;
-    QList<CallQualitySample> samples;
-    std::shared_ptr<TestMediaFactory> elements;
-    std::shared_ptr<WebRtcCallMediaFactory> media;
-    std::unique_ptr<SipEngine> engine;
-
-    Phone(QString extension, double tone, double expect)
-        : ext(std::move(extension))
-        , elements(std::make_shared<TestMediaFactory>(tone, expect))
-    {
-        SipEngineCallbacks cb;
-        cb.onCallConnected = [this](const QString& id) { log << QStringLiteral("connected:") + id; };
-        cb.onCallEnded = [this](const QString& id, const QString& cause, bool failed) {
-            log << QStringLiteral("ended:%1|%2|%3").arg(id, cause).arg(failed ? 1 : 0);
-        };
-        cb.onIncomingCall = [this](const QString& id, const QString&, const QString&) {
-            log << QStringLiteral("incoming:") + id;
-        };
-        cb.onHoldChanged = [this](bool held) { log << QStringLiteral("hold:%1").arg(held ? 1 : 0); };
-        cb.onMuteChanged = [this](bool muted) { log << QStringLiteral("mute:%1").arg(muted ? 1 : 0); };
-        cb.onVideoStateChanged = [this](bool video, bool camera) {
-            log << QStringLiteral("video:%1|%2").arg(video ? 1 : 0).arg(camera ? 1 : 0);
-        };
-        cb.onQualitySample = [this](const CallQualitySample& s) { samples << s; };
-        engine = std::make_unique<SipEngine>(cb);
-        // A certificate of its own, as a phone on another machine has.
-        media = std::make_shared<WebRtcCallMediaFactory>(elements, QStringList{QStringLiteral("127.0.0.1")},
-                                                         testing::makeDtlsCertificate());
-        engine->setMediaFactory(media);
-    }
-
-    bool saw(const QString& entry) const { return log.contains(entry); }
-    QString callId() const { return engine->activeCall() ? engine->activeCall()->id() : QString(); }
-    AudioProbe& probe() const { return *elements->probe(); }
-    MediaSession* session() const
-    {
-        auto* m = engine->activeCall() ? static_cast<WebRtcCallMedia*>(engine->activeCall()->media()) : nullptr;
-        return m ? m->session() : nullptr;
-    }
-    // Whether new tone buffers reach this phone (after `since` of them).
-    bool hearsAgain(qint64 since) const { return probe().toneBuffers.load() > since + 5; }
-};
+using Phone = testing::TestPhone;
 
 constexpr double kToneA = 440;
 constexpr double kToneB = 1000;
@@ -105,80 +58,38 @@ public:
 class TestCallMediaKamailio : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::KamailioHarness> server;
-    std::vector<std::unique_ptr<Phone>> phones;
+    testing::CallHarness calls;
+    std::unique_ptr<testing::KamailioHarness>& server = calls.server;
 
+    // A phone with real WebRTC media on test sources and a DTLS certificate of its own (as a
+    // phone on another machine has): a sine microphone of `tone` Hz, sinks that listen for
+    // `expect` Hz.
     Phone* phone(const QString& ext, double tone, double expect, const QString& codec = QStringLiteral("auto"))
     {
-        phones.push_back(std::make_unique<Phone>(ext, tone, expect));
-        Phone* p = phones.back().get();
-        SipRegistrationConfig c;
-        c.domain = kDomain;
-        c.extension = ext;
-        c.password = QStringLiteral("secret-") + ext;
-        c.wssUrl = server->wsUrl();
-        c.displayName = QStringLiteral("Test ") + ext;
-        // The test tone is not speech: keep echo cancelling and gain control out of it.
-        c.settings.echoCancellation = false;
-        c.settings.noiseSuppression = false;
-        c.settings.autoGainControl = false;
-        c.settings.preferredCodec = codec;
-        QCoro::waitFor(p->engine->connectAndRegister(c));
-        return p;
+        return calls.startPhone(Phone::withTones(ext, tone, expect, testing::makeDtlsCertificate()),
+                                [&](SipRegistrationConfig& c) { c.settings.preferredCodec = codec; });
     }
 
     // a calls b and b answers; the Call-ID once both are connected.
-    QString connect(Phone* a, Phone* b, bool video = false)
-    {
-        if (!QTest::qWaitFor([&] { return a->engine->isRegistered() && b->engine->isRegistered(); }, 5000))
-            return {};
-        if (!QCoro::waitFor(a->engine->makeCall(b->ext, video)))
-            return {};
-        const QString id = a->callId();
-        if (!QTest::qWaitFor([&] { return b->saw(QStringLiteral("incoming:") + id); }, 5000))
-            return {};
-        QCoro::waitFor(b->engine->answerIncoming(video));
-        if (!QTest::qWaitFor([&] { return a->saw(QStringLiteral("connected:") + id) && b->saw(QStringLiteral("connected:") + id); }, 8000))
-            return {};
-        return id;
-    }
+    static QString connect(Phone* a, Phone* b, bool video = false) { return testing::CallHarness::connect(a, b, video); }
 
-    void hangUp(Phone* a, Phone* b, const QString& id)
-    {
-        a->engine->hangup();
-        const QString ended = QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id);
-        QTRY_VERIFY_WITH_TIMEOUT(a->saw(ended) && b->saw(ended), 5000);
-    }
+    void hangUp(Phone* a, Phone* b, const QString& id) { QVERIFY(testing::CallHarness::hangUp(a, b, id)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!testing::KamailioHarness::available())
-            QSKIP("kamailio is not installed");
         QVERIFY2(MediaRuntime::checkRequirements().isEmpty(), qPrintable(MediaRuntime::checkRequirements()));
         MediaRuntime::prepareCertificate();
-        server = std::make_unique<testing::KamailioHarness>(QMap<QString, QString>{
-            {QStringLiteral("1001"), QStringLiteral("secret-1001")},
-            {QStringLiteral("1002"), QStringLiteral("secret-1002")}}, kDomain);
-        QVERIFY(server->start());
     }
-    void cleanupTestCase() { server.reset(); }
     void init()
     {
         Timing::reset();
         Timing::set(Delay::SipTransactionTimeout, 5000ms);
+        QUORVEX_START_SIP_SERVER(calls.start({QStringLiteral("1001"), QStringLiteral("1002")}));
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            for (const auto& p : phones)
-                qWarning().noquote() << p->ext << p->log.join(QStringLiteral("\n  "));
-            if (server)
-                qWarning().noquote() << server->log().right(3000);
-        }
-        for (const auto& p : phones)
-            QCoro::waitFor(p->engine->disconnect());
-        phones.clear();
+        calls.reset();
         Timing::reset();
     }
 
@@ -186,30 +97,44 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("preferred");
         QTest::addColumn<QString>("calleePrefers");
+        QTest::addColumn<QStringList>("offered"); // G722 where GStreamer has it
         QTest::addColumn<QString>("encoding");
-        QTest::newRow("auto") << "auto" << "auto" << "OPUS";
+        const QStringList usual{"OPUS", "G722", "PCMU", "PCMA"};
+        QTest::newRow("auto") << "auto" << "auto" << usual << "OPUS";
         // The callee takes the offer's first unless it prefers another the offer lists.
-        QTest::newRow("caller pcmu") << "pcmu" << "auto" << "PCMU";
-        QTest::newRow("callee pcmu") << "auto" << "pcmu" << "PCMU";
+        QTest::newRow("caller pcmu") << "pcmu" << "auto" << QStringList{"PCMU", "OPUS", "G722", "PCMA"} << "PCMU";
+        QTest::newRow("callee pcmu") << "auto" << "pcmu" << usual << "PCMU";
     }
     void audioFlowsBothWays()
     {
         QFETCH(QString, preferred);
         QFETCH(QString, calleePrefers);
+        QFETCH(QStringList, offered);
         QFETCH(QString, encoding);
+        if (!MediaRuntime::hasElement("avenc_g722") || !MediaRuntime::hasElement("avdec_g722"))
+            offered.removeAll(QStringLiteral("G722"));
         Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB, preferred);
         Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA, calleePrefers);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
 
         const QString offer = a->session()->localDescription();
-        const auto offered = sdp::formats(offer, QStringLiteral("audio"));
         // A real address where webrtcbin writes 0.0.0.0, which SIP peers read as a hold.
         QVERIFY(offer.contains(QLatin1String("c=IN IP4 127.0.0.1")));
         QVERIFY(!a->engine->activeCall()->isRemoteHold() && !b->engine->activeCall()->isRemoteHold());
         QVERIFY(!a->saw(QStringLiteral("hold:1")));
-        QCOMPARE(offered.first().encoding, sdp::offerOrder(preferred).first().encoding);
-        QCOMPARE(offered.size(), sdp::offerOrder(preferred).size() + 2);  // and telephone-event at 48 and 8 kHz
+        // The codecs in the order asked for, and telephone-event at 48 and 8 kHz.
+        QStringList codecs;
+        QList<int> eventRates;
+        for (const sdp::Format& format : sdp::formats(offer, QStringLiteral("audio"))) {
+            if (format.encoding == QLatin1String("TELEPHONE-EVENT"))
+                eventRates << format.clockRate;
+            else
+                codecs << format.encoding;
+        }
+        QCOMPARE(codecs, offered);
+        std::sort(eventRates.begin(), eventRates.end());
+        QCOMPARE(eventRates, (QList<int>{8000, 48000}));
         QCOMPARE(b->session()->remoteDescription(), offer);  // through Kamailio untouched
         QCOMPARE(sdp::formats(b->session()->localDescription(), QStringLiteral("audio")).first().encoding, encoding);
         QCOMPARE(a->session()->codec(), encoding);
@@ -229,17 +154,17 @@ private Q_SLOTS:
     {
         Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
         Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
-        SpareCallMedia* spare = a->media->spare();
+        SpareCallMedia* spare = a->webrtc()->spare();
         QVERIFY(spare);
-        QTRY_VERIFY_WITH_TIMEOUT(spare->ready() && b->media->spare()->ready(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(spare->ready() && b->webrtc()->spare()->ready(), 5000);
         QPointer<MediaSession> first = spare->ready();
-        QPointer<MediaSession> calleeSpare = b->media->spare()->ready();
+        QPointer<MediaSession> calleeSpare = b->webrtc()->spare()->ready();
 
         QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
         QCOMPARE(a->session(), first.data());
         QVERIFY(b->session() != calleeSpare.data());
-        QCOMPARE(b->media->spare()->ready(), calleeSpare.data());
+        QCOMPARE(b->webrtc()->spare()->ready(), calleeSpare.data());
         QTRY_VERIFY_WITH_TIMEOUT(a->probe().toneBuffers > 20 && b->probe().toneBuffers > 20, 8000);
         // The next spare is made at once, apart from the call's.
         QTRY_VERIFY_WITH_TIMEOUT(spare->ready(), 5000);
@@ -260,8 +185,8 @@ private Q_SLOTS:
         sip::CallMediaConfig config;  // as the engine makes an audio call's
         config.mediaConstraints = a->engine->mediaConstraints(false);
         config.preferredCodec = QStringLiteral("auto");
-        std::unique_ptr<sip::CallMedia> one = a->media->create(config);
-        std::unique_ptr<sip::CallMedia> two = a->media->create(config);
+        std::unique_ptr<sip::CallMedia> one = a->webrtc()->create(config);
+        std::unique_ptr<sip::CallMedia> two = a->webrtc()->create(config);
         QCoro::Task<QString> offeringOne = one->createOffer(MediaDirection::SendRecv);
         QCoro::Task<QString> offeringTwo = two->createOffer(MediaDirection::SendRecv);
         const QString offerOne = QCoro::waitFor(std::move(offeringOne));
@@ -331,8 +256,8 @@ private Q_SLOTS:
         QVERIFY(!renderer->srcObject() && !renderer->hasVideo());
         QVERIFY(!a->engine->localRenderer()->srcObject());
         // A video call is made afresh; the spare stays an audio call's (no camera open).
-        QTRY_VERIFY_WITH_TIMEOUT(a->media->spare()->ready(), 5000);
-        QVERIFY(!a->media->spare()->ready()->hasVideo());
+        QTRY_VERIFY_WITH_TIMEOUT(a->webrtc()->spare()->ready(), 5000);
+        QVERIFY(!a->webrtc()->spare()->ready()->hasVideo());
     }
 
     void dtmfReachesTheFarSide()
@@ -466,13 +391,19 @@ private Q_SLOTS:
         QCOMPARE(t.remoteFingerprint, s.localFingerprint);
         QVERIFY(QRegularExpression(QStringLiteral("^[A-Z2-9]{2}-[A-Z2-9]{2}$")).match(s.sas).hasMatch());
         QCOMPARE(t.sas, s.sas);
-        QCOMPARE(SipEngine::computeDtlsSas(s.localFingerprint, s.remoteFingerprint), s.sas);
+        // ... and they are the fingerprints the two descriptions carry.
+        const auto fingerprintIn = [](const QString& description) {
+            static const QRegularExpression line(QStringLiteral("a=fingerprint:sha-256 ([0-9A-Fa-f:]+)"));
+            return line.match(description).captured(1).toUpper();
+        };
+        QCOMPARE(s.localFingerprint, fingerprintIn(a->session()->localDescription()));
+        QCOMPARE(s.remoteFingerprint, fingerprintIn(b->session()->localDescription()));
 
         hangUp(a, b, id);
         QVERIFY(!a->engine->qualityMonitorCallId());
         // Two sampling periods of the timing table pass without a sample.
         const auto count = a->samples.size();
-        QTest::qWait(int(2 * Timing::of(Delay::QualitySampling).count()));
+        QVERIFY(testing::waitPast(2 * Timing::of(Delay::QualitySampling)));
         QCOMPARE(a->samples.size(), count);
     }
 };

@@ -276,7 +276,12 @@ private Q_SLOTS:
         QVERIFY(!monitor.isRunning());
         const qsizetype count = samples.size();
         const int reads = media->statisticsReads;
-        QTest::qWait(30);
+        // A second monitor on the same spacing samples three times; the stopped one, its
+        // timer due earlier, would have sampled in between.
+        QList<CallQualitySample> witnessed;
+        CallQualityMonitor witness([&](const CallQualitySample& s) { witnessed << s; });
+        witness.start(std::make_shared<ScriptedMedia>());
+        QTRY_VERIFY(witnessed.size() >= 3);
         QCOMPARE(samples.size(), count);
         QCOMPARE(media->statisticsReads, reads);
     }

@@ -1,6 +1,6 @@
 #include "config/timing.h"
 #include "support/fake_call_media.h"
-#include "support/kamailio_harness.h"
+#include "support/call_harness.h"
 #include "support/sip_test_peer.h"
 #include "support/tcp_relay.h"
 #include "services/sip_engine.h"
@@ -18,153 +18,44 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDomain = QStringLiteral("quorvex.test");
+const QString kDomain = testing::KamailioHarness::kDomain;
 
-// One softphone: an engine with scripted media and a log of its callbacks.
-struct Phone {
-    QString ext;
-    QStringList log;
-    QStringList reg;  // registration reports: "<status>|<message>"
-    std::shared_ptr<testing::FakeCallMediaFactory> media = std::make_shared<testing::FakeCallMediaFactory>();
-    std::unique_ptr<SipEngine> engine;
-
-    explicit Phone(QString extension)
-        : ext(std::move(extension))
-    {
-        SipEngineCallbacks cb;
-        cb.onCallConnected = [this](const QString& id) { log << QStringLiteral("connected:") + id; };
-        cb.onCallConnecting = [this](const QString& id) { log << QStringLiteral("connecting:") + id; };
-        cb.onCallEnded = [this](const QString& id, const QString& cause, bool failed) {
-            log << QStringLiteral("ended:%1|%2|%3").arg(id, cause).arg(failed ? 1 : 0);
-        };
-        cb.onCallRinging = [this](const QString& id) { log << QStringLiteral("ringing:") + id; };
-        cb.onCallWaiting = [this](const QString& id, const QString& name, const QString& number) {
-            log << QStringLiteral("waiting:%1|%2|%3").arg(id, name, number);
-        };
-        cb.onConsultStateChanged = [this](std::optional<QString> target, std::optional<QString> status, bool connected) {
-            log << QStringLiteral("consult:%1|%2|%3")
-                       .arg(target.value_or(QStringLiteral("-")), status.value_or(QStringLiteral("-")))
-                       .arg(connected ? 1 : 0);
-        };
-        cb.onHeldCallResumed = [this](const QString& id) { log << QStringLiteral("resumed:") + id; };
-        cb.onHoldChanged = [this](bool held) { log << QStringLiteral("hold:%1").arg(held ? 1 : 0); };
-        cb.onRemoteHoldChanged = [this](bool held) { log << QStringLiteral("heldby:%1").arg(held ? 1 : 0); };
-        cb.onIncomingCall = [this](const QString& id, const QString& name, const QString& number) {
-            log << QStringLiteral("incoming:%1|%2|%3").arg(id, name, number);
-        };
-        cb.onMuteChanged = [this](bool muted) { log << QStringLiteral("mute:%1").arg(muted ? 1 : 0); };
-        cb.onRegistrationChanged = [this](SipRegStatus status, std::optional<QString> message) {
-            reg << sipRegStatusName(status).section(QLatin1Char('.'), 1) + QLatin1Char('|') + message.value_or(QString());
-        };
-        cb.onSecondaryCallEnded = [this](const QString& id, const QString& role, const QString& cause) {
-            log << QStringLiteral("secondary:%1|%2|%3").arg(id, role, cause);
-        };
-        cb.onVideoStateChanged = [this](bool video, bool camera) {
-            log << QStringLiteral("video:%1|%2").arg(video ? 1 : 0).arg(camera ? 1 : 0);
-        };
-        engine = std::make_unique<SipEngine>(cb);
-        engine->setMediaFactory(media);
-    }
-
-    // The entries that begin with `prefix`, without it.
-    QStringList entries(const QString& prefix) const
-    {
-        QStringList out;
-        for (const auto& e : log)
-            if (e.startsWith(prefix))
-                out << e.mid(prefix.size());
-        return out;
-    }
-    bool saw(const QString& entry) const { return log.contains(entry); }
-    QString callId() const { return engine->activeCall() ? engine->activeCall()->id() : QString(); }
-    testing::FakeCallMedia* activeMedia() const
-    {
-        return engine->activeCall() ? static_cast<testing::FakeCallMedia*>(engine->activeCall()->media()) : nullptr;
-    }
-};
+using Phone = testing::TestPhone;
 
 } // namespace
 
 class TestCallsKamailio : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::KamailioHarness> server;
-    std::vector<std::unique_ptr<Phone>> phones;
+    testing::CallHarness calls;
+    std::unique_ptr<testing::KamailioHarness>& server = calls.server;
 
+    // A phone with scripted media that starts registering.
     Phone* phone(const QString& ext, const QString& dtmfMode = QStringLiteral("rfc2833"), const QString& wssUrl = {})
     {
-        phones.push_back(std::make_unique<Phone>(ext));
-        Phone* p = phones.back().get();
-        SipRegistrationConfig c;
-        c.domain = kDomain;
-        c.extension = ext;
-        c.password = QStringLiteral("secret-") + ext;
-        c.wssUrl = wssUrl.isEmpty() ? server->wsUrl() : wssUrl;
-        c.displayName = QStringLiteral("Test ") + ext;
-        c.settings.dtmfMode = dtmfMode;
-        QCoro::waitFor(p->engine->connectAndRegister(c));
-        return p;
+        return calls.startPhone(ext, std::make_shared<testing::FakeCallMediaFactory>(), [&](SipRegistrationConfig& c) {
+            c.settings.dtmfMode = dtmfMode;
+            if (!wssUrl.isEmpty())
+                c.wssUrl = wssUrl;
+        });
     }
-
     // a calls b, which rings; the Call-ID once a hears the ringing.
-    QString ring(Phone* a, Phone* b)
-    {
-        if (!QTest::qWaitFor([&] { return a->engine->isRegistered() && b->engine->isRegistered(); }, 5000)
-            || !QCoro::waitFor(a->engine->makeCall(b->ext, false)))
-            return {};
-        const QString id = a->callId();
-        if (!QTest::qWaitFor([&] { return a->saw(QStringLiteral("ringing:") + id); }, 5000)
-            || b->entries(QStringLiteral("incoming:")).isEmpty())
-            return {};
-        return id;
-    }
-
-    // a calls b and b answers; answers the Call-ID.
-    QString connect(Phone* a, Phone* b)
-    {
-        const bool sent = QCoro::waitFor(a->engine->makeCall(b->ext, false));
-        if (!sent)
-            return {};
-        if (!QTest::qWaitFor([&] { return !b->entries(QStringLiteral("incoming:")).isEmpty() || !b->entries(QStringLiteral("waiting:")).isEmpty(); }, 5000))
-            return {};
-        const QString id = a->callId();
-        if (b->engine->waitingCall() && b->engine->waitingCall()->id() == id)
-            b->engine->answerWaiting(false);
-        else
-            QCoro::waitFor(b->engine->answerIncoming(false));
-        if (!QTest::qWaitFor([&] { return a->saw(QStringLiteral("connected:") + id) && b->saw(QStringLiteral("connected:") + id); }, 5000))
-            return {};
-        return id;
-    }
+    static QString ring(Phone* a, Phone* b) { return testing::CallHarness::ring(a, b); }
+    // a calls b and b answers; the Call-ID.
+    static QString connect(Phone* a, Phone* b) { return testing::CallHarness::connect(a, b); }
 
 private Q_SLOTS:
     void init()
     {
-        if (!testing::KamailioHarness::available())
-            QSKIP("kamailio is not installed");
         Timing::reset();
         Timing::setScale(0.01);
         Timing::set(Delay::SipTransactionTimeout, 5000ms);
         Timing::set(Delay::SipKeepalive, 20000ms);
-        server = std::make_unique<testing::KamailioHarness>(QMap<QString, QString>{
-            {QStringLiteral("1001"), QStringLiteral("secret-1001")},
-            {QStringLiteral("1002"), QStringLiteral("secret-1002")},
-            {QStringLiteral("1003"), QStringLiteral("secret-1003")},
-            {QStringLiteral("1004"), QStringLiteral("secret-1004")}}, kDomain);
-        QVERIFY(server->start());
+        QUORVEX_START_SIP_SERVER(calls.start({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003"), QStringLiteral("1004")}));
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            for (const auto& p : phones)
-                qWarning().noquote() << p->ext << p->log.join(QStringLiteral("\n  "));
-            if (server)
-                qWarning().noquote() << server->log().right(3000);
-        }
-        for (const auto& p : phones)
-            QCoro::waitFor(p->engine->disconnect());
-        phones.clear();
-        server.reset();
+        calls.reset();
         Timing::reset();
     }
 
@@ -372,7 +263,9 @@ private Q_SLOTS:
             QVERIFY(a->activeMedia()->dtmfSent.isEmpty());
         } else {
             QCOMPARE(a->activeMedia()->dtmfSent, QStringLiteral("12#"));
-            QTest::qWait(50);
+            // A hold's re-INVITE in the same dialog reaches b after any INFO sent before it.
+            a->engine->setHold(true);
+            QTRY_VERIFY_WITH_TIMEOUT(b->activeMedia()->remote.contains(QLatin1String("a=sendonly")), 5000);
             QVERIFY(infos.isEmpty());
         }
     }
@@ -640,7 +533,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 2, 5000);
         QCOMPARE(peer.acks.size(), 1);
         QCOMPARE(peer.requests.last().method, QByteArray("BYE"));
-        QVERIFY(!a->media->last() || a->media->last()->remoteSdps.isEmpty());
+        QVERIFY(!a->scripted()->last() || a->scripted()->last()->remoteSdps.isEmpty());
     }
 
     // The connection drops while a call rings: neither side keeps a call that cannot
@@ -756,15 +649,22 @@ private Q_SLOTS:
         Phone* a = phone(QStringLiteral("1001"));
         Phone* b = phone(QStringLiteral("1002"));
         Phone* c = phone(QStringLiteral("1003"));
-        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered() && c->engine->isRegistered(), 5000);
+        Phone* d = phone(QStringLiteral("1004"));
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered() && c->engine->isRegistered()
+                                     && d->engine->isRegistered(),
+                                 5000);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
         QVERIFY(!QCoro::waitFor(a->engine->makeCall(QStringLiteral("1003"), false)));
         QCOMPARE(a->engine->lastCallError(),
                  std::optional<QString>(QStringLiteral("A call is already in progress. End it before placing another.")));
-        QTest::qWait(100);
-        QVERIFY(c->entries(QStringLiteral("incoming:")).isEmpty());
+        // The first call that reaches c is the one d places afterwards.
+        const QString later = d->call(QStringLiteral("1003"));
+        QVERIFY(!later.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(c->rang(later), 5000);
+        QCOMPARE(c->entries(QStringLiteral("incoming:")).size(), 1);
         QCOMPARE(a->callId(), id);
+        d->engine->hangup();
         a->engine->hangup();
         QTRY_VERIFY_WITH_TIMEOUT(b->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)), 5000);
     }

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebSocket>
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -21,6 +22,15 @@ private:
     bool throwOnNext = false;
 
     QString url() const { return service->wsUrl(QStringLiteral("/ws?token=abc")); }
+
+    // A connection of the test's own, opened now: once the service holds it, what the
+    // socket under test set off before has reached the service too.
+    bool witnessConnection(QWebSocket& witness)
+    {
+        QSignalSpy opened(&witness, &QWebSocket::connected);
+        witness.open(QUrl(service->wsUrl(QStringLiteral("/ws?token=witness"))));
+        return opened.wait(5000) && QTest::qWaitFor([this] { return service->webSocketTargets().contains(QStringLiteral("/ws?token=witness")); });
+    }
 
 private Q_SLOTS:
     void init()
@@ -166,8 +176,11 @@ private Q_SLOTS:
         QTRY_VERIFY(socket->reconnectPending());
         QCoro::waitFor(socket->disconnect());
         QVERIFY(!socket->reconnectPending());
-        QTest::qWait(500);
-        QCOMPARE(service->webSocketTargets().size(), 1);
+        // Past the reconnection delay, and past what a reconnection would have sent.
+        QVERIFY(waitPast(Timing::of(Delay::SocketReconnect)));
+        QWebSocket witness;
+        QVERIFY(witnessConnection(witness));
+        QCOMPARE(service->webSocketTargets(), (QStringList{QStringLiteral("/ws?token=abc"), QStringLiteral("/ws?token=witness")}));
         QVERIFY(!socket->url());
     }
 
@@ -176,10 +189,13 @@ private Q_SLOTS:
         auto task = socket->connect(url());
         QCoro::waitFor(socket->disconnect());
         QCoro::waitFor(std::move(task));
-        QTest::qWait(200);
         QVERIFY(!changes.contains(true));
         QVERIFY(!socket->isConnected());
-        QCOMPARE(service->webSocketCount(), 0);
+        // The attempt, closed before the witness opened, holds nothing at the service.
+        QWebSocket witness;
+        QVERIFY(witnessConnection(witness));
+        QTRY_COMPARE(service->webSocketCount(), 1);
+        QVERIFY(!changes.contains(true));
     }
 
     void overlappingConnectsLeaveOneSocket()
@@ -188,14 +204,17 @@ private Q_SLOTS:
         auto second = socket->connect(service->wsUrl(QStringLiteral("/ws?token=second")));
         QCoro::waitFor(std::move(second));
         QCoro::waitFor(std::move(first));
-        QTest::qWait(200);
         QVERIFY(socket->isConnected());
         QCOMPARE(changes, QList<bool>{true});
         QTRY_COMPARE(service->webSocketCount(), 1);
+        QCOMPARE(service->webSocketTargets(), QStringList{QStringLiteral("/ws?token=second")});
+        // Each event once: a later one comes after any second delivery of the first.
         service->pushEvent(QStringLiteral("once"), Json::object());
-        QTRY_COMPARE(events.size(), 1);
-        QTest::qWait(100);
-        QCOMPARE(events.size(), 1);
+        service->pushEvent(QStringLiteral("later"), Json::object());
+        QTRY_VERIFY(!events.isEmpty() && events.last().first == QLatin1String("later"));
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.first().first, QStringLiteral("once"));
+        QCOMPARE(changes, QList<bool>{true});
     }
 };
 

@@ -3,9 +3,8 @@
 // session or a gone owner are dropped; the log line never carries the body).
 
 #include "config/timing.h"
-#include "fake-service/fake_service.h"
 #include "services/rest_reply.h"
-#include "services/session_client.h"
+#include "support/rest_service_fixture.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -44,13 +43,12 @@ rest::Reply unreachable()
 class TestRestReply : public QObject {
     Q_OBJECT
 private:
-    FakeService* service = nullptr;
-    SessionClient* client = nullptr;
+    RestServiceFixture fx;
 
     // Starts a send whose answer the fake service holds; the result lands in `out`.
     QCoro::Task<void> sendHeld(RestSession session, std::optional<rest::Reply>* out)
     {
-        const QUrl url = service->baseUrl().resolved(QUrl(QStringLiteral("/api/held")));
+        const QUrl url = fx.service->baseUrl().resolved(QUrl(QStringLiteral("/api/held")));
         const QByteArray body("{\"password\":\"hunter2\"}");
         const rest::Reply reply = co_await rest::send(std::move(session), "POST", url, kOp, body);
         *out = reply;
@@ -59,18 +57,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        Timing::reset();
+        fx.setUp(this);
         Timing::setScale(0.1);
-        service = new FakeService(this);
-        QVERIFY(service->start());
-        client = new SessionClient([](const QUrl&, quint64) {}, this);
     }
-    void cleanup()
-    {
-        delete client;
-        delete service;
-        Timing::reset();
-    }
+    void cleanup() { fx.tearDown(); }
 
     void guard()
     {
@@ -203,13 +193,13 @@ private Q_SLOTS:
 
     void sendsWithTheSessionsHeaders()
     {
-        service->on("POST", QStringLiteral("/api/held"), Reply::json(201, Json{{"ok", true}}));
-        RestSession session{client, {{"Authorization", "Bearer t-1"}, {"Content-Type", "application/json"}}, {}};
+        fx.service->on("POST", QStringLiteral("/api/held"), Reply::json(201, Json{{"ok", true}}));
+        RestSession session{fx.client, {{"Authorization", "Bearer t-1"}, {"Content-Type", "application/json"}}, {}};
         std::optional<rest::Reply> reply;
         QCoro::waitFor(sendHeld(session, &reply));
         QVERIFY(reply && reply->reached());
         QCOMPARE(reply->response.status, 201);
-        const RecordedRequest seen = service->requestsTo("POST", QStringLiteral("/api/held")).constFirst();
+        const RecordedRequest seen = fx.service->requestsTo("POST", QStringLiteral("/api/held")).constFirst();
         QCOMPARE(seen.header("Authorization"), QByteArray("Bearer t-1"));
         QCOMPARE(seen.body, QByteArray("{\"password\":\"hunter2\"}"));
     }
@@ -223,17 +213,17 @@ private Q_SLOTS:
     void answerOfAnEndedSessionIsDropped()
     {
         QFETCH(bool, ownerGone);
-        service->on("POST", QStringLiteral("/api/held"), Reply::held(Reply::json(Json{{"ok", true}})));
+        fx.service->on("POST", QStringLiteral("/api/held"), Reply::held(Reply::json(Json{{"ok", true}})));
         auto owner = std::make_unique<QObject>();
         quint64 session = 1;
         std::optional<rest::Reply> reply;
-        auto running = sendHeld(RestSession{client, {}, SessionGuard(owner.get(), &session)}, &reply);
-        QTRY_COMPARE(service->heldCount(), 1);
+        auto running = sendHeld(RestSession{fx.client, {}, SessionGuard(owner.get(), &session)}, &reply);
+        QTRY_COMPARE(fx.service->heldCount(), 1);
         if (ownerGone)
             owner.reset();
         else
             session = 2;
-        service->releaseHeld();
+        fx.service->releaseHeld();
         QCoro::waitFor(running);
         QVERIFY(reply);
         QVERIFY(reply->dropped);
@@ -243,12 +233,12 @@ private Q_SLOTS:
 
     void failuresAreLoggedWithoutTheBody()
     {
-        service->on("POST", QStringLiteral("/api/held"), Reply::json(500, Json{{"echo", "hunter2"}}));
+        fx.service->on("POST", QStringLiteral("/api/held"), Reply::json(500, Json{{"echo", "hunter2"}}));
         g_log.clear();
         const auto previous = qInstallMessageHandler(captureLog);
         QLoggingCategory::setFilterRules(QStringLiteral("quorvex.rest.debug=true"));
         std::optional<rest::Reply> reply;
-        QCoro::waitFor(sendHeld(RestSession{client, {}, {}}, &reply));
+        QCoro::waitFor(sendHeld(RestSession{fx.client, {}, {}}, &reply));
         const std::optional<QString> error = rest::writeResult(*reply, kOp, QStringLiteral("R"), QStringLiteral("O"));
         QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previous);
@@ -285,10 +275,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, withClient);
         QFETCH(int, failure);
-        service->on("POST", QStringLiteral("/api/held"), Reply::silence());
+        fx.service->on("POST", QStringLiteral("/api/held"), Reply::silence());
         RestSession session;
         if (withClient)
-            session.client = client;
+            session.client = fx.client;
         std::optional<rest::Reply> reply;
         QCoro::waitFor(sendHeld(session, &reply)); // 6 s scaled down to 0.6 s
         QVERIFY(reply);
@@ -303,14 +293,14 @@ private Q_SLOTS:
     // session the request was sent in.
     void sizeLimitAndSessionGoWithTheRequest()
     {
-        service->on("GET", QStringLiteral("/api/big"), Reply::json(Json{{"pad", std::string(600, 'x')}}));
+        fx.service->on("GET", QStringLiteral("/api/big"), Reply::json(Json{{"pad", std::string(600, 'x')}}));
         quint64 seenSession = 0;
-        delete client;
-        client = new SessionClient([&seenSession](const QUrl&, quint64 session) { seenSession = session; }, this);
+        delete fx.client;
+        fx.client = new SessionClient([&seenSession](const QUrl&, quint64 session) { seenSession = session; }, this);
         QObject owner;
         quint64 counter = 7;
-        const RestSession session{client, {{"Authorization", "Bearer t"}}, SessionGuard(&owner, &counter)};
-        const QUrl url = service->baseUrl().resolved(QUrl(QStringLiteral("/api/big")));
+        const RestSession session{fx.client, {{"Authorization", "Bearer t"}}, SessionGuard(&owner, &counter)};
+        const QUrl url = fx.service->baseUrl().resolved(QUrl(QStringLiteral("/api/big")));
         const rest::Operation narrow{"TestOwner", "narrow", 6000ms, 500};
         const rest::Reply refused = QCoro::waitFor(rest::send(session, "GET", url, narrow));
         QCOMPARE(refused.response.failure, HttpResponse::Failure::TooLarge);
@@ -320,7 +310,7 @@ private Q_SLOTS:
         const rest::Operation wide{"TestOwner", "wide", 6000ms, 1000};
         QVERIFY(rest::readJson(QCoro::waitFor(rest::send(session, "GET", url, wide)), wide));
 
-        service->on("GET", QStringLiteral("/api/big"), Reply::json(401, Json::object()));
+        fx.service->on("GET", QStringLiteral("/api/big"), Reply::json(401, Json::object()));
         QCoro::waitFor(rest::send(session, "GET", url, wide));
         QTRY_COMPARE(seenSession, quint64(7));
     }

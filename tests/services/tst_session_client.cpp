@@ -91,8 +91,11 @@ private Q_SLOTS:
         QCOMPARE(response.status, status);
         QCOMPARE(response.body, QByteArray(R"({"error":"nope"})"));
         QVERIFY(unauthorized.isEmpty());
-        QTest::qWait(20);
-        QCOMPARE(unauthorized.size(), fires ? 1 : 0);
+        // A later 401 that fires is handled after this one would have been.
+        service->on("*", "/api/later", Reply::json(401, Json::object()));
+        sendWait(HttpRequest{"GET", url("/api/later"), {{"Authorization", "Bearer abc"}}, {}});
+        QTRY_VERIFY(!unauthorized.isEmpty() && unauthorized.last().path() == QLatin1String("/api/later"));
+        QCOMPARE(unauthorized.size(), fires ? 2 : 1);
         if (fires)
             QCOMPARE(unauthorized.first().path(), path);
     }

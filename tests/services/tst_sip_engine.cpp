@@ -225,8 +225,10 @@ private Q_SLOTS:
         QVERIFY(!engine->keepaliveRunning());
         ua->lose();
         ua->listener->registrationStateChanged({sip::SipUaRegistrationState::RegistrationFailed, 503, {}});
+        // Only a timer reconnects, and none runs; nothing is queued either.
         QVERIFY(!engine->pendingReconnectDelay());
-        QTest::qWait(50);
+        QVERIFY(!engine->keepaliveRunning());
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(ua->starts, 1);
     }
 

@@ -53,21 +53,24 @@ class TestSipKamailio : public QObject {
         return p;
     }
 
+    // A fresh server for these extensions, whose nonces go stale after `nonceExpire` seconds
+    // when that is given; true once it accepts.
+    bool startServer(const QStringList& extensions, int nonceExpire = 0)
+    {
+        server.reset();
+        server = std::make_unique<testing::KamailioHarness>(extensions);
+        server->setNonceExpire(nonceExpire);
+        return server->start();
+    }
+
 private Q_SLOTS:
     void init()
     {
-        if (!testing::KamailioHarness::available())
-            QSKIP("kamailio is not installed");
         Timing::reset();
-        server = std::make_unique<testing::KamailioHarness>(
-            QMap<QString, QString>{{QStringLiteral("1001"), QStringLiteral("secret-1001")},
-                                   {QStringLiteral("1002"), QStringLiteral("secret-1002")}});
-        QVERIFY(server->start());
+        QUORVEX_START_SIP_SERVER(startServer({QStringLiteral("1001"), QStringLiteral("1002")}));
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed() && server)
-            qWarning().noquote() << server->log().right(4000);
         server.reset();
         Timing::reset();
     }
@@ -141,10 +144,7 @@ private Q_SLOTS:
     {
         // Nonces go stale after a second; refreshes come every ~1.1 s and answer the
         // last challenge with an old nonce, so each is retried once after a stale 401.
-        server = std::make_unique<testing::KamailioHarness>(
-            QMap<QString, QString>{{QStringLiteral("1001"), QStringLiteral("secret-1001")}});
-        server->setNonceExpire(1);
-        QVERIFY(server->start());
+        QVERIFY(startServer({QStringLiteral("1001")}, 1));
         Timing::setScale(0.02);  // 90 % of 60 s -> 1.08 s
         Timing::set(Delay::SipTransactionTimeout, 5000ms);
         Timing::set(Delay::SipKeepalive, 60000ms);
@@ -200,8 +200,12 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(caller.makeCall(QStringLiteral("1001"), false)));
         QTRY_COMPARE_WITH_TIMEOUT(other.calls, QStringList{QStringLiteral("Not Found")}, 5000);
         QCoro::waitFor(caller.disconnect());
+        // Nothing is armed to bring it back: no reconnection, no watchdog; and past the
+        // watchdog's tick and the reconnection it could start, nothing reported.
+        QVERIFY(!e.pendingReconnectDelay());
+        QVERIFY(!e.keepaliveRunning());
         const int count = rec.reports.size();
-        QTest::qWait(300);  // longer than every scaled back-off step that could fire
+        QVERIFY(testing::waitPast(Timing::of(Delay::SipKeepalive) + SipEngine::backoffDelay(12, 0)));
         QCOMPARE(rec.reports.size(), count);
         QVERIFY(!ua->isRunning());
     }

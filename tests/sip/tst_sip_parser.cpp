@@ -136,11 +136,28 @@ private Q_SLOTS:
         QVERIFY(!answer->header("contact"));
     }
 
-    void truncatedInputNeverCrashes()
+    // A frame cut anywhere short of its end is refused, never read as a shorter message:
+    // the headers end with a blank line, and the body is as long as Content-Length says.
+    // (dblreq is not one of them: its frame begins with a whole message.)
+    void noTruncatedMessageParses_data()
     {
-        const QByteArray data = torture(QStringLiteral("wsinv"));
-        for (int n = 0; n < data.size(); ++n)
-            SipParser::parse(QByteArrayView(data).first(n));
+        QTest::addColumn<QString>("file");
+        for (const char* whole : {"wsinv", "intmeth", "esc01", "longreq", "mpart01", "transports",
+                                  "unreason", "noreason", "badbranch", "regaut01"})
+            QTest::newRow(whole) << QString::fromLatin1(whole);
+    }
+    void noTruncatedMessageParses()
+    {
+        QFETCH(QString, file);
+        const QByteArray data = torture(file);
+        const auto whole = SipParser::parse(data);
+        QVERIFY2(whole, qPrintable(whole.error));
+        QVERIFY(whole.message->header("content-length"));
+        for (int n = 0; n < data.size(); ++n) {
+            const auto cut = SipParser::parse(QByteArrayView(data).first(n));
+            QVERIFY2(!cut, qPrintable(QStringLiteral("%1 of %2 bytes parsed").arg(n).arg(data.size())));
+            QVERIFY(!cut.error.isEmpty());
+        }
     }
 
     void ownRequestRoundTrip()

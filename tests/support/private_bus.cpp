@@ -1,8 +1,14 @@
 #include "support/private_bus.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QStandardPaths>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace quorvex::testing {
 
@@ -27,6 +33,7 @@ bool PrivateBus::start()
                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     config.close();
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start(daemonProgram(), {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
                                      QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted())
@@ -43,8 +50,21 @@ void PrivateBus::stop()
 {
     if (m_daemon.state() != QProcess::NotRunning) {
         m_daemon.terminate();
-        m_daemon.waitForFinished();
+        if (!m_daemon.waitForFinished(5000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+        }
     }
+}
+
+bool roundTrip(const QDBusConnection& connection, int timeout)
+{
+    const QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                            QStringLiteral("/org/freedesktop/DBus"),
+                                                            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+    QDBusPendingCallWatcher answer(connection.asyncCall(ask, timeout));
+    QSignalSpy answered(&answer, &QDBusPendingCallWatcher::finished);
+    return answered.wait(timeout) && !answer.isError();
 }
 
 } // namespace quorvex::testing

@@ -2,8 +2,9 @@
 
 // A private D-Bus daemon for one test process: a session-type bus listening in a temporary
 // folder, so the platform layers talk to fake desktop services over a real bus without
-// touching the user's session.
+// touching the user's session. The daemon goes with the test process however that ends.
 
+#include <QDBusConnection>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -29,5 +30,10 @@ private:
     QProcess m_daemon;
     QString m_address;
 };
+
+// Waits until the bus answered a call sent now over `connection`: what the connection got
+// before that answer (replies, signals) has been delivered by then, so a test sees that
+// something it sent earlier had no effect.
+bool roundTrip(const QDBusConnection& connection, int timeout = 5000);
 
 } // namespace quorvex::testing

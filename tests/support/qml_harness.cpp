@@ -1,10 +1,14 @@
 #include "support/qml_harness.h"
+#include "support/test_main.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
+#include <QtQuickTest/quicktest.h>
 
 namespace quorvex::testing {
 
@@ -17,6 +21,12 @@ std::unique_ptr<QQmlEngine> makeQmlEngine()
     Q_UNUSED(styled);
     auto engine = std::make_unique<QQmlEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
+    // The module's types, its singletons among them, are known from the start, as after a
+    // document imported it: a test may look one up before it shows anything.
+    QQmlComponent module(engine.get());
+    module.setData("import QtQml\nimport Quorvex\nQtObject {}\n",
+                   QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("quorvex-module.qml"))));
+    delete module.create();
     return engine;
 }
 
@@ -125,11 +135,16 @@ void clickAt(QQuickWindow* window, QPointF pos)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, pos.toPoint());
 }
 
-void clickItem(QQuickWindow* window, QQuickItem* item)
+bool clickItem(QQuickWindow* window, QQuickItem* item)
 {
     if (!item)
-        return;
+        return false;
+    if (!waitUntilSteady(window, item)) {
+        qWarning() << "never held its place:" << item;
+        return false;
+    }
     clickAt(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+    return true;
 }
 
 bool typeInto(QQuickWindow* window, QQuickItem* input, const QString& text)
@@ -147,11 +162,82 @@ bool typeInto(QQuickWindow* window, QQuickItem* input, const QString& text)
 
 bool showAndWait(QQuickWindow* window)
 {
-    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
+    return QTest::qWaitForWindowExposed(window) && waitForLayout(window);
+}
+
+bool waitForFrame(QQuickWindow* window, int timeout)
+{
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return frames.wait(timeout);
+}
+
+bool waitForLayout(QQuickWindow* window, int timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    // A polish can schedule another (a view's new delegates lay out their own children):
+    // done when a drawn frame leaves none behind.
+    do {
+        if (!QQuickTest::qWaitForPolish(window, int(deadline.remainingTime())))
+            return false;
+        if (!waitForFrame(window, int(deadline.remainingTime())))
+            return false;
+    } while (QQuickTest::qIsPolishScheduled(window) && !deadline.hasExpired());
+    return !QQuickTest::qIsPolishScheduled(window);
+}
+
+namespace {
+
+// Counts the ticks of the clock every animation runs on (QML's included): by the next tick a
+// running animation has moved what it animates. Drawing a frame alone advances nothing.
+class AnimationTicks {
+public:
+    AnimationTicks()
+    {
+        m_clock.setStartValue(0.0);
+        m_clock.setEndValue(1.0);
+        m_clock.setDuration(3600000);
+        QObject::connect(&m_clock, &QVariantAnimation::valueChanged, [this] { ++m_count; });
+        m_clock.start();
+    }
+    // Waits for `ticks` more of them.
+    bool wait(int ticks, int timeout)
+    {
+        const int until = m_count + ticks;
+        return QTest::qWaitFor([&] { return m_count >= until; }, timeout);
+    }
+
+private:
+    QVariantAnimation m_clock;
+    int m_count = 0;
+};
+
+} // namespace
+
+bool waitUntilSteady(QQuickWindow* window, QQuickItem* item, int timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    const auto place = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    AnimationTicks ticks;
+    if (!waitForLayout(window, int(deadline.remainingTime())))
         return false;
-    return frames.count() > 0 || frames.wait(5000);
+    QRectF last = place();
+    while (!deadline.hasExpired()) {
+        // Two ticks of the animations, then laid out and drawn again: still in place, or moving.
+        if (!ticks.wait(2, int(deadline.remainingTime())) || !waitForLayout(window, int(deadline.remainingTime())))
+            return false;
+        const QRectF now = place();
+        if (now == last)
+            return true;
+        last = now;
+    }
+    return false;
+}
+
+bool waitAnimated(QQuickWindow* window, std::chrono::milliseconds span)
+{
+    return waitPast(span) && waitForFrame(window);
 }
 
 } // namespace quorvex::testing

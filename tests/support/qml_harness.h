@@ -8,11 +8,12 @@
 #include <QQuickWindow>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 namespace quorvex::testing {
 
-// An engine with the module's import path and the Basic controls style.
+// An engine with the module's import path and the Basic controls style, the module loaded.
 std::unique_ptr<QQmlEngine> makeQmlEngine();
 
 // Creates the object of `qml` (inline QML; "import QtQuick", "QtQuick.Controls" and "Quorvex"
@@ -28,15 +29,28 @@ QQuickWindow* showInLoader(QQmlEngine& engine, const QString& moduleFile, QObjec
 // the window's overlay), or null.
 QQuickItem* findItem(QQuickWindow* window, const QString& objectName);
 QList<QQuickItem*> findItems(QQuickWindow* window, const QString& objectName);
-// A mouse click in the middle of the item (in window coordinates).
-void clickItem(QQuickWindow* window, QQuickItem* item);
+// A mouse click in the middle of the item (in window coordinates) once it holds its place
+// (waitUntilSteady); false, with a test warning, when it never did.
+bool clickItem(QQuickWindow* window, QQuickItem* item);
 // A click at a window position.
 void clickAt(QQuickWindow* window, QPointF pos);
 // Empties a text input, focuses it and types `text` key by key (Latin-1); false when the
 // input is hidden or takes no focus.
 bool typeInto(QQuickWindow* window, QQuickItem* input, const QString& text);
-// Shows the window and waits until it is exposed and has drawn a frame.
+// Shows the window and waits until it is exposed and laid out (waitForLayout).
 bool showAndWait(QQuickWindow* window);
+
+// Waits for the next frame the window draws (it is asked for one).
+bool waitForFrame(QQuickWindow* window, int timeout = 5000);
+// Waits until the window is laid out: no item waits for its polish any more (views have
+// made and placed their delegates, layouts their children) and a frame was drawn after.
+bool waitForLayout(QQuickWindow* window, int timeout = 5000);
+// Waits until the window is laid out and `item` stays in one place over two ticks of the
+// animations' clock: a sheet no longer rises into place, a list no longer scrolls.
+bool waitUntilSteady(QQuickWindow* window, QQuickItem* item, int timeout = 5000);
+// Waits until at least `span` has passed and a frame was drawn after it: the window's
+// animations have run that long (what stays still meanwhile does not move).
+bool waitAnimated(QQuickWindow* window, std::chrono::milliseconds span);
 
 // The keyboard alone, as a user without a mouse works. `tabTo` presses Tab (or Shift+Tab)
 // until the item with this objectName has the keyboard focus, letting the window settle

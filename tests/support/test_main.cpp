@@ -1,6 +1,7 @@
 #include "support/test_main.h"
 
 #include <QDir>
+#include <QTimer>
 
 namespace quorvex::testing {
 
@@ -28,6 +29,22 @@ void drainEvents()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+} // namespace quorvex::testing
+
+namespace quorvex::testing {
+
+bool waitPast(std::chrono::milliseconds span)
+{
+    bool fired = false;
+    QTimer witness;
+    witness.setSingleShot(true);
+    witness.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&witness, &QTimer::timeout, [&fired] { fired = true; });
+    witness.start(span);
+    // The bound only keeps a broken event loop from hanging the run.
+    return QTest::qWaitFor([&fired] { return fired; }, int(span.count()) + 120000);
 }
 
 } // namespace quorvex::testing

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+
 namespace quorvex::testing {
 
 // Points HOME and the XDG folders at a fresh temporary folder for this process.
@@ -19,6 +21,13 @@ void isolateHome();
 // application, deferred deletions), so work a test left in flight ends before the
 // leak check at exit instead of being reported as lost.
 void drainEvents();
+
+// Waits until a timer of `span`, started now, has fired. Timers due sooner fire before it
+// and what was queued before is delivered before it, however slow the machine: a test that
+// must see that nothing happens within `span` (a timer of the code under test, started
+// earlier with at most that interval) has seen it when this returns. False only when the
+// timer never fired.
+bool waitPast(std::chrono::milliseconds span);
 
 } // namespace quorvex::testing
 

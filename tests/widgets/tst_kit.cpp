@@ -8,6 +8,7 @@
 #include "widgets/ui_kit.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -60,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(item("confirmDeleteWarning")->property("text").toString(), QStringLiteral("This cannot be undone."));
         QQuickItem* action = item("confirmDeleteAction");
         QTRY_VERIFY(action->isVisible() && action->width() > 0);
-        QTest::qWait(50); // let the opening transition place the buttons
+        QVERIFY(testing::waitUntilSteady(w, action)); // the opening transition has placed the buttons
         if (how == QLatin1String("action"))
             testing::clickItem(w, action);
         else if (how == QLatin1String("cancel"))
@@ -95,17 +96,33 @@ private Q_SLOTS:
         QVERIFY(copy && button);
         QVERIFY(!copy->property("copied").toBool());
 
-        testing::clickItem(w, button);
+        QVERIFY(testing::clickItem(w, button));
         QVERIFY(copy->property("copied").toBool());
         QCOMPARE(UiKit::clipboardText(), QStringLiteral("1001-secret"));
 
-        // A second press copies what shows then and restarts the confirmation.
-        QTest::qWait(250);
-        window->setProperty("shown", QStringLiteral("1002-other"));
-        testing::clickItem(w, button);
-        QCOMPARE(UiKit::clipboardText(), QStringLiteral("1002-other"));
-        QTest::qWait(250); // 500 ms after the first press, 250 after the second
-        QVERIFY(copy->property("copied").toBool());
+        // A second press copies what shows then and restarts the confirmation: 500 ms after
+        // the first press and 250 after the second it still shows. Told apart only when the
+        // presses and the look came at those times; a machine too busy for that tries again.
+        bool told = false;
+        for (int attempt = 0; attempt < 5 && !told; ++attempt) {
+            QTRY_VERIFY_WITH_TIMEOUT(!copy->property("copied").toBool(), 2000);
+            window->setProperty("shown", QStringLiteral("1001-secret"));
+            QElapsedTimer clock;
+            QVERIFY(testing::clickItem(w, button));
+            clock.start();
+            QVERIFY(testing::waitPast(250ms));
+            window->setProperty("shown", QStringLiteral("1002-other"));
+            QVERIFY(testing::clickItem(w, button));
+            const qint64 second = clock.elapsed();
+            QCOMPARE(UiKit::clipboardText(), QStringLiteral("1002-other"));
+            QVERIFY(testing::waitPast(250ms));
+            const bool copied = copy->property("copied").toBool();
+            const qint64 looked = clock.elapsed();
+            told = second < 350 && looked > 450 && looked - second < 350;
+            if (told)
+                QVERIFY2(copied, qPrintable(QStringLiteral("pressed at 0 and %1 ms, looked at %2 ms").arg(second).arg(looked)));
+        }
+        QVERIFY2(told, "the presses never came in time");
         QTRY_VERIFY_WITH_TIMEOUT(!copy->property("copied").toBool(), 2000);
     }
 
@@ -221,8 +238,7 @@ private Q_SLOTS:
                      "    FilterChip { objectName: \"filter\"; text: \"Missed\" } } }\n"
                      "Component.onCompleted: sheet.open()"));
         QTRY_VERIFY(item("sheetHeaderClose") && item("sheetHeaderClose")->isVisible());
-        QTest::qWait(300);
-        testing::clickItem(w, item("filter"));
+        QVERIFY(testing::clickItem(w, item("filter")));
         QVERIFY(item("filter")->property("checked").toBool());
         QVERIFY(item("filter")->findChild<QQuickItem*>(QStringLiteral("filterChipCheck"))->isVisible());
         testing::clickItem(w, item("sheetHeaderClose"));
@@ -283,11 +299,14 @@ private Q_SLOTS:
         QQuickItem* first = item("first");
         const QPoint press = first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint();
         QTest::mousePress(w, Qt::LeftButton, {}, press);
-        QTest::qWait(50);
-        const QImage image = w->grabWindow();
+        QImage image;
+        const auto at = [&](int x, int y) {
+            const qreal dpr = image.devicePixelRatio();
+            return image.pixelColor(int(x * dpr), int(y * dpr)).name();
+        };
+        // Drawn once the press shows inside the row.
+        QTRY_VERIFY((image = w->grabWindow(), at(190, 60) != QStringLiteral("#ffffff")));
         QTest::mouseRelease(w, Qt::LeftButton, {}, press);
-        const qreal dpr = image.devicePixelRatio();
-        const auto at = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)).name(); };
         const QString page = at(10, 10);
         QCOMPARE(at(41, 41), page);                            // outside the top-left curve
         QCOMPARE(at(338, 41), page);                           // outside the top-right curve

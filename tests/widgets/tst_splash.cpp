@@ -90,7 +90,7 @@ private Q_SLOTS:
         // The end: full bar, "100%", the fourth feature stays.
         QTRY_COMPARE(text("splashPercent"), QStringLiteral("100%"));
         QCOMPARE(text("splashFeatureTitle"), QStringLiteral("Automated CRM & Live Ops"));
-        QTest::qWait(100);
+        QVERIFY(testing::waitAnimated(w, 100ms));
         QCOMPARE(splash->property("featureIndex").toInt(), 3);
         QQuickItem* bar = testing::findItem(w, QStringLiteral("splashBar"));
         QCOMPARE(bar->width(), testing::findItem(w, QStringLiteral("splashTrack"))->width());
@@ -118,7 +118,7 @@ private Q_SLOTS:
         // Nothing moves: the glow stays put while the pulse clock would run.
         QQuickItem* glow = testing::findItem(w, QStringLiteral("splashGlow"));
         const QPointF before = glow->position();
-        QTest::qWait(100);
+        QVERIFY(testing::waitAnimated(w, 100ms));
         QCOMPARE(glow->position(), before);
         // The texts still fade in with the intro clock.
         QTRY_COMPARE(testing::findItem(w, QStringLiteral("splashTexts"))->opacity(), 1.0);

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace quorvex::sipserver {
 
@@ -269,8 +270,12 @@ bool KamailioServer::launch()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(m_dir.filePath(QStringLiteral("kamailio.log")), QIODevice::Append);
-    // The server must not outlive whoever started it, however that one ends.
-    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // The server must not outlive whoever started it, however that one ends; in a process
+    // group of its own, so that stopping it reaches every worker it forked.
+    m_process->setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
     m_process->start(findKamailio(), {QStringLiteral("-DD"), QStringLiteral("-E"), QStringLiteral("-f"),
                                       m_dir.filePath(QStringLiteral("kamailio.cfg")), QStringLiteral("-Y"), m_dir.path(),
                                       QStringLiteral("-w"), m_dir.path(), QStringLiteral("-m"), QStringLiteral("64"),
@@ -298,13 +303,27 @@ void KamailioServer::kill()
     if (!m_process)
         return;
     // The main process takes its workers down with it on SIGTERM; SIGKILL would leave
-    // them holding the port.
-    m_process->terminate();
+    // them holding the port. The group gets both: a worker the main process left behind
+    // (it was still forking, or its shutdown outlasted the wait) goes too.
+    const auto group = pid_t(m_process->processId());
+    if (group > 0)
+        ::kill(-group, SIGTERM);
+    else
+        m_process->terminate();
     if (!m_process->waitForFinished(5000)) {
+        if (group > 0)
+            ::kill(-group, SIGKILL);
         m_process->kill();
         m_process->waitForFinished(5000);
     }
     m_process.reset();
+    if (group <= 0)
+        return;
+    ::kill(-group, SIGKILL);
+    // Gone only once no member holds the port any more.
+    QDeadlineTimer deadline(5000);
+    while (::kill(-group, 0) == 0 && !deadline.hasExpired())
+        QThread::msleep(10);
 }
 
 bool KamailioServer::restart()

@@ -47,7 +47,7 @@ public:
         if (!window)
             return false;
         window->requestActivate();
-        if (!QTest::qWaitForWindowExposed(window))
+        if (!showAndWait(window))
             return false;
         screen = window->findChild<QQuickItem*>(QStringLiteral("screen"));
         if (!screen)
@@ -110,9 +110,7 @@ public:
         QQuickItem* i = item(name);
         if (!i || !i->isVisible() || !i->isEnabled())
             return false;
-        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-        return true;
+        return clickItem(window, i);
     }
 
     // Focuses a field's input and types into it (after clearing it).

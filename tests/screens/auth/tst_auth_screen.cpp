@@ -154,8 +154,9 @@ private Q_SLOTS:
         QTRY_COMPARE(h->fieldError(QStringLiteral("emailField")), emailError);
         QCOMPARE(h->fieldError(QStringLiteral("passwordField")), passwordError);
         QCOMPARE(h->fieldError(QStringLiteral("companyNameField")), companyError);
-        QTest::qWait(20);
-        QCOMPARE(f.service->requests().size(), 0);
+        // Nothing was sent before a later round trip.
+        QVERIFY(f.roundTrip());
+        QCOMPARE(f.service->requests().size(), f.service->countOf("GET", QStringLiteral("/api/health")));
         QVERIFY(!h->busy());
     }
 
@@ -630,8 +631,9 @@ private Q_SLOTS:
             QCOMPARE(sent.size(), 1);
             QCOMPARE(json::dump(bodyOf(sent[0])), QByteArray("{\"token\":\"abcdefghijklmnopqrstuvwx\"}"));
         } else {
-            QTest::qWait(30);
-            QCOMPARE(f.service->requests().size(), 0);
+            // Nothing was sent before a later round trip.
+            QVERIFY(f.roundTrip());
+            QCOMPARE(f.service->requests().size(), f.service->countOf("GET", QStringLiteral("/api/health")));
             QCOMPARE(h->banner(QStringLiteral("errorBanner")), QString());
             // Opening the link again asks again.
             openLink(validQrLink());

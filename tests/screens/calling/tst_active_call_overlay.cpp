@@ -80,9 +80,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        if (!KamailioHarness::available())
-            QSKIP("kamailio is not installed");
-        QVERIFY(pbx.start(true));
+        QUORVEX_START_SIP_SERVER(pbx.start(true));
         const bool realMedia = QByteArray(QTest::currentTestFunction()) == "controlsActOnTheEngine";
         if (realMedia)
             QVERIFY2(media::MediaRuntime::checkRequirements().isEmpty(), qPrintable(media::MediaRuntime::checkRequirements()));

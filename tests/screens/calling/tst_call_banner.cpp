@@ -60,12 +60,8 @@ private Q_SLOTS:
     {
         // The texts and the notification count need no SIP server: the scripted agent rings.
         const QByteArray test(QTest::currentTestFunction());
-        if (test != "texts" && test != "texts_data" && test != "aRingIsOneChange") {
-            if (!KamailioHarness::available())
-                QSKIP("kamailio is not installed");
-            QVERIFY(pbx.start());
-            f.realSipMedia = std::make_shared<FakeCallMediaFactory>();
-        }
+        if (test != "texts" && test != "texts_data" && test != "aRingIsOneChange")
+            QUORVEX_START_SIP_SERVER(pbx.startFor(f));
         f.setUp(this);
         useSipServerTimings();
         f.service->on("GET", kLookup,

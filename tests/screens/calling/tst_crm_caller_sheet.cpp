@@ -244,6 +244,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->loading());
         form->setNote(QStringLiteral("Gone"));
         QPointer<CrmCallerSheetState> state(form);
+        // The save's own time-out at its real length: it outlasts the sheet's closing on a
+        // loaded machine (a sanitizer build on two busy cores).
+        Timing::setScale(1.0);
         form->saveNote();
         QTRY_COMPARE(f.service->heldCount(), 1);
         QMetaObject::invokeMethod(sheet, "close");

@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -78,15 +79,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        if (throughKamailio(QTest::currentTestFunction())) {
-            if (!KamailioHarness::available())
-                QSKIP("kamailio is not installed");
-            QVERIFY(pbx.start());
-            f.realSipMedia = std::make_shared<FakeCallMediaFactory>();
-        }
+        if (throughKamailio(QTest::currentTestFunction()))
+            QUORVEX_START_SIP_SERVER(pbx.startFor(f));
         f.setUp(this);
-        Timing::set(Delay::SipTransactionTimeout, 5000ms);
-        Timing::set(Delay::SipKeepalive, 20000ms);
+        useSipServerTimings();
         f.service->on("GET", QStringLiteral("/api/mobile/crm/lookup"),
                       Reply::json(Json{{"number", ""}, {"matched", false}, {"notes", Json::array()}}));
     }
@@ -201,10 +197,19 @@ private Q_SLOTS:
         QVERIFY(h.show(f.controller));
         QVERIFY(h.click(QStringLiteral("segmentRecent")));
         QCOMPARE(h.state()->property("segment").toInt(), 1);
+        QSignalSpy placed(f.controller->call(), &CallState::activeCallChanged);
         f.controller->handleDeepLink(QStringLiteral("tel:+1-555-0100"));
         QTRY_COMPARE(h.dialed(), QStringLiteral("+15550100"));
         QCOMPARE(h.state()->property("segment").toInt(), 0);
         QCOMPARE(field()->property("text").toString(), QStringLiteral("+15550100"));
+        // Only filled: the user goes on typing, and no call started before (none is shown,
+        // none was ever placed, no caller was looked up).
+        QVERIFY(h.click(key(QStringLiteral("7"))));
+        QCOMPARE(h.dialed(), QStringLiteral("+155501007"));
+        QVERIFY(f.roundTrip());
+        QCOMPARE(placed.count(), 0);
+        QVERIFY(!f.controller->call()->activeCall());
+        QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/mobile/crm/lookup")), 0);
     }
 
     // A rate chosen in the sheet presets the number with the country as hint; typing

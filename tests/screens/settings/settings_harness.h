@@ -34,6 +34,8 @@ public:
     }
 
     void close() { window.reset(); }
+    // Waits until what the window shows is laid out (a list's rows made and placed).
+    bool laidOut() const { return waitForLayout(window.get()); }
 
     QQuickItem* item(const QString& name) const { return findItem(window.get(), name); }
     // The first item with this objectName under `parent`.
@@ -74,24 +76,24 @@ public:
     {
         if (!i || !i->isVisible() || !i->isEnabled())
             return false;
-        // Bring it into view when it sits in a scrolled list, and wait for a sheet that
-        // still rises into place.
-        // A positioner moves its items on the next frame: wait until the place holds.
-        QRectF last;
-        for (int n = 0; n < 100; ++n) {
+        // Brought into view when it sits in a scrolled list, once it holds its place (a sheet
+        // that still rises, a list that still grows).
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!waitForLayout(window.get()))
+                return false;
             ensureVisible(i);
-            const QRectF now = sceneRect(i);
-            if (now == last && inWindow(i))
+            if (!waitUntilSteady(window.get(), i)) {
+                qWarning() << "never held its place:" << i->objectName() << sceneRect(i);
+                return false;
+            }
+            if (inWindow(i))
                 break;
-            last = now;
-            QTest::qWait(16);
         }
         if (!inWindow(i)) {
             qWarning() << "not in the window:" << i->objectName() << sceneRect(i);
             return false;
         }
-        clickItem(window.get(), i);
-        return true;
+        return clickItem(window.get(), i);
     }
 
     // Types into a LabeledTextField by the field's objectName (after emptying it).

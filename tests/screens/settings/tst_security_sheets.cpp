@@ -52,6 +52,8 @@ class TestSecuritySheets : public QObject {
     {
         QVERIFY(h.show(f.controller, kDevices));
         QTRY_VERIFY(devices() && !devices()->loading());
+        // The rows are made and placed when the list lays out, after the load.
+        QVERIFY(h.laidOut());
     }
 
     void protect(bool passes)
@@ -212,7 +214,9 @@ private Q_SLOTS:
         if (passes) {
             QTRY_COMPARE(h.notices().size(), 2);
         } else {
-            QTest::qWait(30);
+            // Refused: nothing sent before a later round trip, nothing shown after it.
+            QVERIFY(f.roundTrip());
+            QVERIFY(h.laidOut());
             QVERIFY(h.notices().isEmpty());
             QVERIFY(row(QStringLiteral("s3")));
         }

@@ -419,7 +419,9 @@ private Q_SLOTS:
         if (passes) {
             QTRY_VERIFY(h.shown(QStringLiteral("savePassword")));
         } else {
-            QTest::qWait(30);
+            // Refused: no sheet after a later round trip and the frame after it.
+            QVERIFY(f.roundTrip());
+            QVERIFY(h.laidOut());
             QVERIFY(!h.item(QStringLiteral("savePassword")));
         }
     }
@@ -445,7 +447,8 @@ private Q_SLOTS:
         QVERIFY(h.show(f.controller, tab(true)));
         QVERIFY(h.click(QStringLiteral("deleteAccountButton")));
         QTRY_COMPARE(f.auth->reasons, QStringList{QStringLiteral("Authenticate to permanently delete your Quorvex account")});
-        QTest::qWait(30);
+        QVERIFY(f.roundTrip());
+        QVERIFY(h.laidOut());
         QVERIFY(!h.shown(QStringLiteral("deletePassword")));
     }
 

@@ -225,7 +225,9 @@ private Q_SLOTS:
             QVERIFY(h.shown(QStringLiteral("start2faSetup")));
         } else {
             QTRY_COMPARE(f.auth->reasons.size(), prompts);
-            QTest::qWait(20);
+            // Refused: nothing sent before a later round trip, nothing shown after it.
+            QVERIFY(f.roundTrip());
+            QVERIFY(h.laidOut());
             QVERIFY(f.service->requestsTo("POST", QStringLiteral("/api/auth/2fa/disable")).isEmpty());
             QCOMPARE(h.text(QStringLiteral("statusPillLabel")), QStringLiteral("ENABLED"));
             QVERIFY(!h.shown(QStringLiteral("twoFactorError")));

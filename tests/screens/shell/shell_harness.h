@@ -145,7 +145,7 @@ public:
     }
     int selectedTab() const { return f.controller->selectedTab(); }
 
-    void click(const QString& name) { clickItem(window.get(), item(name)); }
+    bool click(const QString& name) { return clickItem(window.get(), item(name)); }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(window.get(), Qt::Key(key), modifiers);
@@ -158,11 +158,11 @@ public:
             QTest::keyClick(window.get(), Qt::Key_Return);
         }
     }
-    // Resizes the window and lets the layout follow.
-    void resize(int width)
+    // Resizes the window; true once the layout followed.
+    bool resize(int width)
     {
         window->setWidth(width);
-        QCoreApplication::processEvents();
+        return waitForLayout(window.get());
     }
 };
 

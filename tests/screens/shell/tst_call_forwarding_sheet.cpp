@@ -49,9 +49,10 @@ class TestCallForwardingSheet : public QObject {
         if (!QMetaObject::invokeMethod(h->shell, "openCallForwarding", Q_RETURN_ARG(QVariant, made)))
             return nullptr;
         // Opened once it has risen into place.
-        for (int i = 0; i < 100 && !(sheet() && sheet()->property("opened").toBool()); ++i)
-            QTest::qWait(20);
-        return sheet() ? sheet()->findChild<CallForwardingSheetState*>() : nullptr;
+        if (!QTest::qWaitFor([this] { return sheet() && sheet()->property("opened").toBool(); }, 5000)
+            || !waitForLayout(h->window.get()))
+            return nullptr;
+        return sheet()->findChild<CallForwardingSheetState*>();
     }
 
     QObject* sheet() const { return h->window->findChild<QObject*>(QStringLiteral("callForwardingSheet")); }
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(h->item(QStringLiteral("callForwardingSave"))->isEnabled());
         // Shown once: in the sheet, not again as the shell's floating message.
         QVERIFY(!f.controller->lastActionError());
-        QTest::qWait(50);
+        QVERIFY(waitForLayout(h->window.get()));
         QVERIFY(h->items(QStringLiteral("floatingNoticeText")).isEmpty());
 
         // A second save clears the line when it starts and closes the sheet when it goes through.
@@ -202,7 +203,7 @@ private Q_SLOTS:
         // It cannot be pressed again meanwhile.
         form->save();
         h->pressEnterIn(QStringLiteral("forwardNoAnswer"));
-        QTest::qWait(20);
+        QVERIFY(f.roundTrip());
         QCOMPARE(f.service->countOf("PUT", kFeatures), 2);
         f.service->releaseHeld();
         QTRY_VERIFY(!sheetShown());
@@ -222,6 +223,7 @@ private Q_SLOTS:
         QVERIFY(!h->item(QStringLiteral("callForwardingSave"))->isEnabled());
         form->save();
         QVERIFY(!form->saving());
+        QVERIFY(f.roundTrip());
         QCOMPARE(f.service->countOf("PUT", kFeatures), 0);
         // Emptying the field makes it valid again: no forwarding of that kind.
         type(QStringLiteral("forwardAll"), QString());
@@ -288,7 +290,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->saving());
         QCOMPARE(f.service->countOf("PUT", kFeatures), 1);
         QCOMPARE(h->textOf(QStringLiteral("callForwardingError")), kNotSaved);
-        QTest::qWait(50);
+        QVERIFY(waitForLayout(h->window.get()));
         QVERIFY(h->items(QStringLiteral("floatingNoticeText")).isEmpty());
     }
 
@@ -312,7 +314,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->dndEnabled(), false);
         QTRY_COMPARE(h->textOf(QStringLiteral("floatingNoticeText")),
                      QStringLiteral("Could not save call settings. Nothing was changed."));
-        QTest::qWait(50);
+        QVERIFY(waitForLayout(h->window.get()));
         QCOMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
     }
 

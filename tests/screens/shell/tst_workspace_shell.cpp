@@ -386,7 +386,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.controller->lastActionError().has_value());
         QTRY_COMPARE(h->textOf(QStringLiteral("floatingNoticeText")),
                      QStringLiteral("Could not delete this voicemail. It is still in your list."));
-        QTest::qWait(20);
+        // What was queued with it has run by the next frame drawn.
+        QVERIFY(waitForLayout(h->window.get()));
         QCOMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
 
         QCoro::waitFor(f.controller->billing()->deleteVoicemail(QStringLiteral("v2")));
@@ -395,7 +396,7 @@ private Q_SLOTS:
 
         // Shown once: later notifications bring nothing back.
         f.controller->toggleThemeMode();
-        QTest::qWait(50);
+        QVERIFY(waitForLayout(h->window.get()));
         QCOMPARE(h->items(QStringLiteral("floatingNoticeText")).size(), 1);
 
         // On a narrow window it floats above the bottom bar, not over it.
@@ -413,7 +414,7 @@ private Q_SLOTS:
         f.signIn(makeJwt(3600), QStringLiteral("refresh-1"), true, userWithRole(QStringLiteral("agent")));
         f.settleRefreshReads();
         QCoro::waitFor(f.controller->billing()->deleteVoicemail(QStringLiteral("v1")));
-        QTest::qWait(20);
+        QVERIFY(f.roundTrip());
         QVERIFY(f.controller->lastActionError().has_value());
     }
 
@@ -477,8 +478,8 @@ private Q_SLOTS:
             lit += h->item(QStringLiteral("signalBar%1").arg(i))->property("lit").toBool() ? 1 : 0;
         QCOMPARE(lit, bars);
         // It stands under the page: the page's top stays where it was, and the page ends
-        // where the banner begins.
-        QCoreApplication::processEvents();
+        // where the banner begins, once the layout placed it.
+        QVERIFY(waitForLayout(h->window.get()));
         QCOMPARE(page->mapToScene({0, 0}).y(), pageTop);
         QQuickItem* banner = h->item(QStringLiteral("networkHealthBanner"));
         QCOMPARE(banner->mapToScene({0, 0}).y(), page->mapToScene({0, page->height()}).y());

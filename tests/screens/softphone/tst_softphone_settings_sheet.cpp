@@ -78,12 +78,8 @@ class TestSoftphoneSettingsSheet : public QObject {
 private Q_SLOTS:
     void init()
     {
-        if (throughKamailio(QTest::currentTestFunction())) {
-            if (!KamailioHarness::available())
-                QSKIP("kamailio is not installed");
-            QVERIFY(pbx.start());
-            f.realSipMedia = std::make_shared<FakeCallMediaFactory>();
-        }
+        if (throughKamailio(QTest::currentTestFunction()))
+            QUORVEX_START_SIP_SERVER(pbx.startFor(f));
         f.setUp(this);
         useSipServerTimings();
     }
@@ -139,7 +135,9 @@ private Q_SLOTS:
         QCOMPARE(h.fieldText(QStringLiteral("sipDomain")), SoftphoneSettingsSheetState::defaultDomain());
         QCOMPARE(h.fieldText(QStringLiteral("sipWssUrl")), SoftphoneSettingsSheetState::defaultWssUrl());
         QVERIFY(h.click(QStringLiteral("sipAccountSave")));
-        QTest::qWait(50);
+        // Still there after a later round trip and the frame after it.
+        QVERIFY(f.roundTrip());
+        QVERIFY(h.laidOut());
         QVERIFY(dialogShown(QStringLiteral("sipUsernameInput")));
         QVERIFY(f.controller->customSipProfiles().isEmpty());
 

@@ -344,12 +344,17 @@ private Q_SLOTS:
         QVERIFY(lines.at(3).startsWith(QLatin1String("Socket ")));
         QCOMPARE(state->heartbeatResult(), lines.at(3));
 
-        f.service->on("POST", kHeartbeat, Reply::held(Reply::json(500, Json::object())));
+        // The answer of a sheet that closed meanwhile reaches the controller, and nothing else.
+        f.service->on("POST", kHeartbeat, Reply::held(Reply::json(Json{{"apns_configured", true}})));
+        QVERIFY(!f.controller->apnsConfigured());
         state->verifyHeartbeat();
         QTRY_COMPARE(f.service->countOf("POST", kHeartbeat), 2);
         state.reset();
         f.service->releaseHeld();
-        QTest::qWait(50);
+        QTRY_VERIFY(f.controller->apnsConfigured());
+        makeState();
+        QCOMPARE(state->heartbeatResult(), QString());
+        QCOMPARE(state->wakeupText().split(QLatin1Char('\n')).size(), 3);
     }
 
     void encryptionAndEscalationTexts()
