@@ -89,12 +89,12 @@ Memory memoryOf(qint64 pid)
 // The cores every process of a run is held to, from QUORVEX_BENCH_CPUS ("0,1").
 std::optional<cpu_set_t> pinnedCores()
 {
-    const QByteArray spec = qgetenv("QUORVEX_BENCH_CPUS");
-    if (spec.isEmpty())
+    const QByteArray listed = qgetenv("QUORVEX_BENCH_CPUS");
+    if (listed.isEmpty())
         return std::nullopt;
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (const QByteArray& core : spec.split(','))
+    for (const QByteArray& core : listed.split(','))
         CPU_SET(core.trimmed().toInt(), &set);
     return set;
 }

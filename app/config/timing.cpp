@@ -28,6 +28,8 @@ constexpr std::array<std::chrono::milliseconds, size_t(Delay::Count_)> kDefaults
     t[size_t(Delay::LiveOpsPolling)] = 5s;
     t[size_t(Delay::ChatRefresh)] = 45s;
     t[size_t(Delay::TypingSweep)] = 1s;
+    t[size_t(Delay::TypingSendSpacing)] = 2500ms;
+    t[size_t(Delay::TypingShown)] = 4500ms;
     t[size_t(Delay::DirectoryRefresh)] = 10s;
     t[size_t(Delay::GatewayRecheck)] = 15s;
     t[size_t(Delay::SplashMinimum)] = 5s;
@@ -44,6 +46,7 @@ constexpr std::array<std::chrono::milliseconds, size_t(Delay::Count_)> kDefaults
     t[size_t(Delay::JitterBufferCheck)] = 500ms;
     t[size_t(Delay::IceServerGrace)] = 250ms;
     t[size_t(Delay::SpareMediaRefresh)] = 60s;
+    t[size_t(Delay::ChatNoticeFold)] = 2s;
     return t;
 }();
 

@@ -24,6 +24,8 @@ enum class Delay {
     LiveOpsPolling,
     ChatRefresh,
     TypingSweep,
+    TypingSendSpacing,      // staff chat: one typing request per this long at most
+    TypingShown,            // staff chat: a colleague's typing shows this long after their last event
     DirectoryRefresh,
     GatewayRecheck,
     SplashMinimum,          // start-up lasts at least this long
@@ -40,6 +42,7 @@ enum class Delay {
     JitterBufferCheck,      // media: how often the jitter buffers' latency is reconsidered
     IceServerGrace,         // media: once host candidates are in, how long STUN/TURN servers may take to add theirs
     SpareMediaRefresh,      // media: the spare call media is made again this often (fresh candidates)
+    ChatNoticeFold,         // staff chat: further messages of a room within this long share one notification
     Count_
 };
 

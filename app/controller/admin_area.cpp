@@ -82,6 +82,13 @@ Json texts(const QStringList& list)
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
+// An empty id leaves an empty segment ("/api/extensions/", ".../holiday" after "//"): the
+// collection itself, or another endpoint, which a DELETE or PUT must never reach.
+bool hasEmptySegment(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) || path.contains(QLatin1String("//"));
+}
+
 } // namespace
 
 AdminArea::AdminArea(ControllerContext& context, QObject* parent)
@@ -141,6 +148,14 @@ void AdminArea::endSession()
 
 QCoro::Task<rest::WriteOutcome> AdminArea::_pbxSend(PbxWrite write)
 {
+    if (hasEmptySegment(write.path)) {
+        // Refused here, before any request, in the operation's own words.
+        rest::WriteOutcome refused;
+        refused.error = write.refused;
+        if (write.refusedNamesStatus)
+            refused.error = write.refused + QLatin1Char('.');
+        co_return refused;
+    }
     QByteArray body;
     if (write.body)
         body = json::dump(*write.body);
@@ -162,6 +177,9 @@ QCoro::Task<rest::WriteOutcome> AdminArea::_pbxSend(PbxWrite write)
         QCoro::Task<void> billing = m_context.billing()->fetchBillingData();
         co_await billing;
     }
+    // Set in the turn the answer goes back, so the caller's caller takes it in that turn too.
+    if (!outcome.dropped)
+        m_writeFailure = outcome.error;
     co_return outcome;
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtQmlIntegration>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorvex {
@@ -89,6 +91,10 @@ public:
     // A success waits for the billing reload instead of the hub's.
     QCoro::Task<QString> createTenant(TenantDraft draft);
     QCoro::Task<PasswordReset> resetExtensionPassword(PbxExtension extension);
+    // The text of the write above that failed last, once: the answers of success and failure
+    // are both texts, and a form sheet that keeps itself open on a failure takes it in the
+    // turn its answer lands. A success clears it.
+    std::optional<QString> takeWriteFailure() { return std::exchange(m_writeFailure, std::nullopt); }
     // Fourteen characters from the platform's cryptographic random source.
     static QString generateStrongSipPassword();
     // The number offered for a new extension of `tenantId`: one above the highest in use
@@ -105,6 +111,7 @@ Q_SIGNALS:
 private:
     ControllerContext& m_context;
     AdminState m_state;
+    std::optional<QString> m_writeFailure;
 
     // What a success waits for before answering.
     enum class Reload { None, Hub, Billing };

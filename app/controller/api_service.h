@@ -728,6 +728,7 @@ private:
     void _handleRealtimeWsEvent(const QString& event, const Json& data);
     void _handleTeamRealtime(const QString& event, const Json& data);
     void _ringForAnnouncedCall(const Json& data);
+    void _showChatNotice(const QString& roomId, const QString& sender, const QString& text);
     void _storeMeetingInvite(const Json& data);
     void _startRealtimeRefreshReads(RefreshReads& reads);
     // What the routing reads of the AI area.

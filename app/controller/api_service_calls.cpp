@@ -2,6 +2,7 @@
 // records, the display wake lock and the native call screen.
 
 #include "controller/api_service.h"
+#include "controller/display_name.h"
 
 #include "controller/liveops_area.h"
 
@@ -188,13 +189,17 @@ void QuorvexController::_handleSipIncomingCall(const QString& callId, const QStr
     }
     // The desktop has no haptics.
     _clearCrmCallerProfile();
-    m_call->setIncomingCallAlert(IncomingCallAlert{callId, displayName, number,
+    // The caller chooses the name: shown only bounded. The number stays as it came.
+    QString name = boundedDisplayName(displayName);
+    if (name.isEmpty())
+        name = QStringLiteral("Unknown");
+    m_call->setIncomingCallAlert(IncomingCallAlert{callId, name, number,
                                                    QStringLiteral("Ext ") + m_sip.registeredExtension
                                                        + QStringLiteral(" • Live SIP")});
     NativeCallCoordinator* coordinator = _nativeCallsCoordinator();
     const bool nativeScreenOwnsCall = coordinator->nativeUuid() && !coordinator->screenEndedAt();
     if (!nativeScreenOwnsCall)
-        m_callAlerts->triggerIncomingCallAlert(displayName, number, m_sip.registeredExtension); // not awaited
+        m_callAlerts->triggerIncomingCallAlert(name, number, m_sip.registeredExtension); // not awaited
     _startCrmCallerLookup(number);
 
     if (m_calls.autoAnswerTimer)

@@ -58,6 +58,7 @@ void QuorvexController::startOutboundCall(const QString& number, const std::opti
         declineIncomingCall();
     m_call->setIncomingCallAlert(std::nullopt);
     m_dialling.crmCallerProfile.reset();
+    ++m_dialling.crmCallRound;
     _clearAgoraSession();
     m_call->setConsultLimitNotice(std::nullopt);
     m_call->setCallConnected(false);
@@ -174,6 +175,7 @@ QCoro::Task<std::optional<CrmCallerProfile>> QuorvexController::lookupCrmCaller(
     if (trimmed.isEmpty())
         co_return std::nullopt;
     _notify(Area::Dialling);
+    const quint64 round = m_dialling.crmCallRound;
     const rest::Query query = {{QStringLiteral("number"), trimmed}};
     const QUrl url = rest::url(QUrl(m_core.baseUrl), QStringLiteral("/api/mobile/crm/lookup"), query);
     const rest::Operation operation = _op("lookupCrmCaller", 5s);
@@ -185,7 +187,10 @@ QCoro::Task<std::optional<CrmCallerProfile>> QuorvexController::lookupCrmCaller(
         _notify(Area::Dialling); // the profile stays as it was
         co_return std::nullopt;
     }
-    m_dialling.crmCallerProfile = *profile;
+    // The profile of an earlier caller stays off the call that came since: its screens show
+    // only the profile of their own call.
+    if (round == m_dialling.crmCallRound)
+        m_dialling.crmCallerProfile = *profile;
     _syncCrmIdentityIntoActiveCall(*profile);
     _notify({Area::Dialling, Area::Calls});
     co_return profile;
@@ -217,6 +222,7 @@ void QuorvexController::_syncCrmIdentityIntoActiveCall(const CrmCallerProfile& p
 
 void QuorvexController::_clearCrmCallerProfile()
 {
+    ++m_dialling.crmCallRound; // a call rings
     if (!m_dialling.crmCallerProfile)
         return;
     m_dialling.crmCallerProfile.reset();

@@ -4,12 +4,19 @@
 #include "controller/api_service.h"
 
 #include "controller/ai_area.h"
+#include "controller/display_name.h"
 #include "controller/liveops_area.h"
 
+#include "config/once_latch.h"
 #include "config/timing.h"
 #include "services/call_alert_service.h"
 #include "services/realtime_socket_io.h"
 #include "services/rest_path.h"
+
+#include <QCoroSignal>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 namespace quorvex {
 
@@ -30,6 +37,15 @@ int decimalInt(const Json* value, int fallback)
     return ok ? number : fallback;
 }
 
+// A count from the service: never below 0.
+int countAt(const Json& object, const char* key, int fallback = 0)
+{
+    return std::max(0, decimalInt(json::get(object, key), fallback));
+}
+
+// Announced call ids remembered, enough for any burst of announcements.
+constexpr std::size_t kAnnouncedCallsKept = 64;
+
 // The staff-chat notification's text: the body trimmed, "Sent a file" when empty, its
 // first 120 characters and "…" when longer (never splitting a surrogate pair).
 QString chatPreview(const QString& body)
@@ -37,12 +53,7 @@ QString chatPreview(const QString& body)
     const QString text = body.trimmed();
     if (text.isEmpty())
         return QStringLiteral("Sent a file");
-    if (text.size() <= kChatPreviewLength)
-        return text;
-    qsizetype cut = kChatPreviewLength;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.left(cut) + QStringLiteral("…");
+    return cutWithEllipsis(text, kChatPreviewLength);
 }
 
 QString threadPath(const QString& threadId) { return kThreadsPath + QLatin1Char('/') + rest::pathSegment(threadId); }
@@ -101,8 +112,21 @@ void QuorvexController::_ringForAnnouncedCall(const Json& data)
     const QString own = m_sip.registeredExtension;
     if (_textAt(data, "extension_number") != own || m_call->incomingCallAlert() || m_call->activeCall())
         return;
+    // An announcement repeated rings once: the call's id is the one the service gives it.
+    const QString callId = _asOptStr(json::pick(data, {"call_uuid", "uuid", "call_id"})).value_or(QString());
+    if (!callId.isEmpty()) {
+        if (std::find(m_realtime.announcedCallIds.cbegin(), m_realtime.announcedCallIds.cend(), callId)
+            != m_realtime.announcedCallIds.cend())
+            return;
+        m_realtime.announcedCallIds.push_back(callId);
+        if (m_realtime.announcedCallIds.size() > kAnnouncedCallsKept)
+            m_realtime.announcedCallIds.pop_front();
+    }
     const QString number = _asOptStr(json::get(data, "caller_number")).value_or(QStringLiteral("Incoming"));
-    const QString name = _asOptStr(json::get(data, "caller_name")).value_or(number);
+    // The name is the announcer's to choose: shown only bounded. The number stays as it came.
+    QString name = boundedDisplayName(_asOptStr(json::get(data, "caller_name")).value_or(number));
+    if (name.isEmpty())
+        name = number;
     // Only the SIP INVITE makes the ringing call that the banner shows.
     m_callAlerts->triggerIncomingCallAlert(name, number, own); // not awaited
 
@@ -138,7 +162,7 @@ void QuorvexController::_storeMeetingInvite(const Json& data)
     const int uid = own.toInt(&decimal, 10);
     session.uid = decimal ? uid : 1001;
     session.joinUrl = _textAt(data, "join_url");
-    session.participantCount = decimalInt(json::get(data, "participant_count"), 3);
+    session.participantCount = countAt(data, "participant_count", 3);
     session.hasAppId = _hasAgoraAppId();
     session.inviteNote = QStringLiteral("Invited by Ext ") + _textAt(data, "host_extension")
         + QStringLiteral(" to Agora Group Room ") + _textAt(data, "channel_name");
@@ -163,8 +187,36 @@ void QuorvexController::_handleTeamRealtime(const QString& event, const Json& da
     const QString roomId = _textAt(data, "room_id");
     if (m_realtime.openTeamRoomId == roomId)
         return;
-    const QString sender = _asOptStr(json::get(*message, "sender_name")).value_or(QStringLiteral("Colleague"));
-    m_callAlerts->showChatMessage(roomId, sender, chatPreview(_textAt(*message, "body"))); // not awaited
+    QString sender = boundedDisplayName(_asOptStr(json::get(*message, "sender_name")).value_or(QString()));
+    if (sender.isEmpty())
+        sender = QStringLiteral("Colleague");
+    _showChatNotice(roomId, sender, chatPreview(_textAt(*message, "body")));
+}
+
+void QuorvexController::_showChatNotice(const QString& roomId, const QString& sender, const QString& text)
+{
+    RealtimeState::ChatNotice& notice = m_realtime.chatNotices[roomId];
+    if (notice.window && notice.window->isActive()) {
+        notice.latest = std::make_pair(sender, text); // shown when the window ends
+        return;
+    }
+    if (!notice.window) {
+        notice.window = std::make_unique<QTimer>();
+        notice.window->setSingleShot(true);
+        connect(notice.window.get(), &QTimer::timeout, this, [this, roomId] {
+            const auto it = m_realtime.chatNotices.find(roomId);
+            if (it == m_realtime.chatNotices.end() || !it->second.latest)
+                return;
+            const std::pair<QString, QString> latest = *std::exchange(it->second.latest, std::nullopt);
+            // The room opened meanwhile: its messages are on screen.
+            if (m_realtime.openTeamRoomId == roomId)
+                return;
+            m_callAlerts->showChatMessage(roomId, latest.first, latest.second); // not awaited
+            it->second.window->start(Timing::of(Delay::ChatNoticeFold));
+        });
+    }
+    m_callAlerts->showChatMessage(roomId, sender, text); // not awaited
+    notice.window->start(Timing::of(Delay::ChatNoticeFold));
 }
 
 // ---- staff chat ----
@@ -179,15 +231,38 @@ void QuorvexController::setOpenTeamRoomId(std::optional<QString> roomId)
 
 QCoro::Task<void> QuorvexController::fetchTeamUnread()
 {
-    // An answer of an ended session comes back empty, with status 0.
-    const TeamResponse response = co_await teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
-    if (response.status != 200)
+    // A flood of staff-chat events asks for one read at a time: asked for while a read runs,
+    // it marks that read stale, so one more read follows, and waits for both.
+    if (OnceLatch* running = m_realtime.unreadReads.data()) {
+        m_realtime.unreadReadStale = true;
+        OnceLatch::Wait ended = running->wait();
+        co_await ended;
         co_return;
-    const int count = decimalInt(json::get(response.body, "unread_total"), 0);
-    if (count != m_realtime.teamUnreadTotal) {
-        m_realtime.teamUnreadTotal = count;
-        _notify(Area::Realtime);
     }
+    QPointer<QuorvexController> self(this);
+    const quint64 generation = m_core.sessionGeneration;
+    OnceLatchPtr done(new OnceLatch);
+    m_realtime.unreadReads = done.get();
+    const auto settled = qScopeGuard([this, self, latch = done.get()] {
+        if (self && m_realtime.unreadReads == latch)
+            m_realtime.unreadReads = nullptr;
+        latch->fire(true);
+    });
+    do {
+        m_realtime.unreadReadStale = false;
+        // An answer of an ended session comes back empty, with status 0.
+        const TeamResponse response = co_await teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
+        // The next session's reads are its own.
+        if (!self || generation != m_core.sessionGeneration)
+            co_return;
+        if (response.status != 200)
+            continue;
+        const int count = countAt(response.body, "unread_total");
+        if (count != m_realtime.teamUnreadTotal) {
+            m_realtime.teamUnreadTotal = count;
+            _notify(Area::Realtime);
+        }
+    } while (m_realtime.unreadReadStale);
 }
 
 // ---- message threads ----
@@ -196,7 +271,7 @@ int QuorvexController::unreadMessagesCount() const
 {
     qint64 total = 0;
     for (const MessageThreadItem& thread : m_realtime.messageThreads)
-        total += thread.unreadCount;
+        total += std::max<qint64>(0, thread.unreadCount); // a negative count adds nothing
     return int(total);
 }
 
@@ -224,6 +299,9 @@ QCoro::Task<void> QuorvexController::fetchMessageThreads()
 QCoro::Task<QList<MessageBubbleItem>> QuorvexController::fetchThreadMessages(QString threadId)
 {
     QList<MessageBubbleItem> messages;
+    // Without an id the path would name the list of threads.
+    if (threadId.isEmpty())
+        co_return messages;
     const rest::Operation operation = _op("fetchThreadMessages", 6s);
     const rest::Reply reply = co_await rest::send(_session(), "GET", _url(threadPath(threadId)), operation);
     const std::optional<Json> answer = rest::readObject(reply, operation);
@@ -245,7 +323,7 @@ QCoro::Task<QList<MessageBubbleItem>> QuorvexController::fetchThreadMessages(QSt
 QCoro::Task<bool> QuorvexController::sendMessageToThread(QString threadId, QString text)
 {
     const QString body = text.trimmed();
-    if (body.isEmpty())
+    if (body.isEmpty() || threadId.isEmpty())
         co_return false;
     Json request = Json::object();
     request["body"] = json::str(body);
@@ -289,6 +367,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::startNewMessageThread(QSt
 
 QCoro::Task<std::optional<QString>> QuorvexController::generateAiMessageReply(QString threadId)
 {
+    if (threadId.isEmpty())
+        co_return std::nullopt;
     Json request = Json::object();
     request["tone"] = "professional";
     const QUrl url = _url(threadPath(threadId) + QStringLiteral("/ai-reply"));

@@ -160,6 +160,9 @@ QCoro::Task<ActiveSessionsRead> QuorvexController::readActiveSessions()
 
 QCoro::Task<std::optional<QString>> QuorvexController::revokeDeviceSession(QString id)
 {
+    // A session without an id would make the path the list of every session.
+    if (id.isEmpty())
+        co_return QStringLiteral("Could not revoke device.");
     // One path segment, whatever the id holds.
     const QString path = QStringLiteral("/api/auth/sessions/") + rest::pathSegment(id);
     const rest::Operation operation = _op("revokeDeviceSession", 6s);

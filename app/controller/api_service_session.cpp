@@ -137,6 +137,10 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
     if (!response.ok() || (response.status == 200 && !answer)) {
         m_core.gatewayHealthy = false;
         _notify(Area::Core);
+        // A service that answered was reached: what it sent could not be read.
+        if (response.ok())
+            co_return QStringLiteral("The service at ") + m_core.baseUrl
+                + QStringLiteral(" answered with something unreadable. Check gateway URL.");
         co_return QStringLiteral("Unable to reach ") + m_core.baseUrl + QStringLiteral(". Check gateway URL or network.");
     }
     if (response.status == 401) {
@@ -402,6 +406,9 @@ QCoro::Task<void> QuorvexController::logout(std::optional<QString> reason)
     _disconnectSip();
     m_realtimeSocket->disconnect();
 
+    // A call still held or in progress ends with the session: the display may sleep again.
+    if (m_call->activeCall() || m_call->heldCall())
+        _displayWakeLock().disable();
     _clearSessionState();
     m_session.sessionNotice = reason;
     _notifyEveryArea(); // every area's session fields were reset

@@ -287,6 +287,9 @@ QCoro::Task<QString> BillingArea::allocateTenantBillingLimits(QString tenantId, 
     body["monthly_budget_limit"] = monthlyBudgetLimit;
     body["credit_limit"] = creditLimit;
     body["daily_spend_limit"] = dailySpendLimit;
+    // Without an id the path would name the tenants' list.
+    if (tenantId.isEmpty())
+        co_return QStringLiteral("Could not update billing limits. Nothing was changed.");
     const QString path = QStringLiteral("/api/tenants/") + rest::pathSegment(tenantId) + QStringLiteral("/billing");
     const rest::Operation operation = billingOp("allocateTenantBillingLimits", 8s);
     const rest::Reply reply = co_await m_context._send("PUT", path, operation, json::dump(body));
@@ -407,8 +410,8 @@ QCoro::Task<void> BillingArea::markVoicemailRead(QString id)
         localOnly = localOnly || voicemail.idIsLocal;
     }
     m_context._notify(ControllerArea::Billing);
-    // An id made here names nothing on the service.
-    if (localOnly)
+    // An id made here names nothing on the service, and an empty one would name the list.
+    if (localOnly || id.isEmpty())
         co_return;
     const QString path = QStringLiteral("/api/voicemails/") + rest::pathSegment(id) + QStringLiteral("/read");
     const rest::Operation operation = billingOp("markVoicemailRead", 5s);
@@ -420,6 +423,8 @@ QCoro::Task<void> BillingArea::markVoicemailRead(QString id)
 
 QCoro::Task<std::optional<QByteArray>> BillingArea::fetchVoicemailAudioBytes(QString id)
 {
+    if (id.isEmpty())
+        co_return std::nullopt;
     for (const VoicemailItem& voicemail : std::as_const(m_state.voicemails))
         if (voicemail.id == id && voicemail.idIsLocal)
             co_return std::nullopt;
@@ -446,8 +451,10 @@ QCoro::Task<void> BillingArea::deleteVoicemail(QString id)
 
     const QString refused = QStringLiteral("Could not delete this voicemail. It is still in your list.");
     std::optional<QString> error;
-    if (localOnly) {
-        error = refused; // an id made here names nothing the service could delete
+    if (localOnly || id.isEmpty()) {
+        // An id made here names nothing the service could delete; an empty one would name
+        // every voicemail.
+        error = refused;
     } else {
         const QString path = QStringLiteral("/api/voicemails/") + rest::pathSegment(id);
         const rest::Operation operation = billingOp("deleteVoicemail", 5s);
@@ -578,6 +585,12 @@ QCoro::Task<RecordingPolicyResult> BillingArea::updateRecordingTranscriptionPoli
 
 QCoro::Task<RecordingTranscriptResult> BillingArea::transcribeRecording(QString callId)
 {
+    if (callId.isEmpty()) {
+        // Without an id the path would lead to another endpoint of the library.
+        RecordingTranscriptResult refused;
+        refused.error = QStringLiteral("Transcription failed.");
+        co_return refused;
+    }
     const rest::Operation operation = billingOp("transcribeRecording", 25s);
     const QByteArray empty = json::dump(Json::object());
     const rest::Reply reply =
@@ -588,6 +601,12 @@ QCoro::Task<RecordingTranscriptResult> BillingArea::transcribeRecording(QString 
 
 QCoro::Task<RecordingTranscriptResult> BillingArea::fetchRecordingTranscript(QString callId)
 {
+    if (callId.isEmpty()) {
+        // Without an id the path would lead to another endpoint of the library.
+        RecordingTranscriptResult refused;
+        refused.error = QStringLiteral("No transcript available yet.");
+        co_return refused;
+    }
     const rest::Operation operation = billingOp("fetchRecordingTranscript", 6s);
     const rest::Reply reply = co_await m_context._send("GET", recordingLibraryPath(callId, "/transcript"), operation);
     co_return transcriptFrom(reply, operation, QStringLiteral("No transcript available yet."),

@@ -93,15 +93,17 @@ public:
     void setConsultLimitNotice(std::optional<QString> v) { set(m_consultLimitNotice, std::move(v), &CallState::consultLimitNoticeChanged); }
     void setMissedCallBadge(int v) { set(m_missedCallBadge, v, &CallState::missedCallBadgeChanged); }
 
-    // The fields sign-out resets; the held call and the consult notice are left as they are.
+    // Sign-out ends every call: no field of one outlives the session.
     void endSession()
     {
         setCallConnected(false);
         setActiveCall(std::nullopt);
+        setHeldCall(std::nullopt);
         setIncomingCallAlert(std::nullopt);
         setCallQualitySample(std::nullopt);
         setConsultTarget(std::nullopt);
         setConsultStatus(std::nullopt);
+        setConsultLimitNotice(std::nullopt);
         setCallOverlayExpanded(false);
         setCallSeconds(0);
         setRecordingActive(false);
@@ -171,7 +173,15 @@ struct CallsState {
     QString turnedAwayCallId; // a redial turned away: its end is not a call of ours
     bool endedByUser = false; // the user hung up the active call: its end is no failure to report
 
-    void endSession() { localCdrs.clear(); }
+    // The timers are stopped by sign-out itself.
+    void endSession()
+    {
+        localCdrs.clear();
+        lastDeclinedNumber.clear();
+        lastDeclinedAt.reset();
+        turnedAwayCallId.clear();
+        endedByUser = false;
+    }
 };
 
 } // namespace quorvex

@@ -28,6 +28,9 @@ public:
 // Placing calls, the CRM caller lookup and the power dialer.
 struct DiallingState {
     std::optional<CrmCallerProfile> crmCallerProfile;
+    // Counts the calls that rang or were placed: a look-up that a newer call overtook does
+    // not put its caller's profile on that call.
+    quint64 crmCallRound = 0;
     QList<PowerDialEntry> powerDialTargets;
     int powerDialIndex = 0;
 

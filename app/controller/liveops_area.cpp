@@ -51,6 +51,9 @@ LiveOpsSnapshot LiveOpsArea::liveOps() const
 
 QCoro::Task<void> LiveOpsArea::fetchLiveOps()
 {
+    // Polls, pulls, realtime events and the SLA save's refetch overlap: a fetch whose answer
+    // lands after a newer fetch's snapshot was taken leaves that newer snapshot in place.
+    const quint64 request = ++m_liveOpsRequested;
     // "live", then "stats": the object of a 200 answer, which also marks the service healthy.
     std::optional<Json> answers[2];
     const char* const paths[] = {"/api/callcenter/live", "/api/dashboard/stats"};
@@ -67,8 +70,10 @@ QCoro::Task<void> LiveOpsArea::fetchLiveOps()
     const std::optional<Json>& live = answers[0];
     const std::optional<Json>& stats = answers[1];
 
-    // With neither answer the old snapshot stays; the listeners hear of the attempt anyway.
-    if (live || stats) {
+    // With neither answer, or an outdated one, the held snapshot stays; the listeners hear
+    // of the attempt anyway.
+    if ((live || stats) && request > m_liveOpsTaken) {
+        m_liveOpsTaken = request;
         const Json* liveObject = live ? &*live : nullptr;
         const Json* statsObject = stats ? &*stats : nullptr;
         m_state.liveOps =

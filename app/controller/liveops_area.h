@@ -70,6 +70,10 @@ Q_SIGNALS:
 private:
     ControllerContext& m_context;
     LiveOpsState m_state;
+    // `fetchLiveOps` calls numbered as they start, and the number of the one whose snapshot
+    // is held: an older answer never replaces a newer snapshot.
+    quint64 m_liveOpsRequested = 0;
+    quint64 m_liveOpsTaken = 0;
 
     // What the other areas hold that this one reads: the billing area's tenants, the
     // administration area's extensions and the calls area's records of this device.

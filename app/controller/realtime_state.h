@@ -1,15 +1,20 @@
 #pragma once
 
+#include "config/once_latch.h"
 #include "controller/team_event_feed.h"
 #include "models/comms_models.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QtQmlIntegration>
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quorvex {
 
@@ -47,11 +52,28 @@ struct RealtimeState {
     // A ring started by the socket's call announcement ends by itself when no SIP call
     // takes it over in time.
     std::unique_ptr<QTimer> announcedRingLimit;
+    // The call ids announced lately: each rings once, however often it is announced.
+    std::deque<QString> announcedCallIds;
+    // One unread-count read at a time: fired when the running one (and the one more that a
+    // stale mark asks for) has ended; none while no read runs.
+    QPointer<OnceLatch> unreadReads;
+    bool unreadReadStale = false;
+    // Staff-chat notifications, folded per room: after one is shown, the room's messages
+    // wait out the fold window and only the latest of them is shown when it ends.
+    struct ChatNotice {
+        std::unique_ptr<QTimer> window;
+        std::optional<std::pair<QString, QString>> latest; // sender, text
+    };
+    std::map<QString, ChatNotice> chatNotices;
     // Made with the controller; it outlives every session.
     TeamEventFeed teamEvents;
 
     void endSession()
     {
+        announcedCallIds.clear();
+        unreadReads = nullptr; // a read of the ended session ends by itself
+        unreadReadStale = false;
+        chatNotices.clear();
         realtimeConnected = false;
         teamUnreadTotal = 0;
         openTeamRoomId.reset();

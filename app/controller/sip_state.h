@@ -19,9 +19,13 @@ struct SipState {
     QList<SipAccountProfile> customSipProfiles;
     std::optional<QString> activeSipProfileId;
     SoftphoneSettings softphoneSettings;
-    // Replaced by the service's list at each registration; until then two public STUN servers.
-    QList<sip::SipIceServer> iceServers = {{{QStringLiteral("urls"), QStringLiteral("stun:stun.l.google.com:19302")}},
-                                           {{QStringLiteral("urls"), QStringLiteral("stun:stun.cloudflare.com:3478")}}};
+    // Until the service's list replaces them at a registration: two public STUN servers.
+    static QList<sip::SipIceServer> defaultIceServers()
+    {
+        return {{{QStringLiteral("urls"), QStringLiteral("stun:stun.l.google.com:19302")}},
+                {{QStringLiteral("urls"), QStringLiteral("stun:stun.cloudflare.com:3478")}}};
+    }
+    QList<sip::SipIceServer> iceServers = defaultIceServers();
     std::optional<QString> turnRelayNotice;
     bool pushReady = false;
     bool apnsConfigured = false;
@@ -32,9 +36,11 @@ struct SipState {
     // it waited for its answers stops, so the engine ends on the newest account.
     quint64 registrationRound = 0;
 
-    // The settings, the ICE servers and the push flags of the service outlive the session.
+    // The settings and the push flags of the service outlive the session. The ICE servers
+    // do not: they hold the company's TURN credentials, which the next user must not use.
     void endSession()
     {
+        iceServers = defaultIceServers();
         sipStatus = SipRegStatus::unregistered;
         sipStatusCause.reset();
         registeredExtension.clear();

@@ -6,6 +6,7 @@
 #include "media/media_stream.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QUrl>
@@ -182,23 +183,24 @@ gulong answerCapsQueries(GstElement* bin, const GstCaps* caps)
     return answerCapsQueries(src.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, caps);
 }
 
-// Every audio format the receive side can take, whatever the payload type.
-CapsPtr receivableAudio()
+// Every format the receive side can take, whatever the payload type.
+CapsPtr receivableFormats()
 {
     CapsPtr caps(gst_caps_new_empty());
-    auto add = [&caps](const QString& encoding, int clockRate) {
-        gst_caps_append(caps.get(), gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio",
+    auto add = [&caps](const char* media, const QString& encoding, int clockRate) {
+        gst_caps_append(caps.get(), gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, media,
                                                         "encoding-name", G_TYPE_STRING, encoding.toUtf8().constData(),
                                                         "clock-rate", G_TYPE_INT, clockRate, nullptr));
     };
     QList<int> rates;
     for (const auto& codec : sdp::offerOrder(QStringLiteral("auto"))) {
-        add(codec.encoding, codec.clockRate);
+        add("audio", codec.encoding, codec.clockRate);
         if (!rates.contains(codec.clockRate))
             rates << codec.clockRate;
     }
     for (int rate : std::as_const(rates))
-        add(QStringLiteral("TELEPHONE-EVENT"), rate);
+        add("audio", QStringLiteral("TELEPHONE-EVENT"), rate);
+    add("video", QStringLiteral("VP8"), 90000);
     return caps;
 }
 
@@ -293,6 +295,30 @@ MediaPipeline::MediaPipeline(MediaSessionOptions options, QObject* parent)
 MediaPipeline::~MediaPipeline() { close(); }
 
 void MediaPipeline::fail(const QString& message) { Q_EMIT errorOccurred(message); }
+
+quint32 MediaPipeline::newSsrc() const
+{
+    quint32 ssrc = 0;
+    while (ssrc == 0 || ssrc == m_audioSsrc || ssrc == m_videoSsrc)
+        ssrc = QRandomGenerator::global()->generate();
+    return ssrc;
+}
+
+QString MediaPipeline::cname() const
+{
+    if (!m_webrtc)
+        return {};
+    ElementRef rtpbin = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(m_webrtc.get()), "rtpbin"));
+    GstStructure* sdes = nullptr;
+    if (rtpbin)
+        g_object_get(rtpbin.get(), "sdes", &sdes, nullptr);
+    QString name = sdes ? QString::fromUtf8(gst_structure_get_string(sdes, "cname")) : QString();
+    if (sdes)
+        gst_structure_free(sdes);
+    if (name.isEmpty()) // webrtcbin 1.22 names its rtpbin "rtpbin"; any stable name would do
+        name = QStringLiteral("quorvex-") + m_echoProbeName.section(QLatin1Char('-'), -1);
+    return name;
+}
 
 void MediaPipeline::dumpGraph(const QString& name) const
 {
@@ -532,6 +558,9 @@ bool MediaPipeline::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::C
     g_object_set(capsFilter, "caps", rawCaps.get(), nullptr);
     g_object_set(dtmfSource, "pt", guint(dtmfTypes.value(codec.clockRate, sdp::kTelephoneEvent8k)), "clock-rate",
                  guint(codec.clockRate), nullptr);
+    // The mux writes its SSRC into every packet, tones and any later encoder's alike.
+    m_audioSsrc = newSsrc();
+    g_object_set(dtmfMux, "ssrc", guint(m_audioSsrc), nullptr);
     // webrtcbin must see the audio codec's caps, never telephone-event's.
     CapsPtr codecCaps =
         rtpCaps(QStringLiteral("audio"), codec.encoding, codec.clockRate, codec.payloadType, codec.channels);
@@ -668,7 +697,8 @@ bool MediaPipeline::addVideoSend(int payloadType)
         return false;
     }
     ElementRef pay = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "vp8pay"));
-    g_object_set(pay.get(), "pt", guint(payloadType), nullptr);
+    m_videoSsrc = newSsrc();
+    g_object_set(pay.get(), "pt", guint(payloadType), "ssrc", guint(m_videoSsrc), nullptr);
     ElementRef sendGate = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "sendgate"));
     ElementRef encoder = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "vp8enc"));
     ElementRef preview = ElementRef::adopt(gst_bin_get_by_name(GST_BIN(head), "preview"));
@@ -858,6 +888,7 @@ void MediaPipeline::onRemotePad(const PadRef& pad, gulong blockId)
         linkRemoteVideo(pad.get());
     else
         linkDiscard(pad.get());
+    acceptAnyFormat(pad.get());
     gst_pad_remove_probe(pad.get(), blockId);
     dumpGraph(QStringLiteral("media-session-remote-pad"));
 }
@@ -880,7 +911,6 @@ void MediaPipeline::linkTones(GstPad* pad)
     PadRef sinkPad = PadRef::adopt(gst_element_get_static_pad(bin, "sink"));
     gst_pad_link(pad, sinkPad.get());
     gst_element_sync_state_with_parent(bin);
-    acceptAnyAudio(pad);
 }
 
 bool MediaPipeline::buildPlayback()
@@ -951,17 +981,19 @@ void MediaPipeline::linkPlayback(GstPad* pad, const QString& encoding)
         return;
     }
     g_object_set(c.audioSelector, "active-pad", input.get(), nullptr);
-    acceptAnyAudio(pad);
     c.remoteAudioLinked = true;
     Q_EMIT remoteAudioLinked();
 }
 
-void MediaPipeline::acceptAnyAudio(GstPad* pad)
+void MediaPipeline::acceptAnyFormat(GstPad* pad)
 {
-    // Answering a re-offer in another codec, webrtcbin asks what follows its receive pad
-    // and rejects the audio when the decoder there takes only the old codec. A new codec
-    // arrives on a pad of its own, with a decoder of its own.
-    CapsPtr all = receivableAudio();
+    // Answering a re-offer, webrtcbin asks what follows the receive pad of each of its
+    // transceivers, and rejects the section when nothing there takes the offer's codecs:
+    // a decoder of the old codec after a codec change (a new codec arrives on a pad of
+    // its own, with a decoder of its own), or the VP8 decoder when a far side that names
+    // no SSRC sent its video first (webrtcbin then puts every stream on the first
+    // section's transceiver, the audio's).
+    CapsPtr all = receivableFormats();
     answerCapsQueries(pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, all.get());
 }
 

@@ -56,6 +56,13 @@ public:
     bool answerWithCodec(const sdp::CodecSpec& codec);
     // Camera ! valve ! tee -> VP8 to webrtcbin and RGBA frames for the preview.
     bool addVideoSend(int payloadType);
+    // The SSRC of each send chain's packets (0 before the chain exists): chosen here, so
+    // the SDP can name it before anything flows. The audio's is rtpdtmfmux's, kept across
+    // encoder swaps.
+    quint32 audioSsrc() const { return m_audioSsrc; }
+    quint32 videoSsrc() const { return m_videoSsrc; }
+    // The CNAME webrtcbin's RTCP carries (and its own a=ssrc lines name).
+    QString cname() const;
     bool hasAudioSend() const { return bool(m_chains.audioTransceiver); }
     bool hasVideoSend() const { return m_videoSending; }
     bool hasRemoteVideo() const { return m_remoteVideoLinked; }
@@ -158,7 +165,7 @@ private:
     void onRemotePad(const PadRef& pad, gulong blockId);
     bool buildPlayback();
     void linkPlayback(GstPad* pad, const QString& encoding);
-    void acceptAnyAudio(GstPad* pad);
+    void acceptAnyFormat(GstPad* pad);
     void linkTones(GstPad* pad);
     void linkRemoteVideo(GstPad* pad);
     void linkDiscard(GstPad* pad);
@@ -166,6 +173,7 @@ private:
     void swapAudioSink();
     void adaptJitterBuffers();
     void fail(const QString& message);
+    quint32 newSsrc() const;
 
     MediaSessionOptions m_options; // the device ids follow switchCamera and selectAudioOutput
     std::shared_ptr<MediaElementFactory> m_factory;
@@ -179,6 +187,8 @@ private:
     std::shared_ptr<FrameGate> m_localFrames;
     std::shared_ptr<FrameGate> m_remoteFrames;
     bool m_videoSending = false;
+    quint32 m_audioSsrc = 0;
+    quint32 m_videoSsrc = 0;
     bool m_remoteVideoLinked = false;
     bool m_playing = false;
     QTimer m_jitterTimer;

@@ -271,6 +271,20 @@ QString withDirection(const QString& text, const QString& kind, MediaDirection d
     return joinLines(lines);
 }
 
+QString withSsrc(const QString& text, const QString& kind, quint32 ssrc, const QString& cname)
+{
+    QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, kind);
+    if (first < 0 || !active(lines, first, last) || ssrc == 0 || cname.isEmpty())
+        return text;
+    for (int i = first + 1; i < last; ++i) {
+        if (lines[i].startsWith(QLatin1String("a=ssrc:")))
+            return text;
+    }
+    lines.insert(last, QStringLiteral("a=ssrc:%1 cname:%2").arg(ssrc).arg(cname));
+    return joinLines(lines);
+}
+
 QString withRejected(const QString& text, const QString& kind)
 {
     QStringList lines = splitLines(text);

@@ -56,6 +56,10 @@ QString withTelephoneEvents(const QString& sdp, const QMap<int, int>& typeByRate
 
 // The same SDP with the direction of the first active m-section of `kind` set to `d`.
 QString withDirection(const QString& sdp, const QString& kind, MediaDirection d);
+// The same SDP with "a=ssrc:<ssrc> cname:<cname>" in the first active m-section of
+// `kind` when that section names no SSRC. A receiving webrtcbin gives each stream to the
+// section whose a=ssrc lines name it, and a stream it cannot place to the first section.
+QString withSsrc(const QString& sdp, const QString& kind, quint32 ssrc, const QString& cname);
 // The same SDP as a new version (its o= line's version one up) with the first m-section
 // of `kind` rejected: port 0 (RFC 3264 sections 6 and 8.2).
 QString withRejected(const QString& sdp, const QString& kind);

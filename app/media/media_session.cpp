@@ -263,6 +263,18 @@ QString MediaSession::forWebrtcbin(const QString& text) const
     return out;
 }
 
+QString MediaSession::withOwnStreams(const QString& text) const
+{
+    // webrtcbin names no SSRC in an offer made before caps reach it, nor in an answer made
+    // while they are on their way. The far side's webrtcbin then gives every stream to the
+    // first section: in a video call whichever stream came first took the audio's receive
+    // pad, and answering a later re-offer it asked the video decoder behind that pad for
+    // audio and rejected the audio.
+    const QString cname = m_pipeline->cname();
+    QString out = sdp::withSsrc(text, QStringLiteral("audio"), m_pipeline->audioSsrc(), cname);
+    return sdp::withSsrc(out, QStringLiteral("video"), m_pipeline->videoSsrc(), cname);
+}
+
 QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
 {
     if (!m_preparedOffer.isEmpty() && direction == MediaDirection::SendRecv && !m_closed) {
@@ -317,9 +329,10 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
         fail(QStringLiteral("creating the offer failed"));
         co_return QString();
     }
-    // A renegotiation offers only the codec in use; telephone-event goes back in.
-    DescriptionPtr local =
-        parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes));
+    // A renegotiation offers only the codec in use; telephone-event goes back in, and
+    // each section names the SSRC it sends.
+    DescriptionPtr local = parseDescription(
+        GST_WEBRTC_SDP_TYPE_OFFER, withOwnStreams(sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes)));
     if (!local) {
         fail(QStringLiteral("creating the offer failed"));
         co_return QString();
@@ -471,9 +484,10 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         co_return QString();
     }
     // webrtcbin answers with one codec; telephone-event goes back in before it is
-    // applied, so the far side's tones are mapped on receipt too.
-    DescriptionPtr local = parseDescription(GST_WEBRTC_SDP_TYPE_ANSWER,
-                                            sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes));
+    // applied, so the far side's tones are mapped on receipt too; each section names
+    // the SSRC it sends.
+    DescriptionPtr local = parseDescription(
+        GST_WEBRTC_SDP_TYPE_ANSWER, withOwnStreams(sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes)));
     if (!local) {
         fail(QStringLiteral("creating the answer failed"));
         co_return QString();

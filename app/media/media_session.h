@@ -97,6 +97,7 @@ private:
     QCoro::Task<QString> makeOffer(MediaDirection direction, bool start);
     QCoro::Task<bool> waitForGathering(bool hurry);
     QString forWebrtcbin(const QString& text) const;
+    QString withOwnStreams(const QString& text) const;
     QString currentLocalSdp() const;
     void afterNegotiation(bool localIsOffer);
     void setState(State s);

@@ -53,6 +53,9 @@ AdvancedOpsService::AdvancedOpsService()
 QCoro::Task<LiveConferenceState> AdvancedOpsService::fetchConferenceMembers(RestSession session,
                                                                             QString conferenceId) const
 {
+    // An empty id would leave the path naming another endpoint: nothing is sent.
+    if (conferenceId.isEmpty())
+        co_return LiveConferenceState{};
     const rest::Operation operation = readOp("fetchConferenceMembers");
     const QUrl url = rest::url(m_serviceUrl, conferencePath(conferenceId, "/live"));
     const rest::Reply reply = co_await rest::send(std::move(session), "GET", url, operation);
@@ -70,6 +73,8 @@ QCoro::Task<LiveConferenceState> AdvancedOpsService::fetchConferenceMembers(Rest
 QCoro::Task<QString> AdvancedOpsService::controlConferenceRoom(RestSession session, QString action,
                                                                QString conferenceId, QString member) const
 {
+    if (conferenceId.isEmpty())
+        co_return QStringLiteral("Conference control failed.");
     Json body = Json::object();
     body["action"] = json::str(action);
     body["member"] = json::str(member);

@@ -37,6 +37,9 @@ QCoro::Task<QList<AiLeadItem>> AiControlService::fetchAiLeads(RestSession sessio
 QCoro::Task<std::optional<QString>> AiControlService::updateLeadStatus(RestSession session, QString leadId,
                                                                        QString status) const
 {
+    // An empty id would leave the path naming the list itself: nothing is sent.
+    if (leadId.isEmpty())
+        co_return QStringLiteral("Could not update lead status.");
     Json body = Json::object();
     body["status"] = json::str(status);
     const QString path = QStringLiteral("/api/ai-studio/leads/") + rest::pathSegment(leadId);
@@ -58,6 +61,8 @@ QCoro::Task<QList<AiHandoffItem>> AiControlService::fetchHandoffs(RestSession se
 
 QCoro::Task<std::optional<QString>> AiControlService::acceptHandoff(RestSession session, QString handoffId) const
 {
+    if (handoffId.isEmpty())
+        co_return QStringLiteral("Could not record handoff acceptance.");
     const QString path = QStringLiteral("/api/ai-control/handoffs/") + rest::pathSegment(handoffId)
         + QStringLiteral("/accept");
     const rest::Operation operation = op("acceptHandoff");
@@ -70,6 +75,8 @@ QCoro::Task<std::optional<QString>> AiControlService::acceptHandoff(RestSession 
 QCoro::Task<std::optional<AiHandoffPacket>> AiControlService::fetchHandoffPacket(RestSession session,
                                                                                  QString handoffId) const
 {
+    if (handoffId.isEmpty())
+        co_return std::nullopt;
     const QString path = QStringLiteral("/api/ai-control/handoffs/") + rest::pathSegment(handoffId)
         + QStringLiteral("/packet");
     const rest::Operation operation = op("fetchHandoffPacket");
@@ -96,6 +103,8 @@ QCoro::Task<std::optional<QString>> AiControlService::decideToolExecution(RestSe
     QString decision = QStringLiteral("deny");
     if (approve)
         decision = QStringLiteral("approve");
+    if (executionId.isEmpty())
+        co_return QStringLiteral("Could not ") + decision + QStringLiteral(" tool action.");
     const QString path = QStringLiteral("/api/ai-control/tool-executions/") + rest::pathSegment(executionId)
         + QLatin1Char('/') + decision;
     const rest::Operation operation = op("decideToolExecution");

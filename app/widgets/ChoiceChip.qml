@@ -14,6 +14,11 @@ B.AbstractButton {
     checkable: true
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 34
+    Accessible.name: chip.text
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
+    // A chip in a row that scrolls sideways comes into view when the keyboard reaches it.
+    onVisualFocusChanged: if (visualFocus) UiKit.reveal(chip)
 
     contentItem: Item {}
     background: Rectangle {

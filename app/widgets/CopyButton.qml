@@ -4,17 +4,28 @@ import QtQuick.Controls
 import Quorvex
 
 // Copies what `value()` gives at the moment of the press and shows "Copied" for two seconds.
+// A `deferred` button only asks (`copyRequested`): its owner copies, after a check of its
+// own (a secret behind the local check of sensitive actions), and calls `showCopied()`.
 Item {
     id: copy
     property var value: function () { return ""; }
     property string tooltip: "Copy"
     property string label: ""
     property bool copied: false
+    property bool deferred: false
+    signal copyRequested()
 
     function press() {
+        if (copy.deferred) {
+            copy.copyRequested();
+            return;
+        }
         const text = String(copy.value() ?? "");
         if (!UiKit.copyText(text))
             return;
+        copy.showCopied();
+    }
+    function showCopied() {
         copy.copied = true;
         reset.restart();
     }

@@ -4,7 +4,7 @@ import QtQuick.Controls.Basic as B
 import Quorvex
 
 // A text field with its label inside the outline, an optional leading icon, an optional
-// trailing button and the validator's text under it. The label rests in the field while it
+// trailing button and the validator's text (or a help line) under it. The label rests in the field while it
 // is empty and unfocused, and floats onto the outline otherwise.
 Column {
     id: field
@@ -16,6 +16,8 @@ Column {
     property string trailingIcon: ""
     property string trailingTip: ""
     property string errorText: ""
+    // A line under the field that says what it is for; the validator's text replaces it.
+    property string helpText: ""
     property bool secret: false
     // The on-screen keyboard's kind (Qt.ImhDialableCharactersOnly for a number).
     property int inputHints: Qt.ImhNone
@@ -50,6 +52,9 @@ Column {
         font.pixelSize: 15
         Accessible.name: field.label
         onAccepted: field.accepted()
+        // Unfocused, a text longer than the field shows from its start, not cut at the left.
+        onTextChanged: if (!activeFocus) cursorPosition = 0
+        onActiveFocusChanged: if (!activeFocus) cursorPosition = 0
         background: Rectangle {
             radius: QuorvexTheme.current.fieldRadius
             color: QuorvexTheme.current.fieldFill
@@ -123,6 +128,20 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: StatusTone.critical
+        font.pixelSize: 12
+        leftPadding: 12
+    }
+
+    Text {
+        objectName: field.objectName + "Help"
+        visible: field.errorText === "" && field.helpText !== ""
+        width: field.width
+        text: field.helpText
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        color: field.palette.textSecondary
         font.pixelSize: 12
         leftPadding: 12
     }

@@ -6,6 +6,8 @@ import Quorvex
 Rectangle {
     id: card
     default property alias rows: column.data
+    // Where the dividers start: past the badge, or at the text of rows without one.
+    property real dividerInset: 70
     readonly property var palette: QuorvexTheme.palette
     // The rows laid out (repeaters and hidden items do not count).
     readonly property var shownRows: {
@@ -50,9 +52,9 @@ Rectangle {
             objectName: "pbxListCardDivider"
             required property int index
             readonly property Item below: card.shownRows[index + 1] || null
-            x: card.LayoutMirroring.enabled ? 0 : 70
+            x: card.LayoutMirroring.enabled ? 0 : card.dividerInset
             y: below ? below.y : 0
-            width: Math.max(0, card.width - 70)
+            width: Math.max(0, card.width - card.dividerInset)
             height: 1
             color: card.palette.border
         }

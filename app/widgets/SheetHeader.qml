@@ -40,8 +40,11 @@ Item {
             color: header.palette.text
             font.pixelSize: 20
             font.weight: Font.ExtraBold
+            // A long title ("Update Agent Presence • Ext 1002" on a narrow window) keeps its
+            // end on a second line rather than losing it to an ellipsis.
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
-            maximumLineCount: 1
+            maximumLineCount: 2
         }
         Text {
             objectName: "sheetHeaderSubtitle"

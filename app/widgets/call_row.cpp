@@ -138,4 +138,11 @@ QString CallRowRules::_length(qint64 seconds)
     return QStringLiteral("%1 sec").arg(seconds);
 }
 
+std::optional<QString> CallRowRules::callLabel(const QVariant& label)
+{
+    if (!label.isValid() || label.isNull())
+        return std::nullopt;
+    return label.toString();
+}
+
 } // namespace quorvex

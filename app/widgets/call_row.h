@@ -14,6 +14,7 @@
 #include <QtQmlIntegration>
 
 #include <functional>
+#include <optional>
 
 namespace quorvex {
 
@@ -44,6 +45,8 @@ public:
     Q_INVOKABLE static QString subtitle(const quorvex::CdrRecord& record);
     // The same; `day` only makes a binding read it again when the day changes.
     Q_INVOKABLE static QString subtitle(const quorvex::CdrRecord& record, qint64 day);
+    // The label of the row's call-back (`callRequested`): none for null or undefined.
+    static std::optional<QString> callLabel(const QVariant& label);
     // "missed", "received" or "made": the direction icon.
     Q_INVOKABLE static QString directionIcon(const quorvex::CdrRecord& record);
 

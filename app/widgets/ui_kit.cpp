@@ -94,6 +94,12 @@ QString UiKit::confirmDeleteTitle(const QString& action, const QString& what)
     return action + QLatin1Char(' ') + what + QLatin1Char('?');
 }
 
+void UiKit::release(QObject* popup)
+{
+    if (popup)
+        popup->deleteLater();
+}
+
 bool UiKit::copyText(const QString& text)
 {
     if (text.isEmpty())

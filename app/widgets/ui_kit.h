@@ -40,6 +40,9 @@ public:
     // so the key goes to the neighbouring row. Qt works out the next control from the
     // focused one itself, before any parent sees the key.
     Q_INVOKABLE static void prepareTab(QQuickItem* item);
+    // Deletes a popup a page made, once it has closed; nothing when it went already (with
+    // the page that made it).
+    Q_INVOKABLE static void release(QObject* popup);
 };
 
 // The numbers the start-up splash draws each frame from its three clocks.

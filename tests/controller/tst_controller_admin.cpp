@@ -513,8 +513,11 @@ private Q_SLOTS:
         serveHub(QStringLiteral("after"));
 
         // Refused with the service's own text, then with none: the lists stay, no reload.
+        // Each failure is also kept once, for a form that stays open with it.
         f.service->on(method, path, Reply::json(422, Json{{"error", "Refused by the service"}}));
         QCOMPARE(QCoro::waitFor(call.run(*f.controller)), QStringLiteral("Refused by the service"));
+        QCOMPARE(f.controller->admin()->takeWriteFailure(), std::optional<QString>(QStringLiteral("Refused by the service")));
+        QVERIFY(!f.controller->admin()->takeWriteFailure());
         f.service->on(method, path, Reply::text(500, "<html>Internal error</html>", "text/html"));
         QCOMPARE(QCoro::waitFor(call.run(*f.controller)), refused);
         QCOMPARE(hub(), all(QStringLiteral("before")));
@@ -525,6 +528,8 @@ private Q_SLOTS:
         f.service->on(method, path, Reply::json(201, Json{{"ok", true}}));
         f.service->on("PUT", path + QStringLiteral("/features"), Reply::json(Json::object()));
         QCOMPARE(QCoro::waitFor(call.run(*f.controller)), success);
+        // A success clears the failure no one took.
+        QVERIFY(!f.controller->admin()->takeWriteFailure());
         const RecordedRequest sent = f.service->requests().first();
         QCOMPARE(sent.method, method);
         QCOMPARE(sent.rawPath, rawPath);

@@ -539,13 +539,16 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(c.ai()->fetchAiHandoffPacket(handoffs[0].id))->facts.size(), 4);
         QVERIFY(!QCoro::waitFor(c.ai()->acceptAiHandoff(handoffs[0].id)));
         const QList<AiToolApprovalItem> pending = QCoro::waitFor(c.ai()->fetchAiToolExecutions(QStringLiteral("pending_approval")));
-        QCOMPARE(pending.size(), 1);
+        // One of each risk waits.
+        QCOMPARE(pending.size(), 3);
         QVERIFY(!QCoro::waitFor(c.ai()->decideAiToolExecution(true, pending[0].id)));
-        QCOMPARE(QCoro::waitFor(c.ai()->fetchAiControlReadiness())->pendingApprovals, 0);
+        QCOMPARE(QCoro::waitFor(c.ai()->fetchAiControlReadiness())->pendingApprovals, 2);
+        QCOMPARE(QCoro::waitFor(c.ai()->decideAiToolExecution(true, pending[0].id)),
+                 std::optional<QString>(QStringLiteral("This tool run was already decided.")));
         QVERIFY(!QCoro::waitFor(c.ai()->setAiKillSwitch(true)));
         QVERIFY(QCoro::waitFor(c.ai()->fetchAiControlReadiness())->killSwitchEngaged);
 
-        QCOMPARE(QCoro::waitFor(c.ai()->fetchConferenceMembers(QStringLiteral("900"))).members.size(), 3);
+        QCOMPARE(QCoro::waitFor(c.ai()->fetchConferenceMembers(QStringLiteral("conf_partners"))).members.size(), 3);
         QCOMPARE(QCoro::waitFor(c.ai()->fetchAiVoiceAgents()).size(), 2);
         QVERIFY(QCoro::waitFor(c.ai()->fetchAiAnalytics()));
         QVERIFY(QCoro::waitFor(c.ai()->fetchNocDiagnostics()));

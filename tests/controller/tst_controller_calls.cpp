@@ -49,7 +49,7 @@ private:
         return test == "incomingCallRingsIsAnsweredAndEnds" || test == "waitingCallAnsweredHoldsTheFirst"
             || test == "waitingCallStillRingingAfterTheCallEnds" || test == "declineWritesCallRejected"
             || test == "callsThatEndUnanswered" || test == "redialGuardTurnsAQuickRedialAway"
-            || test == "autoAnswerAnswersOnceAndNeverAWaitingCall";
+            || test == "autoAnswerAnswersOnceAndNeverAWaitingCall" || test == "signOutEndsTheHeldCallToo";
     }
 
     Phone* phone(const QString& ext, std::shared_ptr<sip::CallMediaFactory> media = std::make_shared<FakeCallMediaFactory>())
@@ -67,6 +67,26 @@ private:
         if (id.isEmpty() || !QTest::qWaitFor([&] { return call()->incomingCallAlert() && call()->incomingCallAlert()->callUuid == id; }, 5000))
             return {};
         return id;
+    }
+
+    struct TwoCalls {
+        Phone* first;
+        Phone* second;
+        QString firstId;
+        QString secondId;
+    };
+    // 1001's call answered here and 1003's ringing beside it; none when either did not get
+    // there.
+    std::optional<TwoCalls> answeredAndAnotherRinging()
+    {
+        TwoCalls calls{phone(QStringLiteral("1001")), phone(QStringLiteral("1003")), {}, {}};
+        calls.firstId = ringController(calls.first);
+        if (calls.firstId.isEmpty() || !answer(calls.first, calls.firstId))
+            return std::nullopt;
+        calls.secondId = ringController(calls.second);
+        if (calls.secondId.isEmpty())
+            return std::nullopt;
+        return calls;
     }
 
     // The controller answers; true once both ends are connected.
@@ -285,12 +305,9 @@ private Q_SLOTS:
     void waitingCallStillRingingAfterTheCallEnds()
     {
         QVERIFY(signInRegistered());
-        Phone* first = phone(QStringLiteral("1001"));
-        Phone* second = phone(QStringLiteral("1003"));
-        const QString firstId = ringController(first);
-        QVERIFY(answer(first, firstId));
-        const QString secondId = ringController(second);
-        QVERIFY(!secondId.isEmpty());
+        const std::optional<TwoCalls> calls = answeredAndAnotherRinging();
+        QVERIFY(calls);
+        const auto [first, second, firstId, secondId] = *calls;
 
         first->engine->hangup();
         QTRY_VERIFY(!call()->activeCall());
@@ -588,9 +605,77 @@ private Q_SLOTS:
         QVERIFY(!call->consultTarget());
         QVERIFY(f.controller->localCdrs().isEmpty());
         QVERIFY(!f.controller->callTickerRunning());
-        // Sign-out leaves these two as they are.
-        QCOMPARE(call->heldCall()->callUuid, held.callUuid);
-        QCOMPARE(call->consultLimitNotice(), std::optional<QString>(QStringLiteral("One consult at a time.")));
+        // No call outlives the session, the held one included.
+        QVERIFY(!call->heldCall());
+        QVERIFY(!call->consultLimitNotice());
+    }
+
+    // Two calls, one of them held, when the user signs out: both end, the display may sleep,
+    // and the next session's calls know nothing of them.
+    void signOutEndsTheHeldCallToo()
+    {
+        QVERIFY(signInRegistered());
+        const std::optional<TwoCalls> calls = answeredAndAnotherRinging();
+        QVERIFY(calls);
+        const auto [first, second, firstId, secondId] = *calls;
+        QVERIFY(answer(second, secondId));
+        QCOMPARE(call()->heldCall()->callUuid, firstId);
+        QVERIFY(f.wakeLock->held);
+
+        QCoro::waitFor(f.controller->logout());
+        QVERIFY(!call()->activeCall());
+        QVERIFY(!call()->heldCall());
+        QVERIFY(!f.wakeLock->held);
+        QTRY_VERIFY(first->sawPrefix(QStringLiteral("ended:") + firstId));
+        QTRY_VERIFY(second->sawPrefix(QStringLiteral("ended:") + secondId));
+
+        // The next session: hanging up a call that never reached the engine brings no old
+        // call back.
+        f.signIn(makeJwt(3600));
+        call()->setActiveCall(placedCall(QStringLiteral("+15550100")));
+        f.controller->hangupCall();
+        QVERIFY(!call()->activeCall());
+        QVERIFY(!call()->heldCall());
+        QVERIFY(!f.wakeLock->held);
+    }
+
+    void callerNamesFromSipAreBounded_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a plain name") << QStringLiteral("Margaret Ellison") << QStringLiteral("Margaret Ellison");
+        QTest::newRow("right-to-left override") << QStringLiteral("Ann \u202Egnp.exe") << QStringLiteral("Ann gnp.exe");
+        QTest::newRow("isolates and marks") << QStringLiteral("\u2067Bob\u2069 \u200FSmith\u061C")
+                                            << QStringLiteral("Bob Smith");
+        QTest::newRow("NUL and bell") << QStringLiteral("Eve") + QChar(0) + QStringLiteral("lyn") + QChar(7)
+                                      << QStringLiteral("Evelyn");
+        QTest::newRow("line breaks and tabs") << QStringLiteral("Dr.\nJane\t\tDoe") << QStringLiteral("Dr. Jane Doe");
+        QTest::newRow("300 KB") << QString(300000, QLatin1Char('A')) << QString(64, QLatin1Char('A')) + QStringLiteral("…");
+        QTest::newRow("a pair not split") << QString(63, QLatin1Char('A')) + QStringLiteral("😀 tail")
+                                          << QString(63, QLatin1Char('A')) + QStringLiteral("…");
+        QTest::newRow("nothing left") << QStringLiteral("\u202E") + QChar(7) << QStringLiteral("Unknown");
+    }
+    // The caller chooses the display name: the banner and the notification show it bounded,
+    // and the number as it came.
+    void callerNamesFromSipAreBounded()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, shown);
+        f.signIn(makeJwt(3600));
+        const QString number = QStringLiteral("+15550100");
+        FakeSipCall sipCall(QStringLiteral("c-1"), sip::SipCallDirection::Incoming, number, display);
+        sip::SipCallEvent event;
+        event.state = sip::SipCallState::CallInitiation;
+        event.originator = sip::SipOriginator::Remote;
+        f.sipUa->listener->callStateChanged(&sipCall, event);
+        QTRY_VERIFY(call()->incomingCallAlert());
+        QCOMPARE(call()->incomingCallAlert()->callerName, shown);
+        QCOMPARE(call()->incomingCallAlert()->callerNumber, number);
+        const int id = CallAlertService::kIncomingCallNotificationId;
+        QTRY_VERIFY(f.notifications->visible.contains(id));
+        QCOMPARE(f.notifications->visible.value(id).body, shown + QStringLiteral(" → Ext 1002"));
+        QCOMPARE(f.notifications->visible.value(id).title, QStringLiteral("Incoming Call • ") + number);
+        f.controller->declineIncomingCall();
     }
 
     void startUpPreparesCallAlertsAndPushBridge()

@@ -28,6 +28,15 @@ struct AsyncOperation {
     std::function<QCoro::Task<void>(QuorvexController&)> call;
 };
 
+// A record as a list holds it: with the id it is listed under.
+template <class T>
+T listed(const char* id)
+{
+    T record;
+    record.id = QString::fromLatin1(id);
+    return record;
+}
+
 // One line per operation, by area; the arguments are any that make a request.
 const std::vector<AsyncOperation>& asyncOperations()
 {
@@ -57,27 +66,27 @@ const std::vector<AsyncOperation>& asyncOperations()
         // admin: drafts as a form would hold them
         {"fetchPbxHubData", [](C& c) -> T { co_await c.admin()->fetchPbxHubData(); }},
         {"createExtension", [](C& c) -> T { co_await c.admin()->createExtension(PbxExtensionDraft{}); }},
-        {"updateExtension", [](C& c) -> T { co_await c.admin()->updateExtension(PbxExtension{}, PbxExtensionDraft{}); }},
+        {"updateExtension", [](C& c) -> T { co_await c.admin()->updateExtension(listed<PbxExtension>("e1"), PbxExtensionDraft{}); }},
         {"deleteExtension", [](C& c) -> T { co_await c.admin()->deleteExtension(QStringLiteral("e1")); }},
         {"createQueue", [](C& c) -> T { co_await c.admin()->createQueue(PbxQueueDraft{}); }},
         {"updateQueue", [](C& c) -> T { co_await c.admin()->updateQueue(QStringLiteral("q1"), PbxQueueDraft{}); }},
         {"deleteQueue", [](C& c) -> T { co_await c.admin()->deleteQueue(QStringLiteral("q1")); }},
         {"createRingGroup", [](C& c) -> T { co_await c.admin()->createRingGroup(PbxRingGroupDraft{}); }},
-        {"updateRingGroup", [](C& c) -> T { co_await c.admin()->updateRingGroup(PbxRingGroup{}, PbxRingGroupDraft{}); }},
+        {"updateRingGroup", [](C& c) -> T { co_await c.admin()->updateRingGroup(listed<PbxRingGroup>("rg1"), PbxRingGroupDraft{}); }},
         {"deleteRingGroup", [](C& c) -> T { co_await c.admin()->deleteRingGroup(QStringLiteral("rg1")); }},
         {"createIvr", [](C& c) -> T { co_await c.admin()->createIvr(PbxIvrDraft{}); }},
         {"updateIvr", [](C& c) -> T { co_await c.admin()->updateIvr(QStringLiteral("i1"), PbxIvrDraft{}); }},
         {"deleteIvr", [](C& c) -> T { co_await c.admin()->deleteIvr(QStringLiteral("i1")); }},
         {"createDid", [](C& c) -> T { co_await c.admin()->createDid(PbxDidDraft{}); }},
-        {"updateDid", [](C& c) -> T { co_await c.admin()->updateDid(PbxDid{}, PbxDidDraft{}); }},
+        {"updateDid", [](C& c) -> T { co_await c.admin()->updateDid(listed<PbxDid>("d1"), PbxDidDraft{}); }},
         {"deleteDid", [](C& c) -> T { co_await c.admin()->deleteDid(QStringLiteral("d1")); }},
         {"createConference", [](C& c) -> T { co_await c.admin()->createConference(PbxConferenceDraft{}); }},
-        {"updateConference", [](C& c) -> T { co_await c.admin()->updateConference(PbxConference{}, PbxConferenceDraft{}); }},
+        {"updateConference", [](C& c) -> T { co_await c.admin()->updateConference(listed<PbxConference>("c1"), PbxConferenceDraft{}); }},
         {"deleteConference", [](C& c) -> T { co_await c.admin()->deleteConference(QStringLiteral("c1")); }},
         {"createTimeCondition", [](C& c) -> T { co_await c.admin()->createTimeCondition(PbxTimeConditionDraft{}); }},
         {"deleteTimeCondition", [](C& c) -> T { co_await c.admin()->deleteTimeCondition(QStringLiteral("t1")); }},
         {"toggleTimeConditionHoliday",
-         [](C& c) -> T { co_await c.admin()->toggleTimeConditionHoliday(PbxTimeCondition{}, true); }},
+         [](C& c) -> T { co_await c.admin()->toggleTimeConditionHoliday(listed<PbxTimeCondition>("t1"), true); }},
         {"createRecording", [](C& c) -> T { co_await c.admin()->createRecording(PbxRecordingDraft{}); }},
         {"deleteRecording", [](C& c) -> T { co_await c.admin()->deleteRecording(QStringLiteral("r1")); }},
         {"createCarrierTrunk", [](C& c) -> T { co_await c.admin()->createCarrierTrunk(PbxCarrierTrunkDraft{}); }},
@@ -87,7 +96,7 @@ const std::vector<AsyncOperation>& asyncOperations()
         {"deleteBlacklistEntry", [](C& c) -> T { co_await c.admin()->deleteBlacklistEntry(QStringLiteral("b1")); }},
         {"createOutboundRoute", [](C& c) -> T { co_await c.admin()->createOutboundRoute(PbxOutboundRouteDraft{}); }},
         {"createTenant", [](C& c) -> T { co_await c.admin()->createTenant(TenantDraft{}); }},
-        {"resetExtensionPassword", [](C& c) -> T { co_await c.admin()->resetExtensionPassword(PbxExtension{}); }},
+        {"resetExtensionPassword", [](C& c) -> T { co_await c.admin()->resetExtensionPassword(listed<PbxExtension>("e1")); }},
         // liveops
         {"fetchLiveOps", [](C& c) -> T { co_await c.liveOps()->fetchLiveOps(); }},
         {"sendSupervisorCallAction",
@@ -150,6 +159,164 @@ const std::vector<AsyncOperation>& asyncOperations()
         {"saveAgoraConfig", [](C& c) -> T { co_await c.ai()->saveAgoraConfig(QString(), QStringLiteral("app"), true); }},
     };
     return operations;
+}
+
+// An operation run with an empty id, and what it answers without sending anything.
+struct EmptyIdCase {
+    const char* name;
+    std::function<QCoro::Task<QString>(QuorvexController&)> run;
+    QString answer;
+};
+
+QString textOf(const std::optional<QString>& text) { return text.value_or(QStringLiteral("(none)")); }
+
+const std::vector<EmptyIdCase>& emptyIdCases()
+{
+    using C = QuorvexController;
+    using S = QCoro::Task<QString>;
+    static const std::vector<EmptyIdCase> cases = {
+        {"deleteExtension", [](C& c) -> S { co_return co_await c.admin()->deleteExtension(QString()); },
+         QStringLiteral("Could not delete extension.")},
+        {"updateExtension",
+         [](C& c) -> S {
+             const PbxExtension unlisted;
+             const PbxExtensionDraft draft;
+             co_return co_await c.admin()->updateExtension(unlisted, draft);
+         },
+         QStringLiteral("Extension update failed.")},
+        {"resetExtensionPassword",
+         [](C& c) -> S {
+             const PbxExtension unlisted;
+             const AdminArea::PasswordReset reset = co_await c.admin()->resetExtensionPassword(unlisted);
+             co_return reset.message;
+         },
+         QStringLiteral("Password reset failed.")},
+        {"updateQueue",
+         [](C& c) -> S {
+             const PbxQueueDraft draft;
+             co_return co_await c.admin()->updateQueue(QString(), draft);
+         },
+         QStringLiteral("Queue update failed.")},
+        {"deleteQueue", [](C& c) -> S { co_return co_await c.admin()->deleteQueue(QString()); },
+         QStringLiteral("Could not delete queue.")},
+        {"deleteRingGroup", [](C& c) -> S { co_return co_await c.admin()->deleteRingGroup(QString()); },
+         QStringLiteral("Could not delete ring group.")},
+        {"deleteIvr", [](C& c) -> S { co_return co_await c.admin()->deleteIvr(QString()); },
+         QStringLiteral("Could not delete IVR.")},
+        {"deleteDid", [](C& c) -> S { co_return co_await c.admin()->deleteDid(QString()); },
+         QStringLiteral("Could not delete DID.")},
+        {"deleteConference", [](C& c) -> S { co_return co_await c.admin()->deleteConference(QString()); },
+         QStringLiteral("Could not delete conference.")},
+        {"deleteTimeCondition", [](C& c) -> S { co_return co_await c.admin()->deleteTimeCondition(QString()); },
+         QStringLiteral("Could not delete time condition.")},
+        {"toggleTimeConditionHoliday",
+         [](C& c) -> S {
+             const PbxTimeCondition unlisted;
+             co_return co_await c.admin()->toggleTimeConditionHoliday(unlisted, true);
+         },
+         QStringLiteral("Could not switch Holiday Mode ON for .")},
+        {"deleteRecording", [](C& c) -> S { co_return co_await c.admin()->deleteRecording(QString()); },
+         QStringLiteral("Could not delete recording.")},
+        {"deleteCarrierTrunk", [](C& c) -> S { co_return co_await c.admin()->deleteCarrierTrunk(QString()); },
+         QStringLiteral("Could not remove trunk.")},
+        {"deleteBlacklistEntry", [](C& c) -> S { co_return co_await c.admin()->deleteBlacklistEntry(QString()); },
+         QStringLiteral("Could not remove blacklist rule.")},
+        {"revokeDeviceSession",
+         [](C& c) -> S {
+             const std::optional<QString> error = co_await c.revokeDeviceSession(QString());
+             co_return textOf(error);
+         },
+         QStringLiteral("Could not revoke device.")},
+        {"allocateTenantBillingLimits",
+         [](C& c) -> S {
+             co_return co_await c.billing()->allocateTenantBillingLimits(QString(), QStringLiteral("prepaid"), 1, 0, 1);
+         },
+         QStringLiteral("Could not update billing limits. Nothing was changed.")},
+        {"markVoicemailRead",
+         [](C& c) -> S {
+             co_await c.billing()->markVoicemailRead(QString());
+             co_return QString();
+         },
+         QString()},
+        {"fetchVoicemailAudioBytes",
+         [](C& c) -> S {
+             const std::optional<QByteArray> bytes = co_await c.billing()->fetchVoicemailAudioBytes(QString());
+             co_return bytes ? QStringLiteral("bytes") : QStringLiteral("(none)");
+         },
+         QStringLiteral("(none)")},
+        {"deleteVoicemail",
+         [](C& c) -> S {
+             co_await c.billing()->deleteVoicemail(QString());
+             co_return textOf(c.lastActionError());
+         },
+         QStringLiteral("Could not delete this voicemail. It is still in your list.")},
+        {"transcribeRecording",
+         [](C& c) -> S {
+             const RecordingTranscriptResult result = co_await c.billing()->transcribeRecording(QString());
+             co_return textOf(result.error);
+         },
+         QStringLiteral("Transcription failed.")},
+        {"fetchRecordingTranscript",
+         [](C& c) -> S {
+             const RecordingTranscriptResult result = co_await c.billing()->fetchRecordingTranscript(QString());
+             co_return textOf(result.error);
+         },
+         QStringLiteral("No transcript available yet.")},
+        {"fetchThreadMessages",
+         [](C& c) -> S {
+             const QList<MessageBubbleItem> messages = co_await c.fetchThreadMessages(QString());
+             co_return QString::number(messages.size());
+         },
+         QStringLiteral("0")},
+        {"sendMessageToThread",
+         [](C& c) -> S {
+             const bool sent = co_await c.sendMessageToThread(QString(), QStringLiteral("Hello"));
+             co_return sent ? QStringLiteral("sent") : QStringLiteral("not sent");
+         },
+         QStringLiteral("not sent")},
+        {"generateAiMessageReply",
+         [](C& c) -> S {
+             const std::optional<QString> reply = co_await c.generateAiMessageReply(QString());
+             co_return textOf(reply);
+         },
+         QStringLiteral("(none)")},
+        {"updateAiLeadStatus",
+         [](C& c) -> S {
+             const std::optional<QString> error = co_await c.ai()->updateAiLeadStatus(QString(), QStringLiteral("won"));
+             co_return textOf(error);
+         },
+         QStringLiteral("Could not update lead status.")},
+        {"acceptAiHandoff",
+         [](C& c) -> S {
+             const std::optional<QString> error = co_await c.ai()->acceptAiHandoff(QString());
+             co_return textOf(error);
+         },
+         QStringLiteral("Could not record handoff acceptance.")},
+        {"fetchAiHandoffPacket",
+         [](C& c) -> S {
+             const std::optional<AiHandoffPacket> packet = co_await c.ai()->fetchAiHandoffPacket(QString());
+             co_return packet ? QStringLiteral("packet") : QStringLiteral("(none)");
+         },
+         QStringLiteral("(none)")},
+        {"decideAiToolExecution",
+         [](C& c) -> S {
+             const std::optional<QString> error = co_await c.ai()->decideAiToolExecution(true, QString());
+             co_return textOf(error);
+         },
+         QStringLiteral("Could not approve tool action.")},
+        {"fetchConferenceMembers",
+         [](C& c) -> S {
+             const LiveConferenceState state = co_await c.ai()->fetchConferenceMembers(QString());
+             co_return QString::number(state.members.size());
+         },
+         QStringLiteral("0")},
+        {"controlConferenceRoom",
+         [](C& c) -> S {
+             co_return co_await c.ai()->controlConferenceRoom(QStringLiteral("mute"), QString(), QStringLiteral("all"));
+         },
+         QStringLiteral("Conference control failed.")},
+    };
+    return cases;
 }
 
 // The members the surface may name: the controller's, its call's and its area objects'.
@@ -241,6 +408,28 @@ private Q_SLOTS:
         f.service->on("*", QStringLiteral("/api/*"), Reply::text(500, "<html>Internal error</html>", "text/html"));
         QCoro::waitFor(asyncOperations().at(size_t(index)).call(*f.controller));
         QVERIFY(f.controller->user());
+    }
+
+    // An empty id would make an empty path segment: "DELETE /api/extensions/" names the
+    // whole collection. Every operation that puts an id into a path refuses it first.
+    void emptyIdsAreRefusedBeforeAnyRequest_data()
+    {
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < emptyIdCases().size(); ++i)
+            QTest::newRow(emptyIdCases()[i].name) << int(i);
+    }
+    void emptyIdsAreRefusedBeforeAnyRequest()
+    {
+        QFETCH(int, index);
+        const EmptyIdCase& c = emptyIdCases().at(size_t(index));
+        f.service->on("*", QStringLiteral("/api/*"), Reply::json(Json::object()));
+        f.service->clearRequests();
+        // Each operation awaits its request's answer, so a request it sent is recorded by now.
+        QCOMPARE(QCoro::waitFor(c.run(*f.controller)), c.answer);
+        for (const RecordedRequest& request : f.service->requests()) {
+            const bool emptySegment = request.rawPath.endsWith('/') || request.rawPath.contains("//");
+            QVERIFY2(!emptySegment, (request.method + ' ' + request.rawPath).constData());
+        }
     }
 };
 

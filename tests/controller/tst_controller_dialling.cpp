@@ -300,6 +300,39 @@ private Q_SLOTS:
             QCOMPARE(call()->incomingCallAlert()->callerName, alertName);
     }
 
+    // A look-up still on its way when its call ended and the next one rang: its profile is
+    // the earlier caller's, and stays off the call that rings now.
+    void anEarlierCallersProfileStaysOffTheNextCall()
+    {
+        f.signIn(makeJwt(3600));
+        const QString first = QStringLiteral("+15035550142");
+        const QString next = QStringLiteral("+15035550187");
+        f.service->on("GET", kLookup, [first](const RecordedRequest& request) {
+            const QString number = request.query.queryItemValue(QStringLiteral("number"), QUrl::FullyDecoded);
+            if (number == first)
+                return Reply::held(Reply::json(profileAnswer(number, true, QStringLiteral("Margaret Ellison"), {})));
+            return Reply::json(profileAnswer(number, true, QStringLiteral("Daniel Okafor"), {}));
+        });
+        std::unique_ptr<FakeSipCall> earlier = f.ringIn(QStringLiteral("c-1"), first);
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        sip::SipCallEvent ended;
+        ended.state = sip::SipCallState::Failed;
+        ended.originator = sip::SipOriginator::Remote;
+        f.sipUa->listener->callStateChanged(earlier.get(), ended);
+        QTRY_VERIFY(!call()->incomingCallAlert());
+
+        std::unique_ptr<FakeSipCall> ringing = f.ringIn(QStringLiteral("c-2"), next);
+        QTRY_VERIFY(f.controller->crmCallerProfile());
+        QCOMPARE(f.controller->crmCallerProfile()->contactName, QStringLiteral("Daniel Okafor"));
+
+        QSignalSpy dialling(f.controller, &QuorvexController::diallingChanged);
+        f.service->releaseHeld();
+        QTRY_VERIFY(!dialling.isEmpty()); // the earlier look-up has landed
+        QCOMPARE(f.controller->crmCallerProfile()->contactName, QStringLiteral("Daniel Okafor"));
+        QCOMPARE(call()->incomingCallAlert()->callerNumber, next);
+        QCOMPARE(call()->incomingCallAlert()->callerName, QStringLiteral("Daniel Okafor"));
+    }
+
     void failedLookupKeepsTheProfile()
     {
         f.signIn(makeJwt(3600));

@@ -540,6 +540,43 @@ private Q_SLOTS:
         QVERIFY(!f.controller->liveOps()->multilingualAnalytics());
     }
 
+    // Fetches that overlap: an answer that lands after a newer fetch's snapshot was taken
+    // leaves it in place (and still notifies); whichever of two held answers lands first,
+    // the newer fetch's snapshot is the one held.
+    void olderAnswerNeverReplacesANewerSnapshot()
+    {
+        signInAndSettle();
+        answer("GET", QStringLiteral("/api/dashboard/stats"), 200, R"({"watchdog":{"status":"HEALTHY"}})");
+        int served = 0;
+        f.service->on("GET", QStringLiteral("/api/callcenter/live"), [&served](const RecordedRequest&) {
+            ++served;
+            if (served == 1)
+                return Reply::held(Reply::json(Json{{"slaThresholdSec", 30}}));
+            return Reply::json(Json{{"slaThresholdSec", 90}});
+        });
+        QCoro::Task<void> older = f.controller->liveOps()->fetchLiveOps();
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
+        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 90);
+        QSignalSpy liveOpsChanged(f.controller->liveOps(), &LiveOpsArea::changed);
+        f.service->releaseHeld();
+        QCoro::waitFor(older);
+        QCOMPARE(liveOpsChanged.size(), 1);
+        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 90);
+
+        served = 0;
+        QCoro::Task<void> first = f.controller->liveOps()->fetchLiveOps();
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        f.service->on("GET", QStringLiteral("/api/callcenter/live"),
+                      Reply::held(Reply::json(Json{{"slaThresholdSec", 120}})));
+        QCoro::Task<void> second = f.controller->liveOps()->fetchLiveOps();
+        QTRY_COMPARE(f.service->heldCount(), 2);
+        f.service->releaseHeld();
+        QCoro::waitFor(first);
+        QCoro::waitFor(second);
+        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 120);
+    }
+
     // A snapshot that lands after sign-out is dropped.
     void lateSnapshotIsDropped()
     {

@@ -10,6 +10,7 @@
 #include "services/realtime_socket_io.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 using namespace quorvex;
@@ -71,6 +72,10 @@ private:
         QTRY_COMPARE(threadReads(), 1);
         QTRY_COMPARE(unreadReads(), 2); // the refresh's and the connection's
     }
+
+    // Waits until no unread-count read runs (the sign-in's may still): from here each event
+    // that counts starts a read of its own, or marks the one running stale.
+    void settleUnreadReads() { QCoro::waitFor(f.controller->fetchTeamUnread()); }
 
     int threadReads() const { return f.service->countOf("GET", QStringLiteral("/api/messages/threads")); }
     int unreadReads() const { return f.service->countOf("GET", QStringLiteral("/api/team/unread")); }
@@ -195,6 +200,71 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), 0);
     }
 
+    // However often the service announces one call, it rings once; another call rings.
+    void anAnnouncedCallRingsOnce()
+    {
+        signInConnected();
+        const Json announcement{{"extension_number", "1002"}, {"caller_number", "+15550100"}, {"call_uuid", "c-77"}};
+        for (int i = 0; i < 5; ++i)
+            route(QStringLiteral("mobile:incoming_call"), announcement);
+        Json another = announcement;
+        another["call_uuid"] = "c-78";
+        route(QStringLiteral("mobile:incoming_call"), another);
+        // The second call's ring comes after every repeat of the first was routed.
+        QTRY_COMPARE(shown(kCallNotice), 2);
+        QCOMPARE(f.tones->count(kRing), 2);
+    }
+
+    // Names from the socket are the sender's to choose: shown without control or direction
+    // characters and cut to a line; the number stays as it came.
+    void namesFromTheSocketAreBounded()
+    {
+        signInConnected();
+        const QString hostile = QStringLiteral("Ann \u202Egnp.exe") + QChar(0) + QString(300000, QLatin1Char('x'));
+        const QString shown = (QStringLiteral("Ann gnp.exe") + QString(100, QLatin1Char('x'))).left(64) + QStringLiteral("…");
+        route(QStringLiteral("mobile:incoming_call"),
+              Json{{"extension_number", "1002"}, {"caller_number", "+15550100"}, {"caller_name", json::str(hostile)}});
+        QTRY_VERIFY(f.notifications->visible.contains(kCallNotice));
+        QCOMPARE(f.notifications->visible.value(kCallNotice).title, QStringLiteral("Incoming Call • +15550100"));
+        QCOMPARE(f.notifications->visible.value(kCallNotice).body, shown + QStringLiteral(" → Ext 1002"));
+
+        Json message = fromColleague();
+        message["sender_name"] = json::str(hostile);
+        route(QStringLiteral("team:message"), chatMessage(message));
+        const int id = CallAlertService::chatNotificationId(QStringLiteral("room_ops"));
+        QTRY_VERIFY(f.notifications->visible.contains(id));
+        QCOMPARE(f.notifications->visible.value(id).title, shown);
+    }
+
+    // A flood of staff-chat events: one unread read at a time (and one more for what came
+    // meanwhile), and the room's notifications folded into one at a time, the latest last.
+    void aFloodOfStaffChatIsCoalesced()
+    {
+        Timing::set(Delay::ChatNoticeFold, 300ms);
+        signInConnected();
+        settleUnreadReads();
+        const int readsBefore = unreadReads();
+        const int id = CallAlertService::chatNotificationId(QStringLiteral("room_ops"));
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::held(Reply::json(Json{{"unread_total", 9}})));
+        const int messages = 200;
+        QElapsedTimer flood;
+        flood.start();
+        for (int i = 0; i < messages; ++i)
+            f.service->pushEvent(QStringLiteral("team:message"), chatMessage(fromColleague(json::str(QStringLiteral("Line %1").arg(i)))));
+        QTRY_COMPARE_WITH_TIMEOUT(f.notifications->visible.value(id).body, QStringLiteral("Line %1").arg(messages - 1), 20000);
+        // At most one notification per fold window, and the first at once.
+        const int windows = int(flood.elapsed() / 300) + 2;
+        QVERIFY2(shown(id) <= windows, qPrintable(QStringLiteral("%1 notifications").arg(shown(id))));
+
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCOMPARE(unreadReads(), readsBefore + 1);
+        // The read in flight lands; the events that came meanwhile ask for exactly one more.
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 11}}));
+        f.service->releaseHeld();
+        QTRY_COMPARE(f.controller->teamUnreadTotal(), 11);
+        QCOMPARE(unreadReads(), readsBefore + 2);
+    }
+
     void announcedRingEndsWithoutAnInvite()
     {
         Timing::set(Delay::SipTransactionTimeout, 250ms);
@@ -254,6 +324,8 @@ private Q_SLOTS:
                                                    << Json{{"invited_extensions", Json::array()}, {"participant_count", "7"}}
                                                    << true << "quorvex_group" << 1002 << "" << 7
                                                    << "Invited by Ext  to Agora Group Room ";
+        QTest::newRow("negative count") << "1002" << Json{{"participant_count", -5}} << true << "quorvex_group"
+                                        << 1002 << "" << 0 << "Invited by Ext  to Agora Group Room ";
         QTest::newRow("fractional count") << "1002" << Json{{"participant_count", 4.5}} << true << "quorvex_group"
                                           << 1002 << "" << 3 << "Invited by Ext  to Agora Group Room ";
         QTest::newRow("count as a word") << "1002" << Json{{"participant_count", "seven"}} << true << "quorvex_group"
@@ -384,6 +456,8 @@ private Q_SLOTS:
         QFETCH(QString, event);
         QFETCH(bool, countsUnread);
         signInConnected();
+        settleUnreadReads();
+        const int before = unreadReads();
         QList<Json> events;
         TeamEventFeed::Subscription listening = f.controller->teamEvents().listen([&events](const Json& e) { events << e; });
         const Json data = {{"room_id", "room_ops"}, {"user_id", "usr_hygienist"}, {"presence", "online"}};
@@ -391,13 +465,13 @@ private Q_SLOTS:
         QCOMPARE(events.size(), 2);
         QCOMPARE(eventName(events.first()), event);
         QCOMPARE(json::dump(json::objectAt(events.first(), "data")), json::dump(data));
-        // The marker is counted in any case; once a later event's read of the live
-        // operations arrived, no further count follows.
-        QTRY_COMPARE(unreadReads(), countsUnread ? 4 : 3);
+        // The marker is counted in any case: it starts a read, or marks the event's stale.
+        // Once a later event's read of the live operations arrived, no further count follows.
+        QTRY_COMPARE(unreadReads(), before + (countsUnread ? 2 : 1));
         const int liveReads = f.service->countOf("GET", QStringLiteral("/api/callcenter/live"));
         f.service->pushEvent(QStringLiteral("calls:update"), Json::object());
         QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/callcenter/live")) > liveReads);
-        QCOMPARE(unreadReads(), countsUnread ? 4 : 3);
+        QCOMPARE(unreadReads(), before + (countsUnread ? 2 : 1));
     }
 
     void otherEventsAreNotPublished()
@@ -454,12 +528,14 @@ private Q_SLOTS:
         signInConnected();
         if (!openRoom.isEmpty())
             f.controller->setOpenTeamRoomId(openRoom);
+        settleUnreadReads();
+        const int before = unreadReads();
         QStringList names;
         TeamEventFeed::Subscription listening = f.controller->teamEvents().listen([&names](const Json& e) { names << eventName(e); });
         route(QStringLiteral("team:message"), data);
         // Published and counted whatever follows.
         QCOMPARE(names.first(), QStringLiteral("team:message"));
-        QTRY_COMPARE(unreadReads(), 4);
+        QTRY_COMPARE(unreadReads(), before + 2);
         const int id = CallAlertService::chatNotificationId(QStringLiteral("room_ops"));
         if (!notifies) {
             QCOMPARE(shown(id), 0);
@@ -481,6 +557,7 @@ private Q_SLOTS:
         QTest::newRow("text") << 200 << Json{{"unread_total", "5"}} << 5;
         QTest::newRow("word") << 200 << Json{{"unread_total", "five"}} << 0;
         QTest::newRow("fraction") << 200 << Json{{"unread_total", 2.5}} << 0;
+        QTest::newRow("negative") << 200 << Json{{"unread_total", -3}} << 0;
         QTest::newRow("absent") << 200 << Json::object() << 0;
         QTest::newRow("refused") << 503 << Json{{"unread_total", 5}} << 9;
         QTest::newRow("created is not read") << 201 << Json{{"unread_total", 5}} << 9;
@@ -496,6 +573,31 @@ private Q_SLOTS:
         f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(status, answer));
         QCoro::waitFor(f.controller->fetchTeamUnread());
         QTEST(f.controller->teamUnreadTotal(), "total");
+    }
+
+    // Callers asking while one read is out (a page's refresh, the sign-in's, a chat event)
+    // all return once it has ended; none is left waiting.
+    void everyCallerDuringOneReadReturns()
+    {
+        signInConnected();
+        f.settleRefreshReads();
+        settleUnreadReads();
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::held(Reply::json(Json{{"unread_total", 3}})));
+        int returned = 0;
+        const auto ask = [this, &returned]() -> QCoro::Task<void> {
+            co_await f.controller->fetchTeamUnread();
+            ++returned;
+        };
+        QCoro::Task<void> first = ask();
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCoro::Task<void> second = ask();
+        QCoro::Task<void> third = ask();
+        QCoro::Task<void> fourth = ask();
+        QCOMPARE(returned, 0);
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 3}}));
+        f.service->releaseHeld();
+        QTRY_COMPARE(returned, 4);
+        QCOMPARE(f.controller->teamUnreadTotal(), 3);
     }
 
     void unreadTotalUnchangedNotifiesNobody()

@@ -106,12 +106,13 @@ private Q_SLOTS:
                                         << true;
         QTest::newRow("503 html") << 503 << QByteArray("<html/>") << false << "Authentication error (503) from {base}."
                                   << true;
-        QTest::newRow("200 html") << 200 << QByteArray("<html/>") << false
-                                  << "Unable to reach {base}. Check gateway URL or network." << false;
+        // The service answered: it was reached, but what it said cannot be read.
+        const QString unreadable = QStringLiteral("The service at {base} answered with something unreadable. Check gateway URL.");
+        QTest::newRow("200 html") << 200 << QByteArray("<html/>") << false << unreadable << false;
         // Nesting no service record has: refused as unreadable, and nothing walks it.
         QTest::newRow("200 nested 100000 deep")
             << 200 << QByteArray("{\"token\":\"t\",\"user\":") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
-            << false << "Unable to reach {base}. Check gateway URL or network." << false;
+            << false << unreadable << false;
         QTest::newRow("200 no token") << 200 << QByteArray("{\"user\":{}}") << false
                                       << "The server did not return a session. Please try again." << true;
         QTest::newRow("time-out") << 0 << QByteArray() << true << "Unable to reach {base}. Check gateway URL or network."

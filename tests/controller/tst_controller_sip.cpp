@@ -288,6 +288,36 @@ private Q_SLOTS:
         QCOMPARE(f.controller->sipEngine()->lastConnectParams()->iceServers, f.controller->iceServers());
     }
 
+    // The TURN credentials of one company are not the next user's: sign-out forgets them,
+    // so a next user whose own read fails registers with the defaults.
+    void signOutForgetsTheIceServers()
+    {
+        const QString ice = QStringLiteral("/api/webrtc/ice-config");
+        f.service->on("GET", ice,
+                      Reply::json(Json{{"iceServers", Json::array({Json{{"urls", "turn:relay.northwind.test:3478"},
+                                                                        {"username", "nw-user"},
+                                                                        {"credential", "nw-secret"}}})}}));
+        signInRegistered();
+        QCOMPARE(f.controller->sipEngine()->lastConnectParams()->iceServers.first().value(QStringLiteral("credential")),
+                 QStringLiteral("nw-secret"));
+        const QList<sip::SipIceServer> defaults = SipState::defaultIceServers();
+        QCoro::waitFor(f.controller->logout());
+        QCOMPARE(f.controller->iceServers(), defaults);
+
+        f.service->on("GET", ice, Reply::json(500, Json{{"error", "ICE config unavailable"}}));
+        Json other = sampleUser(QStringLiteral("owner@contoso.test"), QStringLiteral("admin"));
+        other["tenant_name"] = "Contoso";
+        other["tenant_id"] = "tnt_2";
+        f.signIn(makeJwt(3600), QStringLiteral("refresh-2"), true, other);
+        // The hub load registers once more when it ends: the read comes once or twice.
+        QTRY_VERIFY(f.service->countOf("GET", ice) >= 2);
+        const auto connectedWith = [this] {
+            const auto params = f.controller->sipEngine()->lastConnectParams();
+            return params ? params->iceServers : QList<sip::SipIceServer>();
+        };
+        QTRY_COMPARE(connectedWith(), defaults);
+    }
+
     void ownCredentialsWithoutAUsableSection()
     {
         // "sip" that is neither an object nor absent gives no credentials: the user's password

@@ -122,6 +122,21 @@ private Q_SLOTS:
         // No direction in a section means sendrecv.
         QCOMPARE(sdpDirection(text, u"video"), MediaDirection::SendRecv);
     }
+
+    // Each section names the SSRC it sends, once, in its own section (a bundled one too).
+    void ssrcIsNamedInItsSection()
+    {
+        const QString text = QStringLiteral("v=0\r\ns=-\r\nt=0 0\r\nm=audio 9 RTP/AVP 0\r\na=sendrecv\r\n"
+                                            "m=video 0 UDP/TLS/RTP/SAVPF 96\r\na=bundle-only\r\na=rtpmap:96 VP8/90000\r\n");
+        const QString named = sdp::withSsrc(sdp::withSsrc(text, QStringLiteral("video"), 22, QStringLiteral("me")),
+                                            QStringLiteral("audio"), 11, QStringLiteral("me"));
+        QVERIFY(named.contains(QLatin1String("a=sendrecv\r\na=ssrc:11 cname:me\r\nm=video")));
+        QVERIFY(named.endsWith(QLatin1String("a=rtpmap:96 VP8/90000\r\na=ssrc:22 cname:me\r\n")));
+        // A section that names one keeps it; a rejected one gets none.
+        QCOMPARE(sdp::withSsrc(named, QStringLiteral("audio"), 33, QStringLiteral("me")), named);
+        const QString rejected = offer(QStringLiteral("m=audio 0 RTP/AVP 0"), QString());
+        QCOMPARE(sdp::withSsrc(rejected, QStringLiteral("audio"), 11, QStringLiteral("me")), rejected);
+    }
 };
 
 QUORVEX_TEST_MAIN(TestMediaSdp)

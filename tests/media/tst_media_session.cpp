@@ -557,6 +557,49 @@ private Q_SLOTS:
         QVERIFY(!renderer.hasVideo());
     }
 
+    // Which m-line a received stream belongs to comes from the a=ssrc lines: without them
+    // webrtcbin gives every stream to the first (audio) section, so the video, when it
+    // arrived first, took the audio's receive pad, and a later re-offer was answered with
+    // the audio rejected. Here the caller's microphone is stopped before the answer, so
+    // only video ever reaches b. Our SDP names each section's SSRC; a far side's may not.
+    void videoArrivingFirstKeepsTheAudioNegotiable_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("our SDP") << true;
+        QTest::newRow("a peer that names no SSRC") << false;
+    }
+    void videoArrivingFirstKeepsTheAudioNegotiable()
+    {
+        QFETCH(bool, named);
+        const auto relay = [named](QString sdp) {
+            if (!named)
+                sdp.remove(QRegularExpression(QStringLiteral("a=ssrc:[^\r\n]*\r\n")));
+            return sdp;
+        };
+        const QString audio = QStringLiteral("audio");
+        Peer a = makePeer(kToneA, kToneB, quiet(QStringLiteral("auto"), true));
+        Peer b = makePeer(kToneB, kToneA, quiet(QStringLiteral("auto"), true));
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(!offer.isEmpty());
+        QCOMPARE(offer.contains(QLatin1String("a=ssrc:")), true);
+        a.session->localStream()->audioTracks().first()->stop();
+        const QString answer = QCoro::waitFor(b.session->createAnswer(relay(offer)));
+        QVERIFY2(!answer.isEmpty(), qPrintable(b.session->lastError()));
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(relay(answer))));
+        QTRY_VERIFY_WITH_TIMEOUT(b.session->remoteStream()->videoTracks().size() == 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.session->remoteStream()->videoTracks().first()->frameCount() > 3, 8000);
+
+        // A hold from the caller, then a re-offer from the callee: the audio stays.
+        const QString hold = QCoro::waitFor(a.session->createOffer(MediaDirection::SendOnly));
+        const QString held = QCoro::waitFor(b.session->createAnswer(relay(hold)));
+        QVERIFY(sdp::hasMedia(held, audio));
+        QVERIFY2(QCoro::waitFor(a.session->setRemoteAnswer(relay(held))), qPrintable(a.session->lastError()));
+        const QString reoffer = QCoro::waitFor(b.session->createOffer());
+        const QString reanswer = QCoro::waitFor(a.session->createAnswer(relay(reoffer)));
+        QVERIFY(sdp::hasMedia(reanswer, audio));
+        QVERIFY(QCoro::waitFor(b.session->setRemoteAnswer(relay(reanswer))));
+    }
+
     void audioOutputCanBeSwitched()
     {
         Peer a = makePeer(kToneA, kToneB, quiet());

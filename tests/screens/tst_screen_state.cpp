@@ -6,6 +6,7 @@
 #include "controller/controller_fixture.h"
 #include "controller/liveops_area.h"
 #include "screens/calling/incoming_call_banner_state.h"
+#include "screens/ops/dashboard_tab_state.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/shell/workspace_shell_state.h"
 #include "support/test_main.h"
@@ -83,6 +84,9 @@ private Q_SLOTS:
         QTest::newRow("the Me tab") << StateFactory([] { return new SettingsTabState; });
         QTest::newRow("the shell") << StateFactory([] { return new WorkspaceShellState; });
         QTest::newRow("the incoming-call banner") << StateFactory([] { return new IncomingCallBannerState; });
+        // Home shows the merged call list, which the live-operations area holds: a poll
+        // reaches its list model, which reports no change, and nothing else.
+        QTest::newRow("Home") << StateFactory([] { return new DashboardTabState; });
     }
     void liveOperationsPollWakesOnlyItsReaders()
     {

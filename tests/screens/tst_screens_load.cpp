@@ -5,6 +5,10 @@
 // binding that throws on the first frame, fails here.
 
 #include "controller/controller_fixture.h"
+#include "models/record_list_model.h"
+#include "screens/pbx/ivr_form_sheet_state.h"
+#include "models/ai_models.h"
+#include "screens/team/team_chat_records.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 
@@ -143,12 +147,68 @@ private Q_SLOTS:
                 item.calleeId = QStringLiteral("1002");
                 item.durationSec = 94;
                 initial.insert(name, QVariant::fromValue(item));
+            } else if (type == QLatin1String("pbxExtension")) {
+                PbxExtension extension;
+                extension.id = QStringLiteral("ext_1001");
+                extension.extensionNumber = QStringLiteral("1001");
+                extension.callerIdName = QStringLiteral("Avery Admin");
+                extension.domain = QStringLiteral("sip.sample.test");
+                extension.sipPassword = QStringLiteral("sip-1001-secret");
+                initial.insert(name, QVariant::fromValue(extension));
+            } else if (type == QLatin1String("RecordListModel")) {
+                // The companies of a form's chips.
+                auto* companies = new RecordListModelOf<TenantBilling>("id", host.get());
+                TenantBilling company;
+                company.id = QStringLiteral("tnt_1");
+                company.companyName = QStringLiteral("Northwind");
+                companies->setRecords({company});
+                initial.insert(name, QVariant::fromValue<QObject*>(companies));
+            } else if (type == QLatin1String("MenuKey")) {
+                initial.insert(name, QVariant::fromValue<QObject*>(
+                                         new MenuKey(QStringLiteral("1"), QStringLiteral("queue"), QString(), host.get())));
             } else if (type == QLatin1String("activeSoftphoneCall")) {
                 ActiveSoftphoneCall call;
                 call.callUuid = QStringLiteral("sip_1");
                 call.label = QStringLiteral("Dana Cole");
                 call.number = QStringLiteral("+15550100");
                 initial.insert(name, QVariant::fromValue(call));
+            } else if (type == QLatin1String("aiToolApprovalItem")) {
+                AiToolApprovalItem item;
+                item.status = QStringLiteral("pending_approval");
+                initial.insert(name, QVariant::fromValue(item));
+            } else if (type == QLatin1String("aiHandoffItem")) {
+                AiHandoffItem item;
+                item.state = QStringLiteral("handoff_requested");
+                initial.insert(name, QVariant::fromValue(item));
+            } else if (type == QLatin1String("aiLeadItem")) {
+                initial.insert(name, QVariant::fromValue(AiLeadItem{}));
+            } else if (type == QLatin1String("date")) {
+                initial.insert(name, QDateTime(QDate(2026, 1, 5), QTime(10, 0)));
+            } else if (type == QLatin1String("teamChatMessage")) {
+                TeamChatMessage message;
+                message.id = QStringLiteral("tm_1");
+                message.roomId = QStringLiteral("room_1");
+                message.senderId = QStringLiteral("usr_1008");
+                message.senderName = QStringLiteral("Priya Shah");
+                message.body = QStringLiteral("Chair 3 is free for the 2:30 cleaning.");
+                initial.insert(name, QVariant::fromValue(message));
+            } else if (type == QLatin1String("liveCallItem")) {
+                LiveCallItem call;
+                call.uuid = QStringLiteral("live-1");
+                call.caller = QStringLiteral("+13125550142");
+                call.agent = QStringLiteral("1002");
+                call.queueOrTrunk = QStringLiteral("Front Desk");
+                call.state = QStringLiteral("WAITING");
+                call.priority = QStringLiteral("VIP");
+                initial.insert(name, QVariant::fromValue(call));
+            } else if (type == QLatin1String("agentPresence")) {
+                AgentPresence agent;
+                agent.extension = QStringLiteral("1002");
+                agent.name = QStringLiteral("Sam Agent");
+                agent.department = QStringLiteral("Front Desk");
+                agent.status = QStringLiteral("On Call (Inbound)");
+                agent.activeTarget = QStringLiteral("Maria Lopez");
+                initial.insert(name, QVariant::fromValue(agent));
             } else {
                 QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
             }

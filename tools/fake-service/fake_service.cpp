@@ -75,12 +75,14 @@ FakeService::FakeService(QObject* parent)
             if (ws->requestUrl().hasQuery())
                 target += QLatin1Char('?') + ws->requestUrl().query(QUrl::FullyEncoded);
             m_wsTargets.append(target);
+            m_targetOf.insert(ws, target);
             connect(ws, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
                 m_wsReceived.append(text);
                 Q_EMIT webSocketMessage(text);
             });
             connect(ws, &QWebSocket::disconnected, this, [this, ws] {
                 m_webSockets.removeAll(ws);
+                m_targetOf.remove(ws);
                 ws->deleteLater();
                 Q_EMIT webSocketClosed();
             });
@@ -182,6 +184,17 @@ void FakeService::pushEvent(const QString& event, const Json& data)
     frame["event"] = event.toStdString();
     frame["data"] = data;
     sendText(QString::fromUtf8(quorvex::json::dump(frame)));
+}
+
+void FakeService::pushEventTo(const std::function<bool(const QString& target)>& accept, const QString& event, const Json& data)
+{
+    Json frame = Json::object();
+    frame["event"] = event.toStdString();
+    frame["data"] = data;
+    const QString text = QString::fromUtf8(quorvex::json::dump(frame));
+    for (QWebSocket* ws : std::as_const(m_webSockets))
+        if (accept(m_targetOf.value(ws)))
+            ws->sendTextMessage(text);
 }
 
 void FakeService::dropWebSockets()

@@ -2,6 +2,7 @@
 
 #include "models/json.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -96,6 +97,8 @@ public:
     void sendText(const QString& text);            // to every open WebSocket
     void sendBinary(const QByteArray& data);
     void pushEvent(const QString& event, const Json& data);
+    // To the open WebSockets whose upgrade target (path and query) `accept` takes.
+    void pushEventTo(const std::function<bool(const QString& target)>& accept, const QString& event, const Json& data);
     void dropWebSockets();                          // the server closes them
     void stopListening();                           // refuse new connections
     bool resumeListening();
@@ -139,6 +142,7 @@ private:
     QList<HeldAnswer> m_held;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<QWebSocket*> m_webSockets;
+    QHash<QWebSocket*, QString> m_targetOf; // each open socket's upgrade target
     QList<QPointer<QTcpSocket>> m_upgrading; // handed to the WebSocket server
     QStringList m_wsTargets;
     QStringList m_wsReceived;

@@ -107,11 +107,19 @@ Json shown(const Kind& kind, Json row, const Json& user)
     return row;
 }
 
-Json* findRow(Json& list, const QString& id)
+// A company's administrators see its own rows and those of no company; the platform
+// administrator sees every company's.
+bool visibleTo(const Json& row, const Json& user)
+{
+    const QString tenant = textOf(row, "tenant_id");
+    return tenant.isEmpty() || allowed(Access::SuperAdmin, user) || tenant == textOf(user, "tenant_id");
+}
+
+Json* findRow(Json& list, const QString& id, const Json& user)
 {
     for (auto& row : list)
         if (textOf(row, "id") == id)
-            return &row;
+            return visibleTo(row, user) ? &row : nullptr;
     return nullptr;
 }
 
@@ -149,11 +157,12 @@ Reply listRows(const Kind& kind, AdminArea& area, const Json& user)
         return forbidden(kind.reads);
     const Json& list = area.lists[kind.key];
     // Rows go out as they are when nothing of them is hidden from this user.
-    if (!kind.secret && allowed(Access::Admin, user))
+    if (!kind.secret && allowed(Access::SuperAdmin, user))
         return Reply::json(list);
     Json out = Json::array();
     for (const auto& row : list)
-        out.push_back(shown(kind, row, user));
+        if (visibleTo(row, user))
+            out.push_back(shown(kind, row, user));
     return Reply::json(out);
 }
 
@@ -180,6 +189,15 @@ Reply createRow(const Kind& kind, AdminArea& area, const Json& user, const Json&
         row["tenant_id"] = textOf(user, "tenant_id").toStdString();
     if (!json::get(row, "status") && QLatin1String(kind.key) != QLatin1String("carrier_trunks"))
         row["status"] = "active";
+    // A new extension signs in to its company's SIP domain, as the others of the company do.
+    if (QLatin1String(kind.key) == QLatin1String("extensions"))
+        for (const auto& other : list)
+            if (textOf(other, "tenant_id") == textOf(row, "tenant_id")) {
+                for (const char* key : {"domain", "company_name"})
+                    if (!json::get(row, key) && json::get(other, key))
+                        row[key] = *json::get(other, key);
+                break;
+            }
     // Only the platform administrator prices inbound minutes.
     if (QLatin1String(kind.key) == QLatin1String("dids") && !allowed(Access::SuperAdmin, user))
         row.erase("inbound_rate_per_min");
@@ -193,7 +211,7 @@ Reply updateRow(const Kind& kind, SampleState& state, AdminArea& area, const Jso
     if (!allowed(kind.writes, user))
         return forbidden(kind.writes);
     Json& list = area.lists[kind.key];
-    Json* row = findRow(list, id);
+    Json* row = findRow(list, id, user);
     if (!row)
         return error(404, QStringLiteral("That entry no longer exists."));
     if (!body.is_object())
@@ -217,7 +235,7 @@ Reply deleteRow(const Kind& kind, AdminArea& area, const Json& user, const QStri
         return forbidden(kind.writes);
     Json& list = area.lists[kind.key];
     for (auto it = list.begin(); it != list.end(); ++it)
-        if (textOf(*it, "id") == id) {
+        if (textOf(*it, "id") == id && visibleTo(*it, user)) {
             list.erase(it);
             return Reply::json(Json{{"ok", true}});
         }
@@ -226,7 +244,7 @@ Reply deleteRow(const Kind& kind, AdminArea& area, const Json& user, const QStri
 
 Reply setFeatures(AdminArea& area, const Json& user, const QString& id, const Json& body)
 {
-    Json* row = findRow(area.lists["extensions"], id);
+    Json* row = findRow(area.lists["extensions"], id, user);
     if (!row)
         return error(404, QStringLiteral("That extension no longer exists."));
     // People may change their own call features; administrators anyone's.
@@ -247,7 +265,7 @@ Reply setHoliday(AdminArea& area, const Json& user, const QString& id, const Jso
 {
     if (!allowed(Access::Admin, user))
         return forbidden(Access::Admin);
-    Json* row = findRow(area.lists["time_conditions"], id);
+    Json* row = findRow(area.lists["time_conditions"], id, user);
     if (!row)
         return error(404, QStringLiteral("Those opening hours no longer exist."));
     const Json* mode = json::get(body, "holiday_mode");

@@ -647,7 +647,9 @@ void install(testing::FakeService& service, SampleState& state)
     route("PUT", "/api/callcenter/sla-config", [area](const RecordedRequest& r, const Json& user) {
         if (!isAdmin(user))
             return error(403, QStringLiteral("Only supervisors can change the SLA threshold."));
-        const Json* seconds = json::get(r.json(), "threshold_sec");
+        // The body is held first: the key's pointer points into it.
+        const Json body = r.json();
+        const Json* seconds = json::get(body, "threshold_sec");
         const qint64 value = _asInt(seconds, 0);
         if (!seconds || !seconds->is_number_integer() || value < 10 || value > 1800)
             return error(422, QStringLiteral("Choose a threshold between 10 seconds and 30 minutes."));

@@ -1,11 +1,8 @@
-// The sample tenant's staff chat and messages inbox: colleagues who are not signed in post
-// into the staff chat every so often (a "team:message" on the realtime socket, counted
-// unread for everyone else), and the SMS, WhatsApp and internal threads with their read,
-// send, start and AI-suggested-reply routes. Seed data in data/realtime.json.
+// The sample tenant's messages inbox: the SMS, WhatsApp and internal threads with their
+// read, send, start and AI-suggested-reply routes. Seed data in data/realtime.json. (The
+// staff chat is sample_team_chat.cpp.)
 
 #include "sample-service/sample_service.h"
-
-#include <QTimer>
 
 #include <memory>
 
@@ -21,8 +18,6 @@ const QString kThreads = QStringLiteral("/api/messages/threads");
 struct RealtimeArea {
     Json seed;
     Json threads = Json::array();
-    std::map<std::string, int> teamUnread; // user id -> unread staff-chat messages
-    int nextMessage = 0;
     int nextId = 1;
     int nextReply = 0;
 };
@@ -49,22 +44,6 @@ Json listEntry(const Json& thread)
 void addMessage(Json& thread, const char* direction, const QString& body)
 {
     thread["messages"].push_back(Json{{"direction", direction}, {"body", s(body)}});
-}
-
-// A colleague's line in the staff chat, pushed to every open socket.
-void postColleagueMessage(testing::FakeService& service, const SampleState& state, RealtimeArea& area)
-{
-    const Json& lines = area.seed["colleague_messages"];
-    if (lines.empty())
-        return;
-    const Json& line = lines[size_t(area.nextMessage++) % lines.size()];
-    for (const Json& user : state.users)
-        ++area.teamUnread[s(_textAt(user, "id"))];
-    Json message = line;
-    message["id"] = "msg_" + std::to_string(area.nextId++);
-    message["kind"] = "user";
-    service.pushEvent(QStringLiteral("team:message"),
-                      Json{{"room_id", area.seed["team_room"]}, {"muted", false}, {"message", message}});
 }
 
 Reply threadRoute(RealtimeArea& area, const RecordedRequest& r)
@@ -101,15 +80,6 @@ void install(testing::FakeService& service, SampleState& state)
     area->seed = loadData(QStringLiteral("realtime.json"));
     area->threads = json::arrayAt(area->seed, "threads");
 
-    auto* timer = new QTimer(&service);
-    QObject::connect(timer, &QTimer::timeout, &service,
-                     [&service, &state, area] { postColleagueMessage(service, state, *area); });
-    timer->start(int(_asInt(json::get(area->seed, "message_every_ms"), 45000)));
-
-    service.on("GET", QStringLiteral("/api/team/unread"),
-               signedIn(state, [area](const RecordedRequest&, const Json& user) {
-                   return Reply::json(Json{{"unread_total", area->teamUnread[s(_textAt(user, "id"))]}});
-               }));
     service.on("GET", kThreads, signedIn(state, [area](const RecordedRequest&, const Json&) {
                    Json list = Json::array();
                    for (const Json& thread : area->threads)

@@ -6,8 +6,10 @@
 //   quorvex-screenshots <output folder>
 
 #include "config/timing.h"
+#include "controller/admin_area.h"
 #include "controller/api_service.h"
 #include "controller/billing_area.h"
+#include "controller/liveops_area.h"
 #include "controller/controller_platform.h"
 #include "media/media_factory.h"
 #include "media/media_runtime.h"
@@ -22,12 +24,18 @@
 #include "screens/ops/audio_recording_preview_sheet_state.h"
 #include "screens/ops/recording_qa_library_sheet_state.h"
 #include "screens/ops/reports_tab_state.h"
+#include "screens/pbx/extension_credentials_sheet_state.h"
+#include "screens/pbx/extension_form_sheet_state.h"
+#include "screens/pbx/ivr_form_sheet_state.h"
 #include "screens/settings/active_devices_sheet_state.h"
 #include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
 #include "screens/shell/call_forwarding_sheet_state.h"
 #include "screens/softphone/softphone_settings_sheet_state.h"
+#include "screens/team/advanced_ops_sheet_state.h"
+#include "screens/team/ai_control_sheet_state.h"
+#include "screens/team/team_chat_sheet_state.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 #include "services/webrtc_call_media.h"
@@ -40,6 +48,7 @@
 #include "support/qml_harness.h"
 #include "support/sip_test_phone.h"
 #include "support/test_main.h"
+#include "widgets/ui_kit.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -65,6 +74,8 @@ struct Account {
 };
 const Account kAgent{"agent@sample.quorvex.test", "sample-agent-1"};
 const Account kAdmin{"admin@sample.quorvex.test", "sample-admin-1"};
+const Account kSuper{"super@sample.quorvex.test", "sample-super-1"};
+const Account kReseller{"reseller@sample.quorvex.test", "sample-reseller-1"};
 
 // The state a root scene is rendered in, reached through the controller's own operations.
 enum class Phase { Splash, SignIn, SignUp, Workspace, Locked };
@@ -200,6 +211,49 @@ std::unique_ptr<QuorvexController> signedInController(const char* mode, const Ac
         return nullptr;
     return controller;
 }
+
+// One page alone in a window of the theme and size, over a controller signed in to a
+// fresh sample tenant served here, so what a scene changes stays in its own tenant.
+struct PageStage {
+    SampleTenant tenant;
+    std::unique_ptr<QuorvexController> controller;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+
+    // `qml`: an ApplicationWindow with `required property QuorvexController controller`.
+    // False (with a line on stderr) when the tenant, the sign-in or the page failed.
+    bool open(const char* mode, const Account& account, const QByteArray& qml, const Size& size, int settleMs)
+    {
+        forgetEverything();
+        if (!tenant.serve()) {
+            std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
+            return false;
+        }
+        controller = signedInController(mode, account);
+        if (!controller)
+            return false;
+        QTest::qWait(settleMs); // the refresh's reads land
+        engine = testing::makeQmlEngine();
+        engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
+        root.reset(testing::createQml(*engine, qml,
+                                      {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
+                                       {QStringLiteral("width"), size.width},
+                                       {QStringLiteral("height"), size.height}}));
+        window = qobject_cast<QQuickWindow*>(root.get());
+        if (!window)
+            return false;
+        testing::showAndWait(window);
+        return true;
+    }
+    ~PageStage()
+    {
+        if (window)
+            window->hide();
+        root.reset();
+        QTest::qWait(50); // what the controller started lands before it goes
+    }
+};
 
 // The registrar answers: the phone status reads "Online".
 void reportRegistered()
@@ -376,6 +430,187 @@ QList<RootScene> callScenes()
     };
 }
 
+// ---- The administration sheets -------------------------------------------------------------
+
+// An administration sheet opened over the shell as the PBX pages open it, through
+// `PbxSheets.<opener>(context, controller, argument)`, once the phone system is loaded.
+QObject* openPbxSheet(const Stage& stage, const char* opener, const QVariant& argument = QVariant())
+{
+    QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
+    if (!shell || !waitFor([&] { return !stage.controller->admin()->pbxHubLoading() && !stage.controller->admin()->extensions().isEmpty(); }, 5000))
+        return nullptr;
+    // Through QML: a singleton of QML files is known to the engine by name only once imported.
+    QQmlComponent component(qmlEngine(shell));
+    component.setData("import QtQuick\nimport Quorvex\nQtObject { function open(opener, context, controller, argument) {"
+                      " return PbxSheets[opener](context, controller, argument); } }",
+                      QUrl());
+    std::unique_ptr<QObject> sheets(component.create());
+    QVariant made;
+    if (!sheets
+        || !QMetaObject::invokeMethod(sheets.get(), "open", Q_RETURN_ARG(QVariant, made),
+                                      Q_ARG(QVariant, QString::fromLatin1(opener)),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(shell)),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(stage.controller)), Q_ARG(QVariant, argument)))
+        return nullptr;
+    QObject* sheet = qvariant_cast<QObject*>(made);
+    waitFor([sheet] { return sheet && sheet->property("opened").toBool(); }, 3000);
+    return sheet;
+}
+
+template <class T>
+QVariant pbxRecord(const QList<T>& list, const QString& id)
+{
+    for (const T& record : list)
+        if (record.id == id)
+            return QVariant::fromValue(record);
+    return {};
+}
+
+// Scrolls the form so that the item named `name` is in view.
+void revealInSheet(const Stage& stage, const char* name)
+{
+    if (QQuickItem* item = findNamed(stage.window, QString::fromLatin1(name)))
+        UiKit::reveal(item, 40);
+}
+
+QList<RootScene> pbxScenes()
+{
+    return {
+        {"extension-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Dana Cole"));
+             form->setCallerId(QStringLiteral("+13125550142"));
+             form->setRecordingPolicy(QStringLiteral("on_demand"));
+             return true;
+         }},
+        {"extension-sheet-new-company", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             waitFor([&] { return stage.controller->billing()->tenants().size() > 1; }, 5000);
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->chooseTenant(QStringLiteral("tnt_riverside"));
+             form->setName(QStringLiteral("Dr. Felix Osei"));
+             return true;
+         }},
+        {"extension-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet",
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1006")));
+             return sheet && sheet->findChild<ExtensionFormSheetState*>();
+         }},
+        {"extension-sheet-edit-advanced", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet",
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1031")));
+             if (!sheet || !sheet->findChild<ExtensionFormSheetState*>())
+                 return false;
+             if (QQuickItem* advanced = findNamed(stage.window, QStringLiteral("extensionAdvanced")))
+                 advanced->setProperty("open", true);
+             QTest::qWait(100);
+             revealInSheet(stage, "extensionDelete");
+             return true;
+         }},
+        // The service refuses the number: the sheet stays with what was typed.
+        {"extension-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Dana Cole"));
+             form->setNumber(QStringLiteral("1002"));
+             form->save();
+             waitFor([form] { return !form->saving(); }, 5000);
+             return true;
+         }},
+        {"extension-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Dana Cole"));
+             form->setPassword(QStringLiteral("dana12"));
+             form->save();
+             return true;
+         }},
+        {"sign-in-details", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet",
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1002")));
+             return sheet && sheet->findChild<ExtensionCredentialsSheetState*>();
+         }},
+        // After a reset: the new password in clear and the answer under the button.
+        {"sign-in-details-reset", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet",
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1013")));
+             auto* details = sheet ? sheet->findChild<ExtensionCredentialsSheetState*>() : nullptr;
+             if (!details)
+                 return false;
+             details->resetPassword();
+             return waitFor([details] { return !details->resetting() && !details->result().isEmpty(); }, 5000);
+         }},
+        // The service sent no password and the extension has no PIN.
+        {"sign-in-details-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QVariant lobby = pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1035"));
+             if (!lobby.isValid())
+                 return false;
+             PbxExtension extension = lobby.value<PbxExtension>();
+             extension.sipPassword.clear();
+             QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet", QVariant::fromValue(extension));
+             return sheet != nullptr;
+         }},
+        {"ivr-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showIvrFormSheet");
+             auto* form = sheet ? sheet->findChild<IvrFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Holiday Menu"));
+             form->setSoundFile(QStringLiteral("ivr/northwind-holiday.wav"));
+             form->keys()->at(0)->setTarget(QStringLiteral("1001"));
+             form->addKey();
+             form->pickAction(form->keys()->at(1), QStringLiteral("voicemail"));
+             form->keys()->at(1)->setTarget(QStringLiteral("1001"));
+             form->addKey();
+             form->pickAction(form->keys()->at(2), QStringLiteral("transfer"));
+             form->keys()->at(2)->setTarget(QStringLiteral("+13125550911"));
+             return true;
+         }},
+        {"ivr-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showIvrFormSheet",
+                                           pbxRecord(stage.controller->admin()->ivrs(), QStringLiteral("ivr_main")));
+             if (!sheet || !sheet->findChild<IvrFormSheetState*>())
+                 return false;
+             QTest::qWait(100);
+             revealInSheet(stage, "keyCard2");
+             return true;
+         }},
+        {"ivr-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, "showIvrFormSheet",
+                                           pbxRecord(stage.controller->admin()->ivrs(), QStringLiteral("ivr_billing")));
+             auto* form = sheet ? sheet->findChild<IvrFormSheetState*>() : nullptr;
+             if (!form)
+                 return false;
+             form->pickKey(form->keys()->at(3), QStringLiteral("1"));
+             form->save();
+             QTest::qWait(100);
+             revealInSheet(stage, "keyCard3");
+             return true;
+         }},
+    };
+}
+
 // The program's main window (Main.qml) over a new controller in the theme, at the size.
 // Members go in reverse order: the window before the controller.
 struct MainStage {
@@ -404,7 +639,7 @@ MainStage mainStage(const char* mode, const Size& size)
 
 // The operations screens' scenes: the reports page with its call history, the AI summary
 // and the recording preview over it, and the recording library with a recording's detail.
-namespace ops {
+namespace reports {
 
 // The reports page, shown and filled.
 QQuickItem* reportsPage(const Stage& stage)
@@ -526,7 +761,7 @@ QList<RootScene> scenes()
     };
 }
 
-} // namespace ops
+} // namespace reports
 
 // Takes the controller to the scene's phase; the window already shows it.
 bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, const Account& account, bool registers)
@@ -558,6 +793,142 @@ bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, con
     if (phase == Phase::Locked)
         controller->lockAppNow();
     return true;
+}
+
+// ---- the staff chat ----
+
+// The staff chat over the shell, opened through the one table of openers as the Me tab's
+// "Staff chat" row opens it; its first reload has landed.
+TeamChatSheetState* openTeamChat(const Stage& stage)
+{
+    QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
+    if (!shell)
+        return nullptr;
+    QQmlComponent component(qmlEngine(shell));
+    component.setData("import QtQuick\nimport Quorvex\nQtObject { function open(context, controller) {"
+                      " return SheetOpeners.open(SheetCatalog.TeamChat, context, controller, {}); } }",
+                      QUrl());
+    std::unique_ptr<QObject> opener(component.create(qmlContext(shell)));
+    QVariant sheet;
+    if (!opener
+        || !QMetaObject::invokeMethod(opener.get(), "open", Q_RETURN_ARG(QVariant, sheet),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(shell)),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(stage.controller))))
+        return nullptr;
+    QObject* popup = qvariant_cast<QObject*>(sheet);
+    auto* chat = popup ? qvariant_cast<TeamChatSheetState*>(popup->property("chat")) : nullptr;
+    if (!chat || !waitFor([chat] { return !chat->loading(); }, 5000))
+        return nullptr;
+    return chat;
+}
+
+// The staff chat with one of the sample rooms open, at its newest message.
+TeamChatSheetState* openTeamRoom(const Stage& stage, const char* roomId)
+{
+    TeamChatSheetState* chat = openTeamChat(stage);
+    if (!chat)
+        return nullptr;
+    for (const TeamChatRoom& room : chat->rooms()) {
+        if (room.id != QLatin1String(roomId))
+            continue;
+        chat->openRoom(room);
+        if (!waitFor([chat] { return !chat->opening(); }, 5000))
+            return nullptr;
+        QTest::qWait(300); // at the end of the list
+        return chat;
+    }
+    std::fprintf(stderr, "no sample room %s\n", roomId);
+    return nullptr;
+}
+
+// The staff chat: rooms, a group room with a colleague typing and a reply being written, a
+// direct room with a long link, a right-to-left room, the older-messages button, the
+// picker for a direct chat and for a group, the message menu, and the empty and blocked
+// states.
+QList<RootScene> teamChatScenes()
+{
+    return {
+        {"team-chat-rooms", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) { return openTeamChat(stage) != nullptr; }},
+        {"team-chat-group-room", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             TeamChatSheetState* chat = openTeamRoom(stage, "room_downtown");
+             if (!chat)
+                 return false;
+             stage.service->pushEvent(QStringLiteral("team:typing"),
+                                      Json{{"room_id", "room_downtown"}, {"user_id", "usr_1008"}, {"name", "Priya Shah"}});
+             stage.service->pushEvent(QStringLiteral("team:typing"),
+                                      Json{{"room_id", "room_downtown"}, {"user_id", "usr_1009"}, {"name", "Tom Alvarez"}});
+             for (const TeamChatMessage& message : chat->messages())
+                 if (message.senderId == QStringLiteral("usr_1006"))
+                     chat->replyTo(message);
+             chat->setDraft(QStringLiteral("I'll let them know"));
+             return true;
+         }},
+        {"team-chat-direct-room", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) { return openTeamRoom(stage, "room_dm_agent_priya") != nullptr; }},
+        {"team-chat-rtl-room", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             TeamChatSheetState* chat = openTeamRoom(stage, "room_dm_agent_layla");
+             if (!chat || chat->messages().isEmpty())
+                 return false;
+             chat->replyTo(chat->messages().constFirst());
+             return true;
+         }},
+        {"team-chat-older", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             if (!openTeamRoom(stage, "room_dm_agent_priya"))
+                 return false;
+             // Scrolled to the top: "Load earlier messages" above the first message.
+             QQuickItem* list = findNamed(stage.window, QStringLiteral("teamChatMessages"));
+             if (!list || !QMetaObject::invokeMethod(list, "positionViewAtBeginning"))
+                 return false;
+             QTest::qWait(100);
+             list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+             return true;
+         }},
+        {"team-chat-people", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             TeamChatSheetState* chat = openTeamChat(stage);
+             if (!chat)
+                 return false;
+             chat->showPeople();
+             return true;
+         }},
+        {"team-chat-new-group", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             TeamChatSheetState* chat = openTeamChat(stage);
+             if (!chat)
+                 return false;
+             chat->showGroup();
+             chat->setGroupName(QStringLiteral("Lakeside move"));
+             chat->toggleSelected(QStringLiteral("usr_1008"));
+             chat->toggleSelected(QStringLiteral("usr_1011"));
+             return true;
+         }},
+        {"team-chat-menu", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             if (!openTeamRoom(stage, "room_downtown"))
+                 return false;
+             // The user's own newest message: reply and delete.
+             QQuickItem* own = nullptr;
+             for (QQuickItem* bubble : testing::findItems(stage.window, QStringLiteral("teamChatBubble")))
+                 if (bubble->property("own").toBool() && bubble->isVisible())
+                     own = bubble;
+             const QList<QQuickItem*> taps = own ? testing::findItems(stage.window, QStringLiteral("teamChatBubbleTap")) : QList<QQuickItem*>();
+             for (QQuickItem* tap : taps) {
+                 if (own->isAncestorOf(tap)) {
+                     testing::clickItem(stage.window, tap);
+                     return true;
+                 }
+             }
+             return false;
+         }},
+        {"team-chat-empty", Phase::Workspace, 900, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) { return openTeamChat(stage) != nullptr; }},
+        {"team-chat-blocked", Phase::Workspace, 900, {kWide, kNarrow}, kReseller,
+         [](const Stage& stage) { return openTeamChat(stage) != nullptr; }},
+    };
 }
 
 // The workspace shell's scenes.
@@ -904,6 +1275,251 @@ QList<MeScene> meScenes()
     };
 }
 
+// An application window in the theme over the controller, `size` large, holding `body`
+// (QML with `w` the window); shown. Its window is null when the QML does not load.
+struct SceneWindow {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+};
+
+SceneWindow sceneWindow(const char* mode, QuorvexController* controller, const Size& size, const QByteArray& body)
+{
+    SceneWindow shown;
+    shown.engine = testing::makeQmlEngine();
+    shown.engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
+    shown.root.reset(testing::createQml(*shown.engine,
+                                        "ApplicationWindow { id: w; color: QuorvexTheme.palette.background\n"
+                                        " required property QuorvexController controller\n" + body + " }",
+                                        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
+                                         {QStringLiteral("width"), size.width},
+                                         {QStringLiteral("height"), size.height}}));
+    shown.window = qobject_cast<QQuickWindow*>(shown.root.get());
+    if (shown.window)
+        testing::showAndWait(shown.window);
+    return shown;
+}
+
+// The AI control sheet and the advanced operations console over an empty page, as their
+// opener makes them, signed in as a tenant administrator, the super administrator or an
+// agent; empty and refused reads come from the sample tenant's answers replaced.
+struct TeamScene {
+    const char* name;
+    Account account;
+    const char* opener; // "openAiControl" or "openAdvancedOps"
+    int tab;
+    // Answers replaced before the sheet opens.
+    std::function<void(testing::FakeService&)> answers = {};
+    // Steps once it has loaded; false when the scene cannot be reached.
+    std::function<bool(QQuickWindow*)> steps = {};
+};
+
+// A control of the open sheet pressed, as a user would.
+bool pressNamed(QQuickWindow* window, const char* name)
+{
+    QQuickItem* item = testing::findItem(window, QString::fromLatin1(name));
+    if (!item)
+        return false;
+    QMetaObject::invokeMethod(item, "clicked");
+    return true;
+}
+
+QList<TeamScene> teamScenes()
+{
+    const auto nothingListed = [](testing::FakeService& s) {
+        for (const char* path : {"/api/ai-control/tool-executions", "/api/ai-control/handoffs", "/api/ai-studio/leads"})
+            s.on("GET", QString::fromLatin1(path), testing::Reply::json(Json::array()));
+        s.on("GET", QStringLiteral("/api/ai-control/readiness"), testing::Reply::json(500, Json{{"error", "Readiness probe down."}}));
+    };
+    const auto refused = [](testing::FakeService& s) {
+        s.on("GET", QStringLiteral("/api/noc/diagnostics"), testing::Reply::json(403, Json{{"error", "Super admins only."}}));
+        s.on("GET", QStringLiteral("/api/ai-agents"), testing::Reply::json(Json::array()));
+        s.on("GET", QStringLiteral("/api/ai-studio/crm-logs"), testing::Reply::json(Json::array()));
+        s.on("GET", QStringLiteral("/api/ai-agents/analytics"), testing::Reply::json(403, Json::object()));
+        s.on("GET", QStringLiteral("/api/conferences/*"), testing::Reply::json(Json{{"locked", false}, {"members", Json::array()}}));
+    };
+    const auto scrollToEnd = [](QQuickWindow* w, const char* scroller) {
+        QQuickItem* scroll = testing::findItem(w, QString::fromLatin1(scroller));
+        if (!scroll)
+            return false;
+        scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+        return true;
+    };
+    return {
+        {"ai-approvals-admin", kAdmin, "openAiControl", 0},
+        {"ai-approvals-all", kAdmin, "openAiControl", 0, {},
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AiControlSheetState*>();
+             if (!form)
+                 return false;
+             form->setApprovalFilter(QString());
+             return waitFor([form] { return !form->loading(); }, 5000);
+         }},
+        {"ai-approvals-approved", kAdmin, "openAiControl", 0, {},
+         [](QQuickWindow* w) { return pressNamed(w, "aiApprove") && waitFor([w] { auto* f = w->findChild<AiControlSheetState*>(); return f && !f->busy(); }, 5000); }},
+        {"ai-approvals-agent", kAgent, "openAiControl", 0},
+        {"ai-handoffs", kAgent, "openAiControl", 1, {},
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AiControlSheetState*>();
+             if (!form)
+                 return false;
+             form->togglePacket(QStringLiteral("ho_9001"));
+             return waitFor([form] { return form->hasPacket(QStringLiteral("ho_9001"), form->packetRevision()); }, 5000);
+         }},
+        {"ai-handoffs-brief-missing", kAgent, "openAiControl", 1, {},
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AiControlSheetState*>();
+             if (!form)
+                 return false;
+             form->togglePacket(QStringLiteral("ho_8994"));
+             return waitFor([form] { return !form->flashText().isEmpty(); }, 5000);
+         }},
+        {"ai-leads", kAdmin, "openAiControl", 2},
+        {"ai-status-admin", kAdmin, "openAiControl", 3},
+        {"ai-status-super", kSuper, "openAiControl", 3},
+        {"ai-kill-confirm", kSuper, "openAiControl", 3, {},
+         [](QQuickWindow* w) { return pressNamed(w, "aiKillSwitchButton"); }},
+        {"ai-status-engaged", kAdmin, "openAiControl", 3,
+         [](testing::FakeService& s) {
+             s.on("GET", QStringLiteral("/api/ai-control/readiness"),
+                  testing::Reply::json(Json{{"ready", false}, {"kill_switch", Json{{"engaged", true}}}, {"tool_backlog", Json{{"pending_approvals", 0}}}}));
+         },
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AiControlSheetState*>();
+             return form != nullptr;
+         }},
+        {"ai-empty", kAdmin, "openAiControl", 0, nothingListed},
+        {"ai-empty-status", kSuper, "openAiControl", 3, nothingListed},
+        {"ops-moderator", kAdmin, "openAdvancedOps", 0},
+        {"ops-agents", kAdmin, "openAdvancedOps", 1},
+        {"ops-agents-end", kAdmin, "openAdvancedOps", 1, {},
+         [scrollToEnd](QQuickWindow* w) { return scrollToEnd(w, "advancedOpsScroll"); }},
+        {"ops-noc", kSuper, "openAdvancedOps", 2},
+        {"ops-noc-end", kSuper, "openAdvancedOps", 2, {},
+         [scrollToEnd](QQuickWindow* w) { return scrollToEnd(w, "advancedOpsScroll"); }},
+        {"ops-noc-webhook-refused", kSuper, "openAdvancedOps", 2, {},
+         [](QQuickWindow* w) {
+             auto* form = w->findChild<AdvancedOpsSheetState*>();
+             if (!form)
+                 return false;
+             form->setWebhookUrl(QStringLiteral("http://hooks.northwind-dental.example/noc"));
+             form->sendTestAlert();
+             return true;
+         }},
+        {"ops-noc-refused", kAgent, "openAdvancedOps", 2, refused},
+        {"ops-empty", kAgent, "openAdvancedOps", 1, refused},
+    };
+}
+
+// ---- the operations pages: Home and the call-centre wallboard ----
+
+// A moment with nobody calling: the sample's agents, all free, no call and no breach.
+Json quietLiveOps()
+{
+    const Json seed = sample::loadData(QStringLiteral("liveops.json"));
+    Json agents = Json::array();
+    for (const auto& a : json::arrayAt(seed, "agents"))
+        agents.push_back(Json{{"extension_number", a["extension"]}, {"name", a["name"]},
+                              {"department", a["department"]}, {"status", "available"}, {"calls_handled", 6}});
+    return Json{{"slaPct", 100.0}, {"asrPct", 96.4}, {"avgQueueWaitSec", 0}, {"slaThresholdSec", 45},
+                {"slaBreaches", Json::array()}, {"inboundCalls", Json::array()}, {"outboundCalls", Json::array()},
+                {"agents", agents}};
+}
+
+// The sample's call centre with a caller waiting past the threshold: the threshold is
+// lowered until the service reports a breach.
+bool waitForBreach(QuorvexController* controller)
+{
+    QCoro::waitFor(controller->liveOps()->updateSlaThreshold(10));
+    return waitFor([controller] {
+        if (!controller->liveOps()->liveOps().slaBreaches.isEmpty())
+            return true;
+        QCoro::waitFor(controller->liveOps()->fetchLiveOps());
+        return !controller->liveOps()->liveOps().slaBreaches.isEmpty();
+    }, 30000);
+}
+
+bool clickFirst(QQuickWindow* window, const char* name)
+{
+    QQuickItem* item = testing::findItem(window, QString::fromLatin1(name));
+    if (!item)
+        return false;
+    testing::clickItem(window, item);
+    return true;
+}
+
+QList<RootScene> opsScenes()
+{
+    return {
+        // Home with do-not-disturb on and calls forwarded: both notices.
+        {"ops-home-notices", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QuorvexController::OwnFeatureChange forward;
+             forward.forwardTo = QStringLiteral("+13125550177");
+             QCoro::waitFor(stage.controller->updateMyExtensionFeatures(true, forward));
+             return stage.controller->dndEnabled();
+         }},
+        // No call records and nothing waiting.
+        {"ops-home-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.service->on("GET", QStringLiteral("/api/mobile/calls/sync"),
+                               testing::Reply::json(Json{{"calls", Json::array()}}));
+             stage.service->on("GET", QStringLiteral("/api/messages/threads"),
+                               testing::Reply::json(Json{{"threads", Json::array()}}));
+             stage.service->on("GET", QStringLiteral("/api/voicemails"), testing::Reply::json(Json::array()));
+             stage.service->on("GET", QStringLiteral("/api/team/unread"), testing::Reply::json(Json{{"unread_total", 0}}));
+             QCoro::waitFor(stage.controller->refreshAllData());
+             return stage.controller->liveOps()->cdrs().isEmpty();
+         }},
+        {"ops-wallboard-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(3);
+             return waitForBreach(stage.controller);
+         }},
+        {"ops-wallboard-empty", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.service->on("GET", QStringLiteral("/api/callcenter/live"), testing::Reply::json(quietLiveOps()));
+             QCoro::waitFor(stage.controller->liveOps()->fetchLiveOps());
+             stage.controller->setSelectedTab(3);
+             return true;
+         }},
+        // The wallboard's only failure shown: a supervisor action the service refuses.
+        {"ops-wallboard-action-refused", Phase::Workspace, 600, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.service->on("POST", QStringLiteral("/api/callcenter/supervisor-action"),
+                               testing::Reply::text(503, "{}", "application/json"));
+             stage.controller->setSelectedTab(3);
+             const bool calls = waitFor([&stage] {
+                 return testing::findItem(stage.window, QStringLiteral("superviseListen")) != nullptr;
+             }, 30000);
+             QTest::qWait(400);
+             return calls && clickFirst(stage.window, "superviseListen");
+         }},
+        {"ops-wallboard-sla-dialog", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.controller->setSelectedTab(3);
+             QTest::qWait(400);
+             return clickFirst(stage.window, "slaPillTap");
+         }},
+    };
+}
+
+// The wallboard on its own, as a user who is no administrator sees it (the shell offers
+// it to administrators only): no SLA pill, no supervisor actions.
+struct OpsPageScene {
+    const char* name;
+    // After the page is shown: brings it to the scene; false when it cannot.
+    std::function<bool(QQuickWindow*)> steps = {};
+};
+
+QList<OpsPageScene> opsPageScenes()
+{
+    return {
+        {"ops-wallboard-agent"},
+        {"ops-wallboard-presence-sheet", [](QQuickWindow* window) { return clickFirst(window, "agentRowTap"); }},
+    };
+}
+
 // A page of the workspace on its own, signed in to the sample tenant: the dialer's
 // segments and sheets.
 struct PageScene {
@@ -1052,7 +1668,7 @@ int main(int argc, char** argv)
         {"sign-up", Phase::SignUp, 300},
         {"lock-screen", Phase::Locked, 700},
     };
-    rootScenes << shellScenes() << callScenes() << ops::scenes();
+    rootScenes << shellScenes() << callScenes() << pbxScenes() << teamChatScenes() << opsScenes() << reports::scenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {
@@ -1107,33 +1723,16 @@ int main(int argc, char** argv)
             if (!wanted(scene.name))
                 continue;
             for (const Size& size : {kWide, kNarrow}) {
-                forgetEverything();
-                SampleTenant tenant;
-                if (!tenant.serve()) {
-                    std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
-                    return 1;
-                }
-                std::unique_ptr<QuorvexController> controller = signedInController(mode, kAgent);
-                if (!controller) {
+                PageStage stage;
+                if (!stage.open(mode, kAgent,
+                                "ApplicationWindow { id: w; required property QuorvexController controller\n"
+                                " DialerTab { objectName: \"page\"; anchors.fill: parent; controller: w.controller } }",
+                                size, 500)) {
                     ++failures;
                     continue;
                 }
-                QTest::qWait(500); // the refresh's reads land
-                auto engine = testing::makeQmlEngine();
-                engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
-                std::unique_ptr<QObject> root(testing::createQml(*engine,
-                    "ApplicationWindow { id: w; required property QuorvexController controller\n"
-                    " DialerTab { objectName: \"page\"; anchors.fill: parent; controller: w.controller } }",
-                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())}}));
-                auto* window = qobject_cast<QQuickWindow*>(root.get());
-                if (!window) {
-                    ++failures;
-                    continue;
-                }
-                window->resize(size.width, size.height);
-                testing::showAndWait(window);
-                auto* page = window->findChild<QObject*>(QStringLiteral("page"));
-                auto* dialer = window->findChild<DialerTabState*>();
+                auto* page = stage.window->findChild<QObject*>(QStringLiteral("page"));
+                auto* dialer = stage.window->findChild<DialerTabState*>();
                 if (!page || !dialer) {
                     ++failures;
                     continue;
@@ -1144,11 +1743,33 @@ int main(int argc, char** argv)
                 if (scene.opener)
                     QMetaObject::invokeMethod(page, scene.opener);
                 QTest::qWait(900);
-                if (!save(window, sceneFile(out, scene.name, size, mode)))
+                if (!save(stage.window, sceneFile(out, scene.name, size, mode)))
                     ++failures;
-                window->hide();
-                root.reset();
-                QTest::qWait(50);
+            }
+        }
+
+        // The wallboard as an agent sees it.
+        for (const OpsPageScene& scene : opsPageScenes()) {
+            if (!wanted(scene.name))
+                continue;
+            for (const Size& size : {kWide, kNarrow}) {
+                PageStage stage;
+                if (!stage.open(mode, kAgent,
+                                "ApplicationWindow { id: w; required property QuorvexController controller\n"
+                                " LiveOpsTab { anchors.fill: parent; controller: w.controller } }",
+                                size, 500)) {
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(700); // the page's first fetch lands
+                if (scene.steps && !scene.steps(stage.window)) {
+                    std::fprintf(stderr, "%s: the scene could not be reached\n", scene.name);
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(500);
+                if (!save(stage.window, sceneFile(out, scene.name, size, mode)))
+                    ++failures;
             }
         }
 
@@ -1248,13 +1869,12 @@ int main(int argc, char** argv)
                 ++failures;
         }
 
-        // The Me tab and what it opens, signed in to the sample tenant.
-        for (const MeScene& scene : meScenes()) {
+        // The AI control sheet and the advanced operations console.
+        for (const TeamScene& scene : teamScenes()) {
             if (!wanted(scene.name))
                 continue;
             for (const Size& size : {kWide, kNarrow}) {
                 forgetEverything();
-                // A fresh sample tenant per scene: a scene may turn two-step sign-in on.
                 SampleTenant tenant;
                 if (!tenant.serve()) {
                     std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
@@ -1265,28 +1885,26 @@ int main(int argc, char** argv)
                     ++failures;
                     continue;
                 }
-                QTest::qWait(400); // the refresh's reads land
-                auto engine = testing::makeQmlEngine();
-                engine->singletonInstance<QObject*>(qmlTypeId("Quorvex", 1, 0, "QuorvexTheme"))->setProperty("mode", QString::fromLatin1(mode));
-                std::unique_ptr<QObject> root(testing::createQml(
-                    *engine,
-                    "ApplicationWindow { id: w; color: QuorvexTheme.palette.background\n"
-                    " required property QuorvexController controller\n"
-                    " SettingsTab { objectName: \"meTab\"; anchors.fill: parent; controller: w.controller\n"
-                    "  openForwarding: function () {}\n"
-                    "  openActivity: w.controller.isAdminUser ? null : function () {}\n"
-                    "  onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } } }",
-                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())},
-                     {QStringLiteral("width"), size.width},
-                     {QStringLiteral("height"), size.height}}));
-                auto* window = qobject_cast<QQuickWindow*>(root.get());
+                QTest::qWait(500); // the refresh's reads land, the rooms among them
+                if (scene.answers)
+                    scene.answers(tenant.service);
+                SceneWindow shown = sceneWindow(mode, controller.get(), size,
+                    " function openAiControl(tab) { return TeamSheets.showAiControlSheet(w.contentItem, w.controller, tab); }\n"
+                    " function openAdvancedOps(segment) { return TeamSheets.showAdvancedOpsSheet(w.contentItem, w.controller, segment); }");
+                QQuickWindow* window = shown.window;
                 if (!window) {
                     ++failures;
                     continue;
                 }
-                testing::showAndWait(window);
-                QQuickItem* tab = testing::findItem(window, QStringLiteral("meTab"));
-                if (!tab || !scene.steps(window, tab)) {
+                QVariant sheet;
+                QMetaObject::invokeMethod(window, scene.opener, Q_RETURN_ARG(QVariant, sheet), Q_ARG(QVariant, scene.tab));
+                const bool loaded = waitFor([window] {
+                    auto* ai = window->findChild<AiControlSheetState*>();
+                    auto* ops = window->findChild<AdvancedOpsSheetState*>();
+                    return (ai && !ai->loading()) || (ops && !ops->loading());
+                }, 5000);
+                QTest::qWait(300); // the sheet has risen
+                if (!loaded || (scene.steps && !scene.steps(window))) {
                     std::fprintf(stderr, "%s: the scene could not be reached\n", scene.name);
                     ++failures;
                     continue;
@@ -1295,8 +1913,38 @@ int main(int argc, char** argv)
                 if (!save(window, sceneFile(out, scene.name, size, mode)))
                     ++failures;
                 window->hide();
-                root.reset();
+                shown.root.reset();
                 QTest::qWait(50);
+            }
+        }
+
+        // The Me tab and what it opens, signed in to the sample tenant (a fresh one per
+        // scene: a scene may turn two-step sign-in on).
+        for (const MeScene& scene : meScenes()) {
+            if (!wanted(scene.name))
+                continue;
+            for (const Size& size : {kWide, kNarrow}) {
+                PageStage stage;
+                if (!stage.open(mode, scene.account,
+                                "ApplicationWindow { id: w; color: QuorvexTheme.palette.background\n"
+                                " required property QuorvexController controller\n"
+                                " SettingsTab { objectName: \"meTab\"; anchors.fill: parent; controller: w.controller\n"
+                                "  openForwarding: function () {}\n"
+                                "  openActivity: w.controller.isAdminUser ? null : function () {}\n"
+                                "  onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } } }",
+                                size, 400)) {
+                    ++failures;
+                    continue;
+                }
+                QQuickItem* tab = testing::findItem(stage.window, QStringLiteral("meTab"));
+                if (!tab || !scene.steps(stage.window, tab)) {
+                    std::fprintf(stderr, "%s: the scene could not be reached\n", scene.name);
+                    ++failures;
+                    continue;
+                }
+                QTest::qWait(500);
+                if (!save(stage.window, sceneFile(out, scene.name, size, mode)))
+                    ++failures;
             }
         }
     }

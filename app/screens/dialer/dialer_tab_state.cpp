@@ -5,6 +5,7 @@
 #include "controller/billing_area.h"
 #include "controller/liveops_area.h"
 #include "screens/dialer/dialer_rules.h"
+#include "widgets/call_row.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -369,13 +370,8 @@ void DialerTabState::powerDialContacts()
 
 void DialerTabState::callNumber(const QString& number, const QVariant& label)
 {
-    QuorvexController* c = controller();
-    if (!c)
-        return;
-    if (label.isValid() && !label.isNull())
-        c->startOutboundCall(number, label.toString());
-    else
-        c->startOutboundCall(number);
+    if (QuorvexController* c = controller())
+        c->startOutboundCall(number, CallRowRules::callLabel(label));
 }
 
 // --- extension switcher ---------------------------------------------------------------

@@ -16,6 +16,11 @@ QtObject {
         [SheetCatalog.CrmCaller, (context, controller, args) => CallingSheets.showCrmCallerSheet(
              context, controller, String(args.number ?? ""), String(args.callUuid ?? ""))],
         [SheetCatalog.PhoneSettings, (context, controller, args) => SoftphoneSheets.showSoftphoneSettingsSheet(context, controller)],
+        [SheetCatalog.AiControl, (context, controller, args) => TeamSheets.showAiControlSheet(
+             context, controller, Number(args.initialTab ?? 0))],
+        [SheetCatalog.AdvancedOps, (context, controller, args) => TeamSheets.showAdvancedOpsSheet(
+             context, controller, Number(args.startSegment ?? 0))],
+        [SheetCatalog.TeamChat, (context, controller, args) => TeamSheets.showTeamChatSheet(context, controller)],
         [SheetCatalog.RecordingLibrary, (context, controller, args) => OpsSheets.showRecordingQaLibrarySheet(context, controller)]
     ]
 

@@ -20,6 +20,8 @@ Item {
     readonly property alias content: loader.item
 
     opacity: shown ? 1 : 0
+    // A page on its way out takes no presses or keys while it fades.
+    enabled: shown
     Behavior on opacity { NumberAnimation { duration: UiTiming.pageCrossFade; easing.type: Easing.InOutQuad } }
 
     Loader {

@@ -178,6 +178,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!h.item(QStringLiteral("softphoneSheetTitle")));
     }
 
+    // "Staff chat" counts the unread messages and opens the staff chat; closed, it is gone.
+    void staffChatRowOpensTheChat()
+    {
+        f.service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 4}}));
+        f.service->on("GET", QStringLiteral("/api/team/rooms"), Reply::json(Json{{"rooms", Json::array()}}));
+        f.service->on("GET", QStringLiteral("/api/team/people"), Reply::json(Json{{"people", Json::array()}}));
+        signInAs(QStringLiteral("agent"));
+        QVERIFY(h.show(f.controller, tab(true)));
+        QVERIFY(h.shown(QStringLiteral("teamChatRow")));
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatRowCount")));
+        QVERIFY(h.click(QStringLiteral("teamChatRow")));
+        QTRY_VERIFY(h.window->findChild<QObject*>(QStringLiteral("teamChatSheet")));
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatNoRooms")));
+        QVERIFY(f.service->countOf("GET", QStringLiteral("/api/team/rooms")) >= 1);
+        QVERIFY(h.click(QStringLiteral("teamChatNewChat")));
+        QTRY_COMPARE(h.text(QStringLiteral("teamChatPickerEmpty")), QStringLiteral("No other people in your company yet."));
+        pressKey(h.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!h.window->findChild<QObject*>(QStringLiteral("teamChatSheet")));
+    }
+
     // Registered or not comes from the SIP area; here the phone is not connected.
     void profileAndPhone_data()
     {
@@ -283,6 +303,8 @@ private Q_SLOTS:
         QVERIFY(!h.item(QStringLiteral("appLockRow"))->isEnabled());
         QVERIFY(!h.shown(QStringLiteral("autoLockBlock")));
 
+        // The notice sits over the lower rows until it goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!h.shown(QStringLiteral("floatingNoticeText")), 10000);
         QVERIFY(h.click(QStringLiteral("sensitiveActionsRow")));
         QTRY_VERIFY(f.controller->biometricSensitiveActions());
         QVERIFY(h.click(QStringLiteral("keepSignedInRowSwitch")));

@@ -60,7 +60,12 @@ public:
             return false;
         window->requestActivate();
         shell = findItem(window.get(), QStringLiteral("shellUnderTest"));
-        return shell != nullptr;
+        // Home starts a full refresh as it shows: tests start once it has ended.
+        return shell && QTest::qWaitFor([this] {
+                   QQuickItem* home = item(QStringLiteral("dashboardTab"));
+                   QObject* state = home ? home->property("dashboard").value<QObject*>() : nullptr;
+                   return !state || !state->property("loading").toBool();
+               }, 10000);
     }
 
     void close()

@@ -482,7 +482,7 @@ private Q_SLOTS:
         QVERIFY(waitForLayout(h->window.get()));
         QCOMPARE(page->mapToScene({0, 0}).y(), pageTop);
         QQuickItem* banner = h->item(QStringLiteral("networkHealthBanner"));
-        QCOMPARE(banner->mapToScene({0, 0}).y(), page->mapToScene({0, page->height()}).y());
+        QTRY_COMPARE(banner->mapToScene({0, 0}).y(), page->mapToScene({0, page->height()}).y());
     }
 
     void nothingShowsWithoutAUser()

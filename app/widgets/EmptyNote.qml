@@ -6,13 +6,14 @@ import Quorvex
 Column {
     id: note
     property string iconName: "info"
+    property int iconSize: 30
     required property string title
     required property string message
     readonly property var palette: QuorvexTheme.palette
     spacing: 6
     topPadding: 18
     bottomPadding: 18
-    QuorvexIcon { anchors.horizontalCenter: parent.horizontalCenter; name: note.iconName; size: 30; color: note.palette.textMuted }
+    QuorvexIcon { anchors.horizontalCenter: parent.horizontalCenter; name: note.iconName; size: note.iconSize; color: note.palette.textMuted }
     Text {
         objectName: "emptyNoteTitle"
         width: note.width

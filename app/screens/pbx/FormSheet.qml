@@ -1,0 +1,40 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorvex
+
+// The modal bottom sheet of an administration form: a `BottomSheet` that may grow to the
+// window's full height, holding a `FormSheetBody`. The sheets of the forms are made of it
+// (`ExtensionFormSheet`, `IvrFormSheet` ...) and opened by `PbxSheets`, which closes them
+// and shows the write's answer on the page once they report `finished`.
+BottomSheet {
+    id: sheet
+    property alias title: body.title
+    property alias subtitle: body.subtitle
+    property alias submitLabel: body.submitLabel
+    property alias saving: body.saving
+    property alias error: body.error
+    default property alias groups: body.groups
+    signal submit()
+    // The write went through: the opener closes the sheet and shows the message.
+    signal finished(string message)
+
+    // A floating notice with `message` over the page of `context`, if it is still there;
+    // it stays after the sheet went.
+    function _showActionToast(context, message) {
+        if (context && message !== "")
+            Sheets.showNotice(context, message);
+    }
+
+    maxWidth: 680
+    height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
+
+    // Given to the sheet's content by name: this file's own children would go to `groups`.
+    content: FormSheetBody {
+        id: body
+        objectName: "formSheetBody"
+        title: ""
+        // The window's height less the handle and the sheet's margin.
+        room: (sheet.parent ? sheet.parent.height : 800) - 48
+        onSubmit: sheet.submit()
+    }
+}

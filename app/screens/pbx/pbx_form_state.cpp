@@ -1,0 +1,115 @@
+#include "screens/pbx/pbx_form_state.h"
+
+#include "controller/admin_area.h"
+#include "controller/api_service.h"
+#include "controller/billing_area.h"
+#include "screens/pbx/pbx_form_fields.h"
+
+namespace quorvex {
+
+PbxFormState::PbxFormState(QObject* parent)
+    : ScreenState(parent)
+{
+}
+
+void PbxFormState::controllerReplaced()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_listeners))
+        disconnect(c);
+    m_listeners.clear();
+    QuorvexController* c = controller();
+    if (!c)
+        return;
+    // The lists the destinations, numbers and companies come from, and the user's role.
+    m_listeners.append(connect(c->admin(), &AdminArea::changed, this, &PbxFormState::_listsChanged));
+    m_listeners.append(connect(c->billing(), &BillingArea::changed, this, &PbxFormState::_listsChanged));
+    m_listeners.append(connect(c, &QuorvexController::sessionChanged, this, &PbxFormState::_listsChanged));
+    m_tenants.setRecords(c->billing()->tenants());
+}
+
+void PbxFormState::_listsChanged()
+{
+    if (const BillingArea* area = billing())
+        m_tenants.setRecords(area->tenants());
+    ++m_revision;
+    Q_EMIT changed();
+}
+
+void PbxFormState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (const QuorvexController* c = controller())
+        m_tenant = PbxFormFields::_defaultTenantId(*c);
+    fill();
+    Q_EMIT changed();
+}
+
+void PbxFormState::chooseTenant(const QString& tenantId)
+{
+    // A tap on the chip already chosen resets what goes with the company too.
+    m_tenant = tenantId;
+    tenantChosen();
+    Q_EMIT changed();
+}
+
+bool PbxFormState::showsTenantChips() const
+{
+    return !isEditing() && controller() && controller()->isSuperAdminUser();
+}
+
+QString PbxFormState::scope() const
+{
+    const QuorvexController* c = controller();
+    if (!c || !c->isSuperAdminUser())
+        return {};
+    return isEditing() ? editedTenant() : m_tenant;
+}
+
+QString PbxFormState::submitLabel() const
+{
+    if (saving())
+        return QStringLiteral("Saving…");
+    return isEditing() ? QStringLiteral("Save changes") : addLabel();
+}
+
+void PbxFormState::save()
+{
+    if (saving())
+        return;
+    const QString problem = problemText();
+    if (!problem.isEmpty()) {
+        m_problem = problem;
+        Q_EMIT changed();
+        return;
+    }
+    _send(saveWrite());
+}
+
+void PbxFormState::deleteConfirmed()
+{
+    if (saving() || !isEditing())
+        return;
+    if (Write write = deleteWrite())
+        _send(std::move(write));
+}
+
+void PbxFormState::_send(Write write)
+{
+    m_problem.clear();
+    m_write.run(std::move(write), [this, area = QPointer<AdminArea>(admin())](const QString& message) {
+        // Empty: the session ended meanwhile, and the workspace goes with it.
+        if (message.isEmpty())
+            return;
+        // A failure is the text the area also keeps as its one-shot write failure, taken in
+        // the same turn as the answer: the sheet stays, with what was typed and the text.
+        if (area && area->takeWriteFailure() == message) {
+            m_problem = message;
+            return;
+        }
+        Q_EMIT finished(message);
+    });
+}
+
+} // namespace quorvex

@@ -1,0 +1,714 @@
+#include "screens/team/team_chat_sheet_state.h"
+
+#include "config/timing.h"
+#include "controller/api_service.h"
+#include "screens/team/team_chat_rules.h"
+#include "services/rest_path.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <chrono>
+
+namespace quorvex {
+
+namespace {
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+const QString kRoomsPath = QStringLiteral("/api/team/rooms");
+
+// The two answers of a reload.
+struct Loaded {
+    TeamResponse rooms;
+    TeamResponse people;
+};
+// A write followed, when it went through, by a reload.
+struct WriteThenLoad {
+    TeamResponse write;
+    Loaded load;
+};
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+qint64 nowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Rooms, then colleagues: one after the other.
+QCoro::Task<Loaded> fetchAll(QPointer<QuorvexController> controller)
+{
+    Loaded loaded;
+    if (!controller)
+        co_return loaded;
+    const TeamResponse rooms = co_await controller->teamRequest(kGet, kRoomsPath);
+    loaded.rooms = rooms;
+    if (!controller)
+        co_return loaded;
+    const TeamResponse people = co_await controller->teamRequest(kGet, QStringLiteral("/api/team/people"));
+    loaded.people = people;
+    co_return loaded;
+}
+
+// POST `body` to `path`; when the status is one of `good`, a quiet reload after it.
+QCoro::Task<WriteThenLoad> postThenLoad(QPointer<QuorvexController> controller, QString path, Json body, QList<int> good)
+{
+    WriteThenLoad answer;
+    if (!controller)
+        co_return answer;
+    const TeamResponse written = co_await controller->teamRequest(kPost, path, body);
+    answer.write = written;
+    if (!controller || !good.contains(written.status))
+        co_return answer;
+    const Loaded loaded = co_await fetchAll(controller);
+    answer.load = loaded;
+    co_return answer;
+}
+
+} // namespace
+
+TeamChatSheetState::TeamChatSheetState(QObject* parent)
+    : ScreenState(parent)
+{
+    m_refreshTimer.setInterval(Timing::ms(Delay::ChatRefresh));
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { loadAll(true); });
+    m_typingSweepTimer.setInterval(Timing::ms(Delay::TypingSweep));
+    connect(&m_typingSweepTimer, &QTimer::timeout, this, &TeamChatSheetState::_sweepTyping);
+}
+
+TeamChatSheetState::~TeamChatSheetState() { sheetClosed(); }
+
+void TeamChatSheetState::controllerReplaced()
+{
+    m_events.cancel();
+    disconnect(m_realtimeFollower);
+    m_started = false;
+    _start();
+}
+
+void TeamChatSheetState::_start()
+{
+    QuorvexController* c = controller();
+    if (!c || m_started)
+        return;
+    m_started = true;
+    m_connected = c->realtimeConnected();
+    // The header says whether the realtime socket is connected.
+    m_realtimeFollower = connect(c, &QuorvexController::realtimeChanged, this, [this] {
+        QuorvexController* now = controller();
+        if (!now || now->realtimeConnected() == m_connected)
+            return;
+        m_connected = now->realtimeConnected();
+        Q_EMIT changed();
+    });
+    m_events = c->teamEvents().listen([this](const Json& item) { onEvent(item); });
+    loadAll(false);
+    m_refreshTimer.start();
+    m_typingSweepTimer.start();
+}
+
+void TeamChatSheetState::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    Q_EMIT changed();
+}
+
+void TeamChatSheetState::sheetClosed()
+{
+    m_shown = false;
+    m_refreshTimer.stop();
+    m_typingSweepTimer.stop();
+    m_events.cancel();
+    if (QuorvexController* c = controller())
+        c->setOpenTeamRoomId(std::nullopt);
+}
+
+// ---- what the views read ----
+
+QString TeamChatSheetState::userId() const
+{
+    const QuorvexController* c = controller();
+    return c && c->user() ? c->user()->id : QString();
+}
+
+bool TeamChatSheetState::canLoadOlder() const
+{
+    return m_hasMore && m_room && TeamChatRules::olderCursor(m_messages).has_value();
+}
+
+QString TeamChatSheetState::createGroupLabel() const { return TeamChatRules::createGroupLabel(m_selectedIds.size()); }
+
+QString TeamChatSheetState::pickerEmptyText() const
+{
+    return m_people.isEmpty() ? QStringLiteral("No other people in your company yet.") : QStringLiteral("Nobody matches.");
+}
+
+QString TeamChatSheetState::title() const
+{
+    switch (m_view) {
+    case People:
+        return QStringLiteral("Message a colleague");
+    case Group:
+        return QStringLiteral("New group");
+    case Rooms:
+    case Chat:
+        break;
+    }
+    if (m_view == Chat && m_room)
+        return TeamChatRules::title(*m_room, userId());
+    return QStringLiteral("Staff Chat");
+}
+
+QString TeamChatSheetState::subtitle() const
+{
+    if (m_view == People || m_view == Group)
+        return {};
+    if (m_view == Chat && m_room)
+        return TeamChatRules::roomSubtitle(*m_room, userId());
+    return m_connected ? QStringLiteral("Live") : QStringLiteral("Reconnecting…");
+}
+
+bool TeamChatSheetState::showsBack() const { return m_view == People || m_view == Group || (m_view == Chat && m_room); }
+
+bool TeamChatSheetState::canCall() const
+{
+    if (m_view != Chat || !m_room)
+        return false;
+    const std::optional<TeamChatPerson> person = TeamChatRules::other(*m_room, userId());
+    return person && !person->extension.isEmpty();
+}
+
+QString TeamChatSheetState::callTip() const
+{
+    if (!canCall())
+        return {};
+    return QStringLiteral("Call ") + TeamChatRules::isolate(TeamChatRules::other(*m_room, userId())->name);
+}
+
+QString TeamChatSheetState::typingText() const
+{
+    QStringList names;
+    for (const TypingEntry& entry : m_typing)
+        names.append(entry.name);
+    return TeamChatRules::typingText(names);
+}
+
+QString TeamChatSheetState::replyTitle() const
+{
+    return m_replyTo ? TeamChatRules::replyTitle(*m_replyTo, userId()) : QString();
+}
+
+QString TeamChatSheetState::replyBody() const { return m_replyTo ? TeamChatRules::replyBody(*m_replyTo) : QString(); }
+
+std::optional<QString> TeamChatSheetState::lastMineId() const { return m_lastMineId; }
+
+int TeamChatSheetState::seenCount() const { return m_seenCount; }
+
+// Each bubble reads the count: it is kept with the messages and reads, not worked out per read.
+void TeamChatSheetState::_countSeen() { m_seenCount = TeamChatRules::seenCount(m_messages, m_reads, userId()); }
+
+QString TeamChatSheetState::receiptText() const
+{
+    return TeamChatRules::receiptText(seenCount(), m_room ? m_room->kind : QString());
+}
+
+// ---- fields ----
+
+void TeamChatSheetState::setQuery(const QString& query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    _refreshPicker();
+    Q_EMIT changed();
+}
+
+void TeamChatSheetState::setGroupName(const QString& name)
+{
+    if (m_groupName == name)
+        return;
+    m_groupName = name;
+    Q_EMIT changed();
+}
+
+void TeamChatSheetState::setDraft(const QString& typed)
+{
+    // A message holds at most 4000 characters; the composer shows what is kept.
+    const QString text = typed.left(TeamChatRules::kMaxMessageLength);
+    if (m_draft == text) {
+        if (text.size() != typed.size())
+            Q_EMIT changed();
+        return;
+    }
+    m_draft = text;
+    Q_EMIT changed();
+    // Others see that the user is typing, at most once per spacing.
+    const qint64 now = nowMs();
+    if (m_room && TeamChatRules::typingDue(text, m_lastTypingSentMs, now, Timing::ms(Delay::TypingSendSpacing))) {
+        m_lastTypingSentMs = now;
+        _post(TeamChatRules::roomPath(m_room->id, QStringLiteral("/typing")));
+    }
+}
+
+void TeamChatSheetState::toggleSelected(const QString& personId)
+{
+    if (!m_selectedIds.removeOne(personId))
+        m_selectedIds.append(personId);
+    Q_EMIT changed();
+}
+
+void TeamChatSheetState::replyTo(const TeamChatMessage& message)
+{
+    m_replyTo = message;
+    Q_EMIT changed();
+}
+
+void TeamChatSheetState::clearReply()
+{
+    if (!m_replyTo)
+        return;
+    m_replyTo.reset();
+    Q_EMIT changed();
+}
+
+// ---- views ----
+
+void TeamChatSheetState::showPeople()
+{
+    m_view = People;
+    m_query.clear();
+    _refreshPicker();
+    Q_EMIT changed();
+}
+
+void TeamChatSheetState::showGroup()
+{
+    m_view = Group;
+    m_query.clear();
+    m_selectedIds.clear();
+    _refreshPicker();
+    Q_EMIT changed();
+}
+
+void TeamChatSheetState::back()
+{
+    if (QuorvexController* c = controller())
+        c->setOpenTeamRoomId(std::nullopt);
+    m_room.reset();
+    m_query.clear();
+    m_selectedIds.clear();
+    m_view = Rooms;
+    _refreshPicker();
+    Q_EMIT changed();
+    loadAll(true);
+}
+
+void TeamChatSheetState::callOther()
+{
+    if (!canCall())
+        return;
+    const TeamChatPerson person = *TeamChatRules::other(*m_room, userId());
+    QPointer<QuorvexController> c = controller();
+    // The sheet goes first, whatever becomes of the call.
+    Q_EMIT closeRequested();
+    if (c)
+        c->startOutboundCall(person.extension, person.name);
+}
+
+// ---- reloads ----
+
+void TeamChatSheetState::loadAll(bool quiet)
+{
+    if (!quiet && m_shown && !m_loading) {
+        m_loading = true;
+        Q_EMIT changed();
+    }
+    const quint64 since = m_presenceSeq;
+    m_loads.run([](QuorvexController& c) { return fetchAll(&c); },
+                [this, since](const Loaded& loaded) {
+                    _applyLoad(loaded.rooms, loaded.people);
+                    // Members take again what was heard after this reload was asked.
+                    for (const HeardPresence& heard : std::as_const(m_heardPresence))
+                        if (heard.seq > since)
+                            _applyPresence(heard.id, heard.presence);
+                    if (!m_loads.busy())
+                        m_heardPresence.clear();
+                });
+}
+
+void TeamChatSheetState::_applyLoad(const TeamResponse& rooms, const TeamResponse& people)
+{
+    if (!m_shown)
+        return;
+    m_loading = false;
+    if (rooms.status == 0 || rooms.status == 400 || rooms.status == 403) {
+        m_blockedError = _errorOr(rooms, QStringLiteral("Staff chat is not available for this account."));
+    } else if (rooms.status == 200) {
+        m_blockedError.reset();
+        _setRooms(team_chat::readList<TeamChatRoom>(json::arrayAt(rooms.body, "rooms")));
+    }
+    if (people.status == 200) {
+        m_people = team_chat::readList<TeamChatPerson>(json::arrayAt(people.body, "people"));
+        _refreshPicker();
+    }
+    Q_EMIT changed();
+    _fetchUnread();
+}
+
+void TeamChatSheetState::_setRooms(QList<TeamChatRoom> rooms)
+{
+    m_rooms = std::move(rooms);
+    // The open room follows its new record (mute state, members).
+    if (m_room) {
+        for (const TeamChatRoom& room : std::as_const(m_rooms)) {
+            if (room.id == m_room->id) {
+                m_room = room;
+                break;
+            }
+        }
+    }
+    m_roomsModel.setRecords(m_rooms);
+}
+
+void TeamChatSheetState::_refreshPicker() { m_pickerModel.setRecords(TeamChatRules::pick(m_people, m_query)); }
+
+void TeamChatSheetState::_setMessages(QList<TeamChatMessage> messages)
+{
+    m_messages = std::move(messages);
+    m_lastMineId = TeamChatRules::lastMineId(m_messages, userId());
+    _countSeen();
+    m_messagesModel.setRecords(m_messages);
+}
+
+// ---- a room ----
+
+void TeamChatSheetState::openRoom(const TeamChatRoom& room, bool keepView)
+{
+    if (QuorvexController* c = controller())
+        c->setOpenTeamRoomId(room.id);
+    m_room = room;
+    if (!keepView) {
+        m_view = Chat;
+        _setMessages({});
+        m_reads.clear();
+        _countSeen();
+        m_replyTo.reset();
+        m_typing.clear();
+    }
+    Q_EMIT changed();
+    const QString id = room.id;
+    m_open.run([id](QuorvexController& c) { return c.teamRequest(kGet, TeamChatRules::messagesPath(id)); },
+               [this, id](const TeamResponse& answer) {
+                   // An answer for a room no longer open is dropped.
+                   if (!m_shown || !_isOpenRoom(id))
+                       return;
+                   if (answer.status != 200) {
+                       _toast(_errorOr(answer, QStringLiteral("Could not open this chat")));
+                       return;
+                   }
+                   m_hasMore = _isTrue(json::get(answer.body, "has_more"));
+                   m_reads = team_chat::readsFrom(json::arrayAt(answer.body, "reads"));
+                   _setMessages(team_chat::readList<TeamChatMessage>(json::arrayAt(answer.body, "messages")));
+                   Q_EMIT scrollToEndRequested();
+                   _fetchUnread();
+                   loadAll(true);
+               });
+}
+
+void TeamChatSheetState::loadOlder()
+{
+    if (!m_room || m_messages.isEmpty())
+        return;
+    // Without the oldest message's time there is nothing to page from.
+    const std::optional<QString> cursor = TeamChatRules::olderCursor(m_messages);
+    if (!cursor)
+        return;
+    const QString id = m_room->id;
+    const QString path = TeamChatRules::messagesPath(id, cursor);
+    m_older.run([path](QuorvexController& c) { return c.teamRequest(kGet, path); },
+                [this, id](const TeamResponse& answer) {
+                    // A page of a room the user has left would mix two chats.
+                    if (!m_shown || answer.status != 200 || !_isOpenRoom(id))
+                        return;
+                    QList<TeamChatMessage> all = team_chat::readList<TeamChatMessage>(json::arrayAt(answer.body, "messages"));
+                    const int added = int(all.size());
+                    all.append(m_messages);
+                    m_hasMore = _isTrue(json::get(answer.body, "has_more"));
+                    Q_EMIT olderArriving();
+                    _setMessages(std::move(all));
+                    Q_EMIT olderArrived(added);
+                });
+}
+
+void TeamChatSheetState::send()
+{
+    const QString text = m_draft.trimmed();
+    if (!m_room || text.isEmpty() || m_send.busy())
+        return;
+    Json body = Json::object();
+    body["body"] = json::str(text);
+    body["client_message_id"] = json::str(TeamChatRules::clientMessageId(nowMicros(), userId()));
+    if (m_replyTo)
+        body["reply_to"] = json::str(m_replyTo->id);
+    const QString id = m_room->id;
+    m_send.run([id, body](QuorvexController& c) { return c.teamRequest(kPost, TeamChatRules::messagesPath(id), body); },
+               [this](const TeamResponse& answer) {
+                   if (!m_shown)
+                       return;
+                   if (answer.status != 200 && answer.status != 201) {
+                       _toast(_errorOr(answer, QStringLiteral("Message not sent")));
+                       return;
+                   }
+                   m_draft.clear();
+                   m_replyTo.reset();
+                   const Json* sent = json::get(answer.body, "message");
+                   if (!sent || !sent->is_object())
+                       return;
+                   const TeamChatMessage message = TeamChatMessage::fromJson(*sent);
+                   // Not into another room's list, should the user have moved on meanwhile.
+                   if (!_isOpenRoom(message.roomId))
+                       return;
+                   const bool listed = std::any_of(m_messages.cbegin(), m_messages.cend(),
+                                                   [&](const TeamChatMessage& m) { return m.id == message.id; });
+                   if (!listed) {
+                       QList<TeamChatMessage> all = m_messages;
+                       all.append(message);
+                       _setMessages(std::move(all));
+                   }
+                   Q_EMIT scrollToEndRequested();
+               });
+}
+
+void TeamChatSheetState::deleteMessage(const QString& messageId)
+{
+    const QString path = QStringLiteral("/api/team/messages/") + rest::pathSegment(messageId);
+    m_delete.run([path](QuorvexController& c) { return c.teamRequest(QStringLiteral("DELETE"), path); },
+                 [this](const TeamResponse& answer) {
+                     // The message turns into a deleted one when its update arrives.
+                     if (m_shown && answer.status != 200)
+                         _toast(_errorOr(answer, QStringLiteral("Could not delete")));
+                 });
+}
+
+void TeamChatSheetState::toggleMute()
+{
+    if (!m_room)
+        return;
+    const bool value = !m_room->muted;
+    Json body = Json::object();
+    body["muted"] = value;
+    const QString path = TeamChatRules::roomPath(m_room->id, QStringLiteral("/mute"));
+    m_mute.run([path, body](QuorvexController& c) { return postThenLoad(&c, path, body, {200}); },
+               [this, value](const WriteThenLoad& answer) {
+                   if (!m_shown)
+                       return;
+                   if (answer.write.status != 200) {
+                       _toast(_errorOr(answer.write, QStringLiteral("Could not change the setting")));
+                       return;
+                   }
+                   _applyLoad(answer.load.rooms, answer.load.people);
+                   _fetchUnread();
+                   _toast(value ? QStringLiteral("Chat muted") : QStringLiteral("Chat unmuted"));
+               });
+}
+
+void TeamChatSheetState::createGroup()
+{
+    const QString name = m_groupName.trimmed();
+    if (name.isEmpty()) {
+        _toast(QStringLiteral("Give the group a name"));
+        return;
+    }
+    Json members = Json::array();
+    for (const QString& id : std::as_const(m_selectedIds))
+        members.push_back(json::str(id));
+    Json body = Json::object();
+    body["kind"] = "group";
+    body["name"] = json::str(name);
+    body["member_ids"] = members;
+    m_create.run([body](QuorvexController& c) { return postThenLoad(&c, kRoomsPath, body, {201}); },
+                 [this](const WriteThenLoad& answer) {
+                     if (!m_shown)
+                         return;
+                     if (answer.write.status != 201) {
+                         _toast(_errorOr(answer.write, QStringLiteral("Could not create the group")));
+                         return;
+                     }
+                     m_groupName.clear();
+                     m_selectedIds.clear();
+                     _applyLoad(answer.load.rooms, answer.load.people);
+                     _openListedRoom(team_chat::textForm(json::get(answer.write.body, "room_id")));
+                 });
+}
+
+void TeamChatSheetState::startDm(const TeamChatPerson& person)
+{
+    Json body = Json::object();
+    body["kind"] = "dm";
+    body["user_id"] = json::str(person.id);
+    m_create.run([body](QuorvexController& c) { return postThenLoad(&c, kRoomsPath, body, {200, 201}); },
+                 [this](const WriteThenLoad& answer) {
+                     if (!m_shown)
+                         return;
+                     if (answer.write.status != 200 && answer.write.status != 201) {
+                         _toast(_errorOr(answer.write, QStringLiteral("Could not start the chat")));
+                         return;
+                     }
+                     _applyLoad(answer.load.rooms, answer.load.people);
+                     _openListedRoom(team_chat::textForm(json::get(answer.write.body, "room_id")));
+                 });
+}
+
+void TeamChatSheetState::_openListedRoom(const QString& roomId)
+{
+    // A room the reload did not list stays closed: there is nothing to show of it.
+    for (const TeamChatRoom& room : std::as_const(m_rooms)) {
+        if (room.id == roomId) {
+            openRoom(room);
+            return;
+        }
+    }
+}
+
+// ---- realtime ----
+
+void TeamChatSheetState::onEvent(const Json& item)
+{
+    if (!m_shown)
+        return;
+    const QString event = _textAt(item, "event");
+    const Json data = json::objectAt(item, "data");
+    if (event == QLatin1String("team:presence")) {
+        _onPresence(data);
+    } else if (event == QLatin1String("team:typing")) {
+        const Json* user = json::get(data, "user_id");
+        if (!_isOpenRoom(team_chat::textForm(json::get(data, "room_id"))) || !user || user->is_null())
+            return;
+        const QString userId = json::textForm(*user);
+        const QString name = _asOptStr(json::get(data, "name")).value_or(QStringLiteral("Someone"));
+        const qint64 until = nowMs() + Timing::ms(Delay::TypingShown);
+        auto entry = std::find_if(m_typing.begin(), m_typing.end(), [&](const TypingEntry& e) { return e.userId == userId; });
+        if (entry != m_typing.end()) {
+            entry->name = name;
+            entry->untilMs = until;
+        } else {
+            m_typing.append({userId, name, until});
+        }
+        Q_EMIT changed();
+    } else if (event == QLatin1String("team:read")) {
+        const std::optional<qint64> at = chat_time::parse(team_chat::textForm(json::get(data, "at")));
+        if (!_isOpenRoom(team_chat::textForm(json::get(data, "room_id"))) || !at)
+            return;
+        m_reads.insert(team_chat::textForm(json::get(data, "user_id")), *at);
+        _countSeen();
+        Q_EMIT changed();
+    } else if (event == QLatin1String("team:reconnected")) {
+        loadAll(true);
+        if (m_room)
+            openRoom(*m_room, true);
+    } else if (event == QLatin1String("team:message") || event == QLatin1String("team:update")) {
+        _onMessage(event, data);
+        loadAll(true);
+    } else if (event == QLatin1String("team:room")) {
+        loadAll(true);
+    }
+}
+
+void TeamChatSheetState::_onPresence(const Json& data)
+{
+    const QString id = team_chat::textForm(json::get(data, "user_id"));
+    const QString presence = team_chat::textForm(json::get(data, "presence"));
+    if (m_loads.busy())
+        m_heardPresence.append({++m_presenceSeq, id, presence});
+    _applyPresence(id, presence);
+}
+
+void TeamChatSheetState::_applyPresence(const QString& id, const QString& presence)
+{
+    // A colleague's own "do not disturb" holds against presence events until the next
+    // reload; room members always take the new word.
+    for (TeamChatPerson& person : m_people)
+        if (person.id == id && person.presence != QLatin1String("dnd"))
+            person.presence = presence;
+    const auto update = [&](TeamChatRoom& room) {
+        for (TeamChatPerson& member : room.members)
+            if (member.id == id)
+                member.presence = presence;
+    };
+    for (TeamChatRoom& room : m_rooms)
+        update(room);
+    if (m_room)
+        update(*m_room);
+    m_roomsModel.setRecords(m_rooms);
+    _refreshPicker();
+    Q_EMIT changed();
+}
+
+void TeamChatSheetState::_onMessage(const QString& event, const Json& data)
+{
+    const Json* raw = json::get(data, "message");
+    if (!raw || !raw->is_object())
+        return;
+    const TeamChatMessage message = TeamChatMessage::fromJson(*raw);
+    if (!_isOpenRoom(message.roomId) || m_view != Chat)
+        return;
+    if (message.senderId)
+        m_typing.removeIf([&](const TypingEntry& e) { return e.userId == *message.senderId; });
+    QList<TeamChatMessage> all = m_messages;
+    const auto listed = std::find_if(all.begin(), all.end(), [&](const TeamChatMessage& m) { return m.id == message.id; });
+    if (listed != all.end())
+        *listed = message;
+    else
+        all.append(message);
+    _setMessages(std::move(all));
+    if (event == QLatin1String("team:message") && !message.isFrom(userId())) {
+        // Seen as it arrives: the room is on screen.
+        _post(TeamChatRules::roomPath(message.roomId, QStringLiteral("/read")));
+        _fetchUnread();
+    }
+    Q_EMIT changed();
+    Q_EMIT scrollToEndRequested();
+}
+
+void TeamChatSheetState::_sweepTyping()
+{
+    const qint64 now = nowMs();
+    const bool expired = std::any_of(m_typing.cbegin(), m_typing.cend(), [now](const TypingEntry& e) { return e.untilMs < now; });
+    if (!expired || !m_shown)
+        return;
+    m_typing.removeIf([now](const TypingEntry& e) { return e.untilMs < now; });
+    Q_EMIT changed();
+}
+
+// ---- helpers ----
+
+void TeamChatSheetState::_toast(const QString& text)
+{
+    if (m_shown)
+        Q_EMIT noticeRequested(text);
+}
+
+void TeamChatSheetState::_fetchUnread()
+{
+    // The workspace's badge; the controller keeps it, the sheet only asks.
+    if (QuorvexController* c = controller())
+        c->fetchTeamUnread(); // not awaited
+}
+
+void TeamChatSheetState::_post(const QString& path)
+{
+    // Its answer is ignored, so nothing of the sheet waits for it.
+    if (QuorvexController* c = controller())
+        c->teamRequest(kPost, path); // not awaited
+}
+
+QString TeamChatSheetState::_errorOr(const TeamResponse& response, const QString& fallback)
+{
+    return _asOptStr(json::get(response.body, "error")).value_or(fallback);
+}
+
+} // namespace quorvex
