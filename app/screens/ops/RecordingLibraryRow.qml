@@ -64,7 +64,7 @@ Rectangle {
                 objectName: "libraryLength"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: ReportsRules.fmtDuration(row.record.durationSec)
+                text: OpsFormat.minutesSeconds(row.record.durationSec)
                 textFormat: Text.PlainText
                 color: row.palette.textSecondary
                 font.pixelSize: 12

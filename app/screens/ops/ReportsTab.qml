@@ -74,15 +74,15 @@ Item {
                 spacing: 10
                 Repeater {
                     model: tabState.kpiCards
-                    delegate: ReportKpiCard {
+                    delegate: KpiTile {
                         required property var modelData
-                        objectName: "kpiCard"
-                        width: ReportsRules.kpiTileWidth(column.width)
+                        objectName: "kpi"
+                        width: Math.floor(OpsFormat.kpiTileWidth(column.width))
                         title: modelData.title
                         value: modelData.value
                         caption: modelData.caption
                         tone: modelData.tone
-                        icon: modelData.icon
+                        iconName: modelData.icon
                     }
                 }
             }

@@ -1,5 +1,6 @@
 #include "screens/ops/reports_rules.h"
 
+#include "screens/ops/ops_format.h"
 #include "theme/pbx_palette.h"
 
 #include <QtGlobal>
@@ -9,20 +10,9 @@
 
 namespace quorvex {
 
-double ReportsRules::kpiTileWidth(double available)
-{
-    return available > 520 ? (available - 30) / 4 : (available - 10) / 2;
-}
-
-QString ReportsRules::fmtDuration(qint64 seconds)
-{
-    const qint64 s = std::max<qint64>(0, seconds);
-    return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString ReportsRules::fmtDurationMs(qint64 milliseconds)
 {
-    return fmtDuration(milliseconds / 1000);
+    return OpsFormat::minutesSeconds(milliseconds / 1000);
 }
 
 QString ReportsRules::wholeDollars(double amount)
@@ -71,7 +61,7 @@ QString ReportsRules::leaderSubtitle(const AgentLeaderboardEntry& entry)
     return QStringLiteral("%1 In • %2 Out • ACD %3")
         .arg(entry.inboundAnswered)
         .arg(entry.outboundConnected)
-        .arg(fmtDuration(entry.avgTalkSec));
+        .arg(OpsFormat::minutesSeconds(entry.avgTalkSec));
 }
 
 QString ReportsRules::slaText(const AgentLeaderboardEntry& entry)
@@ -136,7 +126,7 @@ QString ReportsRules::cdrTitle(const CdrRecord& record)
 QString ReportsRules::cdrSubtitle(const CdrRecord& record)
 {
     QString text = record.crmCompany.isEmpty() ? record.companyName : record.crmCompany;
-    text += QStringLiteral(" • ") + fmtDuration(record.billableSec) + QStringLiteral(" • ") + costText(record.cost);
+    text += QStringLiteral(" • ") + OpsFormat::minutesSeconds(record.billableSec) + QStringLiteral(" • ") + costText(record.cost);
     if (record.noteCount >= 1)
         text += QStringLiteral(" • %1 notes").arg(record.noteCount);
     return text;
@@ -185,7 +175,7 @@ QString ReportsRules::summaryText(const std::optional<Json>& answer, const CdrRe
                 return json::textForm(*value);
         }
     }
-    return QStringLiteral("AI call disposition: %1 (%2).").arg(record.disposition, fmtDuration(record.billableSec));
+    return QStringLiteral("AI call disposition: %1 (%2).").arg(record.disposition, OpsFormat::minutesSeconds(record.billableSec));
 }
 
 QStringList ReportsRules::summaryNextSteps(const std::optional<Json>& answer)

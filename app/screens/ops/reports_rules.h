@@ -28,14 +28,7 @@ class ReportsRules : public QObject {
 public:
     using QObject::QObject;
 
-    // One KPI tile's width in a wrapping row with gaps of 10: four to a row above 520,
-    // else two.
-    Q_INVOKABLE static double kpiTileWidth(double available);
-
-    // Whole minutes with at least two digits, ":", seconds with two (75 -> "01:15",
-    // 3725 -> "62:05"); minutes are not folded into hours. Below zero counts as zero.
-    Q_INVOKABLE static QString fmtDuration(qint64 seconds);
-    // The same for a length in milliseconds, whole seconds taken.
+    // `OpsFormat::minutesSeconds` of a length in milliseconds, whole seconds taken.
     Q_INVOKABLE static QString fmtDurationMs(qint64 milliseconds);
 
     // Money rounded to whole units: "$12", "-$50" (never "$-50"); an amount that rounds to

@@ -2,6 +2,7 @@
 
 #include "controller/api_service.h"
 #include "controller/liveops_area.h"
+#include "screens/ops/ops_format.h"
 #include "screens/ops/reports_rules.h"
 #include "theme/pbx_palette.h"
 
@@ -65,7 +66,7 @@ QVariantList ReportsTabState::kpiCards() const
     QVariantList cards;
     cards << card(QStringLiteral("ASR %"), QString::number(s.asrPct, 'f', 1) + QLatin1Char('%'),
                   QStringLiteral("Answer-Seizure Ratio"), StatusTone::good(), QStringLiteral("check_circle"));
-    cards << card(QStringLiteral("ACD (Avg Duration)"), ReportsRules::fmtDuration(s.acdSec),
+    cards << card(QStringLiteral("ACD (Avg Duration)"), OpsFormat::minutesSeconds(s.acdSec),
                   QStringLiteral("%1s avg talk time").arg(s.acdSec), StatusTone::info(), QStringLiteral("timer"));
     if (isAdmin())
         cards << card(QStringLiteral("Net Carrier Profit"), ReportsRules::profitText(s.netCarrierProfit),

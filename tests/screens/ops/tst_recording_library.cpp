@@ -90,16 +90,21 @@ private:
     }
     RecordingTranscriptDetailSheetState* openDetail(int index)
     {
+        // The rows of the load are made and placed by the list's next layout.
         QList<QQuickItem*> shown;
-        for (QQuickItem* i : findItems(h.window.get(), QStringLiteral("libraryRow")))
-            if (i->isVisible())
-                shown << i;
-        std::sort(shown.begin(), shown.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
-        if (index >= shown.size() || !h.click(shown.at(index)))
+        const bool placed = QTest::qWaitFor([&] {
+            shown.clear();
+            for (QQuickItem* i : findItems(h.window.get(), QStringLiteral("libraryRow")))
+                if (i->isVisible())
+                    shown << i;
+            return shown.size() > index;
+        });
+        if (!placed)
             return nullptr;
-        for (int n = 0; n < 200 && !detailSheet(); ++n)
-            QTest::qWait(20);
-        return detailSheet() ? qvariant_cast<RecordingTranscriptDetailSheetState*>(detailSheet()->property("detail")) : nullptr;
+        std::sort(shown.begin(), shown.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        if (!h.click(shown.at(index)) || !QTest::qWaitFor([this] { return detailSheet() != nullptr; }))
+            return nullptr;
+        return qvariant_cast<RecordingTranscriptDetailSheetState*>(detailSheet()->property("detail"));
     }
     QJsonObject lastBody(const QByteArray& method, const QString& path) const
     {
@@ -390,12 +395,19 @@ private Q_SLOTS:
         const QByteArray page = "WorkspacePage { anchors.fill: parent; controller: w.controller; tab: " + QByteArray::number(tab)
             + "; isAdmin: false\n  actions: ({ openForwarding: function () {}, openActivity: function () {} }) }";
         QVERIFY(h.show(f.controller, page, 900, 1000));
-        for (const QString& name : clicks)
-            QTRY_VERIFY2(h.click(name), qPrintable(name));
-        // The library is made over the page and loads its rows.
-        QTRY_VERIFY(h.window->findChild<QObject*>(QStringLiteral("recordingQaLibrarySheet"))
-                    || f.service->countOf("GET", kLibrary) > 0);
-        QTRY_COMPARE(f.service->countOf("GET", kLibrary), 1);
+        // One press each (a press inside QTRY_VERIFY would be made again by its last check).
+        for (const QString& name : clicks) {
+            QTRY_VERIFY2(h.shown(name), qPrintable(name));
+            QVERIFY2(h.click(name), qPrintable(name));
+        }
+        // One library is made over the page and loads its rows once.
+        QObject* sheet = nullptr;
+        QTRY_VERIFY((sheet = h.window->findChild<QObject*>(QStringLiteral("recordingQaLibrarySheet"))));
+        auto* state = qvariant_cast<RecordingQaLibrarySheetState*>(sheet->property("library"));
+        QVERIFY(state);
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(h.window->findChildren<QObject*>(QStringLiteral("recordingQaLibrarySheet")).size(), 1);
+        QCOMPARE(f.service->countOf("GET", kLibrary), 1);
     }
 
     // Keyboard: Tab reaches the search field, refresh and a row; Enter opens the row.

@@ -3,6 +3,7 @@
 // tones, the call row's texts and disposition tones, the AI summary's texts, the QA pills
 // and the playback speeds.
 
+#include "screens/ops/ops_format.h"
 #include "screens/ops/reports_rules.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
@@ -53,7 +54,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
-        QCOMPARE(ReportsRules::fmtDuration(seconds), text);
+        QCOMPARE(OpsFormat::minutesSeconds(seconds), text);
         QCOMPARE(ReportsRules::fmtDurationMs(seconds * 1000 + 999), text);
     }
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
     {
         QFETCH(double, available);
         QFETCH(double, width);
-        QCOMPARE(ReportsRules::kpiTileWidth(available), width);
+        QCOMPARE(OpsFormat::kpiTileWidth(available), width);
     }
 
     // The scale is the largest single count (at least 1); bars keep 8 % at least.

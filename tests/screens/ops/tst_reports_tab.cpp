@@ -5,6 +5,7 @@
 // reaching the player, errors, a record whose id cleans to nothing, call back, and a
 // sheet closed while its fetch is under way.
 
+#include "controller/billing_area.h"
 #include "controller/controller_fixture.h"
 #include "screens/ops/ai_summary_sheet_state.h"
 #include "screens/ops/audio_recording_preview_sheet_state.h"
@@ -312,6 +313,8 @@ private Q_SLOTS:
         QPointer<FakeAudioBytesPlayer> player = f.players.constLast();
         QVERIFY(player);
         QCOMPARE(player->commands, QStringList{QStringLiteral("play 48000")});
+        // The sheet keeps the bytes and the player plays them: one buffer, not two.
+        QVERIFY(!player->bytes.isDetached());
         player->loaded(3000);
         player->playedTo(1500);
         QTRY_COMPARE(h.text(QStringLiteral("previewTotal")), QStringLiteral("00:03"));
@@ -356,9 +359,12 @@ private Q_SLOTS:
         QVERIFY(h.shown(QStringLiteral("previewError")));
         f.service->on("GET", QStringLiteral("/api/recordings/cdr_9"), Reply::held(Reply::json(404, Json::object())));
         QVERIFY(h.click(QStringLiteral("previewPlay")));
-        QTRY_VERIFY(preview->loading());
+        QVERIFY(preview->loading());
         QCOMPARE(preview->error(), QString());
         QVERIFY(!h.enabled(QStringLiteral("previewPlay")));
+        // Released once the service holds it: a release before the request is in would
+        // leave it held until its time-out.
+        QTRY_COMPARE(f.service->heldCount(), 1);
         f.service->releaseHeld();
         QTRY_COMPARE(preview->error(), QStringLiteral("No recording is available for this call."));
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/recordings/cdr_9")), 2);
@@ -394,7 +400,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet("audioRecordingPreviewSheet"));
         QTRY_VERIFY(!player);
         f.service->releaseHeld();
-        QTest::qWait(50);
+        // A read sent after the release is answered after it: by then the late answer has
+        // landed, and nothing of the sheet came back.
+        f.service->on("GET", QStringLiteral("/api/recordings/cdr_1"), Reply::text(200, QByteArray(64, 'a'), "audio/wav"));
+        QVERIFY(QCoro::waitFor(f.controller->billing()->fetchRecordingBytes(QStringLiteral("cdr_1"))));
         QVERIFY(!h.item(QStringLiteral("previewPlay")));
     }
 
