@@ -686,6 +686,9 @@ QObject* openLibrary(const Stage& stage, const QString& query = {})
         return nullptr;
     waitFor([state] { return !state->loading(); }, 8000);
     if (!query.isEmpty()) {
+        // Typed into the field, as a user searches.
+        if (QQuickItem* field = findNamed(stage.window, QStringLiteral("librarySearchInput")))
+            field->setProperty("text", query);
         state->setSearch(query);
         state->loadAll();
         waitFor([state] { return !state->loading(); }, 8000);

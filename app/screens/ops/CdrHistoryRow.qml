@@ -68,6 +68,9 @@ Item {
                 width: parent.width
                 text: ReportsRules.cdrSubtitle(row.record)
                 textFormat: Text.PlainText
+                // Two lines when narrow, so the time and the cost stay in sight.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 color: row.palette.textSecondary
                 font.pixelSize: 11
@@ -81,7 +84,7 @@ Item {
         Row {
             id: buttons
             anchors.right: parent.right
-            anchors.rightMargin: 6
+            anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             IconAction {
                 objectName: "cdrAiSummary"
