@@ -5,6 +5,7 @@
 // on demand, the share link copied to the clipboard, the speed chip, play reaching the
 // player and fetching again from the start, and the player released on close.
 
+#include "controller/billing_area.h"
 #include "controller/controller_fixture.h"
 #include "screens/calling/calling_host.h"
 #include "screens/ops/recording_qa_library_sheet_state.h"
@@ -358,6 +359,36 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("detailClose")));
         QTRY_VERIFY(!detailSheet());
         QTRY_VERIFY(!player);
+    }
+
+    // Closed while the bytes are on their way: the player goes at once and the late answer
+    // plays nothing.
+    void closedDuringTheFetch()
+    {
+        signIn("agent");
+        f.service->on("GET", QStringLiteral("/api/recordings/rec_3"),
+                      Reply::held(Reply::text(200, QByteArray(4000, 'a'), "audio/wav")));
+        RecordingQaLibrarySheetState* state = open();
+        QVERIFY(state);
+        QTRY_VERIFY(!state->loading());
+        RecordingTranscriptDetailSheetState* detailState = openDetail(2);
+        QVERIFY(detailState);
+        QPointer<FakeAudioBytesPlayer> player = f.players.constLast();
+        QVERIFY(player);
+        QVERIFY(h.click(QStringLiteral("rec_play_btn")));
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QVERIFY(h.click(QStringLiteral("detailClose")));
+        QTRY_VERIFY(!detailSheet());
+        QTRY_VERIFY(!player);
+        f.service->releaseHeld();
+        // A read sent after the release is answered after it: the late answer has landed.
+        f.service->on("GET", QStringLiteral("/api/recordings/rec_3"), Reply::text(200, QByteArray(8, 'a'), "audio/wav"));
+        QVERIFY(QCoro::waitFor(f.controller->billing()->fetchRecordingBytes(QStringLiteral("rec_3"))));
+        QVERIFY(!detailSheet());
+        // The library under it is still there and works.
+        QVERIFY(library);
+        QVERIFY(h.click(QStringLiteral("libraryRefresh")));
+        QTRY_VERIFY(!state->loading());
     }
 
     // No audio on the server: said in a notice; the sheet stays usable.
