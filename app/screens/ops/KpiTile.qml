@@ -42,7 +42,7 @@ Rectangle {
                 // A long title ("ACD (Avg Duration)" in a quarter row) gives up a little size
                 // before it loses its end.
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 11
+                minimumPixelSize: 10
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: tile.palette.textSecondary
