@@ -448,6 +448,9 @@ private Q_SLOTS:
         RecordingQaLibrarySheetState* state = open();
         QVERIFY(state);
         QTRY_VERIFY(!state->loading());
+        // The rows of the load are made and placed by the list's next layout.
+        QTRY_VERIFY(!findItems(h.window.get(), QStringLiteral("libraryRowTap")).isEmpty());
+        QVERIFY(h.laidOut());
         QVERIFY(tabTo(h.window.get(), QStringLiteral("policySwitch")));
         QVERIFY(tabTo(h.window.get(), QStringLiteral("libraryRowTap")));
         pressKey(h.window.get(), Qt::Key_Return);
