@@ -656,7 +656,10 @@ QCoro::Task<std::optional<QByteArray>> BillingArea::fetchRecordingBytes(QString 
     // Without an id the address would be the recordings list itself.
     if (id.isEmpty())
         co_return std::nullopt;
-    const rest::Operation operation = billingOp("fetchRecordingBytes", 20s);
+    rest::Operation operation = billingOp("fetchRecordingBytes", 20s);
+    // An hour's call recorded as 16 kHz 16-bit WAV is about 115 MB: far above the limit of
+    // other answers, which would refuse any long call's recording.
+    operation.maxAnswerBytes = 128 * 1024 * 1024;
     const QUrl url = m_context._url(QStringLiteral("/api/recordings/") + id);
     std::optional<QByteArray> bytes = co_await fetchAudioBytes(m_context._session(), url, operation);
     co_return bytes;

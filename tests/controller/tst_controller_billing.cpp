@@ -388,6 +388,17 @@ private Q_SLOTS:
         QCOMPARE(requestsUnder(QStringLiteral("/api/recordings/")), 0);
     }
 
+    // A long call's recording is larger than any other answer may be; it is still read whole.
+    void longRecordingsAreRead()
+    {
+        const QByteArray audio(24 * 1024 * 1024, 'a');
+        f.service->on("GET", QStringLiteral("/api/recordings/long_call"), Reply::text(200, audio, "audio/wav"));
+        const std::optional<QByteArray> bytes =
+            QCoro::waitFor(f.controller->billing()->fetchRecordingBytes(QStringLiteral("long_call")));
+        QVERIFY(bytes);
+        QCOMPARE(bytes->size(), audio.size());
+    }
+
     void emptyTenantAnswerKeepsTenantsButReadsTheLedger()
     {
         answerWith(f, "GET", QStringLiteral("/api/tenants"), 200, R"([{"id":"t1"},{"id":"t2"}])");

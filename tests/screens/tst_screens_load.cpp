@@ -141,6 +141,14 @@ private Q_SLOTS:
                 record.disposition = QStringLiteral("NO_ANSWER");
                 record.createdAt = QStringLiteral("2026-01-05T10:00:00Z");
                 initial.insert(name, QVariant::fromValue(record));
+            } else if (type == QLatin1String("recordingLibraryItem")) {
+                RecordingLibraryItem item;
+                item.callUuid = QStringLiteral("rec_1");
+                item.direction = QStringLiteral("inbound");
+                item.callerId = QStringLiteral("+15550100");
+                item.calleeId = QStringLiteral("1002");
+                item.durationSec = 94;
+                initial.insert(name, QVariant::fromValue(item));
             } else if (type == QLatin1String("pbxExtension")) {
                 PbxExtension extension;
                 extension.id = QStringLiteral("ext_1001");

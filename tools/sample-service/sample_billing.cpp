@@ -258,7 +258,8 @@ void installRecordings(testing::FakeService& service, SampleState& state, std::s
         for (const auto& item : area->data["recordings"]) {
             const QString haystack = (_asStr(json::get(item, "caller_id")) + QLatin1Char(' ')
                                       + _asStr(json::get(item, "callee_id")) + QLatin1Char(' ')
-                                      + _asStr(json::get(item, "qa_summary")))
+                                      + _asStr(json::get(item, "qa_summary")) + QLatin1Char(' ')
+                                      + _asStr(json::get(json::objectAt(item, "transcript_detail"), "transcript")))
                                          .toLower();
             if (q.isEmpty() || haystack.contains(q))
                 rows.push_back(published(item));
@@ -322,11 +323,16 @@ void installRecordings(testing::FakeService& service, SampleState& state, std::s
     service.on("GET", QStringLiteral("/api/recordings/*"), [&state, area](const RecordedRequest& r) {
         if (!userForRequest(state, r))
             return unauthorized();
-        const Json* item = findBy(area->data["recordings"], "call_uuid",
-                                  segmentAfter(r.path, QStringLiteral("/api/recordings/")));
-        if (!item)
-            return notFound("Recording not found.");
-        return audioReply(*item);
+        const QString id = segmentAfter(r.path, QStringLiteral("/api/recordings/"));
+        if (const Json* item = findBy(area->data["recordings"], "call_uuid", id))
+            return audioReply(*item);
+        // The call history's answered calls are recorded too: each plays one of the
+        // sample recordings, always the same one for a call.
+        if (id.startsWith(QLatin1String("hist-")) || id.startsWith(QLatin1String("live-"))) {
+            const Json& list = area->data["recordings"];
+            return audioReply(list[qHash(id) % list.size()]);
+        }
+        return notFound("Recording not found.");
     });
 }
 

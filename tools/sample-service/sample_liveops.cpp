@@ -486,7 +486,8 @@ Json summaryAnswer(const LiveOpsArea& area, const Json& user)
         return _asInt(a["inbound_answered"]) + _asInt(a["outbound_connected"])
             > _asInt(b["inbound_answered"]) + _asInt(b["outbound_connected"]);
     });
-    const int total = inbound + outbound;
+    // Every call attempted counts, internal ones too, as they count among the answered.
+    const int total = int(calls.size());
     Json summary = Json::object();
     summary["asrPct"] = total ? std::round(1000.0 * answered / total) / 10 : 0.0;
     summary["acdSec"] = answered ? talk / answered : 0;

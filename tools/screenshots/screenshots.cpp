@@ -23,6 +23,9 @@
 #include "screens/dialer/dialer_tab_state.h"
 #include "screens/ops/allocate_limits_sheet_state.h"
 #include "screens/ops/wallet_top_up_sheet_state.h"
+#include "screens/ops/audio_recording_preview_sheet_state.h"
+#include "screens/ops/recording_qa_library_sheet_state.h"
+#include "screens/ops/reports_tab_state.h"
 #include "screens/pbx/extension_credentials_sheet_state.h"
 #include "screens/pbx/extension_form_sheet_state.h"
 #include "screens/pbx/did_form_sheet_state.h"
@@ -63,6 +66,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -982,6 +987,135 @@ MainStage mainStage(const char* mode, const Size& size)
     stage.window = qobject_cast<QQuickWindow*>(stage.root.get());
     return stage;
 }
+
+// The operations screens' scenes: the reports page with its call history, the AI summary
+// and the recording preview over it, and the recording library with a recording's detail.
+namespace reports {
+
+// The reports page, shown and filled.
+QQuickItem* reportsPage(const Stage& stage)
+{
+    stage.controller->setSelectedTab(6);
+    QQuickItem* page = nullptr;
+    waitFor([&] {
+        page = findNamed(stage.window, QStringLiteral("reportsTab"));
+        auto* state = page ? qvariant_cast<ReportsTabState*>(page->property("reports")) : nullptr;
+        return state && state->calls()->rowCount() > 0 && !state->refreshing();
+    }, 8000);
+    return page;
+}
+
+// The first call of the history with a recording.
+QVariant recordedCall(QQuickItem* page)
+{
+    auto* state = qvariant_cast<ReportsTabState*>(page->property("reports"));
+    const auto* calls = static_cast<RecordListModelOf<CdrRecord>*>(state->calls());
+    for (const CdrRecord& r : calls->records())
+        if (r.hasRecording)
+            return QVariant::fromValue(r);
+    return calls->records().isEmpty() ? QVariant() : QVariant::fromValue(calls->records().constFirst());
+}
+
+QObject* openOnPage(QQuickItem* page, const char* opener, const QVariant& record)
+{
+    QVariant sheet;
+    if (!record.isValid() || !QMetaObject::invokeMethod(page, opener, Q_RETURN_ARG(QVariant, sheet), Q_ARG(QVariant, record)))
+        return nullptr;
+    return qvariant_cast<QObject*>(sheet);
+}
+
+// The library as the Me tab opens it, loaded (after `query` was searched, when given).
+QObject* openLibrary(const Stage& stage, const QString& query = {})
+{
+    QQuickItem* page = reportsPage(stage);
+    if (!page)
+        return nullptr;
+    QQmlExpression open(qmlContext(page), page, QStringLiteral("OpsSheets.showRecordingQaLibrarySheet(root, root.controller)"));
+    auto* sheet = qvariant_cast<QObject*>(open.evaluate());
+    auto* state = sheet ? qvariant_cast<RecordingQaLibrarySheetState*>(sheet->property("library")) : nullptr;
+    if (!state)
+        return nullptr;
+    waitFor([state] { return !state->loading(); }, 8000);
+    if (!query.isEmpty()) {
+        // Typed into the field, as a user searches.
+        if (QQuickItem* field = findNamed(stage.window, QStringLiteral("librarySearchInput")))
+            field->setProperty("text", query);
+        state->setSearch(query);
+        state->loadAll();
+        waitFor([state] { return !state->loading(); }, 8000);
+    }
+    return sheet;
+}
+
+// The detail of the library's row `index`, with its transcript when it has one.
+bool openDetail(const Stage& stage, int index)
+{
+    QObject* sheet = openLibrary(stage);
+    auto* library = sheet ? qvariant_cast<RecordingQaLibrarySheetState*>(sheet->property("library")) : nullptr;
+    if (!library || library->rows().size() <= index)
+        return false;
+    QVariant detail;
+    if (!QMetaObject::invokeMethod(sheet, "openDetail", Q_RETURN_ARG(QVariant, detail),
+                                   Q_ARG(QVariant, QVariant::fromValue(library->rows().at(index)))))
+        return false;
+    QTest::qWait(600);
+    return true;
+}
+
+QList<RootScene> scenes()
+{
+    const auto scrollToHistory = [](const Stage& stage) {
+        QQuickItem* page = reportsPage(stage);
+        QQuickItem* scroll = findNamed(stage.window, QStringLiteral("reportsScroll"));
+        QQuickItem* list = findNamed(stage.window, QStringLiteral("cdrList"));
+        if (!page || !scroll || !list)
+            return false;
+        scroll->setProperty("contentY", list->mapToItem(scroll->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 140);
+        return true;
+    };
+    return {
+        {"ops-reports-admin", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) { return reportsPage(stage) != nullptr; }},
+        {"ops-reports-agent", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) { return reportsPage(stage) != nullptr; }},
+        {"ops-reports-history", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin, scrollToHistory},
+        {"ops-ai-summary", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             QQuickItem* page = reportsPage(stage);
+             return page && openOnPage(page, "openAiSummary", recordedCall(page));
+         }},
+        {"ops-recording-preview", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             QQuickItem* page = reportsPage(stage);
+             return page && openOnPage(page, "openRecording", recordedCall(page));
+         }},
+        {"ops-recording-preview-error", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             QQuickItem* page = reportsPage(stage);
+             QObject* sheet = page ? openOnPage(page, "openRecording", recordedCall(page)) : nullptr;
+             auto* preview = sheet ? qvariant_cast<AudioRecordingPreviewSheetState*>(sheet->property("preview")) : nullptr;
+             if (!preview)
+                 return false;
+             stage.service->on("GET", QStringLiteral("/api/recordings/*"), testing::Reply::json(404, Json{{"error", "gone"}}));
+             preview->togglePlay();
+             return waitFor([preview] { return !preview->error().isEmpty(); }, 5000);
+         }},
+        {"ops-library-admin", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) { return openLibrary(stage) != nullptr; }},
+        {"ops-library-agent", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) { return openLibrary(stage) != nullptr; }},
+        {"ops-library-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) { return openLibrary(stage, QStringLiteral("no such words")) != nullptr; }},
+        {"ops-detail-admin", Phase::Workspace, 500, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) { return openDetail(stage, 0); }},
+        {"ops-detail-untranscribed-admin", Phase::Workspace, 500, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) { return openDetail(stage, 1); }},
+        {"ops-detail-agent", Phase::Workspace, 500, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) { return openDetail(stage, 0); }},
+    };
+}
+
+} // namespace reports
 
 // Takes the controller to the scene's phase; the window already shows it.
 bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, const Account& account, bool registers)
@@ -2011,7 +2145,7 @@ int main(int argc, char** argv)
         {"lock-screen", Phase::Locked, 700},
     };
     rootScenes << shellScenes() << callScenes() << pbxScenes() << pbxRoutingScenes() << teamChatScenes() << opsScenes();
-    rootScenes << quickSheetScenes();
+    rootScenes << quickSheetScenes() << reports::scenes();
     rootScenes << billingVoicemailScenes();
 
     int failures = 0;

@@ -39,6 +39,10 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: tile.title
                 textFormat: Text.PlainText
+                // A long title ("ACD (Avg Duration)" in a quarter row) gives up a little size
+                // before it loses its end.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 10
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: tile.palette.textSecondary

@@ -20,7 +20,8 @@ QtObject {
              context, controller, Number(args.initialTab ?? 0))],
         [SheetCatalog.AdvancedOps, (context, controller, args) => TeamSheets.showAdvancedOpsSheet(
              context, controller, Number(args.startSegment ?? 0))],
-        [SheetCatalog.TeamChat, (context, controller, args) => TeamSheets.showTeamChatSheet(context, controller)]
+        [SheetCatalog.TeamChat, (context, controller, args) => TeamSheets.showTeamChatSheet(context, controller)],
+        [SheetCatalog.RecordingLibrary, (context, controller, args) => OpsSheets.showRecordingQaLibrarySheet(context, controller)]
     ]
 
     function _opener(sheet: int): var {

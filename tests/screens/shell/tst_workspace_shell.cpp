@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QJSValue>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quorvex;
@@ -117,11 +118,15 @@ private Q_SLOTS:
         QFETCH(QString, backParent);
         QFETCH(int, backGoesTo);
         QVERIFY(h->signInAndShow(role));
+        QSignalSpy drawn(h->window.get(), &QQuickWindow::frameSwapped);
         f.controller->setSelectedTab(stored);
         QTRY_COMPARE(h->pageTitle(), title);
         QCOMPARE(h->highlightedTab(), highlighted);
         QCOMPARE(h->shown(QStringLiteral("backBar")), !backParent.isEmpty());
         if (!backParent.isEmpty()) {
+            // The back bar is in its place once a frame with the new page is drawn (a page
+            // that takes a while to make leaves the column unplaced until then).
+            QTRY_VERIFY(!drawn.isEmpty());
             QCOMPARE(h->textOf(QStringLiteral("backBarParent")), backParent);
             QCOMPARE(h->textOf(QStringLiteral("backBarTitle")), title);
             h->click(QStringLiteral("backBar"));
