@@ -1373,6 +1373,72 @@ QList<RootScene> opsScenes()
     };
 }
 
+// The PBX hub's four tabs, the administration home and the More page, as a company
+// administrator and as the super administrator; a search that finds nothing, the opening
+// hours with their switches and a removal's confirmation.
+QObject* hubState(const Stage& stage)
+{
+    QQuickItem* page = findNamed(stage.window, QStringLiteral("pbxHubTab"));
+    return page ? page->property("hub").value<QObject*>() : nullptr;
+}
+
+bool onHubSection(const Stage& stage, int tab, const char* section)
+{
+    stage.controller->setSelectedTab(tab);
+    if (!waitFor([&stage] { return hubState(stage) && !hubState(stage)->property("loading").toBool(); }, 10000))
+        return false;
+    if (!section)
+        return true;
+    QTest::qWait(300);
+    return clickFirst(stage.window, (std::string("pbxHubChip_") + section).c_str());
+}
+
+QList<RootScene> pbxHubScenes()
+{
+    const auto onTab = [](int tab, const char* section = nullptr) {
+        return [tab, section](const Stage& stage) { return onHubSection(stage, tab, section); };
+    };
+    const auto onPage = [](int tab) {
+        return [tab](const Stage& stage) {
+            stage.controller->setSelectedTab(tab);
+            return true;
+        };
+    };
+    return {
+        {"pbx-home-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onPage(8)},
+        {"pbx-home-super", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onPage(8)},
+        {"pbx-more-admin", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin, onPage(12)},
+        {"pbx-more-super", Phase::Workspace, 700, {kWide, kNarrow}, kSuper, onPage(12)},
+        {"pbx-hub-extensions-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(5)},
+        {"pbx-hub-extensions-super", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onTab(5)},
+        {"pbx-hub-numbers-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(9)},
+        {"pbx-hub-numbers-super", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onTab(9)},
+        {"pbx-hub-routing-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(10)},
+        {"pbx-hub-routing-super-trunks", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onTab(10, "tr")},
+        {"pbx-hub-routing-hours", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(10, "tc")},
+        {"pbx-hub-routing-blocked", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(10, "bl")},
+        {"pbx-hub-queues-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(11)},
+        {"pbx-hub-queues-super-rooms", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onTab(11, "conf")},
+        {"pbx-hub-search-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             if (!onHubSection(stage, 11, "rg"))
+                 return false;
+             return hubState(stage)->setProperty("query", QStringLiteral("warehouse"));
+         }},
+        {"pbx-hub-unblock-dialog", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             if (!onHubSection(stage, 10, "bl"))
+                 return false;
+             QTest::qWait(300);
+             QQuickItem* card = findNamed(stage.window, QStringLiteral("pbxHubCard"));
+             for (QQuickItem* item : card ? card->findChildren<QQuickItem*>() : QList<QQuickItem*>())
+                 if (item->objectName().startsWith(QLatin1String("deleteButton_")) && item->isVisible())
+                     return testing::clickItem(stage.window, item);
+             return false;
+         }},
+    };
+}
+
 // The wallboard on its own, as a user who is no administrator sees it (the shell offers
 // it to administrators only): no SLA pill, no supervisor actions.
 struct OpsPageScene {
@@ -1537,7 +1603,7 @@ int main(int argc, char** argv)
         {"sign-up", Phase::SignUp, 300},
         {"lock-screen", Phase::Locked, 700},
     };
-    rootScenes << shellScenes() << callScenes() << pbxScenes() << teamChatScenes() << opsScenes();
+    rootScenes << shellScenes() << callScenes() << pbxScenes() << teamChatScenes() << opsScenes() << pbxHubScenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {

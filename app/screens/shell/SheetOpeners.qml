@@ -20,7 +20,11 @@ QtObject {
              context, controller, Number(args.initialTab ?? 0))],
         [SheetCatalog.AdvancedOps, (context, controller, args) => TeamSheets.showAdvancedOpsSheet(
              context, controller, Number(args.startSegment ?? 0))],
-        [SheetCatalog.TeamChat, (context, controller, args) => TeamSheets.showTeamChatSheet(context, controller)]
+        [SheetCatalog.TeamChat, (context, controller, args) => TeamSheets.showTeamChatSheet(context, controller)],
+        // The administration sheets: `existing` edits a record, its absence creates one.
+        [SheetCatalog.ExtensionForm, (context, controller, args) => PbxSheets.showExtensionFormSheet(
+             context, controller, args.existing)],
+        [SheetCatalog.IvrForm, (context, controller, args) => PbxSheets.showIvrFormSheet(context, controller, args.existing)]
     ]
 
     function _opener(sheet: int): var {
