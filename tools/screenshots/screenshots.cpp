@@ -1430,11 +1430,17 @@ QList<RootScene> pbxHubScenes()
              if (!onHubSection(stage, 10, "bl"))
                  return false;
              QTest::qWait(300);
-             QQuickItem* card = findNamed(stage.window, QStringLiteral("pbxHubCard"));
-             for (QQuickItem* item : card ? card->findChildren<QQuickItem*>() : QList<QQuickItem*>())
+             // The rows are the view's delegates: found through the item tree.
+             std::function<QQuickItem*(QQuickItem*)> firstDelete = [&](QQuickItem* item) -> QQuickItem* {
                  if (item->objectName().startsWith(QLatin1String("deleteButton_")) && item->isVisible())
-                     return testing::clickItem(stage.window, item);
-             return false;
+                     return item;
+                 for (QQuickItem* child : item->childItems())
+                     if (QQuickItem* found = firstDelete(child))
+                         return found;
+                 return nullptr;
+             };
+             QQuickItem* button = firstDelete(stage.window->contentItem());
+             return button && testing::clickItem(stage.window, button);
          }},
     };
 }

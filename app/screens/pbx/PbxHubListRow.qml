@@ -23,11 +23,10 @@ Item {
     required property string deleteAction
     required property bool hasHoliday
     required property bool holiday
-    required property var entity
     property int rowCount: 0
     property real cornerRadius: 0
 
-    signal openRequested(var entity)
+    signal openRequested(string key)
     signal callRequested(string number, string label)
     signal removeRequested(string key, string label, string action)
     signal holidayRequested(string key, bool on)
@@ -53,7 +52,7 @@ Item {
         subtitleColor: line.subtitleWarning ? StatusTone.warning : undefined
         topRadius: line.index === 0 ? line.cornerRadius : 0
         bottomRadius: line.index === line.rowCount - 1 ? line.cornerRadius : 0
-        tapAction: line.opens ? function () { line.openRequested(line.entity); } : null
+        tapAction: line.opens ? function () { line.openRequested(line.key); } : null
 
         B.AbstractButton {
             id: holidaySwitch

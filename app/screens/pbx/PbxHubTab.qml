@@ -32,7 +32,7 @@ Item {
     Component.onCompleted: hubState.pageShown()
 
     function create() { root.sheetRequested(hubState.sectionSheet, {}); }
-    function open(entity) { root.sheetRequested(hubState.sectionSheet, { existing: entity }); }
+    function open(key) { root.sheetRequested(hubState.sectionSheet, { existing: hubState.record(key) }); }
     // Asks first; the row goes only when the controller's lists no longer hold it.
     function remove(key, label, action) {
         Sheets.confirmDelete(root, label, { action: action }).then(function (yes) {
@@ -63,14 +63,13 @@ Item {
 
             Item {
                 width: parent.width
-                height: Math.max(search.implicitHeight, add.implicitHeight)
+                height: search.implicitHeight
                 LabeledTextField {
                     id: search
                     objectName: "pbxHubSearch"
                     anchors.left: parent.left
                     anchors.right: add.visible ? add.left : parent.right
                     anchors.rightMargin: add.visible ? 10 : 0
-                    anchors.verticalCenter: parent.verticalCenter
                     label: "Search"
                     leadingIcon: "search"
                     trailingIcon: text !== "" ? "close" : ""
@@ -84,7 +83,9 @@ Item {
                     objectName: "pbxHubAdd"
                     visible: hubState.canCreate
                     anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
+                    // Level with the field's outline, below the room of its floated label.
+                    y: search.topPadding
+                    height: search.input.height
                     text: "Add"
                     iconName: "add"
                     onClicked: root.create()
@@ -164,7 +165,7 @@ Item {
                         height: root.rowHeight
                         rowCount: rows.count
                         cornerRadius: card.radius - 1
-                        onOpenRequested: function (entity) { root.open(entity); }
+                        onOpenRequested: function (key) { root.open(key); }
                         onCallRequested: function (number, label) { hubState.call(number, label); }
                         onRemoveRequested: function (key, label, action) { root.remove(key, label, action); }
                         onHolidayRequested: function (key, on) { hubState.setHoliday(key, on); }

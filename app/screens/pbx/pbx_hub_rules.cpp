@@ -218,7 +218,6 @@ PbxHubRow PbxHubRules::row(const PbxExtension& e, const Viewer& viewer)
     r.badgeText = e.extensionNumber;
     r.callNumber = e.extensionNumber;
     r.callLabel = e.callerIdName;
-    r.entity = QVariant::fromValue(e);
     return r;
 }
 
@@ -230,7 +229,6 @@ PbxHubRow PbxHubRules::row(const PbxQueue& q, const Viewer& viewer)
     r.badgeText = q.queueExtension;
     r.callNumber = q.queueExtension;
     r.callLabel = q.name;
-    r.entity = QVariant::fromValue(q);
     return r;
 }
 
@@ -240,7 +238,6 @@ PbxHubRow PbxHubRules::row(const PbxDid& d, const Viewer& viewer)
     r.subtitle = joined({QStringLiteral("Goes to ") + spaced(d.routingType) + QLatin1Char(' ') + d.routingTargetLabel,
                          viewer.superAdmin ? d.companyName : QString(),
                          QStringLiteral("$") + QString::number(d.monthlyRental, 'f', 2) + QStringLiteral("/month")});
-    r.entity = QVariant::fromValue(d);
     return r;
 }
 
@@ -251,7 +248,6 @@ PbxHubRow PbxHubRules::row(const PbxRingGroup& g, const Viewer& viewer)
     r.badgeText = g.groupExtension;
     r.callNumber = g.groupExtension;
     r.callLabel = g.name;
-    r.entity = QVariant::fromValue(g);
     return r;
 }
 
@@ -267,7 +263,6 @@ PbxHubRow PbxHubRules::row(const PbxIvr& m, const Viewer& viewer, const QList<Pb
             steps << key + QStringLiteral(" → ") + menuStep(value, ivrs);
         r.subtitle = joined(steps);
     }
-    r.entity = QVariant::fromValue(m);
     return r;
 }
 
@@ -281,7 +276,6 @@ PbxHubRow PbxHubRules::row(const PbxConference& c, const Viewer& viewer)
     r.badgeText = c.roomNumber;
     r.callNumber = c.roomNumber;
     r.callLabel = c.name;
-    r.entity = QVariant::fromValue(c);
     return r;
 }
 
@@ -292,7 +286,6 @@ PbxHubRow PbxHubRules::row(const PbxRecording& rec, const Viewer& viewer)
         ? rec.textPrompt
         : spaced(rec.category) + kSep + QString::number(rec.durationSec) + QLatin1Char('s');
     deletable(r, viewer, QStringLiteral("Delete recording"));
-    r.entity = QVariant::fromValue(rec);
     return r;
 }
 
@@ -309,7 +302,6 @@ PbxHubRow PbxHubRules::row(const PbxTimeCondition& t, const Viewer& viewer)
     r.hasHoliday = viewer.admin;
     r.holiday = t.holidayMode;
     deletable(r, viewer, QStringLiteral("Delete opening hours"));
-    r.entity = QVariant::fromValue(t);
     return r;
 }
 
@@ -319,7 +311,6 @@ PbxHubRow PbxHubRules::row(const PbxOutboundRoute& route, const Viewer& viewer)
     r.subtitle = joined({QStringLiteral("Numbers starting ") + route.dialPrefix,
                          QStringLiteral("via ") + (route.primaryTrunk.isEmpty() ? QStringLiteral("default") : route.primaryTrunk),
                          route.pinProtected ? QStringLiteral("PIN") : QString()});
-    r.entity = QVariant::fromValue(route);
     return r;
 }
 
@@ -331,7 +322,6 @@ PbxHubRow PbxHubRules::row(const PbxBlacklistItem& b, const Viewer& viewer)
                                                                          : QStringLiteral("Incoming and outgoing");
     r.subtitle = joined({direction, b.reason});
     deletable(r, viewer, QStringLiteral("Unblock"), QStringLiteral("Unblock"));
-    r.entity = QVariant::fromValue(b);
     return r;
 }
 
@@ -341,7 +331,6 @@ PbxHubRow PbxHubRules::row(const PbxCarrierTrunk& t, const Viewer& viewer)
     r.subtitle = t.host + QLatin1Char(':') + QString::number(t.port) + kSep + t.transport.toUpper()
         + (t.srtpEnabled ? kSep + QStringLiteral("encrypted") : QString());
     deletable(r, viewer, QStringLiteral("Delete trunk"));
-    r.entity = QVariant::fromValue(t);
     return r;
 }
 
@@ -360,33 +349,63 @@ QList<PbxHubRow> build(const QList<T>& records, const QString& query, Make make)
     return out;
 }
 
+// Calls `f` with the section's list.
+template <class F>
+auto withList(const AdminArea& a, const QString& id, F f)
+{
+    const QLatin1String key(section(id).id);
+    if (key == QLatin1String("q"))
+        return f(a.queues());
+    if (key == QLatin1String("did"))
+        return f(a.dids());
+    if (key == QLatin1String("rg"))
+        return f(a.ringGroups());
+    if (key == QLatin1String("ivr"))
+        return f(a.ivrs());
+    if (key == QLatin1String("conf"))
+        return f(a.conferences());
+    if (key == QLatin1String("rec"))
+        return f(a.recordings());
+    if (key == QLatin1String("tc"))
+        return f(a.timeConditions());
+    if (key == QLatin1String("out"))
+        return f(a.outboundRoutes());
+    if (key == QLatin1String("bl"))
+        return f(a.blacklistItems());
+    if (key == QLatin1String("tr"))
+        return f(a.carrierTrunks());
+    return f(a.extensions());
+}
+
+QString keyOf(const PbxOutboundRoute& route) { return route.name; }
+template <class T>
+QString keyOf(const T& record)
+{
+    return record.id;
+}
+
 } // namespace
 
 int PbxHubRules::count(const AdminArea& a, const QString& id)
 {
-    const SectionRow& s = section(id);
-    const QLatin1String key(s.id);
-    if (key == QLatin1String("q"))
-        return int(a.queues().size());
-    if (key == QLatin1String("did"))
-        return int(a.dids().size());
-    if (key == QLatin1String("rg"))
-        return int(a.ringGroups().size());
-    if (key == QLatin1String("ivr"))
-        return int(a.ivrs().size());
-    if (key == QLatin1String("conf"))
-        return int(a.conferences().size());
-    if (key == QLatin1String("rec"))
-        return int(a.recordings().size());
-    if (key == QLatin1String("tc"))
-        return int(a.timeConditions().size());
-    if (key == QLatin1String("out"))
-        return int(a.outboundRoutes().size());
-    if (key == QLatin1String("bl"))
-        return int(a.blacklistItems().size());
-    if (key == QLatin1String("tr"))
-        return int(a.carrierTrunks().size());
-    return int(a.extensions().size());
+    return withList(a, id, [](const auto& list) { return int(list.size()); });
+}
+
+QVariant PbxHubRules::record(const AdminArea& a, const QString& id, const QString& key)
+{
+    return withList(a, id, [&key](const auto& list) {
+        for (const auto& item : list)
+            if (keyOf(item) == key)
+                return QVariant::fromValue(item);
+        return QVariant();
+    });
+}
+
+std::pair<const void*, QVariant> PbxHubRules::listIdentity(const AdminArea& a, const QString& id)
+{
+    return withList(a, id, [](const auto& list) {
+        return std::pair<const void*, QVariant>(list.constData(), QVariant::fromValue(list));
+    });
 }
 
 QList<PbxHubRow> PbxHubRules::rows(const AdminArea& a, const QString& id, const QString& query, const Viewer& v)

@@ -16,6 +16,8 @@
 #include <QVariant>
 #include <QtQmlIntegration>
 
+#include <utility>
+
 namespace quorvex {
 
 class AdminArea;
@@ -58,7 +60,6 @@ class PbxHubRow {
     Q_PROPERTY(QString deleteAction MEMBER deleteAction CONSTANT)
     Q_PROPERTY(bool hasHoliday MEMBER hasHoliday CONSTANT)
     Q_PROPERTY(bool holiday MEMBER holiday CONSTANT)
-    Q_PROPERTY(QVariant entity MEMBER entity CONSTANT)
 public:
     QString key;            // the record's id ("name" for a route, which has none)
     QString title;
@@ -74,7 +75,6 @@ public:
     QString deleteAction;   // the confirmation's verb ("Delete", "Unblock")
     bool hasHoliday = false; // the holiday switch shows
     bool holiday = false;
-    QVariant entity;        // the record, for its sheet and its operations
 
     bool operator==(const PbxHubRow&) const = default;
 };
@@ -135,6 +135,13 @@ public:
 
     // The section's count and its rows that match the query, in list order.
     static int count(const AdminArea& admin, const QString& id);
+    // The record of the section's row `key`, for its sheet and its operations (invalid when
+    // the list no longer holds it). Rows do not carry it: a list of thousands would copy
+    // every record once more on each notification.
+    static QVariant record(const AdminArea& admin, const QString& id, const QString& key);
+    // The section's list as the area holds it now: its data and a copy that keeps that data
+    // alive. A notification that left the list alone gives the same data.
+    static std::pair<const void*, QVariant> listIdentity(const AdminArea& admin, const QString& id);
     static QList<PbxHubRow> rows(const AdminArea& admin, const QString& id, const QString& query, const Viewer& viewer);
 };
 

@@ -93,8 +93,24 @@ void PbxHubTabState::_rebuild()
     for (const QString& id : std::as_const(m_visible))
         chips.append({id, PbxHubRules::title(id), PbxHubRules::icon(id), PbxHubRules::count(admin, id)});
     m_chips.setRecords(std::move(chips));
-    m_rows.setRecords(m_visible.isEmpty() ? QList<PbxHubRow>{}
-                                          : PbxHubRules::rows(admin, selectedId(), m_query, m_viewer));
+    if (m_visible.isEmpty()) {
+        m_made = {};
+        m_rows.setRecords({});
+        return;
+    }
+    const QString id = selectedId();
+    auto [list, keepAlive] = PbxHubRules::listIdentity(admin, id);
+    Made made{list, std::move(keepAlive), id, m_query, m_viewer.admin, m_viewer.superAdmin};
+    if (made == m_made)
+        return;
+    m_made = std::move(made);
+    m_rows.setRecords(PbxHubRules::rows(admin, id, m_query, m_viewer));
+}
+
+QVariant PbxHubTabState::record(const QString& key) const
+{
+    const QuorvexController* c = controller();
+    return c && !m_visible.isEmpty() ? PbxHubRules::record(*c->admin(), selectedId(), key) : QVariant();
 }
 
 const PbxHubRow* PbxHubTabState::_row(const QString& key) const
@@ -147,7 +163,7 @@ void PbxHubTabState::setHoliday(const QString& key, bool on)
 void PbxHubTabState::_write(const PbxHubRow& row, bool remove, bool on)
 {
     AdminArea* area = admin();
-    const QVariant& entity = row.entity;
+    const QVariant entity = record(row.key);
     std::function<QCoro::Task<QString>()> start;
     if (entity.metaType() == QMetaType::fromType<PbxTimeCondition>()) {
         const PbxTimeCondition rule = entity.value<PbxTimeCondition>();

@@ -66,6 +66,8 @@ public:
     // Pull-to-refresh: the same load, waited for.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void select(int index);
+    // The record of the selected section's row `key`, for its sheet.
+    Q_INVOKABLE QVariant record(const QString& key) const;
     Q_INVOKABLE void call(const QString& number, const QString& label);
     // The row `key` of the selected section, confirmed by the user: its delete, then its
     // message as a notice. The row goes when the controller's reload no longer holds it.
@@ -96,6 +98,22 @@ private:
     QList<QMetaObject::Connection> m_listeners;
     RecordListModelOf<PbxHubSection> m_chips{QByteArrayLiteral("id")};
     RecordListModelOf<PbxHubRow> m_rows{QByteArrayLiteral("key")};
+    // What the rows were made from: a notification that changed none of it (the loading
+    // flag, another list) leaves them as they are.
+    struct Made {
+        const void* list = nullptr;
+        QVariant keepAlive; // holds `list`'s data, so no new list can take its address
+        QString section;
+        QString query;
+        bool admin = false;
+        bool superAdmin = false;
+        bool operator==(const Made& o) const
+        {
+            return list == o.list && section == o.section && query == o.query && admin == o.admin
+                && superAdmin == o.superAdmin;
+        }
+    };
+    Made m_made;
     ScreenAction m_first{this};
     ScreenAction m_pull{this, {.overlap = ScreenAction::Overlap::NewestWins}};
     // Deletes and switch changes of different rows, each with its own notice.

@@ -4,6 +4,7 @@
 // per role opening their consoles, the web dashboard, and the keyboard.
 
 #include "config/app_config.h"
+#include "controller/admin_area.h"
 #include "controller/controller_fixture.h"
 #include "controller/liveops_area.h"
 #include "screens/pbx/admin_hub_tab_state.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        // The hub loads a page started have landed before the controller goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.controller->admin()->pbxHubLoading(), 10000);
         h.reset();
         f.tearDown();
         pbx.reset();

@@ -282,7 +282,6 @@ private Q_SLOTS:
         QCOMPARE(row.deleteTip, deleteTip);
         QCOMPARE(row.deleteAction, deleteTip.isEmpty() ? QString() : deleteTip == QLatin1String("Unblock") ? deleteTip : QStringLiteral("Delete"));
         QCOMPARE(row.hasHoliday, holiday);
-        QVERIFY(row.entity.isValid());
         // Nobody but an administrator opens a record; routes, audio, hours, blocks and
         // trunks never open.
         if (role == QLatin1String("agent"))

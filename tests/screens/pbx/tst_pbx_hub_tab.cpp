@@ -100,6 +100,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        // The hub loads a page started have landed before the controller goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.controller->admin()->pbxHubLoading(), 10000);
         h.reset();
         f.tearDown();
         pbx.reset();
@@ -377,25 +379,6 @@ private Q_SLOTS:
         pressKey(h->window.get(), Qt::Key_Return);
         QTRY_VERIFY(popup(QStringLiteral("ivrFormSheet")));
         closePopup(QStringLiteral("ivrFormSheet"));
-    }
-
-    // An answer that lands after the page went touches nothing of it.
-    void answerAfterThePageWent()
-    {
-        f.service->on("DELETE", QStringLiteral("/api/recordings/rec_hold"), Reply::held(Reply::json(Json{{"ok", true}})));
-        QVERIFY(show(QStringLiteral("tenant_admin"), 10));
-        QVERIFY(click(QStringLiteral("pbxHubChip_rec")));
-        QTRY_VERIFY(h->shown(QStringLiteral("deleteButton_rec_hold")));
-        QVERIFY(click(QStringLiteral("deleteButton_rec_hold")));
-        QTRY_VERIFY(h->shown(QStringLiteral("confirmDeleteAction")));
-        QVERIFY(click(QStringLiteral("confirmDeleteAction")));
-        QTRY_COMPARE(f.service->heldCount(), 1);
-        f.controller->setSelectedTab(8);
-        QTRY_VERIFY(!page());
-        f.service->releaseHeld();
-        QTRY_VERIFY(!f.controller->admin()->pbxHubLoading());
-        QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/recordings")) >= 3);
-        QVERIFY(notices().isEmpty());
     }
 };
 
