@@ -5,6 +5,18 @@
 
 namespace quorvex {
 
+namespace {
+
+// An administration sheet: `PbxSheets.show<name>` made from `screens/pbx/<name>.qml`.
+SheetCatalog::Entry admin(SheetCatalog::Sheet sheet, const char* name, bool edits)
+{
+    const QString n = QString::fromLatin1(name);
+    return {sheet, QStringLiteral("PbxSheets.show") + n, QStringLiteral("screens/pbx/") + n + QStringLiteral(".qml"),
+            edits ? QStringList{QStringLiteral("existing")} : QStringList{}};
+}
+
+} // namespace
+
 const QList<SheetCatalog::Entry>& SheetCatalog::entries()
 {
     static const QList<Entry> table{
@@ -23,6 +35,18 @@ const QList<SheetCatalog::Entry>& SheetCatalog::entries()
          {}},
         {RecordingLibrary, QStringLiteral("OpsSheets.showRecordingQaLibrarySheet"),
          QStringLiteral("screens/ops/RecordingQaLibrarySheet.qml"), {}},
+        admin(ExtensionForm, "ExtensionFormSheet", true),
+        admin(IvrForm, "IvrFormSheet", true),
+        admin(RingGroupForm, "RingGroupFormSheet", true),
+        admin(QueueForm, "QueueFormSheet", true),
+        admin(DidForm, "DidFormSheet", true),
+        admin(ConferenceForm, "ConferenceFormSheet", true),
+        admin(RecordingForm, "RecordingFormSheet", false),
+        admin(TimeConditionForm, "TimeConditionFormSheet", false),
+        admin(OutboundRouteForm, "CreateOutboundRouteSheet", false),
+        admin(BlacklistForm, "BlacklistFormSheet", false),
+        admin(CarrierTrunkForm, "CarrierTrunkFormSheet", false),
+        admin(CreateTenant, "CreateTenantSheet", false),
     };
     return table;
 }

@@ -33,6 +33,20 @@ public:
         AdvancedOps,      // the advanced-operations console (team)
         VendorAiStudio,   // the vendor AI studio (team)
         RecordingLibrary, // recordings and QA scorecards (ops)
+        // The administration sheets (pbx), for the PBX pages: each takes `existing`, the
+        // record to edit (absent to create), where the sheet can edit.
+        ExtensionForm,
+        IvrForm,
+        RingGroupForm,
+        QueueForm,
+        DidForm,
+        ConferenceForm,
+        RecordingForm,
+        TimeConditionForm,
+        OutboundRouteForm,
+        BlacklistForm,
+        CarrierTrunkForm,
+        CreateTenant,
     };
     Q_ENUM(Sheet)
 

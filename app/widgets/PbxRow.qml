@@ -25,7 +25,8 @@ Item {
     readonly property alias keyTarget: tap
 
     readonly property var palette: QuorvexTheme.palette
-    readonly property bool hasTrailing: trailingRow.children.length > 0
+    // Only trailing elements that show count: a row whose actions are all hidden keeps its chevron.
+    readonly property bool hasTrailing: trailingRow.visibleChildren.length > 0
     readonly property bool showsChevron: !hasTrailing && typeof tapAction === "function"
 
     width: parent ? parent.width : implicitWidth

@@ -1976,6 +1976,74 @@ QList<RootScene> billingVoicemailScenes()
              QCoro::waitFor(stage.controller->billing()->fetchVoicemails());
              stage.controller->setSelectedTab(2);
              return pressWhenShown(stage, "voicemailFilterNew");
+// The PBX hub's four tabs, the administration home and the More page, as a company
+// administrator and as the super administrator; a search that finds nothing, the opening
+// hours with their switches and a removal's confirmation.
+QObject* hubState(const Stage& stage)
+{
+    QQuickItem* page = findNamed(stage.window, QStringLiteral("pbxHubTab"));
+    return page ? page->property("hub").value<QObject*>() : nullptr;
+}
+
+bool onHubSection(const Stage& stage, int tab, const char* section)
+{
+    stage.controller->setSelectedTab(tab);
+    if (!waitFor([&stage] { return hubState(stage) && !hubState(stage)->property("loading").toBool(); }, 10000))
+        return false;
+    if (!section)
+        return true;
+    QTest::qWait(300);
+    return clickFirst(stage.window, (std::string("pbxHubChip_") + section).c_str());
+}
+
+QList<RootScene> pbxHubScenes()
+{
+    const auto onTab = [](int tab, const char* section = nullptr) {
+        return [tab, section](const Stage& stage) { return onHubSection(stage, tab, section); };
+    };
+    const auto onPage = [](int tab) {
+        return [tab](const Stage& stage) {
+            stage.controller->setSelectedTab(tab);
+            return true;
+        };
+    };
+    return {
+        {"pbx-home-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onPage(8)},
+        {"pbx-home-super", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onPage(8)},
+        {"pbx-more-admin", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin, onPage(12)},
+        {"pbx-more-super", Phase::Workspace, 700, {kWide, kNarrow}, kSuper, onPage(12)},
+        {"pbx-hub-extensions-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(5)},
+        {"pbx-hub-extensions-super", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onTab(5)},
+        {"pbx-hub-numbers-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(9)},
+        {"pbx-hub-numbers-super", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onTab(9)},
+        {"pbx-hub-routing-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(10)},
+        {"pbx-hub-routing-super-trunks", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onTab(10, "tr")},
+        {"pbx-hub-routing-hours", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(10, "tc")},
+        {"pbx-hub-routing-blocked", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(10, "bl")},
+        {"pbx-hub-queues-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(11)},
+        {"pbx-hub-queues-super-rooms", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onTab(11, "conf")},
+        {"pbx-hub-search-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             if (!onHubSection(stage, 11, "rg"))
+                 return false;
+             return hubState(stage)->setProperty("query", QStringLiteral("warehouse"));
+         }},
+        {"pbx-hub-unblock-dialog", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             if (!onHubSection(stage, 10, "bl"))
+                 return false;
+             QTest::qWait(300);
+             // The rows are the view's delegates: found through the item tree.
+             std::function<QQuickItem*(QQuickItem*)> firstDelete = [&](QQuickItem* item) -> QQuickItem* {
+                 if (item->objectName().startsWith(QLatin1String("deleteButton_")) && item->isVisible())
+                     return item;
+                 for (QQuickItem* child : item->childItems())
+                     if (QQuickItem* found = firstDelete(child))
+                         return found;
+                 return nullptr;
+             };
+             QQuickItem* button = firstDelete(stage.window->contentItem());
+             return button && testing::clickItem(stage.window, button);
          }},
     };
 }
@@ -2145,7 +2213,7 @@ int main(int argc, char** argv)
         {"lock-screen", Phase::Locked, 700},
     };
     rootScenes << shellScenes() << callScenes() << pbxScenes() << pbxRoutingScenes() << teamChatScenes() << opsScenes();
-    rootScenes << quickSheetScenes() << reports::scenes();
+    rootScenes << quickSheetScenes() << reports::scenes() << pbxHubScenes();
     rootScenes << billingVoicemailScenes();
 
     int failures = 0;

@@ -21,7 +21,23 @@ QtObject {
         [SheetCatalog.AdvancedOps, (context, controller, args) => TeamSheets.showAdvancedOpsSheet(
              context, controller, Number(args.startSegment ?? 0))],
         [SheetCatalog.TeamChat, (context, controller, args) => TeamSheets.showTeamChatSheet(context, controller)],
-        [SheetCatalog.RecordingLibrary, (context, controller, args) => OpsSheets.showRecordingQaLibrarySheet(context, controller)]
+        [SheetCatalog.RecordingLibrary, (context, controller, args) => OpsSheets.showRecordingQaLibrarySheet(context, controller)],
+        // The administration sheets: `existing` edits a record, its absence creates one.
+        [SheetCatalog.ExtensionForm, (context, controller, args) => PbxSheets.showExtensionFormSheet(
+             context, controller, args.existing)],
+        [SheetCatalog.IvrForm, (context, controller, args) => PbxSheets.showIvrFormSheet(context, controller, args.existing)],
+        [SheetCatalog.RingGroupForm, (context, controller, args) => PbxSheets.showRingGroupFormSheet(
+             context, controller, args.existing)],
+        [SheetCatalog.QueueForm, (context, controller, args) => PbxSheets.showQueueFormSheet(context, controller, args.existing)],
+        [SheetCatalog.DidForm, (context, controller, args) => PbxSheets.showDidFormSheet(context, controller, args.existing)],
+        [SheetCatalog.ConferenceForm, (context, controller, args) => PbxSheets.showConferenceFormSheet(
+             context, controller, args.existing)],
+        [SheetCatalog.RecordingForm, (context, controller, args) => PbxSheets.showRecordingFormSheet(context, controller)],
+        [SheetCatalog.TimeConditionForm, (context, controller, args) => PbxSheets.showTimeConditionFormSheet(context, controller)],
+        [SheetCatalog.OutboundRouteForm, (context, controller, args) => PbxSheets.showCreateOutboundRouteSheet(context, controller)],
+        [SheetCatalog.BlacklistForm, (context, controller, args) => PbxSheets.showBlacklistFormSheet(context, controller)],
+        [SheetCatalog.CarrierTrunkForm, (context, controller, args) => PbxSheets.showCarrierTrunkFormSheet(context, controller)],
+        [SheetCatalog.CreateTenant, (context, controller, args) => PbxSheets.showCreateTenantSheet(context, controller)]
     ]
 
     function _opener(sheet: int): var {
