@@ -1976,6 +1976,10 @@ QList<RootScene> billingVoicemailScenes()
              QCoro::waitFor(stage.controller->billing()->fetchVoicemails());
              stage.controller->setSelectedTab(2);
              return pressWhenShown(stage, "voicemailFilterNew");
+         }},
+    };
+}
+
 // The PBX hub's four tabs, the administration home and the More page, as a company
 // administrator and as the super administrator; a search that finds nothing, the opening
 // hours with their switches and a removal's confirmation.

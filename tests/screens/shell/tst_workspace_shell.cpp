@@ -318,10 +318,8 @@ private Q_SLOTS:
         QCOMPARE(h->pageTitle(), QStringLiteral("More"));
         QTRY_VERIFY(!home);
         QCOMPARE(h->items(QStringLiteral("workspacePage")).size(), 1);
-        // Its title, on an empty page, until the tab's page lands.
-        QCOMPARE(h->textOf(QStringLiteral("workspacePageTitle")), QStringLiteral("More"));
-        QVERIFY(h->shown(QStringLiteral("workspacePageTitle")));
-        // A landed page replaces the title.
+        QTRY_VERIFY(h->item(QStringLiteral("pbxMoreTab")));
+        QVERIFY(!h->shown(QStringLiteral("workspacePageTitle")));
         f.controller->setSelectedTab(1);
         QCOMPARE(h->pageTitle(), QStringLiteral("Calls"));
         QTRY_VERIFY(!more);
