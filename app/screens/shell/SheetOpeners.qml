@@ -20,7 +20,10 @@ QtObject {
              context, controller, Number(args.initialTab ?? 0))],
         [SheetCatalog.AdvancedOps, (context, controller, args) => TeamSheets.showAdvancedOpsSheet(
              context, controller, Number(args.startSegment ?? 0))],
-        [SheetCatalog.TeamChat, (context, controller, args) => TeamSheets.showTeamChatSheet(context, controller)]
+        [SheetCatalog.TeamChat, (context, controller, args) => TeamSheets.showTeamChatSheet(context, controller)],
+        [SheetCatalog.MessagesInbox, (context, controller, args) => TeamSheets.showMessagesInboxSheet(
+             context, controller, args.initialNumber ?? null, args.initialName ?? null)],
+        [SheetCatalog.VendorAiStudio, (context, controller, args) => TeamSheets.showVendorAiStudioSheet(context, controller)]
     ]
 
     function _opener(sheet: int): var {
