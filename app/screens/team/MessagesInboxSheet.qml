@@ -89,6 +89,8 @@ BottomSheet {
                 visible: !inbox.writing
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                leftPadding: 12
+                rightPadding: 16
                 fill: StatusTone.tint(StatusTone.info, 0.14)
                 foreground: StatusTone.info
                 iconName: "edit"
@@ -226,15 +228,15 @@ BottomSheet {
             visible: inbox.writing
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 14 + Qt.inputMethod.keyboardRectangle.height
-            x: 12
-            width: parent.width - 24
-            height: 48
+            x: 16
+            width: parent.width - 32
+            height: Math.max(48, composerBox.height)
 
             Item {
                 id: aiSlot
                 visible: inbox.aiOffered
                 anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.bottom: parent.bottom
                 width: visible ? 44 : 0
                 height: 44
                 IconAction {
@@ -257,38 +259,60 @@ BottomSheet {
                     running: visible
                 }
             }
-            B.TextField {
-                id: composer
-                objectName: "messagesComposer"
+            Rectangle {
+                id: composerBox
                 anchors.left: aiSlot.right
                 anchors.leftMargin: aiSlot.visible ? 6 : 0
                 anchors.right: sendButton.left
                 anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                height: 46
-                leftPadding: 14
-                rightPadding: 14
-                placeholderText: "Write SMS or WhatsApp message..."
-                placeholderTextColor: sheet.palette.textMuted
-                color: sheet.palette.text
-                selectionColor: sheet.palette.accent
-                font.pixelSize: 15
-                Accessible.name: "Write SMS or WhatsApp message"
-                text: inbox.draft
-                onTextChanged: inbox.draft = composer.text
-                onAccepted: inbox.send()
-                background: Rectangle {
-                    radius: QuorvexTheme.current.fieldRadius
-                    color: QuorvexTheme.current.fieldFill
-                    border.width: composer.activeFocus ? 1.6 : 1
-                    border.color: composer.activeFocus ? QuorvexTheme.current.fieldFocusBorder : QuorvexTheme.current.fieldBorder
+                anchors.bottom: parent.bottom
+                height: composer.height + 4
+                radius: QuorvexTheme.current.fieldRadius
+                color: QuorvexTheme.current.fieldFill
+                border.width: composer.activeFocus ? 1.6 : 1
+                border.color: composer.activeFocus ? QuorvexTheme.current.fieldFocusBorder : QuorvexTheme.current.fieldBorder
+                // One to five lines: an AI reply shows whole, from its start.
+                B.TextArea {
+                    id: composer
+                    objectName: "messagesComposer"
+                    x: 2
+                    y: 2
+                    width: parent.width - 4
+                    height: Math.min(Math.max(contentHeight, lineHeight), 5 * lineHeight) + topPadding + bottomPadding
+                    readonly property real lineHeight: font.pixelSize * 1.4
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 10
+                    bottomPadding: 10
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    placeholderText: "Write SMS or WhatsApp message..."
+                    placeholderTextColor: sheet.palette.textMuted
+                    color: sheet.palette.text
+                    selectionColor: sheet.palette.accent
+                    font.pixelSize: 15
+                    background: null
+                    Accessible.name: "Write SMS or WhatsApp message"
+                    text: inbox.draft
+                    onTextChanged: inbox.draft = composer.text
+                    // Return sends; Shift+Return starts a new line.
+                    Keys.onReturnPressed: function (event) {
+                        if (event.modifiers & Qt.ShiftModifier)
+                            event.accepted = false;
+                        else
+                            inbox.send();
+                    }
+                    Keys.onEnterPressed: inbox.send()
+                    // Tab leaves the text, as in any other field.
+                    Keys.onTabPressed: function (event) { composer.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); }
+                    Keys.onBacktabPressed: function (event) { composer.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); }
                 }
             }
             FilledButton {
                 id: sendButton
                 objectName: "messagesSend"
                 anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.bottom: parent.bottom
                 leftPadding: 16
                 rightPadding: 16
                 iconName: "send"

@@ -162,6 +162,7 @@ void VendorAiStudioSheetState::testPos()
                        m_successText = result.message;
                    else
                        m_errorText = result.message;
+                   Q_EMIT resultShown();
                });
 }
 
@@ -181,11 +182,12 @@ void VendorAiStudioSheetState::launch()
                  [this, mode = m_mode](std::optional<QString> error) {
                      if (error) {
                          m_errorText = *error;
-                         return;
+                     } else {
+                         // The key went to the service: it is not kept on screen.
+                         m_vendorKey.clear();
+                         m_successText = launchMessage(mode);
                      }
-                     // The key went to the service: it is not kept on screen.
-                     m_vendorKey.clear();
-                     m_successText = launchMessage(mode);
+                     Q_EMIT resultShown();
                  });
 }
 

@@ -101,6 +101,10 @@ public:
                                                 const QString& menuText, const QString& orderWebhookUrl,
                                                 const QString& vendorKey, const QString& lookupUrl, int callsCap);
 
+Q_SIGNALS:
+    // A test's or a launch's answer is in one of the two boxes at the top of the form.
+    void resultShown();
+
 private:
     void _clearResults();
     // Checks the two addresses; false (with the problem shown) when one is refused.

@@ -109,6 +109,7 @@ private Q_SLOTS:
         QCOMPARE(h.fieldText(QStringLiteral("vendorAiBusiness")), QStringLiteral("Northwind"));
         QCOMPARE(h.fieldText(QStringLiteral("vendorAiHumanExt")), QStringLiteral("1001"));
         QVERIFY(h.shown(QStringLiteral("vendorAiTemplate_dental")));
+        QVERIFY(!h.shown(QStringLiteral("vendorAiNoTemplates")));
         QVERIFY(h.shown(QStringLiteral("vendorAiTemplate_legal")));
         QCOMPARE(h.text(QStringLiteral("vendorAiTemplate_restaurant")), QStringLiteral("Restaurant"));
         QVERIFY(h.item(QStringLiteral("vendorAiTemplate_dental"))->property("checked").toBool());
@@ -155,6 +156,7 @@ private Q_SLOTS:
         VendorAiStudioSheetState* form = openLoaded();
         QVERIFY(form);
         QCOMPARE(form->templates()->count(), 0);
+        QVERIFY(h.shown(QStringLiteral("vendorAiNoTemplates")));
         QCOMPARE(form->templateKey(), QStringLiteral("hotel"));
         QCOMPARE(menu(), QString());
         QVERIFY(h.click(QStringLiteral("launch_vendor_ai_btn")));
