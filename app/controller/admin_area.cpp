@@ -167,15 +167,23 @@ QCoro::Task<rest::WriteOutcome> AdminArea::_pbxSend(PbxWrite write)
     if (write.refusedNamesStatus)
         rule.refused += QStringLiteral(" (") + QString::number(reply.response.status) + QStringLiteral(").");
     rule.unreachable = kNotSavedUnreachable;
-    const rest::WriteOutcome outcome = rest::write(reply, operation, rule);
+    rest::WriteOutcome outcome = rest::write(reply, operation, rule);
     // Reached means the answer belongs to this session, so the controller is still there.
     const bool reload = outcome.done() || (write.reloadAfterRefusal && reply.reached());
-    if (reload && write.reload == Reload::Hub) {
-        QCoro::Task<void> hub = fetchPbxHubData();
-        co_await hub;
-    } else if (reload && write.reload == Reload::Billing) {
-        QCoro::Task<void> billing = m_context.billing()->fetchBillingData();
-        co_await billing;
+    if (reload && write.reload != Reload::None) {
+        QPointer<AdminArea> self(this);
+        if (write.reload == Reload::Hub) {
+            QCoro::Task<void> hub = fetchPbxHubData();
+            co_await hub;
+        } else {
+            QCoro::Task<void> billing = m_context.billing()->fetchBillingData();
+            co_await billing;
+        }
+        // The controller may have gone while the reload was out.
+        if (!self) {
+            outcome.dropped = true;
+            co_return outcome;
+        }
     }
     // Set in the turn the answer goes back, so the caller's caller takes it in that turn too.
     if (!outcome.dropped)

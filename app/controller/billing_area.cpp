@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <QPointer>
 
 namespace quorvex {
 
@@ -509,8 +510,11 @@ QCoro::Task<std::optional<QString>> BillingArea::saveCrmContact(CrmContactDraft 
                                                       QStringLiteral("Network error saving contact"));
     if (error)
         co_return error;
+    QPointer<BillingArea> self(this);
     co_await fetchCrmContacts();
-    m_context.liveOps()->fetchReportsData(); // not awaited
+    // The controller may have gone while the reload was out.
+    if (self)
+        m_context.liveOps()->fetchReportsData(); // not awaited
     co_return std::nullopt;
 }
 
@@ -528,10 +532,12 @@ QCoro::Task<std::optional<QString>> BillingArea::saveCrmNote(CrmNoteDraft note)
     // The caller lookup for the number runs beside the contacts read; both are awaited.
     QCoro::Task<std::optional<CrmCallerProfile>> lookup = m_context.lookupCrmCaller(note.number);
     QCoro::Task<void> contacts = fetchCrmContacts();
+    QPointer<BillingArea> self(this);
     co_await contacts;
     const std::optional<CrmCallerProfile> profile = co_await lookup;
     Q_UNUSED(profile);
-    m_context.liveOps()->fetchReportsData(); // not awaited
+    if (self)
+        m_context.liveOps()->fetchReportsData(); // not awaited
     co_return std::nullopt;
 }
 

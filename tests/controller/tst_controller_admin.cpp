@@ -563,6 +563,24 @@ private Q_SLOTS:
         QVERIFY(f.controller->admin()->queues().isEmpty());
     }
 
+    // A write whose reload is still out when the controller goes ends with nothing to say
+    // and touches nothing of it.
+    void aWriteWhoseReloadOutlivesTheController()
+    {
+        signInAs(QStringLiteral("tenant_admin"));
+        f.service->on("DELETE", QStringLiteral("/api/queues/q_1"), Reply::json(Json::object()));
+        f.service->on("GET", QStringLiteral("/api/queues"), Reply::held(Reply::json(Json::array())));
+        QCoro::Task<QString> write = f.controller->admin()->deleteQueue(QStringLiteral("q_1"));
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        f.controller->sipEngine()->releaseSpareMedia();
+        delete f.controller;
+        f.controller = nullptr;
+        f.appearance = nullptr;
+        f.sipUa = nullptr;
+        f.service->releaseHeld();
+        QCOMPARE(QCoro::waitFor(write), QString());
+    }
+
     // A refused holiday switch or blacklist removal leaves the rule as the service holds it.
     void refusedSwitchAndRemovalKeepTheRule()
     {

@@ -94,6 +94,25 @@ QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
     return items.isEmpty() ? nullptr : items.constFirst();
 }
 
+QQuickItem* findChildItem(QQuickItem* scope, const QString& objectName)
+{
+    if (!scope)
+        return nullptr;
+    for (QQuickItem* child : scope->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem* inner = findChildItem(child, objectName))
+            return inner;
+    }
+    return nullptr;
+}
+
+QString itemText(QQuickWindow* window, const QString& objectName)
+{
+    QQuickItem* i = findItem(window, objectName);
+    return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(objectName);
+}
+
 QQuickItem* tabTo(QQuickWindow* window, const QString& objectName, int limit, bool backwards)
 {
     for (int i = 0; i <= limit; ++i) {

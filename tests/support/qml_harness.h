@@ -29,6 +29,11 @@ QQuickWindow* showInLoader(QQmlEngine& engine, const QString& moduleFile, QObjec
 // the window's overlay), or null.
 QQuickItem* findItem(QQuickWindow* window, const QString& objectName);
 QList<QQuickItem*> findItems(QQuickWindow* window, const QString& objectName);
+// The first item with this objectName below `scope` (depth first), or null.
+QQuickItem* findChildItem(QQuickItem* scope, const QString& objectName);
+// The `text` of the window's item with this objectName; "<missing NAME>" when there is none,
+// so that a comparison names what was not found.
+QString itemText(QQuickWindow* window, const QString& objectName);
 // A mouse click in the middle of the item (in window coordinates) once it holds its place
 // (waitUntilSteady); false, with a test warning, when it never did.
 bool clickItem(QQuickWindow* window, QQuickItem* item);

@@ -282,6 +282,14 @@ bool KamailioServer::launch()
                                       QStringLiteral("-M"), QStringLiteral("8")});
     if (!m_process->waitForStarted(5000))
         return false;
+    // The parent-death signal reaches the main process only, and its workers have been seen
+    // to outlive it (writing to a deleted log for good). The guard's stdin closes with us.
+    m_guard = std::make_unique<QProcess>();
+    m_guard->setStandardOutputFile(QProcess::nullDevice());
+    m_guard->setStandardErrorFile(QProcess::nullDevice());
+    m_guard->start(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("read _; kill -KILL -- -%1").arg(m_process->processId())});
+    m_guard->waitForStarted(5000);
     // The server accepts about 100 ms after it starts.
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
@@ -317,13 +325,19 @@ void KamailioServer::kill()
         m_process->waitForFinished(5000);
     }
     m_process.reset();
-    if (group <= 0)
-        return;
-    ::kill(-group, SIGKILL);
-    // Gone only once no member holds the port any more.
-    QDeadlineTimer deadline(5000);
-    while (::kill(-group, 0) == 0 && !deadline.hasExpired())
-        QThread::msleep(10);
+    if (group > 0) {
+        ::kill(-group, SIGKILL);
+        // Gone only once no member holds the port any more.
+        QDeadlineTimer deadline(5000);
+        while (::kill(-group, 0) == 0 && !deadline.hasExpired())
+            QThread::msleep(10);
+    }
+    if (m_guard) {
+        // Not by closing its stdin: the group's id may belong to another process by then.
+        m_guard->kill();
+        m_guard->waitForFinished(2000);
+        m_guard.reset();
+    }
 }
 
 bool KamailioServer::restart()

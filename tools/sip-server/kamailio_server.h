@@ -80,6 +80,9 @@ private:
     int m_port = 0;
     int m_tlsPort = 0;
     std::unique_ptr<QProcess> m_process;
+    // Holds the read end of a pipe whose write end dies with us: takes the server's whole
+    // group down when whoever started it ends without stopping it (a killed test).
+    std::unique_ptr<QProcess> m_guard;
 };
 
 } // namespace quorvex::sipserver

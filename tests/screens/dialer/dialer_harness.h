@@ -73,11 +73,7 @@ public:
         return out;
     }
     QObject* state() const { return qvariant_cast<QObject*>(tab->property("dialer")); }
-    QString textOf(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
+    QString textOf(const QString& name) const { return itemText(window, name); }
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);

@@ -117,11 +117,7 @@ class TestLiveOpsTab : public QObject {
     }
     LiveOpsTabState* state() const { return page ? qvariant_cast<LiveOpsTabState*>(page->property("wallboard")) : nullptr; }
     QQuickItem* item(const QString& name) const { return findItem(window, name); }
-    QString text(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
+    QString text(const QString& name) const { return itemText(window, name); }
     QString label(const QString& pill) const
     {
         QQuickItem* i = item(pill);

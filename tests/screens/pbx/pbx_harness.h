@@ -217,11 +217,7 @@ public:
         QQuickItem* i = item(name);
         return i && i->isVisible();
     }
-    QString textOf(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
+    QString textOf(const QString& name) const { return itemText(window.get(), name); }
     // Scrolls the item into its sheet's view first, as a user would.
     void click(const QString& name) { click(item(name)); }
     void click(QQuickItem* target)
@@ -280,18 +276,7 @@ public:
     bool pick(const QString& dropdown, const QString& value) { return pick(item(dropdown), value); }
 
     // A descendant of `scope` with this objectName.
-    static QQuickItem* child(QQuickItem* scope, const QString& name)
-    {
-        if (!scope)
-            return nullptr;
-        for (QQuickItem* c : scope->childItems()) {
-            if (c->objectName() == name)
-                return c;
-            if (QQuickItem* inner = child(c, name))
-                return inner;
-        }
-        return nullptr;
-    }
+    static QQuickItem* child(QQuickItem* scope, const QString& name) { return findChildItem(scope, name); }
 };
 
 } // namespace quorvex::testing

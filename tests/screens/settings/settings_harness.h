@@ -39,18 +39,7 @@ public:
 
     QQuickItem* item(const QString& name) const { return findItem(window.get(), name); }
     // The first item with this objectName under `parent`.
-    static QQuickItem* within(QQuickItem* parent, const QString& name)
-    {
-        if (!parent)
-            return nullptr;
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem* found = within(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem* within(QQuickItem* parent, const QString& name) { return findChildItem(parent, name); }
     // Notices the window kept (its `notices` list).
     QStringList notices() const { return window->property("notices").toStringList(); }
     // The item is there and would be seen: it and every item above it are visible.
@@ -59,11 +48,7 @@ public:
         const QQuickItem* i = item(name);
         return i && i->isVisible() && i->width() > 0 && i->height() > 0;
     }
-    QString text(const QString& name) const
-    {
-        const QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
+    QString text(const QString& name) const { return itemText(window.get(), name); }
     bool enabled(const QString& name) const
     {
         const QQuickItem* i = item(name);

@@ -81,11 +81,7 @@ public:
         QQuickItem* i = item(name);
         return i && i->isVisible();
     }
-    QString textOf(const QString& name) const
-    {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
+    QString textOf(const QString& name) const { return itemText(window.get(), name); }
     // A text inside another named item (the labels of one navigation item).
     static QString textIn(QQuickItem* scope, const QString& name)
     {
@@ -98,16 +94,7 @@ public:
         }
         return {};
     }
-    static QQuickItem* childNamed(QQuickItem* scope, const QString& name)
-    {
-        for (QQuickItem* child : scope->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem* inner = childNamed(child, name))
-                return inner;
-        }
-        return nullptr;
-    }
+    static QQuickItem* childNamed(QQuickItem* scope, const QString& name) { return findChildItem(scope, name); }
 
     // The navigation shown now (the rail or the bottom bar).
     QQuickItem* navigation() const
