@@ -80,6 +80,9 @@ BottomSheet {
                 color: sheet.palette.text
                 font.pixelSize: 16
                 font.weight: Font.ExtraBold
+                // Narrow windows shrink it a little before cutting it.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 13
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

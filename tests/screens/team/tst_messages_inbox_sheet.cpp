@@ -97,6 +97,9 @@ private:
     // Opens the thread of that row and waits for its messages.
     bool openRow(MessagesInboxSheetState* inbox, int index)
     {
+        // The list makes its rows after the model has them.
+        if (!QTest::qWaitFor([this, index] { return row(index) != nullptr; }) || !h.laidOut())
+            return false;
         return h.click(row(index)) && QTest::qWaitFor([inbox] { return inbox->threadOpen() && !inbox->loadingThread(); });
     }
 
@@ -443,6 +446,7 @@ private Q_SLOTS:
         MessagesInboxSheetState* inbox = open();
         QVERIFY(inbox);
         QTRY_COMPARE(inbox->threads()->count(), 3);
+        QTRY_VERIFY(row(0));
         QVERIFY(h.click(row(0)));
         QTRY_COMPARE(f.service->heldCount(), 1);
         QVERIFY(inbox->loadingThread());
