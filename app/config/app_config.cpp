@@ -33,6 +33,9 @@ QUrl AppConfig::termsUrl() { return withPath("/terms"); }
 QUrl AppConfig::privacyUrl() { return withPath("/privacy"); }
 QUrl AppConfig::supportUrl() { return withPath("/support"); }
 
+QString AppConfig::defaultConferenceMemberPin() { return QStringLiteral(QUORVEX_CONFERENCE_MEMBER_PIN); }
+QString AppConfig::defaultConferenceModeratorPin() { return QStringLiteral(QUORVEX_CONFERENCE_MODERATOR_PIN); }
+
 QString AppConfig::appVersion() { return g_appVersion; }
 QString AppConfig::sipUserAgentVersion() { return g_sipUserAgentVersion; }
 

@@ -14,6 +14,11 @@ public:
     static QUrl privacyUrl();
     static QUrl supportUrl();
 
+    // The member and moderator PINs a new conference room starts with: four digits each, a
+    // build setting (QUORVEX_CONFERENCE_MEMBER_PIN, QUORVEX_CONFERENCE_MODERATOR_PIN).
+    static QString defaultConferenceMemberPin();
+    static QString defaultConferenceModeratorPin();
+
     // The application version and the SIP user-agent version, set by the entry at start.
     static QString appVersion();
     static QString sipUserAgentVersion();

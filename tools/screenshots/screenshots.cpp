@@ -24,7 +24,17 @@
 #include "screens/dialer/dialer_tab_state.h"
 #include "screens/pbx/extension_credentials_sheet_state.h"
 #include "screens/pbx/extension_form_sheet_state.h"
+#include "screens/pbx/did_form_sheet_state.h"
 #include "screens/pbx/ivr_form_sheet_state.h"
+#include "screens/pbx/queue_form_sheet_state.h"
+#include "screens/pbx/ring_group_form_sheet_state.h"
+#include "screens/pbx/blacklist_form_sheet_state.h"
+#include "screens/pbx/carrier_trunk_form_sheet_state.h"
+#include "screens/pbx/conference_form_sheet_state.h"
+#include "screens/pbx/create_outbound_route_sheet_state.h"
+#include "screens/pbx/create_tenant_sheet_state.h"
+#include "screens/pbx/recording_form_sheet_state.h"
+#include "screens/pbx/time_condition_form_sheet_state.h"
 #include "screens/settings/active_devices_sheet_state.h"
 #include "screens/settings/change_password_sheet_state.h"
 #include "screens/settings/settings_tab_state.h"
@@ -605,6 +615,345 @@ QList<RootScene> pbxScenes()
              QTest::qWait(100);
              revealInSheet(stage, "keyCard3");
              return true;
+         }},
+    };
+}
+
+// ---- The ring group, queue and phone number sheets -----------------------------------------
+
+template <class State>
+State* pbxForm(const Stage& stage, const char* opener, const QVariant& record = QVariant())
+{
+    QObject* sheet = openPbxSheet(stage, opener, record);
+    return sheet ? sheet->findChild<State*>() : nullptr;
+}
+
+// Opens the folded part of a form and scrolls it into view.
+void openExpander(const Stage& stage, const char* name, const char* reveal)
+{
+    if (QQuickItem* expander = findNamed(stage.window, QString::fromLatin1(name)))
+        expander->setProperty("open", true);
+    QTest::qWait(100);
+    revealInSheet(stage, reveal);
+}
+
+QList<RootScene> pbxRoutingScenes()
+{
+    return {
+        {"ring-group-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<RingGroupFormSheetState>(stage, "showRingGroupFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Hygiene Team"));
+             form->setMembers({QStringLiteral("1008"), QStringLiteral("1013"), QStringLiteral("1015")});
+             form->setStrategy(QStringLiteral("sequential"));
+             form->setFallbackTarget(QStringLiteral("1008"));
+             return true;
+         }},
+        {"ring-group-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<RingGroupFormSheetState>(
+                 stage, "showRingGroupFormSheet", pbxRecord(stage.controller->admin()->ringGroups(), QStringLiteral("rg_on_call")));
+             if (!form)
+                 return false;
+             QTest::qWait(100);
+             revealInSheet(stage, "ringGroupTarget");
+             return true;
+         }},
+        {"ring-group-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<RingGroupFormSheetState>(stage, "showRingGroupFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Hygiene Team"));
+             form->save();
+             return true;
+         }},
+        // The service refuses a number in use: the sheet stays with what was picked.
+        {"ring-group-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<RingGroupFormSheetState>(stage, "showRingGroupFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Front Office"));
+             form->setNumber(QStringLiteral("600"));
+             form->setMembers({QStringLiteral("1002"), QStringLiteral("1035")});
+             form->save();
+             waitFor([form] { return !form->saving(); }, 5000);
+             return true;
+         }},
+        {"queue-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Orthodontics"));
+             form->setAgents({QStringLiteral("1026"), QStringLiteral("1027"), QStringLiteral("1029")});
+             form->setCallBack(true);
+             form->setOverflowType(QStringLiteral("extension"));
+             form->setOverflowTarget(QStringLiteral("1001"));
+             return true;
+         }},
+        {"queue-sheet-new-advanced", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Orthodontics"));
+             form->setAgents({QStringLiteral("1026"), QStringLiteral("1027")});
+             form->setBackupAgents({QStringLiteral("1001"), QStringLiteral("1002")});
+             form->setBackupDelayText(QStringLiteral("45"));
+             openExpander(stage, "queueAdvanced", "queueAnswerGoal");
+             return true;
+         }},
+        {"queue-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             return pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet",
+                                                 pbxRecord(stage.controller->admin()->queues(), QStringLiteral("q_front_desk")))
+                 != nullptr;
+         }},
+        {"queue-sheet-edit-advanced", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             if (!pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet",
+                                               pbxRecord(stage.controller->admin()->queues(), QStringLiteral("q_emergency"))))
+                 return false;
+             openExpander(stage, "queueAdvanced", "queueDelete");
+             return true;
+         }},
+        {"queue-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet",
+                                                       pbxRecord(stage.controller->admin()->queues(), QStringLiteral("q_billing")));
+             if (!form)
+                 return false;
+             form->setLongestWaitText(QStringLiteral("5"));
+             form->save();
+             QTest::qWait(100);
+             revealInSheet(stage, "queueLongestWait");
+             return true;
+         }},
+        {"queue-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Front Desk Overflow"));
+             form->setNumber(QStringLiteral("500"));
+             form->setAgents({QStringLiteral("1010")});
+             form->save();
+             waitFor([form] { return !form->saving(); }, 5000);
+             return true;
+         }},
+        {"did-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<DidFormSheetState>(stage, "showDidFormSheet");
+             if (!form)
+                 return false;
+             form->setPhoneNumber(QStringLiteral("+13125550177"));
+             form->setRoutingType(QStringLiteral("queue"));
+             form->setTarget(QStringLiteral("504"));
+             return true;
+         }},
+        // The platform administrator: the companies, the price per minute, and a company
+        // with no ring groups yet.
+        {"did-sheet-new-company", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             waitFor([&] { return stage.controller->billing()->tenants().size() > 2; }, 5000);
+             auto* form = pbxForm<DidFormSheetState>(stage, "showDidFormSheet");
+             if (!form)
+                 return false;
+             form->chooseTenant(QStringLiteral("tnt_harbor"));
+             form->setPhoneNumber(QStringLiteral("+16195550140"));
+             form->setRoutingType(QStringLiteral("ring_group"));
+             form->setRateText(QStringLiteral("0.0095"));
+             return true;
+         }},
+        {"did-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             return pbxForm<DidFormSheetState>(stage, "showDidFormSheet",
+                                               pbxRecord(stage.controller->admin()->dids(), QStringLiteral("did_lakeside")))
+                 != nullptr;
+         }},
+        {"did-sheet-edit-agent", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             return pbxForm<DidFormSheetState>(stage, "showDidFormSheet",
+                                               pbxRecord(stage.controller->admin()->dids(), QStringLiteral("did_booking_ai")))
+                 != nullptr;
+         }},
+        {"did-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<DidFormSheetState>(stage, "showDidFormSheet",
+                                                     pbxRecord(stage.controller->admin()->dids(), QStringLiteral("did_main")));
+             if (!form)
+                 return false;
+             form->setRoutingType(QStringLiteral("ivr"));
+             form->save();
+             return true;
+         }},
+        {"did-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = pbxForm<DidFormSheetState>(stage, "showDidFormSheet");
+             if (!form)
+                 return false;
+             form->setPhoneNumber(QStringLiteral("+13125550142"));
+             form->setTarget(QStringLiteral("1007"));
+             form->save();
+             waitFor([form] { return !form->saving(); }, 5000);
+             return true;
+         }},
+    };
+}
+
+// ---- The quick-create sheets of the phone system ---------------------------------------------
+
+// The sheet's state of type `State`, opened through `PbxSheets.<opener>`.
+template <class State>
+State* openQuickSheet(const Stage& stage, const char* opener, const QVariant& argument = QVariant())
+{
+    QObject* sheet = openPbxSheet(stage, opener, argument);
+    return sheet ? sheet->findChild<State*>() : nullptr;
+}
+
+// Sends the form and waits for the service's answer.
+template <class State>
+bool saveAndWait(State* form)
+{
+    form->save();
+    return waitFor([form] { return !form->saving(); }, 5000);
+}
+
+QList<RootScene> quickSheetScenes()
+{
+    return {
+        {"company-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<CreateTenantSheetState>(stage, "showCreateTenantSheet");
+             if (!form)
+                 return false;
+             form->setCompanyName(QStringLiteral("Blue Harbor Physiotherapy"));
+             form->setDomain(QStringLiteral("blueharbor.quorvex.cloud"));
+             form->setBillingType(QStringLiteral("postpaid"));
+             form->setWallet(QStringLiteral("250.00"));
+             return true;
+         }},
+        // A negative wallet is refused with the field's message.
+        {"company-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kReseller,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<CreateTenantSheetState>(stage, "showCreateTenantSheet");
+             if (!form)
+                 return false;
+             form->setCompanyName(QStringLiteral("Lakeview Orthodontics"));
+             form->setDomain(QStringLiteral("lakeview.quorvex.cloud"));
+             form->setWallet(QStringLiteral("-250"));
+             form->save();
+             return true;
+         }},
+        {"blacklist-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<BlacklistFormSheetState>(stage, "showBlacklistFormSheet");
+             if (!form)
+                 return false;
+             form->setNumberOrPrefix(QStringLiteral("+1976"));
+             form->setDirection(QStringLiteral("outbound"));
+             form->setReason(QStringLiteral("Premium-rate chat lines"));
+             return true;
+         }},
+        // The service already holds a rule for the prefix: its words stay in the sheet.
+        {"blacklist-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<BlacklistFormSheetState>(stage, "showBlacklistFormSheet");
+             if (!form)
+                 return false;
+             form->setNumberOrPrefix(QStringLiteral("+1900"));
+             return saveAndWait(form);
+         }},
+        {"trunk-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<CarrierTrunkFormSheetState>(stage, "showCarrierTrunkFormSheet");
+             if (!form)
+                 return false;
+             form->setPort(QStringLiteral("5061"));
+             form->setTransport(QStringLiteral("tls"));
+             form->setUsername(QStringLiteral("northwind-london"));
+             form->setPassword(QStringLiteral("sample-trunk-secret-3"));
+             form->setFromDomain(QStringLiteral("northwind.sample.quorvex.test"));
+             form->setRegisterRequired(true);
+             form->setSrtpEnabled(true);
+             return true;
+         }},
+        {"route-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
+         [](const Stage& stage) {
+             waitFor([&] { return stage.controller->billing()->tenants().size() > 1; }, 5000);
+             auto* form = openQuickSheet<CreateOutboundRouteSheetState>(stage, "showCreateOutboundRouteSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("UK Mobiles"));
+             form->setDialPrefix(QStringLiteral("+447"));
+             form->setBackupTrunk(QStringLiteral("Bandwidth Backup"));
+             form->setOutboundCid(QStringLiteral("+442071234567"));
+             form->setPinRequired(true);
+             return true;
+         }},
+        // The prefix is taken: the service's words stay in the sheet with what was typed.
+        {"route-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<CreateOutboundRouteSheetState>(stage, "showCreateOutboundRouteSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("North America"));
+             form->setDialPrefix(QStringLiteral("+1"));
+             return saveAndWait(form);
+         }},
+        {"hours-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<TimeConditionFormSheetState>(stage, "showTimeConditionFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Thanksgiving Closure"));
+             form->setTimezone(QStringLiteral("America/Chicago"));
+             form->setSchedule(QStringLiteral("Nov 26-27 closed all day"));
+             form->setOpenType(QStringLiteral("ivr"));
+             form->setOpenTarget(QStringLiteral("Main Menu"));
+             form->setClosedTarget(QStringLiteral("After-Hours Menu"));
+             form->setHolidayMode(true);
+             return true;
+         }},
+        {"recording-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             return openQuickSheet<RecordingFormSheetState>(stage, "showRecordingFormSheet") != nullptr;
+         }},
+        {"recording-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<RecordingFormSheetState>(stage, "showRecordingFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Holiday Hours Notice"));
+             form->setCategory(QStringLiteral("announcement"));
+             form->setLength(QStringLiteral("-12"));
+             form->save();
+             return true;
+         }},
+        {"conference-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             return openQuickSheet<ConferenceFormSheetState>(stage, "showConferenceFormSheet") != nullptr;
+         }},
+        // A room without a moderator PIN: the default one shows.
+        {"conference-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             return openQuickSheet<ConferenceFormSheetState>(
+                        stage, "showConferenceFormSheet",
+                        pbxRecord(stage.controller->admin()->conferences(), QStringLiteral("conf_clinical")))
+                 != nullptr;
+         }},
+        {"conference-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             auto* form = openQuickSheet<ConferenceFormSheetState>(stage, "showConferenceFormSheet");
+             if (!form)
+                 return false;
+             form->setName(QStringLiteral("Board Room"));
+             form->setRoomNumber(QStringLiteral("3000"));
+             return saveAndWait(form);
          }},
     };
 }
@@ -1729,7 +2078,8 @@ int main(int argc, char** argv)
         {"sign-up", Phase::SignUp, 300},
         {"lock-screen", Phase::Locked, 700},
     };
-    rootScenes << shellScenes() << callScenes() << pbxScenes() << teamChatScenes() << opsScenes();
+    rootScenes << shellScenes() << callScenes() << pbxScenes() << pbxRoutingScenes() << teamChatScenes() << opsScenes();
+    rootScenes << quickSheetScenes();
 
     int failures = 0;
     for (const char* mode : {"light", "dark"}) {

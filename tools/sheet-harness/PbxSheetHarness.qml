@@ -3,13 +3,18 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Quorvex
 
-// The extensions and phone menus of the signed-in company, each opening its sheet through
-// `PbxSheets` as the PBX hub will; "New extension" and "New phone menu" open the create forms.
+// The extensions, phone menus, ring groups, queues and phone numbers of the signed-in company,
+// each opening its sheet through `PbxSheets` as the PBX hub will; the "New ..." rows open the
+// create forms, and the last card the quick-create sheets and the conference rooms.
 ApplicationWindow {
     id: window
     required property QuorvexController controller
     required property RecordListModel extensions
     required property RecordListModel menus
+    required property RecordListModel ringGroups
+    required property RecordListModel queues
+    required property RecordListModel numbers
+    required property RecordListModel conferences
 
     width: 760
     height: 860
@@ -94,6 +99,87 @@ ApplicationWindow {
                         tapAction: function () { PbxSheets.showIvrFormSheet(page, window.controller, menuRow.record); }
                     }
                 }
+            }
+
+            PbxListCard {
+                width: parent.width
+                PbxRow {
+                    title: "New ring group"
+                    subtitle: "One number that rings several people"
+                    icon: "groups"
+                    accent: StatusTone.good
+                    tapAction: function () { PbxSheets.showRingGroupFormSheet(page, window.controller); }
+                }
+                Repeater {
+                    model: window.ringGroups
+                    delegate: PbxRow {
+                        id: groupRow
+                        required property pbxRingGroup record
+                        required property string name
+                        required property string groupExtension
+                        title: groupRow.name
+                        subtitle: "Group " + groupRow.groupExtension + " · " + groupRow.record.members.length + " people"
+                        badgeText: groupRow.groupExtension
+                        accent: StatusTone.good
+                        tapAction: function () { PbxSheets.showRingGroupFormSheet(page, window.controller, groupRow.record); }
+                    }
+                }
+            }
+
+            PbxListCard {
+                width: parent.width
+                PbxRow {
+                    title: "New queue"
+                    subtitle: "Callers wait in line until someone is free"
+                    icon: "headset_agent"
+                    accent: StatusTone.warning
+                    tapAction: function () { PbxSheets.showQueueFormSheet(page, window.controller); }
+                }
+                Repeater {
+                    model: window.queues
+                    delegate: PbxRow {
+                        id: queueRow
+                        required property pbxQueue record
+                        required property string name
+                        required property string queueExtension
+                        title: queueRow.name
+                        subtitle: "Queue " + queueRow.queueExtension + " · " + queueRow.record.agents.length + " agents"
+                        badgeText: queueRow.queueExtension
+                        accent: StatusTone.warning
+                        tapAction: function () { PbxSheets.showQueueFormSheet(page, window.controller, queueRow.record); }
+                    }
+                }
+            }
+
+            PbxListCard {
+                width: parent.width
+                PbxRow {
+                    title: "New phone number"
+                    subtitle: "A number people can call you on"
+                    icon: "phone"
+                    accent: StatusTone.outbound
+                    tapAction: function () { PbxSheets.showDidFormSheet(page, window.controller); }
+                }
+                Repeater {
+                    model: window.numbers
+                    delegate: PbxRow {
+                        id: numberRow
+                        required property pbxDid record
+                        required property string phoneNumber
+                        title: numberRow.phoneNumber
+                        subtitle: numberRow.record.routingType + " · " + numberRow.record.routingTargetLabel
+                        icon: "phone"
+                        accent: StatusTone.outbound
+                        tapAction: function () { PbxSheets.showDidFormSheet(page, window.controller, numberRow.record); }
+                    }
+                }
+            }
+
+            QuickSheetsCard {
+                width: parent.width
+                controller: window.controller
+                conferences: window.conferences
+                sheetHost: page
             }
         }
     }

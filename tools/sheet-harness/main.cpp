@@ -21,8 +21,17 @@ using namespace quorvex;
 
 namespace {
 
-QCoro::Task<void> signInAndShow(QuorvexController* controller, QQmlApplicationEngine* engine,
-                                RecordListModelOf<PbxExtension>* extensions, RecordListModelOf<PbxIvr>* menus)
+// The lists the page shows, each following the controller's reloads.
+struct HarnessLists {
+    RecordListModelOf<PbxExtension> extensions{"id"};
+    RecordListModelOf<PbxIvr> menus{"id"};
+    RecordListModelOf<PbxRingGroup> ringGroups{"id"};
+    RecordListModelOf<PbxQueue> queues{"id"};
+    RecordListModelOf<PbxDid> numbers{"id"};
+    RecordListModelOf<PbxConference> conferences{"id"};
+};
+
+QCoro::Task<void> signInAndShow(QuorvexController* controller, QQmlApplicationEngine* engine, HarnessLists* lists)
 {
     QCoro::Task<void> started = controller->initialize();
     co_await started;
@@ -37,8 +46,12 @@ QCoro::Task<void> signInAndShow(QuorvexController* controller, QQmlApplicationEn
         }
     }
     engine->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)},
-                                  {QStringLiteral("extensions"), QVariant::fromValue<QObject*>(extensions)},
-                                  {QStringLiteral("menus"), QVariant::fromValue<QObject*>(menus)}});
+                                  {QStringLiteral("extensions"), QVariant::fromValue<QObject*>(&lists->extensions)},
+                                  {QStringLiteral("menus"), QVariant::fromValue<QObject*>(&lists->menus)},
+                                  {QStringLiteral("ringGroups"), QVariant::fromValue<QObject*>(&lists->ringGroups)},
+                                  {QStringLiteral("queues"), QVariant::fromValue<QObject*>(&lists->queues)},
+                                  {QStringLiteral("numbers"), QVariant::fromValue<QObject*>(&lists->numbers)},
+                                  {QStringLiteral("conferences"), QVariant::fromValue<QObject*>(&lists->conferences)}});
     engine->load(QUrl(QStringLiteral("qrc:/harness/PbxSheetHarness.qml")));
     if (engine->rootObjects().isEmpty())
         QCoreApplication::exit(1);
@@ -54,16 +67,20 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     QuorvexController* controller = createWorkspaceController(&app);
-    RecordListModelOf<PbxExtension> extensions{"id"};
-    RecordListModelOf<PbxIvr> menus{"id"};
+    HarnessLists lists;
     // The lists follow the controller's reloads after each write.
     QObject::connect(controller->admin(), &AdminArea::changed, &app, [&] {
-        extensions.setRecords(controller->admin()->extensions());
-        menus.setRecords(controller->admin()->ivrs());
+        const AdminArea* admin = controller->admin();
+        lists.extensions.setRecords(admin->extensions());
+        lists.menus.setRecords(admin->ivrs());
+        lists.ringGroups.setRecords(admin->ringGroups());
+        lists.queues.setRecords(admin->queues());
+        lists.numbers.setRecords(admin->dids());
+        lists.conferences.setRecords(admin->conferences());
     });
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    signInAndShow(controller, &engine, &extensions, &menus);
+    signInAndShow(controller, &engine, &lists);
     return app.exec();
 }

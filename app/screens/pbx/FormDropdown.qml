@@ -13,6 +13,8 @@ Column {
     property var items: []
     property string value: ""
     property string helpText: ""
+    // The box's height: a text field's beside it in a row of a quick sheet.
+    property real boxHeight: 50
     signal picked(string value)
 
     readonly property var palette: QuorvexTheme.palette
@@ -27,7 +29,7 @@ Column {
         id: box
         objectName: field.objectName + "Box"
         width: field.width
-        height: 50
+        height: field.boxHeight
         model: field.items
         textRole: "label"
         valueRole: "value"

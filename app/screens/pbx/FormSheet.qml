@@ -11,6 +11,9 @@ BottomSheet {
     property alias title: body.title
     property alias subtitle: body.subtitle
     property alias submitLabel: body.submitLabel
+    property alias busyLabel: body.busyLabel
+    property alias submitTone: body.submitTone
+    property alias submitIcon: body.submitIcon
     property alias saving: body.saving
     property alias error: body.error
     default property alias groups: body.groups

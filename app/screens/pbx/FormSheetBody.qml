@@ -12,6 +12,10 @@ Item {
     required property string title
     property string subtitle: ""
     property string submitLabel: ""
+    // What the button reads while the write is out.
+    property string busyLabel: "Saving…"
+    property color submitTone: StatusTone.info
+    property string submitIcon: ""
     property bool saving: false
     property string error: ""
     // The height the sheet may take at most.
@@ -114,10 +118,11 @@ Item {
                 width: parent.width
                 topPadding: 15
                 bottomPadding: 15
-                fill: StatusTone.info
-                foreground: "white"
-                focusRingColor: "white"
-                text: body.saving ? "Saving…" : body.submitLabel
+                fill: body.submitTone
+                foreground: StatusTone.onTone(body.submitTone)
+                focusRingColor: foreground
+                iconName: body.submitIcon
+                text: body.saving ? body.busyLabel : body.submitLabel
                 enabled: !body.saving
                 onClicked: body.submit()
             }

@@ -72,4 +72,66 @@ QtObject {
             properties.existing = existing;
         return sheets._showFormSheet(context, "IvrFormSheet", properties);
     }
+
+    // Creates a ring group, or edits and deletes `existing` (a `pbxRingGroup`).
+    function showRingGroupFormSheet(context, controller, existing) {
+        const properties = { controller: controller };
+        if (existing !== undefined && existing !== null)
+            properties.existing = existing;
+        return sheets._showFormSheet(context, "RingGroupFormSheet", properties);
+    }
+
+    // Creates a call queue, or edits and deletes `existing` (a `pbxQueue`).
+    function showQueueFormSheet(context, controller, existing) {
+        const properties = { controller: controller };
+        if (existing !== undefined && existing !== null)
+            properties.existing = existing;
+        return sheets._showFormSheet(context, "QueueFormSheet", properties);
+    }
+
+    // Adds a phone number, or edits and deletes `existing` (a `pbxDid`).
+    function showDidFormSheet(context, controller, existing) {
+        const properties = { controller: controller };
+        if (existing !== undefined && existing !== null)
+            properties.existing = existing;
+        return sheets._showFormSheet(context, "DidFormSheet", properties);
+    }
+
+    // Adds a tenant company (super and reseller administrators).
+    function showCreateTenantSheet(context, controller) {
+        return sheets._showFormSheet(context, "CreateTenantSheet", { controller: controller });
+    }
+
+    // Blocks a number or prefix for calls in, out or both.
+    function showBlacklistFormSheet(context, controller) {
+        return sheets._showFormSheet(context, "BlacklistFormSheet", { controller: controller });
+    }
+
+    // Adds a SIP carrier trunk (the super administrator).
+    function showCarrierTrunkFormSheet(context, controller) {
+        return sheets._showFormSheet(context, "CarrierTrunkFormSheet", { controller: controller });
+    }
+
+    // Adds a dial route with its prefix and trunks.
+    function showCreateOutboundRouteSheet(context, controller) {
+        return sheets._showFormSheet(context, "CreateOutboundRouteSheet", { controller: controller });
+    }
+
+    // Adds opening hours: a weekly schedule, where calls go open and closed, the holiday override.
+    function showTimeConditionFormSheet(context, controller) {
+        return sheets._showFormSheet(context, "TimeConditionFormSheet", { controller: controller });
+    }
+
+    // Adds an audio prompt.
+    function showRecordingFormSheet(context, controller) {
+        return sheets._showFormSheet(context, "RecordingFormSheet", { controller: controller });
+    }
+
+    // Creates a conference room, or edits and deletes `existing` (a `pbxConference`).
+    function showConferenceFormSheet(context, controller, existing) {
+        const properties = { controller: controller };
+        if (existing !== undefined && existing !== null)
+            properties.existing = existing;
+        return sheets._showFormSheet(context, "ConferenceFormSheet", properties);
+    }
 }

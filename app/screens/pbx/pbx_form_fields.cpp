@@ -4,9 +4,12 @@
 #include "controller/api_service.h"
 #include "controller/billing_area.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QVariantMap>
+
+#include <cmath>
 
 namespace quorvex {
 
@@ -215,6 +218,58 @@ std::optional<qint64> PbxFormFields::wholeNumberIn(const QString& text, qint64 m
     if (!n || *n < min || *n > max)
         return std::nullopt;
     return n;
+}
+
+bool PbxFormFields::readsAsBadCount(const QString& text)
+{
+    QString t = text.trimmed().toLower();
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+')))
+        t = t.mid(1);
+    if (t == QLatin1String("nan") || t == QLatin1String("inf") || t == QLatin1String("infinity"))
+        return true;
+    static const QRegularExpression decimal(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)(e[+-]?\\d+)?$"));
+    const QRegularExpressionMatch m = decimal.match(t);
+    if (!m.hasMatch())
+        return false;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    // Out of range: too big for a double reads as infinity, too small as zero.
+    if (!ok)
+        return !m.captured(2).startsWith(QLatin1String("e-"));
+    return !std::isfinite(value) || (negative && value != 0.0);
+}
+
+std::optional<double> PbxFormFields::decimalNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!decimal.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString PbxFormFields::keptTarget(const QList<DestinationChoice>& choices, const QString& stored)
+{
+    if (stored.trimmed().isEmpty())
+        return {};
+    const QString matched = matchChoice(choices, stored);
+    const bool isChoice =
+        std::any_of(choices.begin(), choices.end(), [&](const DestinationChoice& c) { return c.value == matched; });
+    return isChoice ? matched : stored;
+}
+
+QVariantList PbxFormFields::peopleInScope(const AdminArea& admin, const QString& scope)
+{
+    QVariantList out;
+    for (const PbxExtension& e : admin.extensions())
+        if (inScope(scope, e.tenantId))
+            out.append(QVariant::fromValue(e));
+    return out;
 }
 
 QVariantList PbxFormFields::choiceList(const QList<DestinationChoice>& choices)

@@ -106,6 +106,21 @@ public:
     static std::optional<qint64> wholeNumber(const QString& text);
     // The same, within [min, max].
     static std::optional<qint64> wholeNumberIn(const QString& text, qint64 min, qint64 max);
+    // A text that reads as a number no count or duration can be: negative, NaN or infinite
+    // (also one too big for a number). Fields the Parts leave unchecked refuse it, where a
+    // text that is no number at all takes the field's default.
+    static bool readsAsBadCount(const QString& text);
+    // An amount typed into a form (a price): a finite decimal number, blanks around allowed;
+    // none for any other text, "NaN" and "Infinity" included.
+    static std::optional<double> decimalNumber(const QString& text);
+
+    // A stored target as a form keeps it: the choice's value it stands for (`matchChoice`),
+    // else the stored text as it came, so a destination the app does not know goes back
+    // unchanged; "" for a blank text.
+    static QString keptTarget(const QList<DestinationChoice>& choices, const QString& stored);
+    // The people a form offers (a list of `pbxExtension`, in the controller's order): the
+    // extensions of `scope`'s company and of none; all of them for an empty scope.
+    static QVariantList peopleInScope(const AdminArea& admin, const QString& scope);
 
     // Choices as QML reads them (a list of `destinationChoice`).
     static QVariantList choiceList(const QList<DestinationChoice>& choices);

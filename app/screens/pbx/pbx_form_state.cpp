@@ -67,6 +67,18 @@ QString PbxFormState::scope() const
     return isEditing() ? editedTenant() : m_tenant;
 }
 
+QVariantList PbxFormState::people(int) const
+{
+    const AdminArea* area = admin();
+    return area ? PbxFormFields::peopleInScope(*area, scope()) : QVariantList();
+}
+
+QVariantList PbxFormState::targetChoices(const QString& type, int) const
+{
+    const AdminArea* area = admin();
+    return area ? PbxFormFields::choiceList(PbxFormFields::destinationChoices(*area, type, scope())) : QVariantList();
+}
+
 QString PbxFormState::submitLabel() const
 {
     if (saving())
@@ -84,7 +96,17 @@ void PbxFormState::save()
         Q_EMIT changed();
         return;
     }
-    _send(saveWrite());
+    // No write: a required field of a quick sheet is empty, and the button does nothing
+    // but take away a problem that no longer holds.
+    Write write = saveWrite();
+    if (!write) {
+        if (!m_problem.isEmpty()) {
+            m_problem.clear();
+            Q_EMIT changed();
+        }
+        return;
+    }
+    _send(std::move(write));
 }
 
 void PbxFormState::deleteConfirmed()

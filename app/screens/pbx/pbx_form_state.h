@@ -20,6 +20,7 @@
 #include <QCoroTask>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QVariantList>
 #include <QtQmlIntegration>
 
 #include <functional>
@@ -67,6 +68,13 @@ public:
     void componentComplete() override { start(); }
     void start();
 
+    // The people an `ExtensionPicker` offers (a list of `pbxExtension`): those of the form's
+    // company and of none. `revision` makes a binding follow the controller's lists.
+    Q_INVOKABLE QVariantList people(int revision) const;
+    // What a `DestinationField` offers for destinations of `type` in the form's scope (a list
+    // of `destinationChoice`; phone menus by name).
+    Q_INVOKABLE QVariantList targetChoices(const QString& type, int revision) const;
+
     // The submit button: the first problem is shown and nothing is sent; else the write.
     Q_INVOKABLE void save();
     // The delete dialog was answered yes while the sheet is shown.
@@ -84,7 +92,8 @@ protected:
     virtual void fill() = 0;
     // The first rule that fails, as the message to show; empty when none does.
     virtual QString problemText() const = 0;
-    // The create or the update of the fields as they stand, copied into the callable.
+    // The create or the update of the fields as they stand, copied into the callable; none
+    // sends nothing and shows nothing.
     virtual Write saveWrite() const = 0;
     // The delete of the edited record; none when the sheet deletes nothing.
     virtual Write deleteWrite() const { return {}; }

@@ -96,12 +96,33 @@ inline Json pbxTenants()
                         Json{{"id", "tnt_2"}, {"company_name", "Riverside"}, {"domain", "riverside.test"}}});
 }
 
+// A text of a request's JSON body, "<absent>" when it holds none.
+inline QString bodyText(const Json& body, const char* key)
+{
+    const Json* v = json::get(body, key);
+    return v && v->is_string() ? QString::fromStdString(v->get<std::string>()) : QStringLiteral("<absent>");
+}
+
+// A list of texts of a request's JSON body, {"<absent>"} when it holds none.
+inline QStringList bodyTexts(const Json& body, const char* key)
+{
+    const Json* v = json::get(body, key);
+    if (!v || !v->is_array())
+        return {QStringLiteral("<absent>")};
+    QStringList out;
+    for (const Json& item : *v)
+        out << (item.is_string() ? QString::fromStdString(item.get<std::string>()) : QStringLiteral("<not text>"));
+    return out;
+}
+
 class PbxHarness {
 public:
     ControllerFixture& f;
     std::unique_ptr<QQmlEngine> engine = makeQmlEngine();
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* page = nullptr;
+    // What the fake service answers the hub's reads with; a test may add to it first.
+    Json lists = pbxLists();
 
     explicit PbxHarness(ControllerFixture& fixture)
         : f(fixture)
@@ -131,14 +152,15 @@ public:
     }
 
     // The fake service answers the hub's reads with `lists` and the companies.
-    void serve(const Json& lists = pbxLists())
+    void serve() { serve(lists); }
+    void serve(const Json& answers)
     {
         const std::pair<const char*, const char*> paths[] = {
             {"extensions", "/api/extensions"}, {"queues", "/api/queues"},     {"ring_groups", "/api/ring-groups"},
             {"ivrs", "/api/ivrs"},             {"recordings", "/api/recordings"},
-            {"time_conditions", "/api/time-conditions"}};
+            {"time_conditions", "/api/time-conditions"}, {"dids", "/api/dids"}};
         for (const auto& [key, path] : paths)
-            f.service->on("GET", QString::fromLatin1(path), Reply::json(lists.value(key, Json::array())));
+            f.service->on("GET", QString::fromLatin1(path), Reply::json(answers.value(key, Json::array())));
         f.service->on("GET", QStringLiteral("/api/tenants"), Reply::json(pbxTenants()));
     }
 
@@ -165,7 +187,8 @@ public:
                                     "  Item { id: page; objectName: \"pbxPage\"; anchors.fill: parent }\n"
                                     "  function openExtension(existing) { return PbxSheets.showExtensionFormSheet(page, w.controller, existing) }\n"
                                     "  function openIvr(existing) { return PbxSheets.showIvrFormSheet(page, w.controller, existing) }\n"
-                                    "  function openCredentials(extension) { return PbxSheets.showExtensionCredentialsSheet(page, w.controller, extension) } }",
+                                    "  function openCredentials(extension) { return PbxSheets.showExtensionCredentialsSheet(page, w.controller, extension) }\n"
+                                    "  function openSheet(opener, existing) { return PbxSheets[opener](page, w.controller, existing) } }",
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(f.controller)},
                                      {QStringLiteral("width"), width},
                                      {QStringLiteral("height"), height}});
@@ -183,12 +206,25 @@ public:
         QVariant made;
         if (!QMetaObject::invokeMethod(window.get(), opener, Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, argument)))
             return nullptr;
-        QPointer<QObject> sheet = qvariant_cast<QObject*>(made);
+        return waitOpened(qvariant_cast<QObject*>(made));
+    }
+    QObject* waitOpened(QObject* made)
+    {
+        QPointer<QObject> sheet = made;
         if (!QTest::qWaitFor([&sheet] { return sheet && sheet->property("opened").toBool(); }, 5000))
             return nullptr;
         return waitForLayout(window.get()) ? sheet.data() : nullptr;
     }
     QObject* openExtension(const QVariant& existing = QVariant()) { return open("openExtension", existing); }
+    // Any sheet by its opener's name (`showQueueFormSheet` ...).
+    QObject* openSheet(const QString& opener, const QVariant& existing = QVariant())
+    {
+        QVariant made;
+        if (!QMetaObject::invokeMethod(window.get(), "openSheet", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, opener),
+                                       Q_ARG(QVariant, existing)))
+            return nullptr;
+        return waitOpened(qvariant_cast<QObject*>(made));
+    }
     QObject* openIvr(const QVariant& existing = QVariant()) { return open("openIvr", existing); }
     QObject* openCredentials(const PbxExtension& extension)
     {
@@ -209,6 +245,39 @@ public:
                 return menu;
         return {};
     }
+
+    // The service takes every create, update and delete under `collection` ("/api/queues").
+    void answerWrites(const QString& collection) const
+    {
+        f.service->on("POST", collection, Reply::json(201, Json{{"id", "made_1"}}));
+        f.service->on("PUT", collection + QStringLiteral("/*"), Reply::json(Json{{"ok", true}}));
+        f.service->on("DELETE", collection + QStringLiteral("/*"), Reply::json(Json{{"ok", true}}));
+    }
+    // The JSON body of the last such request; null when none was sent.
+    Json lastBody(const QByteArray& method, const QString& path) const
+    {
+        const QList<RecordedRequest> sent = f.service->requestsTo(method, path);
+        return sent.isEmpty() ? Json() : sent.last().json();
+    }
+    // The sheet whose objectName this is is up.
+    bool sheetShown(const QString& name) const
+    {
+        QObject* sheet = window->findChild<QObject*>(name);
+        return sheet && sheet->property("visible").toBool();
+    }
+    // Presses the edited record's delete button and confirms in the dialog titled `title`;
+    // true once one DELETE of `path` went out.
+    bool deleteAfterConfirming(const QString& title, const QString& path)
+    {
+        click(QStringLiteral("deleteButton"));
+        if (!QTest::qWaitFor([this] { return shown(QStringLiteral("confirmDeleteAction")); }, 5000)
+            || textOf(QStringLiteral("confirmDeleteTitle")) != title)
+            return false;
+        click(QStringLiteral("confirmDeleteAction"));
+        return QTest::qWaitFor([&] { return f.service->countOf("DELETE", path) == 1; }, 5000);
+    }
+    // What the kit's dropdown `dropdown` shows in its box.
+    QString dropdownText(const QString& dropdown) const { return textOf(dropdown + QStringLiteral("Text")); }
 
     QQuickItem* item(const QString& name) const { return findItem(window.get(), name); }
     QList<QQuickItem*> items(const QString& name) const { return findItems(window.get(), name); }

@@ -323,6 +323,101 @@ private Q_SLOTS:
         QCOMPARE(PbxFormFields::wholeNumberIn(text, 1, 30).has_value(), expected >= 1 && expected <= 30);
     }
 
+    // What a field the Parts leave unchecked refuses: a number no count can be. A text that
+    // is no number at all is not refused here (the field's default stands in).
+    void readsAsBadCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bad");
+        QTest::newRow("a count") << "20" << false;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("minus zero") << "-0" << false;
+        QTest::newRow("a fraction") << "2.5" << false;
+        QTest::newRow("a word") << "soon" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("negative") << "-5" << true;
+        QTest::newRow("negative with blanks") << "  -5 " << true;
+        QTest::newRow("a negative fraction") << "-0.5" << true;
+        QTest::newRow("NaN") << "NaN" << true;
+        QTest::newRow("nan, lower case") << "nan" << true;
+        QTest::newRow("Infinity") << "Infinity" << true;
+        QTest::newRow("minus infinity") << "-inf" << true;
+        QTest::newRow("too big for a number") << "1e999" << true;
+        QTest::newRow("too small to matter") << "1e-999" << false;
+    }
+    void readsAsBadCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bad);
+        QCOMPARE(PbxFormFields::readsAsBadCount(text), bad);
+    }
+
+    void decimalNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<double>("value");
+        QTest::newRow("a price") << "0.0125" << true << 0.0125;
+        QTest::newRow("blanks around") << " 5.00 " << true << 5.0;
+        QTest::newRow("whole") << "7" << true << 7.0;
+        QTest::newRow("a leading point") << ".5" << true << 0.5;
+        QTest::newRow("negative is a number") << "-1.5" << true << -1.5;
+        QTest::newRow("letters") << "0.01usd" << false << 0.0;
+        QTest::newRow("a comma") << "0,01" << false << 0.0;
+        QTest::newRow("NaN") << "NaN" << false << 0.0;
+        QTest::newRow("Infinity") << "Infinity" << false << 0.0;
+        QTest::newRow("too big") << "1e999" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+    void decimalNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        QFETCH(double, value);
+        const std::optional<double> n = PbxFormFields::decimalNumber(text);
+        QCOMPARE(n.has_value(), read);
+        if (read)
+            QCOMPARE(*n, value);
+    }
+
+    // A stored target as a form keeps it: mapped onto a choice when it stands for one,
+    // else exactly as stored, blanks and all.
+    void keptTarget_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("an older label") << QStringList{"600", "601"} << " 601 Sales " << "601";
+        QTest::newRow("a name in other letter case") << QStringList{"Main Menu"} << "main menu" << "Main Menu";
+        QTest::newRow("unknown, as stored") << QStringList{"601"} << " +13125550199 " << " +13125550199 ";
+        QTest::newRow("nothing to choose from") << QStringList{} << "ai-frontdesk" << "ai-frontdesk";
+        QTest::newRow("blank") << QStringList{"601"} << "  " << "";
+    }
+    void keptTarget()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, stored);
+        QFETCH(QString, kept);
+        QList<DestinationChoice> choices;
+        for (const QString& v : values)
+            choices.append({v, v});
+        QCOMPARE(PbxFormFields::keptTarget(choices, stored), kept);
+    }
+
+    // The people a form offers: the company's and those of none, or everyone.
+    void peopleInScope()
+    {
+        const auto numbers = [this](const QString& scope) {
+            QStringList out;
+            for (const QVariant& v : PbxFormFields::peopleInScope(*f.controller->admin(), scope))
+                out << v.value<PbxExtension>().extensionNumber;
+            return out;
+        };
+        QCOMPARE(numbers(QString()), (QStringList{"1001", "1002", "1003", "601", "1500", "2001"}));
+        QCOMPARE(numbers(QStringLiteral("tnt_1")), (QStringList{"1001", "1002", "1003", "601", "1500"}));
+        QCOMPARE(numbers(QStringLiteral("tnt_2")), (QStringList{"1500", "2001"}));
+    }
+
     // The company of a new record: the user's own; else the first company loaded; else "".
     void defaultTenant()
     {

@@ -1,0 +1,47 @@
+#include "screens/pbx/create_outbound_route_sheet_state.h"
+
+#include "controller/admin_area.h"
+#include "screens/pbx/quick_sheet_numbers.h"
+
+namespace quorvex {
+
+CreateOutboundRouteSheetState::CreateOutboundRouteSheetState(QObject* parent)
+    : PbxFormState(parent)
+{
+}
+
+void CreateOutboundRouteSheetState::fill()
+{
+    if (const AdminArea* area = admin(); area && !area->carrierTrunks().isEmpty())
+        m_primaryTrunk = area->carrierTrunks().first().carrierName;
+}
+
+QString CreateOutboundRouteSheetState::problemFor(const QString& stripDigits, const QString& priority)
+{
+    if (!QuickSheetNumbers::wholeOr(stripDigits, 0))
+        return QStringLiteral("Strip Digits must be a whole number of 0 or more.");
+    if (!QuickSheetNumbers::wholeOr(priority, 1))
+        return QStringLiteral("Priority must be a whole number of 0 or more.");
+    return {};
+}
+
+PbxFormState::Write CreateOutboundRouteSheetState::saveWrite() const
+{
+    PbxOutboundRouteDraft draft;
+    draft.name = m_name.trimmed();
+    // The prefix is required although its label carries no "*".
+    draft.dialPrefix = m_dialPrefix.trimmed();
+    if (draft.name.isEmpty() || draft.dialPrefix.isEmpty())
+        return {};
+    draft.tenantId = tenant();
+    draft.outboundCid = m_outboundCid.trimmed();
+    draft.primaryTrunk = m_primaryTrunk.trimmed();
+    draft.backupTrunk = m_backupTrunk.trimmed();
+    draft.stripDigits = QuickSheetNumbers::wholeOr(m_stripDigits, 0).value_or(0);
+    draft.prepend = m_prepend.trimmed();
+    draft.priority = QuickSheetNumbers::wholeOr(m_priority, 1).value_or(1);
+    draft.pinProtected = m_pinRequired;
+    return [area = admin(), draft] { return area->createOutboundRoute(draft); };
+}
+
+} // namespace quorvex
