@@ -553,7 +553,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(c.ai()->fetchAiAnalytics()));
         QVERIFY(QCoro::waitFor(c.ai()->fetchNocDiagnostics()));
         QVERIFY(QCoro::waitFor(c.ai()->fetchNocAlertsConfig()).hasSecret);
-        QCOMPARE(QCoro::waitFor(c.ai()->fetchVendorAiTemplates()).size(), 3);
+        QCOMPARE(QCoro::waitFor(c.ai()->fetchVendorAiTemplates()).size(), 5);
         QCOMPARE(QCoro::waitFor(c.ai()->testVendorOrderWebhook(QString(), QStringLiteral("healthcare"),
                                                          QStringLiteral("http://pos.local"))).message,
                  QStringLiteral("The POS webhook must use https://"));

@@ -194,6 +194,15 @@ private Q_SLOTS:
                 message.senderName = QStringLiteral("Priya Shah");
                 message.body = QStringLiteral("Chair 3 is free for the 2:30 cleaning.");
                 initial.insert(name, QVariant::fromValue(message));
+            } else if (type == QLatin1String("messageThreadItem")) {
+                MessageThreadItem thread;
+                thread.id = QStringLiteral("th_dana");
+                thread.channel = QStringLiteral("whatsapp");
+                thread.contactName = QStringLiteral("Dana Reyes");
+                thread.contactNumber = QStringLiteral("+13125550147");
+                thread.lastMessagePreview = QStringLiteral("Could I move it to 10:30?");
+                thread.unreadCount = 2;
+                initial.insert(name, QVariant::fromValue(thread));
             } else if (type == QLatin1String("liveCallItem")) {
                 LiveCallItem call;
                 call.uuid = QStringLiteral("live-1");

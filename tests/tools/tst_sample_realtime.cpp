@@ -38,7 +38,7 @@ private Q_SLOTS:
                                                                QStringLiteral("sample-agent-1"), true));
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
         QTRY_VERIFY(f.controller->realtimeConnected());
-        QTRY_COMPARE(f.controller->messageThreads().size(), 3);
+        QTRY_COMPARE(f.controller->messageThreads().size(), 6);
         QCOMPARE(f.controller->unreadMessagesCount(), 3);
         QTRY_COMPARE(f.controller->teamUnreadTotal(), 1); // Priya's newest line
         QTRY_VERIFY(!f.controller->admin()->extensions().isEmpty());

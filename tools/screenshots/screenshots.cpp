@@ -7,6 +7,7 @@
 
 #include "config/timing.h"
 #include "controller/admin_area.h"
+#include "controller/ai_area.h"
 #include "controller/api_service.h"
 #include "controller/billing_area.h"
 #include "controller/liveops_area.h"
@@ -47,7 +48,9 @@
 #include "screens/softphone/softphone_settings_sheet_state.h"
 #include "screens/team/advanced_ops_sheet_state.h"
 #include "screens/team/ai_control_sheet_state.h"
+#include "screens/team/messages_inbox_sheet_state.h"
 #include "screens/team/team_chat_sheet_state.h"
+#include "screens/team/vendor_ai_studio_sheet_state.h"
 #include "services/preferences.h"
 #include "services/secure_store.h"
 #include "services/webrtc_call_media.h"
@@ -1765,6 +1768,147 @@ QList<TeamScene> teamScenes()
     };
 }
 
+// ---- the messages inbox and the vendor AI studio ----
+
+// One of the two sheets over an empty page, as its opener makes it, signed in to the sample
+// tenant; empty and refused states come from the sample's answers replaced.
+struct InboxStudioScene {
+    const char* name;
+    Account account;
+    bool studio = false;
+    // The inbox's opener values (a number opens compose mode).
+    const char* number = "";
+    const char* contactName = "";
+    std::function<void(testing::FakeService&, QuorvexController*)> answers = {};
+    // Steps once it has opened; false when the scene cannot be reached.
+    std::function<bool(QQuickWindow*)> steps = {};
+};
+
+QList<InboxStudioScene> inboxStudioScenes()
+{
+    const auto inbox = [](QQuickWindow* w) { return w->findChild<MessagesInboxSheetState*>(); };
+    const auto studio = [](QQuickWindow* w) { return w->findChild<VendorAiStudioSheetState*>(); };
+    // Opens the thread of that id once the list holds it.
+    const auto openThread = [inbox](QQuickWindow* w, const QString& id) {
+        MessagesInboxSheetState* form = inbox(w);
+        if (!form || !waitFor([form] { return form->threads()->count() > 0; }, 5000))
+            return false;
+        for (int row = 0; row < form->threads()->count(); ++row) {
+            const MessageThreadItem thread = form->threads()->get(row).value<MessageThreadItem>();
+            if (thread.id == id) {
+                form->openThread(thread);
+                return waitFor([form] { return !form->loadingThread(); }, 5000);
+            }
+        }
+        return false;
+    };
+    const auto noSms = [](testing::FakeService& s, QuorvexController* c) {
+        s.on("GET", QStringLiteral("/api/mobile/capabilities"),
+             testing::Reply::json(Json{{"sms_enabled", false}, {"whatsapp_enabled", true}, {"country_code", "AE"}}));
+        QCoro::waitFor(c->ai()->fetchCountryCapabilities());
+    };
+    const auto filled = [studio](QQuickWindow* w) {
+        VendorAiStudioSheetState* form = studio(w);
+        if (!form || !waitFor([form] { return !form->loadingTemplates(); }, 5000))
+            return false;
+        form->setModeIndex(1);
+        form->setOrderWebhookUrl(QStringLiteral("https://pos.northwind-dental.example/api/orders"));
+        form->setVendorKey(QStringLiteral("sk_live_51Hx9Qa2"));
+        form->setLookupUrl(QStringLiteral("https://pos.northwind-dental.example/api/menu?q={query}"));
+        form->setCallsCap(QStringLiteral("50"));
+        return true;
+    };
+    const auto scrollToEnd = [](QQuickWindow* w) {
+        QQuickItem* scroll = testing::findItem(w, QStringLiteral("vendorAiScroll"));
+        if (!scroll)
+            return false;
+        scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+        return true;
+    };
+    return {
+        {"inbox-list", kAgent},
+        {"inbox-thread", kAgent, false, "", "", {}, [openThread](QQuickWindow* w) { return openThread(w, QStringLiteral("th_priya")); }},
+        {"inbox-thread-internal", kAgent, false, "", "", {},
+         [openThread](QQuickWindow* w) { return openThread(w, QStringLiteral("th_lakeside")); }},
+        {"inbox-ai-reply", kAgent, false, "", "", {},
+         [openThread, inbox](QQuickWindow* w) {
+             if (!openThread(w, QStringLiteral("th_dana")))
+                 return false;
+             MessagesInboxSheetState* form = inbox(w);
+             form->draftAiReply();
+             return waitFor([form] { return !form->aiPending() && !form->draft().isEmpty(); }, 5000);
+         }},
+        {"inbox-compose", kAgent, false, "+13125550142", "Jordan Blake"},
+        {"inbox-compose-no-sms", kAgent, false, "", "", noSms,
+         [inbox](QQuickWindow* w) {
+             MessagesInboxSheetState* form = inbox(w);
+             if (!form)
+                 return false;
+             form->compose();
+             form->setDraft(QStringLiteral("Your aligners are ready for pickup."));
+             return true;
+         }},
+        {"inbox-start-failed", kAgent, false, "+1555", "",
+         [](testing::FakeService& s, QuorvexController*) {
+             s.on("POST", QStringLiteral("/api/messages/threads"),
+                  testing::Reply::json(422, Json{{"error", "That number cannot receive SMS."}}));
+         },
+         [inbox](QQuickWindow* w) {
+             MessagesInboxSheetState* form = inbox(w);
+             if (!form)
+                 return false;
+             form->setDraft(QStringLiteral("Hi, this is Northwind Dental returning your call."));
+             form->send();
+             return waitFor([form] { return !form->sending(); }, 5000);
+         }},
+        {"inbox-empty", kAgent, false, "", "",
+         [](testing::FakeService& s, QuorvexController* c) {
+             s.on("GET", QStringLiteral("/api/messages/threads"), testing::Reply::json(Json{{"threads", Json::array()}}));
+             QCoro::waitFor(c->fetchMessageThreads());
+         }},
+        {"studio", kAdmin, true},
+        {"studio-filled", kAdmin, true, "", "", {}, filled},
+        {"studio-launched", kAdmin, true, "", "", {},
+         [filled, studio](QQuickWindow* w) {
+             if (!filled(w))
+                 return false;
+             VendorAiStudioSheetState* form = studio(w);
+             form->launch();
+             return waitFor([form] { return !form->launching() && !form->successText().isEmpty(); }, 5000);
+         }},
+        {"studio-test-ok", kAdmin, true, "", "", {},
+         [filled, studio](QQuickWindow* w) {
+             if (!filled(w))
+                 return false;
+             VendorAiStudioSheetState* form = studio(w);
+             form->testPos();
+             return waitFor([form] { return !form->testing() && !form->successText().isEmpty(); }, 5000);
+         }},
+        {"studio-address-refused", kAdmin, true, "", "", {},
+         [studio, scrollToEnd](QQuickWindow* w) {
+             VendorAiStudioSheetState* form = studio(w);
+             if (!form || !waitFor([form] { return !form->loadingTemplates(); }, 5000))
+                 return false;
+             form->setOrderWebhookUrl(QStringLiteral("http://pos.northwind-dental.example/orders"));
+             form->launch();
+             return scrollToEnd(w);
+         }},
+        {"studio-refused", kAgent, true, "", "", {},
+         [studio](QQuickWindow* w) {
+             VendorAiStudioSheetState* form = studio(w);
+             if (!form || !waitFor([form] { return !form->loadingTemplates(); }, 5000))
+                 return false;
+             form->launch();
+             return waitFor([form] { return !form->launching() && !form->errorText().isEmpty(); }, 5000);
+         }},
+        {"studio-no-templates", kAdmin, true, "", "",
+         [](testing::FakeService& s, QuorvexController*) {
+             s.on("GET", QStringLiteral("/api/ai-studio/vendor-templates"), testing::Reply::json(500, Json{{"error", "down"}}));
+         }},
+        {"studio-end", kAdmin, true, "", "", {}, [filled, scrollToEnd](QQuickWindow* w) { return filled(w) && scrollToEnd(w); }},
+    };
+}
+
 // ---- the operations pages: Home and the call-centre wallboard ----
 
 // A moment with nobody calling: the sample's agents, all free, no call and no breach.
@@ -2187,6 +2331,54 @@ QString sceneFile(const QString& out, const char* scene, const Size& size, const
                                                   QString::fromLatin1(mode));
 }
 
+// One sheet over an empty page at both sizes, each signed in to a fresh sample tenant:
+// `answers` replaces some of the sample's answers, `open` opens the sheet (true once it is
+// there) and `steps` brings it to the scene. How many images failed; -1 when the sample
+// service cannot listen.
+int renderSheetScene(const QString& out, const char* mode, const char* name, const Account& account,
+                     const QByteArray& openers,
+                     const std::function<void(testing::FakeService&, QuorvexController*)>& answers,
+                     const std::function<bool(QQuickWindow*)>& open, const std::function<bool(QQuickWindow*)>& steps)
+{
+    int failures = 0;
+    for (const Size& size : {kWide, kNarrow}) {
+        forgetEverything();
+        SampleTenant tenant;
+        if (!tenant.serve()) {
+            std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
+            return -1;
+        }
+        std::unique_ptr<QuorvexController> controller = signedInController(mode, account);
+        if (!controller) {
+            ++failures;
+            continue;
+        }
+        QTest::qWait(500); // the refresh's reads land
+        if (answers)
+            answers(tenant.service, controller.get());
+        SceneWindow shown = sceneWindow(mode, controller.get(), size, openers);
+        QQuickWindow* window = shown.window;
+        if (!window) {
+            ++failures;
+            continue;
+        }
+        const bool opened = open(window);
+        QTest::qWait(300); // the sheet has risen
+        if (!opened || (steps && !steps(window))) {
+            std::fprintf(stderr, "%s: the scene could not be reached\n", name);
+            ++failures;
+            continue;
+        }
+        QTest::qWait(500);
+        if (!save(window, sceneFile(out, name, size, mode)))
+            ++failures;
+        window->hide();
+        shown.root.reset();
+        QTest::qWait(50);
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -2423,49 +2615,53 @@ int main(int argc, char** argv)
         for (const TeamScene& scene : teamScenes()) {
             if (!wanted(scene.name))
                 continue;
-            for (const Size& size : {kWide, kNarrow}) {
-                forgetEverything();
-                SampleTenant tenant;
-                if (!tenant.serve()) {
-                    std::fprintf(stderr, "quorvex-screenshots: the sample service cannot listen\n");
-                    return 1;
-                }
-                std::unique_ptr<QuorvexController> controller = signedInController(mode, scene.account);
-                if (!controller) {
-                    ++failures;
-                    continue;
-                }
-                QTest::qWait(500); // the refresh's reads land, the rooms among them
-                if (scene.answers)
-                    scene.answers(tenant.service);
-                SceneWindow shown = sceneWindow(mode, controller.get(), size,
-                    " function openAiControl(tab) { return TeamSheets.showAiControlSheet(w.contentItem, w.controller, tab); }\n"
-                    " function openAdvancedOps(segment) { return TeamSheets.showAdvancedOpsSheet(w.contentItem, w.controller, segment); }");
-                QQuickWindow* window = shown.window;
-                if (!window) {
-                    ++failures;
-                    continue;
-                }
-                QVariant sheet;
-                QMetaObject::invokeMethod(window, scene.opener, Q_RETURN_ARG(QVariant, sheet), Q_ARG(QVariant, scene.tab));
-                const bool loaded = waitFor([window] {
-                    auto* ai = window->findChild<AiControlSheetState*>();
-                    auto* ops = window->findChild<AdvancedOpsSheetState*>();
-                    return (ai && !ai->loading()) || (ops && !ops->loading());
-                }, 5000);
-                QTest::qWait(300); // the sheet has risen
-                if (!loaded || (scene.steps && !scene.steps(window))) {
-                    std::fprintf(stderr, "%s: the scene could not be reached\n", scene.name);
-                    ++failures;
-                    continue;
-                }
-                QTest::qWait(500);
-                if (!save(window, sceneFile(out, scene.name, size, mode)))
-                    ++failures;
-                window->hide();
-                shown.root.reset();
-                QTest::qWait(50);
-            }
+            const int failed = renderSheetScene(
+                out, mode, scene.name, scene.account,
+                " function openAiControl(tab) { return TeamSheets.showAiControlSheet(w.contentItem, w.controller, tab); }\n"
+                " function openAdvancedOps(segment) { return TeamSheets.showAdvancedOpsSheet(w.contentItem, w.controller, segment); }",
+                [&scene](testing::FakeService& service, QuorvexController*) {
+                    if (scene.answers)
+                        scene.answers(service);
+                },
+                [&scene](QQuickWindow* window) {
+                    QVariant sheet;
+                    QMetaObject::invokeMethod(window, scene.opener, Q_RETURN_ARG(QVariant, sheet), Q_ARG(QVariant, scene.tab));
+                    return waitFor([window] {
+                        auto* ai = window->findChild<AiControlSheetState*>();
+                        auto* ops = window->findChild<AdvancedOpsSheetState*>();
+                        return (ai && !ai->loading()) || (ops && !ops->loading());
+                    }, 5000);
+                },
+                scene.steps);
+            if (failed < 0)
+                return 1;
+            failures += failed;
+        }
+
+        // The messages inbox and the vendor AI studio.
+        for (const InboxStudioScene& scene : inboxStudioScenes()) {
+            if (!wanted(scene.name))
+                continue;
+            const int failed = renderSheetScene(
+                out, mode, scene.name, scene.account,
+                " function openMessages(number, name) { return TeamSheets.showMessagesInboxSheet(w.contentItem, w.controller, number, name); }\n"
+                " function openVendorAi() { return TeamSheets.showVendorAiStudioSheet(w.contentItem, w.controller); }",
+                scene.answers,
+                [&scene](QQuickWindow* window) {
+                    QVariant sheet;
+                    if (scene.studio)
+                        QMetaObject::invokeMethod(window, "openVendorAi", Q_RETURN_ARG(QVariant, sheet));
+                    else
+                        QMetaObject::invokeMethod(window, "openMessages", Q_RETURN_ARG(QVariant, sheet),
+                                                  Q_ARG(QVariant, QString::fromUtf8(scene.number)),
+                                                  Q_ARG(QVariant, QString::fromUtf8(scene.contactName)));
+                    QTest::qWait(300); // its reads land
+                    return sheet.value<QObject*>() != nullptr;
+                },
+                scene.steps);
+            if (failed < 0)
+                return 1;
+            failures += failed;
         }
 
         // The Me tab and what it opens, signed in to the sample tenant (a fresh one per

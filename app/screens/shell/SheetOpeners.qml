@@ -37,7 +37,10 @@ QtObject {
         [SheetCatalog.OutboundRouteForm, (context, controller, args) => PbxSheets.showCreateOutboundRouteSheet(context, controller)],
         [SheetCatalog.BlacklistForm, (context, controller, args) => PbxSheets.showBlacklistFormSheet(context, controller)],
         [SheetCatalog.CarrierTrunkForm, (context, controller, args) => PbxSheets.showCarrierTrunkFormSheet(context, controller)],
-        [SheetCatalog.CreateTenant, (context, controller, args) => PbxSheets.showCreateTenantSheet(context, controller)]
+        [SheetCatalog.CreateTenant, (context, controller, args) => PbxSheets.showCreateTenantSheet(context, controller)],
+        [SheetCatalog.MessagesInbox, (context, controller, args) => TeamSheets.showMessagesInboxSheet(
+             context, controller, args.initialNumber ?? null, args.initialName ?? null)],
+        [SheetCatalog.VendorAiStudio, (context, controller, args) => TeamSheets.showVendorAiStudioSheet(context, controller)]
     ]
 
     function _opener(sheet: int): var {

@@ -50,4 +50,18 @@ QtObject {
         return sheets._open("AdvancedOpsSheet", context,
                             { controller: controller, startSegment: Number(startSegment || 0), noticeHost: context });
     }
+
+    // The SMS, WhatsApp and internal threads; in compose mode when given a number
+    // (`initialNumber`), whose contact name (`initialName`) goes with a new thread to it.
+    function showMessagesInboxSheet(context, controller, initialNumber, initialName) {
+        return sheets._open("MessagesInboxSheet", context,
+                            { controller: controller, noticeHost: context,
+                              initialNumber: initialNumber ? String(initialNumber) : "",
+                              initialName: initialName ? String(initialName) : "" });
+    }
+
+    // The vendor AI studio: template, mode, menu and order webhook, test and launch.
+    function showVendorAiStudioSheet(context, controller) {
+        return sheets._open("VendorAiStudioSheet", context, { controller: controller, noticeHost: context });
+    }
 }

@@ -15,7 +15,10 @@ namespace quorvex::testing {
 
 inline const QByteArray kTeamHost =
     "function openAiControl(tab) { return TeamSheets.showAiControlSheet(w.contentItem, w.controller, tab); }\n"
-    "function openAdvancedOps(segment) { return TeamSheets.showAdvancedOpsSheet(w.contentItem, w.controller, segment); }";
+    "function openAdvancedOps(segment) { return TeamSheets.showAdvancedOpsSheet(w.contentItem, w.controller, segment); }\n"
+    "function openMessages(number, name) { return TeamSheets.showMessagesInboxSheet(w.contentItem, w.controller, number, name); }\n"
+    "function openVendorAi() { return TeamSheets.showVendorAiStudioSheet(w.contentItem, w.controller); }\n"
+    "function openFromCatalog(sheet, args) { return SheetOpeners.open(sheet, w.contentItem, w.controller, args); }";
 
 // Signs in as a user of that role ("agent", "tenant_admin", "super_admin").
 inline void signInAs(ControllerFixture& f, const QString& role)
