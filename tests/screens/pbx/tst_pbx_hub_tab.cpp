@@ -380,6 +380,27 @@ private Q_SLOTS:
         QTRY_VERIFY(popup(QStringLiteral("ivrFormSheet")));
         closePopup(QStringLiteral("ivrFormSheet"));
     }
+
+    // An answer that lands after the page went touches nothing of it.
+    void answerAfterThePageWent()
+    {
+        f.service->on("DELETE", QStringLiteral("/api/recordings/rec_hold"), Reply::held(Reply::json(Json{{"ok", true}})));
+        QVERIFY(show(QStringLiteral("tenant_admin"), 10));
+        QVERIFY(click(QStringLiteral("pbxHubChip_rec")));
+        QTRY_VERIFY(h->shown(QStringLiteral("deleteButton_rec_hold")));
+        QVERIFY(click(QStringLiteral("deleteButton_rec_hold")));
+        QTRY_VERIFY(h->shown(QStringLiteral("confirmDeleteAction")));
+        QVERIFY(click(QStringLiteral("confirmDeleteAction")));
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        const int reloads = f.service->countOf("GET", QStringLiteral("/api/recordings"));
+        f.controller->setSelectedTab(8);
+        QTRY_VERIFY(!page());
+        f.service->releaseHeld();
+        // The accepted removal reloads the hub; nothing is said on the page that went.
+        QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/recordings")) > reloads);
+        QTRY_VERIFY(!f.controller->admin()->pbxHubLoading());
+        QVERIFY(notices().isEmpty());
+    }
 };
 
 QUORVEX_TEST_MAIN(TestPbxHubTab)
