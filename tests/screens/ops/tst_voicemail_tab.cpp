@@ -226,6 +226,7 @@ private Q_SLOTS:
         QTRY_VERIFY(inRow(QStringLiteral("vm_1"), QStringLiteral("voicemailPlay"))->property("loading").toBool());
         QVERIFY(click(inRow(QStringLiteral("vm_3"), QStringLiteral("voicemailPlay"))));
         QTRY_COMPARE(player()->bytes, QByteArray("RIFF....WAVEfmt vm_3"));
+        QTRY_COMPARE(f.service->heldCount(), 1);
         f.service->releaseHeld();
         QVERIFY(f.roundTrip());
         QCOMPARE(player()->bytes, QByteArray("RIFF....WAVEfmt vm_3"));
@@ -310,6 +311,8 @@ private Q_SLOTS:
         QVERIFY(click(inRow(QStringLiteral("vm_3"), QStringLiteral("voicemailDelete"))));
         QVERIFY(pressDialogButton(QStringLiteral("confirmDeleteAction")));
         QTRY_COMPARE(shownIds(), QStringList({"vm_2"}));
+        // Gone from the list at once; released only once the service holds the request.
+        QTRY_COMPARE(f.service->heldCount(), 1);
         f.service->releaseHeld();
         QTRY_COMPARE(shownIds(), QStringList({"vm_2", "vm_3"}));
         QTRY_COMPARE(noticeShown(), QStringLiteral("This voicemail is on legal hold."));
