@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Quorvex
 
 // The brand side of the sign-in screen over the deep blue gradient: the tenant's logo and
@@ -13,22 +12,26 @@ Item {
 
     implicitHeight: content.implicitHeight + (wide ? 48 : 28) + 32
 
-    Shape {
+    // The diagonal gradient, top-left to bottom-right, as a plain rectangle's gradient turned
+    // onto the panel's diagonal and cut to the panel: vertex colours, like every rectangle,
+    // instead of a gradient shader of its own. The rectangle is as long as the diagonal and
+    // as wide as the panel seen across it, with a pixel to spare all round.
+    Item {
         anchors.fill: parent
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: panel.width; y2: panel.height
+        clip: true
+        Rectangle {
+            objectName: "brandGradient"
+            readonly property real diagonal: Math.sqrt(panel.width * panel.width + panel.height * panel.height)
+            width: diagonal > 0 ? 2 * panel.width * panel.height / diagonal + 2 : 0
+            height: diagonal + 2
+            x: (panel.width - width) / 2
+            y: (panel.height - height) / 2
+            rotation: -Math.atan2(panel.width, panel.height) * 180 / Math.PI
+            gradient: Gradient {
                 GradientStop { position: 0.0; color: "#070D1D" }
                 GradientStop { position: 0.5; color: "#0E1F4D" }
                 GradientStop { position: 1.0; color: "#1E3A8A" }
             }
-            startX: 0; startY: 0
-            PathLine { x: panel.width; y: 0 }
-            PathLine { x: panel.width; y: panel.height }
-            PathLine { x: 0; y: panel.height }
-            PathLine { x: 0; y: 0 }
         }
     }
 
@@ -58,7 +61,7 @@ Item {
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 26
-                    font.weight: Font.ExtraBold
+                    font.weight: UiKit.faceWeight(Font.ExtraBold)
                     font.letterSpacing: -0.5
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -67,7 +70,7 @@ Item {
                     text: "Business phone system"
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.70)
-                    font.weight: Font.Medium
+                    font.weight: UiKit.faceWeight(Font.Medium)
                     font.pixelSize: 14
                 }
             }
@@ -83,7 +86,7 @@ Item {
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 38
-            font.weight: Font.ExtraBold
+            font.weight: UiKit.faceWeight(Font.ExtraBold)
             lineHeight: 1.15
             wrapMode: Text.Wrap
         }
