@@ -40,12 +40,12 @@ Rectangle {
     NumberAnimation on progressClock { from: 0; to: 1; duration: UiTiming.splashProgress }
 
     // Background: radial gradient a little above the middle, easing towards its new colours.
-    // Drawn as a disc of coloured vertices (RadialFill); past its rim the page colour is the
-    // gradient's last stop. Both discs reach past the screen's edges: cut to it.
+    // Drawn as a disc of coloured vertices (GradientFill); past its rim the page colour is the
+    // gradient's last stop. Both discs reach past the screen's edges, which are the window's:
+    // nothing is cut (a cut costs the renderer a pipeline of its own for each material in it).
     Item {
         anchors.fill: parent
-        clip: true
-        RadialFill {
+        GradientFill {
             id: backdrop
             objectName: "splashBackdrop"
             readonly property real radius: 0.95 * Math.min(splash.width, splash.height)
@@ -55,14 +55,14 @@ Rectangle {
             y: splash.height / 2 - 0.28 * splash.height / 2 - radius
             width: 2 * radius
             height: 2 * radius
-            innerColor: inner
+            startColor: inner
             middleColor: Qt.rgba(0x0E / 255, 0x1F / 255, 0x4D / 255, 0.72)
             middleAt: 0.5
-            outerColor: "#070D1D"
+            endColor: "#070D1D"
         }
 
         // Glow circling slowly in the lower right corner.
-        RadialFill {
+        GradientFill {
             objectName: "splashGlow"
             readonly property real dx: SplashMath.driftX(splash.pulse, splash.reduced)
             readonly property real dy: SplashMath.driftY(splash.pulse, splash.reduced)
@@ -70,8 +70,8 @@ Rectangle {
             height: 240
             x: splash.width - width - (dx - 60)
             y: splash.height - height - (dy - 70)
-            innerColor: Qt.rgba(0x0E / 255, 0xA5 / 255, 0xE9 / 255, 0.14)
-            outerColor: "transparent"
+            startColor: Qt.rgba(0x0E / 255, 0xA5 / 255, 0xE9 / 255, 0.14)
+            endColor: "transparent"
         }
     }
 
@@ -84,7 +84,8 @@ Rectangle {
         contentHeight: Math.max(height, content.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentHeight > height
-        clip: true
+        // Cut only when there is something to cut: a short window.
+        clip: interactive
 
         Column {
             id: content
@@ -125,16 +126,11 @@ Rectangle {
                             color: StatusTone.tint(splash.c, 0.36 / (index + 2))
                         }
                     }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 32
-                        color: "transparent"
-                        clip: true
-                        BrandMark {
-                            objectName: "splashMark"
-                            size: 112
-                            progress: SplashMath.markProgress(splash.intro, splash.reduced)
-                        }
+                    // The mark is its own rounded surface: nothing of it lies outside.
+                    BrandMark {
+                        objectName: "splashMark"
+                        size: 112
+                        progress: SplashMath.markProgress(splash.intro, splash.reduced)
                     }
                 }
             }

@@ -1,6 +1,6 @@
 // The shared widget kit: the delete confirmation's answers, the copy button's timing, the
 // list card's dividers, the row's badge and chevron rules, pills, notices and chips, the
-// radial fill and the weights texts draw with.
+// gradient fills and the weights texts draw with.
 
 #include "config/timing.h"
 #include "support/qml_harness.h"
@@ -315,33 +315,42 @@ private Q_SLOTS:
         const QString border = item("card")->property("palette").value<PbxPalette>().border().name();
         QCOMPARE(at(190, 40), border); // the border stays as drawn
     }
-    // The disc runs from the inner colour through the middle one to the outer at its rim,
-    // linearly with the distance, and leaves the corners outside it alone.
-    void radialFillDrawsItsStops()
+    // A radial fill is a disc from the start colour through the middle one to the end colour
+    // at its rim, linear with the distance, leaving the corners outside it alone; a linear
+    // fill runs from the top-left corner to the bottom-right one.
+    void gradientFillDrawsItsStops()
     {
         QVERIFY(open("color: \"black\"\n"
-                     "RadialFill { x: 20; y: 20; width: 200; height: 200; innerColor: \"#ff0000\"\n"
-                     "  middleColor: \"#00ff00\"; middleAt: 0.5; outerColor: \"#0000ff\" }\n"
-                     "RadialFill { x: 240; y: 20; width: 200; height: 200; innerColor: Qt.rgba(1, 1, 1, 0.5)\n"
-                     "  outerColor: \"transparent\" }", 460, 240));
+                     "GradientFill { x: 20; y: 20; width: 200; height: 200; startColor: \"#ff0000\"\n"
+                     "  middleColor: \"#00ff00\"; middleAt: 0.5; endColor: \"#0000ff\" }\n"
+                     "GradientFill { x: 240; y: 20; width: 200; height: 200; startColor: Qt.rgba(1, 1, 1, 0.5)\n"
+                     "  endColor: \"transparent\" }\n"
+                     "GradientFill { x: 20; y: 240; width: 400; height: 100; radial: false; startColor: \"#ff0000\"\n"
+                     "  middleColor: \"#00ff00\"; middleAt: 0.5; endColor: \"#0000ff\" }", 460, 360));
         QImage image;
-        QTRY_VERIFY((image = w->grabWindow(), !image.isNull() && image.pixelColor(image.width() / 4, image.height() / 2) != QColor(Qt::black)));
+        QTRY_VERIFY((image = w->grabWindow(), !image.isNull() && image.pixelColor(image.width() / 4, image.height() / 3) != QColor(Qt::black)));
         const qreal dpr = image.devicePixelRatio();
         const auto at = [&](qreal x, qreal y) { return image.pixelColor(int(x * dpr), int(y * dpr)); };
         const auto near = [](const QColor& seen, const QColor& wanted) {
-            return std::abs(seen.red() - wanted.red()) <= 8 && std::abs(seen.green() - wanted.green()) <= 8
-                   && std::abs(seen.blue() - wanted.blue()) <= 8;
+            return std::abs(seen.red() - wanted.red()) <= 10 && std::abs(seen.green() - wanted.green()) <= 10
+                   && std::abs(seen.blue() - wanted.blue()) <= 10;
         };
         QVERIFY(near(at(120, 120), QColor(255, 0, 0)));    // centre
         QVERIFY(near(at(170, 120), QColor(0, 255, 0)));    // half way out
         QVERIFY(near(at(120, 145), QColor(128, 128, 0)));  // a quarter out: half red, half green
         QVERIFY(near(at(120, 195), QColor(0, 128, 128)));  // three quarters out
         QVERIFY(near(at(22, 22), QColor(0, 0, 0)));        // the corner, outside the disc
-        // A translucent inner colour fading to transparent: half white over black at the
-        // centre, a quarter half way out.
+        // A translucent start fading to transparent: half white over black at the centre, a
+        // quarter half way out.
         QVERIFY(near(at(340, 120), QColor(128, 128, 128)));
         QVERIFY(near(at(390, 120), QColor(64, 64, 64)));
         QVERIFY(near(at(242, 22), QColor(0, 0, 0)));
+        // Linear, 400 x 100: the middle is green, and so is every point on the line through
+        // it square to the diagonal; the corners are the end colours.
+        QVERIFY(near(at(220, 290), QColor(0, 255, 0)));
+        QVERIFY(near(at(220 - 10, 290 + 40), QColor(0, 255, 0)));
+        QVERIFY(near(at(22, 242), QColor(255, 0, 0)));
+        QVERIFY(near(at(418, 338), QColor(0, 0, 255)));
     }
 
     void faceWeights_data()

@@ -12,27 +12,16 @@ Item {
 
     implicitHeight: content.implicitHeight + (wide ? 48 : 28) + 32
 
-    // The diagonal gradient, top-left to bottom-right, as a plain rectangle's gradient turned
-    // onto the panel's diagonal and cut to the panel: vertex colours, like every rectangle,
-    // instead of a gradient shader of its own. The rectangle is as long as the diagonal and
-    // as wide as the panel seen across it, with a pixel to spare all round.
-    Item {
+    // The diagonal gradient, top-left to bottom-right, in coloured vertices (GradientFill):
+    // no gradient shader of its own.
+    GradientFill {
+        objectName: "brandGradient"
         anchors.fill: parent
-        clip: true
-        Rectangle {
-            objectName: "brandGradient"
-            readonly property real diagonal: Math.sqrt(panel.width * panel.width + panel.height * panel.height)
-            width: diagonal > 0 ? 2 * panel.width * panel.height / diagonal + 2 : 0
-            height: diagonal + 2
-            x: (panel.width - width) / 2
-            y: (panel.height - height) / 2
-            rotation: -Math.atan2(panel.width, panel.height) * 180 / Math.PI
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "#070D1D" }
-                GradientStop { position: 0.5; color: "#0E1F4D" }
-                GradientStop { position: 1.0; color: "#1E3A8A" }
-            }
-        }
+        radial: false
+        startColor: "#070D1D"
+        middleColor: "#0E1F4D"
+        middleAt: 0.5
+        endColor: "#1E3A8A"
     }
 
     Column {

@@ -57,7 +57,9 @@ Item {
                 id: wideScroll
                 anchors.fill: parent
                 contentHeight: Math.max(height, wideHost.height + 64)
-                clip: true
+                // Cut only when the form is taller than the window: a cut costs the renderer
+                // a pipeline of its own for each material drawn in it.
+                clip: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
                 B.ScrollBar.vertical: B.ScrollBar {}
                 Item {
@@ -81,7 +83,7 @@ Item {
             id: narrowScroll
             anchors.fill: parent
             contentHeight: Math.max(height, narrowColumn.height)
-            clip: true
+            clip: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
             B.ScrollBar.vertical: B.ScrollBar {}
             Column {
