@@ -40,11 +40,11 @@ int main(int argc, char* argv[])
 {
     // The scene graph's atlas for small images (the controls' check marks and arrows) is
     // as large as the window rounded up to powers of two by default, 2048 x 1024 (8 MiB)
-    // for the first screen's few icons; 512 x 512 holds them, and larger images get
-    // textures of their own.
+    // for the first screen's few icons; 256 x 256 (256 KiB) holds them, and larger images
+    // get textures of their own.
     if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
-        qputenv("QSG_ATLAS_WIDTH", "512");
-        qputenv("QSG_ATLAS_HEIGHT", "512");
+        qputenv("QSG_ATLAS_WIDTH", "256");
+        qputenv("QSG_ATLAS_HEIGHT", "256");
     }
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvex"));

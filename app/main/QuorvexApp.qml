@@ -11,16 +11,18 @@ Item {
     objectName: "quorvexApp"
     required property QuorvexController controller
 
-    // The screens of the three phases.
+    // The screens of the three phases. Only the splash is named here: the other two are
+    // made from their files, so the first frame waits for the splash's types alone. The
+    // sign-in screen's are read in the background once the splash shows (a screen still
+    // being read when its phase comes is finished at once), and a start that ends at the
+    // sign-in screen never reads the workspace shell and everything it names.
     property Component startupScreen: Component {
         QuorvexStartupLoader { stage: root.controller.startupStage }
     }
-    property Component signedOutScreen: Component {
-        AuthScreen { controller: root.controller }
-    }
-    property Component workspaceScreen: Component {
-        QuorvexWorkspaceShell { controller: root.controller }
-    }
+    property Component signedOutScreen: null
+    property Component workspaceScreen: null
+    readonly property string signedOutFile: "qrc:/Quorvex/screens/auth/AuthScreen.qml"
+    readonly property string workspaceFile: "qrc:/Quorvex/screens/shell/QuorvexWorkspaceShell.qml"
 
     readonly property bool hasUser: controller.user !== undefined && controller.user !== null
     readonly property string phase: RootPhase.phaseOf(controller.booting, hasUser)
@@ -63,13 +65,31 @@ Item {
     function screenFor(phase: string): Component {
         if (phase === "starting")
             return startupScreen;
-        if (phase === "signedOut")
+        if (phase === "signedOut") {
+            if (!signedOutScreen || signedOutScreen.status !== Component.Ready)
+                signedOutScreen = Qt.createComponent(signedOutFile);
             return signedOutScreen;
+        }
+        if (!workspaceScreen)
+            workspaceScreen = Qt.createComponent(workspaceFile);
         return workspaceScreen;
+    }
+    function propertiesFor(phase: string): var {
+        return phase === "starting" ? {} : { controller: root.controller };
+    }
+    function readSignedOutScreen() {
+        if (!signedOutScreen)
+            signedOutScreen = Qt.createComponent(signedOutFile, Component.Asynchronous);
+    }
+
+    Connections {
+        target: root.Window.window
+        enabled: root.signedOutScreen === null && root.phase === "starting"
+        function onFrameSwapped() { Qt.callLater(root.readSignedOutScreen); }
     }
 
     // Only a change of phase cross-fades; other notifications rebuild within the screen.
-    onPhaseChanged: switcher.replace(null, screenFor(phase))
+    onPhaseChanged: switcher.replace(null, screenFor(phase), propertiesFor(phase))
 
     AppLockGate {
         id: gate
@@ -80,7 +100,7 @@ Item {
             id: switcher
             objectName: "phaseSwitcher"
             anchors.fill: parent
-            initialItem: root.screenFor(root.phase)
+            Component.onCompleted: push(root.screenFor(root.phase), root.propertiesFor(root.phase), StackView.Immediate)
 
             replaceEnter: Transition {
                 ParallelAnimation {

@@ -47,7 +47,7 @@ B.Button {
                 textFormat: Text.PlainText
                 color: control.foreground
                 font.pixelSize: 15
-                font.weight: Font.Bold
+                font.weight: UiKit.faceWeight(Font.Bold)
                 elide: Text.ElideRight
                 anchors.verticalCenter: parent.verticalCenter
             }

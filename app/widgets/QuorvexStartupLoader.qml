@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Quorvex
 
 // The start-up splash: animated mark with rings, product lines, the feature card and chips,
@@ -41,52 +40,38 @@ Rectangle {
     NumberAnimation on progressClock { from: 0; to: 1; duration: UiTiming.splashProgress }
 
     // Background: radial gradient a little above the middle, easing towards its new colours.
-    Shape {
-        id: backdrop
-        anchors.fill: parent
-        property color inner: StatusTone.tint(splash.c, 0.22 * splash.intro)
-        Behavior on inner { ColorAnimation { duration: 600 } }
-        ShapePath {
-            strokeColor: "transparent"
-            startX: 0
-            startY: 0
-            fillGradient: RadialGradient {
-                centerX: splash.width / 2
-                centerY: splash.height / 2 - 0.28 * splash.height / 2
-                focalX: centerX
-                focalY: centerY
-                centerRadius: 0.95 * Math.min(splash.width, splash.height)
-                GradientStop { position: 0; color: backdrop.inner }
-                GradientStop { position: 0.5; color: Qt.rgba(0x0E / 255, 0x1F / 255, 0x4D / 255, 0.72) }
-                GradientStop { position: 1; color: "#070D1D" }
-            }
-            PathLine { x: splash.width; y: 0 }
-            PathLine { x: splash.width; y: splash.height }
-            PathLine { x: 0; y: splash.height }
-            PathLine { x: 0; y: 0 }
-        }
-    }
-
-    // Glow circling slowly in the lower right corner.
+    // Drawn as a disc of coloured vertices (GradientFill); past its rim the page colour is the
+    // gradient's last stop. Both discs reach past the screen's edges, which are the window's:
+    // nothing is cut (a cut costs the renderer a pipeline of its own for each material in it).
     Item {
-        objectName: "splashGlow"
-        readonly property real dx: SplashMath.driftX(splash.pulse, splash.reduced)
-        readonly property real dy: SplashMath.driftY(splash.pulse, splash.reduced)
-        width: 240
-        height: 240
-        x: splash.width - width - (dx - 60)
-        y: splash.height - height - (dy - 70)
-        Shape {
-            anchors.fill: parent
-            ShapePath {
-                strokeColor: "transparent"
-                fillGradient: RadialGradient {
-                    centerX: 120; centerY: 120; focalX: 120; focalY: 120; centerRadius: 120
-                    GradientStop { position: 0; color: Qt.rgba(0x0E / 255, 0xA5 / 255, 0xE9 / 255, 0.14) }
-                    GradientStop { position: 1; color: "transparent" }
-                }
-                PathAngleArc { centerX: 120; centerY: 120; radiusX: 120; radiusY: 120; startAngle: 0; sweepAngle: 360 }
-            }
+        anchors.fill: parent
+        GradientFill {
+            id: backdrop
+            objectName: "splashBackdrop"
+            readonly property real radius: 0.95 * Math.min(splash.width, splash.height)
+            property color inner: StatusTone.tint(splash.c, 0.22 * splash.intro)
+            Behavior on inner { ColorAnimation { duration: 600 } }
+            x: splash.width / 2 - radius
+            y: splash.height / 2 - 0.28 * splash.height / 2 - radius
+            width: 2 * radius
+            height: 2 * radius
+            startColor: inner
+            middleColor: Qt.rgba(0x0E / 255, 0x1F / 255, 0x4D / 255, 0.72)
+            middleAt: 0.5
+            endColor: "#070D1D"
+        }
+
+        // Glow circling slowly in the lower right corner.
+        GradientFill {
+            objectName: "splashGlow"
+            readonly property real dx: SplashMath.driftX(splash.pulse, splash.reduced)
+            readonly property real dy: SplashMath.driftY(splash.pulse, splash.reduced)
+            width: 240
+            height: 240
+            x: splash.width - width - (dx - 60)
+            y: splash.height - height - (dy - 70)
+            startColor: Qt.rgba(0x0E / 255, 0xA5 / 255, 0xE9 / 255, 0.14)
+            endColor: "transparent"
         }
     }
 
@@ -99,7 +84,8 @@ Rectangle {
         contentHeight: Math.max(height, content.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentHeight > height
-        clip: true
+        // Cut only when there is something to cut: a short window.
+        clip: interactive
 
         Column {
             id: content
@@ -140,16 +126,11 @@ Rectangle {
                             color: StatusTone.tint(splash.c, 0.36 / (index + 2))
                         }
                     }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 32
-                        color: "transparent"
-                        clip: true
-                        BrandMark {
-                            objectName: "splashMark"
-                            size: 112
-                            progress: SplashMath.markProgress(splash.intro, splash.reduced)
-                        }
+                    // The mark is its own rounded surface: nothing of it lies outside.
+                    BrandMark {
+                        objectName: "splashMark"
+                        size: 112
+                        progress: SplashMath.markProgress(splash.intro, splash.reduced)
                     }
                 }
             }
@@ -169,7 +150,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 30
-                    font.weight: Font.ExtraBold
+                    font.weight: UiKit.faceWeight(Font.ExtraBold)
                     font.letterSpacing: -0.6
                 }
                 Item { width: 1; height: 4 }
@@ -180,7 +161,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.72)
                     font.pointSize: 13.5 * 0.75
-                    font.weight: Font.Medium
+                    font.weight: UiKit.faceWeight(Font.Medium)
                     wrapMode: Text.Wrap
                 }
                 Item { width: 1; height: 22 }
@@ -238,7 +219,7 @@ Rectangle {
                                     textFormat: Text.PlainText
                                     color: "white"
                                     font.pointSize: 14.5 * 0.75
-                                    font.weight: Font.Bold
+                                    font.weight: UiKit.faceWeight(Font.Bold)
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                 }
@@ -308,7 +289,7 @@ Rectangle {
                                     textFormat: Text.PlainText
                                     color: chip.ahead ? Qt.rgba(1, 1, 1, 0.54) : "white"
                                     font.pixelSize: 11
-                                    font.weight: Font.Bold
+                                    font.weight: UiKit.faceWeight(Font.Bold)
                                     anchors.verticalCenter: parent.verticalCenter
                                     Behavior on color { ColorAnimation { objectName: "splashChipEase"; duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] } }
                                 }
@@ -350,7 +331,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         color: splash.c
                         font.pixelSize: 12
-                        font.weight: Font.ExtraBold
+                        font.weight: UiKit.faceWeight(Font.ExtraBold)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
@@ -366,7 +347,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: "#93C5FD"
                     font.pointSize: 12.5 * 0.75
-                    font.weight: Font.DemiBold
+                    font.weight: UiKit.faceWeight(Font.DemiBold)
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText
                     Accessible.name: shown
@@ -397,7 +378,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         color: Qt.rgba(1, 1, 1, 0.62)
                         font.pointSize: 11.5 * 0.75
-                        font.weight: Font.DemiBold
+                        font.weight: UiKit.faceWeight(Font.DemiBold)
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         anchors.verticalCenter: parent.verticalCenter

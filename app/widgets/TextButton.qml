@@ -43,7 +43,7 @@ B.Button {
                 textFormat: Text.PlainText
                 color: control.foreground
                 font.pixelSize: 15
-                font.weight: Font.DemiBold
+                font.weight: UiKit.faceWeight(Font.DemiBold)
                 elide: Text.ElideRight
                 anchors.verticalCenter: parent.verticalCenter
             }

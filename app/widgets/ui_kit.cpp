@@ -1,6 +1,9 @@
 #include "widgets/ui_kit.h"
 
 #include <QClipboard>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QUrl>
@@ -141,5 +144,38 @@ qreal SplashMath::ringOpacity(qreal phase, qreal strength)
 }
 
 qreal SplashMath::wrapPhase(qreal phase) { return phase - std::floor(phase); }
+
+int UiKit::nearestFaceWeight(int weight, const QList<int>& faces)
+{
+    int best = weight;
+    int bestDistance = -1;
+    for (int face : faces) {
+        const int distance = std::abs(face - weight);
+        // Ties go to the lighter face up to 500 and to the heavier one above, as CSS does.
+        const bool closer = bestDistance < 0 || distance < bestDistance
+                            || (distance == bestDistance && (weight > QFont::Medium ? face > best : face < best));
+        if (closer) {
+            best = face;
+            bestDistance = distance;
+        }
+    }
+    if ((weight >= QFont::DemiBold) != (best >= QFont::DemiBold))
+        return weight;
+    return best;
+}
+
+int UiKit::faceWeight(int weight)
+{
+    static const QList<int> faces = [] {
+        QList<int> weights;
+        const QString family = QFontInfo(QGuiApplication::font()).family();
+        for (const QString& style : QFontDatabase::styles(family)) {
+            if (!QFontDatabase::italic(family, style))
+                weights.append(QFontDatabase::weight(family, style));
+        }
+        return weights;
+    }();
+    return nearestFaceWeight(weight, faces);
+}
 
 } // namespace quorvex

@@ -43,6 +43,15 @@ public:
     // Deletes a popup a page made, once it has closed; nothing when it went already (with
     // the page that made it).
     Q_INVOKABLE static void release(QObject* popup);
+    // The weight of the application font's face that a request for `weight` draws with:
+    // the nearest weight the family has, as the font matcher picks it. Texts ask for this
+    // instead of the bare weight so that the scene graph keeps one glyph cache per face
+    // drawn, not one per weight asked for (it keys its caches by the weight asked for).
+    // A request is kept as it is where snapping would cross the line at which a missing
+    // bold face is emboldened.
+    Q_INVOKABLE static int faceWeight(int weight);
+    // The same for a list of the family's face weights (for tests).
+    static int nearestFaceWeight(int weight, const QList<int>& faces);
 };
 
 // The numbers the start-up splash draws each frame from its three clocks.

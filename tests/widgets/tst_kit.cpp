@@ -1,5 +1,6 @@
 // The shared widget kit: the delete confirmation's answers, the copy button's timing, the
-// list card's dividers, the row's badge and chevron rules, pills, notices and chips.
+// list card's dividers, the row's badge and chevron rules, pills, notices and chips, the
+// gradient fills and the weights texts draw with.
 
 #include "config/timing.h"
 #include "support/qml_harness.h"
@@ -313,6 +314,70 @@ private Q_SLOTS:
         QVERIFY(at(190, 60) != QStringLiteral("#ffffff"));       // the press shows inside the row
         const QString border = item("card")->property("palette").value<PbxPalette>().border().name();
         QCOMPARE(at(190, 40), border); // the border stays as drawn
+    }
+    // A radial fill is a disc from the start colour through the middle one to the end colour
+    // at its rim, linear with the distance, leaving the corners outside it alone; a linear
+    // fill runs from the top-left corner to the bottom-right one.
+    void gradientFillDrawsItsStops()
+    {
+        QVERIFY(open("color: \"black\"\n"
+                     "GradientFill { x: 20; y: 20; width: 200; height: 200; startColor: \"#ff0000\"\n"
+                     "  middleColor: \"#00ff00\"; middleAt: 0.5; endColor: \"#0000ff\" }\n"
+                     "GradientFill { x: 240; y: 20; width: 200; height: 200; startColor: Qt.rgba(1, 1, 1, 0.5)\n"
+                     "  endColor: \"transparent\" }\n"
+                     "GradientFill { x: 20; y: 240; width: 400; height: 100; radial: false; startColor: \"#ff0000\"\n"
+                     "  middleColor: \"#00ff00\"; middleAt: 0.5; endColor: \"#0000ff\" }", 460, 360));
+        QImage image;
+        QTRY_VERIFY((image = w->grabWindow(), !image.isNull() && image.pixelColor(image.width() / 4, image.height() / 3) != QColor(Qt::black)));
+        const qreal dpr = image.devicePixelRatio();
+        const auto at = [&](qreal x, qreal y) { return image.pixelColor(int(x * dpr), int(y * dpr)); };
+        const auto near = [](const QColor& seen, const QColor& wanted) {
+            return std::abs(seen.red() - wanted.red()) <= 10 && std::abs(seen.green() - wanted.green()) <= 10
+                   && std::abs(seen.blue() - wanted.blue()) <= 10;
+        };
+        QVERIFY(near(at(120, 120), QColor(255, 0, 0)));    // centre
+        QVERIFY(near(at(170, 120), QColor(0, 255, 0)));    // half way out
+        QVERIFY(near(at(120, 145), QColor(128, 128, 0)));  // a quarter out: half red, half green
+        QVERIFY(near(at(120, 195), QColor(0, 128, 128)));  // three quarters out
+        QVERIFY(near(at(22, 22), QColor(0, 0, 0)));        // the corner, outside the disc
+        // A translucent start fading to transparent: half white over black at the centre, a
+        // quarter half way out.
+        QVERIFY(near(at(340, 120), QColor(128, 128, 128)));
+        QVERIFY(near(at(390, 120), QColor(64, 64, 64)));
+        QVERIFY(near(at(242, 22), QColor(0, 0, 0)));
+        // Linear, 400 x 100: the middle is green, and so is every point on the line through
+        // it square to the diagonal; the corners are the end colours.
+        QVERIFY(near(at(220, 290), QColor(0, 255, 0)));
+        QVERIFY(near(at(220 - 10, 290 + 40), QColor(0, 255, 0)));
+        QVERIFY(near(at(22, 242), QColor(255, 0, 0)));
+        QVERIFY(near(at(418, 338), QColor(0, 0, 255)));
+    }
+
+    void faceWeights_data()
+    {
+        QTest::addColumn<QList<int>>("faces");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("drawn");
+        const QList<int> bookAndBold{200, 400, 700};
+        QTest::newRow("medium on book") << bookAndBold << 500 << 400;
+        QTest::newRow("demibold on bold") << bookAndBold << 600 << 700;
+        QTest::newRow("extrabold on bold") << bookAndBold << 800 << 700;
+        QTest::newRow("a face of its own") << bookAndBold << 400 << 400;
+        QTest::newRow("light between extralight and book") << bookAndBold << 300 << 200;
+        QTest::newRow("every weight") << QList<int>{400, 500, 600, 700, 800} << 600 << 600;
+        QTest::newRow("tie below 500 goes lighter") << QList<int>{400, 600} << 500 << 400;
+        QTest::newRow("tie above 500 goes heavier") << QList<int>{500, 700} << 600 << 700;
+        // Without a bold face, bold is emboldened from the book face: the request stays.
+        QTest::newRow("bold with book only") << QList<int>{400} << 700 << 700;
+        QTest::newRow("medium with bold only") << QList<int>{700} << 500 << 500;
+        QTest::newRow("no faces") << QList<int>{} << 800 << 800;
+    }
+    void faceWeights()
+    {
+        QFETCH(QList<int>, faces);
+        QFETCH(int, asked);
+        QFETCH(int, drawn);
+        QCOMPARE(UiKit::nearestFaceWeight(asked, faces), drawn);
     }
 };
 

@@ -37,7 +37,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: banner.tone
-            font.weight: Font.DemiBold
+            font.weight: UiKit.faceWeight(Font.DemiBold)
             font.pixelSize: 14
             lineHeight: 1.35
             anchors.verticalCenter: parent.verticalCenter

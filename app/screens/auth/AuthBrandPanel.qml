@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Quorvex
 
 // The brand side of the sign-in screen over the deep blue gradient: the tenant's logo and
@@ -13,23 +12,16 @@ Item {
 
     implicitHeight: content.implicitHeight + (wide ? 48 : 28) + 32
 
-    Shape {
+    // The diagonal gradient, top-left to bottom-right, in coloured vertices (GradientFill):
+    // no gradient shader of its own.
+    GradientFill {
+        objectName: "brandGradient"
         anchors.fill: parent
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: panel.width; y2: panel.height
-                GradientStop { position: 0.0; color: "#070D1D" }
-                GradientStop { position: 0.5; color: "#0E1F4D" }
-                GradientStop { position: 1.0; color: "#1E3A8A" }
-            }
-            startX: 0; startY: 0
-            PathLine { x: panel.width; y: 0 }
-            PathLine { x: panel.width; y: panel.height }
-            PathLine { x: 0; y: panel.height }
-            PathLine { x: 0; y: 0 }
-        }
+        radial: false
+        startColor: "#070D1D"
+        middleColor: "#0E1F4D"
+        middleAt: 0.5
+        endColor: "#1E3A8A"
     }
 
     Column {
@@ -58,7 +50,7 @@ Item {
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 26
-                    font.weight: Font.ExtraBold
+                    font.weight: UiKit.faceWeight(Font.ExtraBold)
                     font.letterSpacing: -0.5
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -67,7 +59,7 @@ Item {
                     text: "Business phone system"
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.70)
-                    font.weight: Font.Medium
+                    font.weight: UiKit.faceWeight(Font.Medium)
                     font.pixelSize: 14
                 }
             }
@@ -83,7 +75,7 @@ Item {
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 38
-            font.weight: Font.ExtraBold
+            font.weight: UiKit.faceWeight(Font.ExtraBold)
             lineHeight: 1.15
             wrapMode: Text.Wrap
         }

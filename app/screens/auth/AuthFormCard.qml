@@ -60,7 +60,7 @@ FocusScope {
             textFormat: Text.PlainText
             color: card.palette.text
             font.pixelSize: 26
-            font.weight: Font.ExtraBold
+            font.weight: UiKit.faceWeight(Font.ExtraBold)
             wrapMode: Text.Wrap
         }
         Item { width: 1; height: 6 }
@@ -126,7 +126,7 @@ FocusScope {
                 text: "Package"
                 textFormat: Text.PlainText
                 color: card.palette.textSecondary
-                font.weight: Font.Bold
+                font.weight: UiKit.faceWeight(Font.Bold)
                 font.pixelSize: 14
             }
             PackagePicker {
@@ -341,7 +341,7 @@ FocusScope {
                         textFormat: Text.PlainText
                         color: QuorvexTheme.current.primary
                         font.pixelSize: 15
-                        font.weight: Font.Bold
+                        font.weight: UiKit.faceWeight(Font.Bold)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

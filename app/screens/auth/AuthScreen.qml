@@ -37,13 +37,17 @@ Item {
         id: wideLayout
         visible: screen.wide
         anchors.fill: parent
-        AuthBrandPanel {
-            objectName: "brandPanelWide"
-            width: parent.width / 2
-            height: parent.height
-            wide: true
-            logoUrl: screen.controller.rememberedLogoUrl
-            company: screen.controller.rememberedCompany
+        // Each layout makes its brand panel only while it is the one shown.
+        Repeater {
+            model: screen.wide ? 1 : 0
+            AuthBrandPanel {
+                objectName: "brandPanelWide"
+                width: wideLayout.width / 2
+                height: wideLayout.height
+                wide: true
+                logoUrl: screen.controller.rememberedLogoUrl
+                company: screen.controller.rememberedCompany
+            }
         }
         Rectangle {
             width: parent.width / 2
@@ -53,7 +57,9 @@ Item {
                 id: wideScroll
                 anchors.fill: parent
                 contentHeight: Math.max(height, wideHost.height + 64)
-                clip: true
+                // Cut only when the form is taller than the window: a cut costs the renderer
+                // a pipeline of its own for each material drawn in it.
+                clip: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
                 B.ScrollBar.vertical: B.ScrollBar {}
                 Item {
@@ -77,19 +83,22 @@ Item {
             id: narrowScroll
             anchors.fill: parent
             contentHeight: Math.max(height, narrowColumn.height)
-            clip: true
+            clip: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
             B.ScrollBar.vertical: B.ScrollBar {}
             Column {
                 id: narrowColumn
                 width: narrowScroll.width
-                AuthBrandPanel {
-                    objectName: "brandPanelCompact"
-                    width: parent.width
-                    height: implicitHeight
-                    wide: false
-                    logoUrl: screen.controller.rememberedLogoUrl
-                    company: screen.controller.rememberedCompany
+                Repeater {
+                    model: screen.wide ? 0 : 1
+                    AuthBrandPanel {
+                        objectName: "brandPanelCompact"
+                        width: narrowColumn.width
+                        height: implicitHeight
+                        wide: false
+                        logoUrl: screen.controller.rememberedLogoUrl
+                        company: screen.controller.rememberedCompany
+                    }
                 }
                 Rectangle {
                     id: surface

@@ -51,7 +51,7 @@ Item {
                         text: card.modelData.label
                         textFormat: Text.PlainText
                         color: picker.palette.text
-                        font.weight: Font.ExtraBold
+                        font.weight: UiKit.faceWeight(Font.ExtraBold)
                         font.pixelSize: 14
                         elide: Text.ElideRight
                         maximumLineCount: 1

@@ -40,7 +40,7 @@ B.Dialog {
         textFormat: Text.PlainText
         color: dialog.palette.text
         font.pixelSize: 20
-        font.weight: Font.Bold
+        font.weight: UiKit.faceWeight(Font.Bold)
         wrapMode: Text.Wrap
     }
 

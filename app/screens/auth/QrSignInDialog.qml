@@ -39,7 +39,7 @@ B.Dialog {
         textFormat: Text.PlainText
         color: dialog.palette.text
         font.pixelSize: 20
-        font.weight: Font.Bold
+        font.weight: UiKit.faceWeight(Font.Bold)
         width: dialog.width
         wrapMode: Text.Wrap
     }
