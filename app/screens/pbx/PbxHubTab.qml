@@ -92,11 +92,13 @@ Item {
                 }
             }
 
+            // Drawn over the gap below the search and taking no room of its own: the chips
+            // and the rows stay where they are while the hub loads.
             Item {
                 objectName: "pbxHubProgress"
                 visible: hubState.loading
                 width: parent.width
-                height: 8 + 2.5
+                height: 0
                 Rectangle {
                     id: track
                     y: 8
