@@ -127,17 +127,44 @@ struct HubPage {
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(window->grabWindow());
     }
+    // Draws until the page has placed its list's window (it does so a turn after a resize):
+    // the rows on screen stop changing.
+    void settle()
+    {
+        draw();
+        for (int i = 0; i < 20; ++i) {
+            const QSet<QQuickItem*> before = rows();
+            draw();
+            if (rows() == before)
+                return;
+        }
+    }
     QSet<QQuickItem*> rows() const
     {
         QSet<QQuickItem*> out;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            if (item->objectName().startsWith(QLatin1String("pbxHubRow_")) && !item->objectName().endsWith(QLatin1String("Tap")))
+            // Rows set aside for reuse are hidden: not shown, and not counted.
+            if (item->objectName().startsWith(QLatin1String("pbxHubRow_")) && !item->objectName().endsWith(QLatin1String("Tap"))
+                && item->isVisible())
                 out.insert(item);
             for (QQuickItem* child : item->childItems())
                 walk(child);
         };
         walk(window->contentItem());
         return out;
+    }
+    // How many of the rows shown now were made since the last call: a delegate the view
+    // made anew lacks the mark, one it kept or reused has it.
+    int madeSinceLastLook() const
+    {
+        int made = 0;
+        for (QQuickItem* row : rows()) {
+            if (!row->property("benchSeen").toBool()) {
+                ++made;
+                row->setProperty("benchSeen", true);
+            }
+        }
+        return made;
     }
 };
 
@@ -148,13 +175,19 @@ void BM_SwitchSection(benchmark::State& state)
         state.SkipWithError("the page did not come up");
         return;
     }
-    p.draw();
+    p.settle();
+    p.madeSinceLastLook();
+    qint64 made = 0;
     int i = 0;
     for (auto _ : state) {
         p.hub->select(++i % 3);
         p.draw();
+        state.PauseTiming();
+        made += p.madeSinceLastLook();
+        state.ResumeTiming();
     }
-    state.counters["rows_made"] = double(p.rows().size());
+    state.counters["rows_shown"] = double(p.rows().size());
+    state.counters["rows_made_per_switch"] = double(made) / double(state.iterations());
     state.SetLabel("5,000 / 500 / 200 rows, with the frame");
 }
 BENCHMARK(BM_SwitchSection)->Unit(benchmark::kMillisecond);
@@ -166,9 +199,11 @@ void BM_SearchKeystroke(benchmark::State& state)
         state.SkipWithError("the page did not come up");
         return;
     }
-    p.draw();
+    p.settle();
     // Typing "staff member 12" and deleting it again, one key at a time.
     const QString typed = QStringLiteral("staff member 12");
+    p.madeSinceLastLook();
+    qint64 made = 0;
     int i = 0;
     const int cycle = int(typed.size()) * 2;
     for (auto _ : state) {
@@ -176,7 +211,11 @@ void BM_SearchKeystroke(benchmark::State& state)
         const int length = step <= typed.size() ? step : cycle - step;
         p.hub->setQuery(typed.left(length));
         p.draw();
+        state.PauseTiming();
+        made += p.madeSinceLastLook();
+        state.ResumeTiming();
     }
+    state.counters["rows_made_per_key"] = double(made) / double(state.iterations());
     state.SetLabel("5,000 extensions, with the frame");
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
@@ -190,7 +229,7 @@ void BM_NotificationRebuild(benchmark::State& state)
         state.SkipWithError("the page did not come up");
         return;
     }
-    p.draw();
+    p.settle();
     for (auto _ : state) {
         Q_EMIT p.controller->admin()->changed();
         p.draw();
@@ -208,7 +247,7 @@ void BM_OneRowChanged(benchmark::State& state)
         state.SkipWithError("the page did not come up");
         return;
     }
-    p.draw();
+    p.settle();
     const QSet<QQuickItem*> before = p.rows();
     qint64 changed = 0;
     bool reset = false;

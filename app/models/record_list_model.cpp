@@ -88,7 +88,7 @@ void RecordListModel::replaceRows(QList<const void*> rows)
     QStringList keys = keysOf(rows);
     const QList<qsizetype> oldRowOf = matchRows(rows, keys);
     const bool matched = std::any_of(oldRowOf.cbegin(), oldRowOf.cend(), [](qsizetype r) { return r >= 0; });
-    if (matched) {
+    if (matched && !mostRowsChange(oldRowOf)) {
         applyMatched(std::move(rows), oldRowOf);
     } else if (m_rows.isEmpty()) {
         if (!rows.isEmpty()) {
@@ -169,6 +169,32 @@ QList<qsizetype> RecordListModel::matchRows(const QList<const void*>& rows, cons
         }
     }
     return oldRowOf;
+}
+
+// Whether the change would reach a view as many separate removals and insertions while at
+// least as many rows come and go as stay (half of a search's answer new, a filter that
+// swaps most rows): then one reset costs a view one pass where the diff costs one per
+// change, and keeps little. A refresh with little changed stays a diff however scattered.
+bool RecordListModel::mostRowsChange(const QList<qsizetype>& oldRowOf) const
+{
+    qsizetype kept = 0;
+    qsizetype separate = 0;
+    std::vector<bool> stays(m_rows.size(), false);
+    for (qsizetype j = 0; j < oldRowOf.size(); ++j) {
+        if (oldRowOf[j] < 0) {
+            if (j == 0 || oldRowOf[j - 1] >= 0)
+                ++separate; // a run of insertions
+        } else {
+            ++kept;
+            stays[oldRowOf[j]] = true;
+        }
+    }
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (!stays[i] && (i == 0 || stays[i - 1]))
+            ++separate; // a run of removals
+    }
+    const qsizetype comingAndGoing = (oldRowOf.size() - kept) + (m_rows.size() - kept);
+    return separate > MaxSeparateChanges && comingAndGoing >= kept;
 }
 
 // Removals, then moves, then insertions, each told as it is applied; matched rows keep

@@ -35,6 +35,10 @@ public:
     // row's delegate); beyond it one layout change reorders them, which costs a view and a
     // sort proxy one pass instead of one pass per move.
     static constexpr qsizetype MaxSingleMoves = 32;
+    // A replacement told as more than this many separate removals and insertions, in which
+    // at least as many rows come and go as stay, is told as one reset: a view takes each
+    // change on its own, and with most rows new there is little position left to keep.
+    static constexpr qsizetype MaxSeparateChanges = 32;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -57,12 +61,14 @@ protected:
 
     // Takes `rows` (records of recordType(), each valid until the next call) as the list.
     // Matched by key, the change is told as removals, moves, insertions and data changes;
-    // a reset only when no row matches.
+    // a reset when no row matches, or when most rows change in many places (see
+    // MaxSeparateChanges).
     void replaceRows(QList<const void*> rows);
 
 private:
     QStringList keysOf(const QList<const void*>& rows) const;
     QList<qsizetype> matchRows(const QList<const void*>& rows, const QStringList& keys) const;
+    bool mostRowsChange(const QList<qsizetype>& oldRowOf) const;
     void applyMatched(QList<const void*> rows, const QList<qsizetype>& oldRowOf);
     void removeUnmatched(const QList<qsizetype>& targetOfOld);
     void reorder(QList<qsizetype> target);

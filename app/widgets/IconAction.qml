@@ -54,8 +54,16 @@ B.AbstractButton {
             }
         }
     }
-    ThemedToolTip {
-        visible: action.hovered && action.tip !== ""
-        text: action.tip
+    // Made at the first hover: lists make this button in every row they show, and most rows
+    // are never pointed at.
+    Loader {
+        id: tipLoader
+        active: false
+        sourceComponent: ThemedToolTip {
+            parent: action
+            visible: action.hovered && action.tip !== ""
+            text: action.tip
+        }
     }
+    onHoveredChanged: if (action.hovered) tipLoader.active = true
 }

@@ -11,9 +11,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace quorvex;
@@ -52,6 +54,21 @@ QString numbered(int count, bool reversed)
     if (reversed)
         std::reverse(parts.begin(), parts.end());
     return parts.join(QLatin1Char(' '));
+}
+
+// `count` rows "r000" ..., those for which `fresh` holds replaced by new rows "n000" ...
+QString replaced(int count, const std::function<bool(int)>& fresh)
+{
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts.append(QLatin1Char(fresh(i) ? 'n' : 'r') + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
+    return parts.join(QLatin1Char(' '));
+}
+
+// `removals` removals then `insertions` insertions, as the view hears them.
+QString separately(int removals, int insertions)
+{
+    return (QStringList(removals, QStringLiteral("remove")) + QStringList(insertions, QStringLiteral("insert"))).join(QLatin1Char(' '));
 }
 
 int role(const QAbstractItemModel& model, const char* name)
@@ -224,6 +241,22 @@ private Q_SLOTS:
                                                  << "layout change";
         QTest::newRow("disjoint rows") << QByteArray("id") << "a b" << "c d" << "reset";
         QTest::newRow("clear") << QByteArray("id") << "a b c" << "" << "remove";
+        // Most rows coming and going in more places than a view should take one by one: one
+        // reset. A refresh in which most rows stay, or a change in few places, stays exact.
+        const auto everyOther = [](int i) { return i % 2 == 0; };
+        QTest::newRow("half new in 16 places") << QByteArray("id") << numbered(32, false) << replaced(32, everyOther)
+                                               << separately(16, 16);
+        QTest::newRow("half new in 17 places") << QByteArray("id") << numbered(34, false) << replaced(34, everyOther)
+                                               << "reset";
+        QTest::newRow("a third new in 20 places") << QByteArray("id") << numbered(60, false)
+                                                  << replaced(60, [](int i) { return i % 3 == 0; }) << "reset";
+        QTest::newRow("a quarter new in 25 places") << QByteArray("id") << numbered(100, false)
+                                                    << replaced(100, [](int i) { return i % 4 == 0; }) << separately(25, 25);
+        QTest::newRow("most new in one place") << QByteArray("id") << numbered(100, false)
+                                               << replaced(100, [](int i) { return i < 60; }) << "remove insert";
+        QTest::newRow("half removed in 40 places") << QByteArray("id") << numbered(80, false)
+                                                   << replaced(80, everyOther).remove(QRegularExpression(QStringLiteral("n\\d+ ?")))
+                                                   << "reset";
         QTest::newRow("a key repeats") << QByteArray("id") << "a b c" << "c c=C2 a" << "remove move insert";
         // Without a key, rows that stay equal at the top and bottom still match.
         QTest::newRow("no key: append") << QByteArray() << "a b" << "a b c" << "insert";

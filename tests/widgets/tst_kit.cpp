@@ -3,6 +3,8 @@
 // gradient fills and the weights texts draw with.
 
 #include "config/timing.h"
+#include "models/pbx_models.h"
+#include "models/record_list_model.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
@@ -11,6 +13,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quorvex;
@@ -378,6 +381,61 @@ private Q_SLOTS:
         QFETCH(int, asked);
         QFETCH(int, drawn);
         QCOMPARE(UiKit::nearestFaceWeight(asked, faces), drawn);
+    }
+
+    // A long list in a scrolled page: when most of its rows are replaced at once (one reset
+    // of the model) the page stays where it was and the rows it shows are the new ones there.
+    void pageListShowsItsWindowAfterAReset()
+    {
+        const auto queue = [](const QString& id) {
+            PbxQueue q;
+            q.id = id;
+            return q;
+        };
+        const auto rows = [&queue](QChar prefix) {
+            QList<PbxQueue> out;
+            for (int i = 0; i < 1000; ++i)
+                out.append(queue(prefix + QString::number(i)));
+            return out;
+        };
+        RecordListModelOf<PbxQueue> model;
+        model.setRecords(rows(u'a'));
+        window.reset(testing::createQml(*engine,
+                                        "ApplicationWindow { id: win; width: 300; height: 400\n"
+                                        " required property RecordListModel rows\n"
+                                        " Flickable { id: page; objectName: \"page\"; anchors.fill: parent\n"
+                                        "  contentHeight: 200 + list.height\n"
+                                        "  PageList { id: list; y: 200; width: page.width; page: page; rowHeight: 40\n"
+                                        "   model: win.rows\n"
+                                        "   delegate: Text { required property string id; objectName: \"row_\" + id\n"
+                                        "    width: list.width; height: 40; text: id } } } }",
+                                        {{QStringLiteral("rows"), QVariant::fromValue<QObject*>(&model)}}));
+        w = qobject_cast<QQuickWindow*>(window.get());
+        QVERIFY(w && testing::showAndWait(w));
+        // The delegate showing `id`: the view keeps hidden ones aside for reuse.
+        const auto shown = [this](const QString& id) -> QQuickItem* {
+            for (QQuickItem* row : testing::findItems(w, QStringLiteral("row_") + id))
+                if (row->isVisible())
+                    return row;
+            return nullptr;
+        };
+        // Rows 500 to 509 fill the window.
+        item("page")->setProperty("contentY", 200 + 500 * 40);
+        QTRY_VERIFY(shown(QStringLiteral("a500")) && shown(QStringLiteral("a500"))->mapToScene({0, 0}).y() == 0);
+
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QList<PbxQueue> next = rows(u'b');
+        for (int i = 0; i < next.size(); i += 3)
+            next[i] = queue(QStringLiteral("a%1").arg(i));
+        model.setRecords(next);
+        QCOMPARE(reset.size(), 1);
+        QVERIFY(testing::waitForLayout(w));
+        QCOMPARE(item("page")->property("contentY").toReal(), 200.0 + 500 * 40);
+        for (int i = 500; i < 510; ++i) {
+            QQuickItem* row = shown(next[i].id);
+            QVERIFY2(row, qPrintable(next[i].id));
+            QCOMPARE(row->mapToScene({0, 0}).y(), (i - 500) * 40.0);
+        }
     }
 };
 

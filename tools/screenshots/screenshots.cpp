@@ -2149,6 +2149,14 @@ QList<RootScene> pbxHubScenes()
     const auto onTab = [](int tab, const char* section = nullptr) {
         return [tab, section](const Stage& stage) { return onHubSection(stage, tab, section); };
     };
+    const auto loadingOn = [](int tab) {
+        return [tab](const Stage& stage) {
+            stage.service->on("GET", QStringLiteral("/api/blacklist"),
+                              testing::Reply::held(testing::Reply::json(Json::array())));
+            stage.controller->setSelectedTab(tab);
+            return waitFor([&stage] { return hubState(stage) && hubState(stage)->property("loading").toBool(); }, 10000);
+        };
+    };
     const auto onPage = [](int tab) {
         return [tab](const Stage& stage) {
             stage.controller->setSelectedTab(tab);
@@ -2170,6 +2178,10 @@ QList<RootScene> pbxHubScenes()
         {"pbx-hub-routing-blocked", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(10, "bl")},
         {"pbx-hub-queues-admin", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, onTab(11)},
         {"pbx-hub-queues-super-rooms", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, onTab(11, "conf")},
+        // The page's reload under way (one list of it kept back): the bar runs over the gap
+        // below the search while the rows the controller holds stay where they were.
+        {"pbx-hub-extensions-loading", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, loadingOn(5)},
+        {"pbx-hub-routing-loading", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, loadingOn(10)},
         {"pbx-hub-search-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              if (!onHubSection(stage, 11, "rg"))

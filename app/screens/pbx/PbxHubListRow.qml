@@ -74,10 +74,17 @@ Item {
                 checked: line.holiday
                 focusRing: holidaySwitch.visualFocus
             }
-            ThemedToolTip {
-                visible: holidaySwitch.hovered
-                text: "Holiday mode"
+            // Made at the first hover, as the row's buttons make theirs.
+            Loader {
+                id: holidayTip
+                active: false
+                sourceComponent: ThemedToolTip {
+                    parent: holidaySwitch
+                    visible: holidaySwitch.hovered
+                    text: "Holiday mode"
+                }
             }
+            onHoveredChanged: if (holidaySwitch.hovered) holidayTip.active = true
         }
         IconAction {
             objectName: "deleteButton_" + line.key

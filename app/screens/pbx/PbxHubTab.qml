@@ -90,32 +90,32 @@ Item {
                     iconName: "add"
                     onClicked: root.create()
                 }
-            }
-
-            Item {
-                objectName: "pbxHubProgress"
-                visible: hubState.loading
-                width: parent.width
-                height: 8 + 2.5
-                Rectangle {
-                    id: track
-                    y: 8
+                // In the gap below the search, outside the column's flow: the chips and the
+                // rows stay where they are while the hub loads.
+                Item {
+                    objectName: "pbxHubProgress"
+                    visible: hubState.loading
+                    y: parent.height + 5 // midway down the chips' top padding
                     width: parent.width
                     height: 2.5
-                    radius: 1.25
-                    clip: true
-                    color: StatusTone.tint(root.palette.accent, 0.18)
                     Rectangle {
-                        width: track.width * 0.3
-                        height: parent.height
-                        radius: parent.radius
-                        color: root.palette.accent
-                        NumberAnimation on x {
-                            running: track.visible && !ReduceMotion.reduced
-                            loops: Animation.Infinite
-                            from: -track.width * 0.3
-                            to: track.width
-                            duration: 1200
+                        id: track
+                        anchors.fill: parent
+                        radius: 1.25
+                        clip: true
+                        color: StatusTone.tint(root.palette.accent, 0.18)
+                        Rectangle {
+                            width: track.width * 0.3
+                            height: parent.height
+                            radius: parent.radius
+                            color: root.palette.accent
+                            NumberAnimation on x {
+                                running: track.visible && !ReduceMotion.reduced
+                                loops: Animation.Infinite
+                                from: -track.width * 0.3
+                                to: track.width
+                                duration: 1200
+                            }
                         }
                     }
                 }

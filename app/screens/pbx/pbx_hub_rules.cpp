@@ -3,6 +3,8 @@
 #include "controller/admin_area.h"
 #include "theme/pbx_palette.h"
 
+#include <type_traits>
+
 namespace quorvex {
 
 namespace {
@@ -339,13 +341,13 @@ PbxHubRow PbxHubRules::row(const PbxCarrierTrunk& t, const Viewer& viewer)
 namespace {
 
 template <class T, class Make>
-QList<PbxHubRow> build(const QList<T>& records, const QString& query, Make make)
+PbxHubRules::SearchableRows build(const QList<T>& records, Make make)
 {
-    QList<PbxHubRow> out;
-    const bool all = query.trimmed().isEmpty();
+    PbxHubRules::SearchableRows out;
+    out.rows.reserve(records.size());
+    out.texts.reserve(records.size());
     for (const T& record : records)
-        if (all || PbxHubRules::matches(query, PbxHubRules::searchText(record)))
-            out.append(make(record));
+        out.append(make(record), PbxHubRules::searchText(record));
     return out;
 }
 
@@ -410,29 +412,40 @@ std::pair<const void*, QVariant> PbxHubRules::listIdentity(const AdminArea& a, c
 
 QList<PbxHubRow> PbxHubRules::rows(const AdminArea& a, const QString& id, const QString& query, const Viewer& v)
 {
-    const QLatin1String key(section(id).id);
-    const auto plain = [&v](const auto& record) { return row(record, v); };
-    if (key == QLatin1String("q"))
-        return build(a.queues(), query, plain);
-    if (key == QLatin1String("did"))
-        return build(a.dids(), query, plain);
-    if (key == QLatin1String("rg"))
-        return build(a.ringGroups(), query, plain);
-    if (key == QLatin1String("ivr"))
-        return build(a.ivrs(), query, [&v, &a](const PbxIvr& m) { return row(m, v, a.ivrs()); });
-    if (key == QLatin1String("conf"))
-        return build(a.conferences(), query, plain);
-    if (key == QLatin1String("rec"))
-        return build(a.recordings(), query, plain);
-    if (key == QLatin1String("tc"))
-        return build(a.timeConditions(), query, plain);
-    if (key == QLatin1String("out"))
-        return build(a.outboundRoutes(), query, plain);
-    if (key == QLatin1String("bl"))
-        return build(a.blacklistItems(), query, plain);
-    if (key == QLatin1String("tr"))
-        return build(a.carrierTrunks(), query, plain);
-    return build(a.extensions(), query, plain);
+    return filter(searchableRows(a, id, v), query);
+}
+
+PbxHubRules::SearchableRows PbxHubRules::searchableRows(const AdminArea& a, const QString& id, const Viewer& v)
+{
+    return withList(a, id, [&v, &a](const auto& list) {
+        return build(list, [&v, &a](const auto& record) {
+            // A phone menu's row names the menus its keys lead to.
+            if constexpr (std::is_same_v<std::decay_t<decltype(record)>, PbxIvr>)
+                return row(record, v, a.ivrs());
+            else
+                return row(record, v);
+        });
+    });
+}
+
+void PbxHubRules::SearchableRows::append(PbxHubRow row, const QString& text)
+{
+    rows.append(std::move(row));
+    texts.append(text.toCaseFolded());
+}
+
+QList<PbxHubRow> PbxHubRules::filter(const SearchableRows& section, const QString& query)
+{
+    // The query folded here and each text once when its row was made: the same match as
+    // matches(), without folding every text again on each keystroke.
+    const QString folded = query.trimmed().toCaseFolded();
+    if (folded.isEmpty())
+        return section.rows;
+    QList<PbxHubRow> out;
+    for (qsizetype i = 0; i < section.rows.size(); ++i)
+        if (section.texts[i].contains(folded))
+            out.append(section.rows[i]);
+    return out;
 }
 
 } // namespace quorvex

@@ -143,6 +143,17 @@ public:
     // alive. A notification that left the list alone gives the same data.
     static std::pair<const void*, QVariant> listIdentity(const AdminArea& admin, const QString& id);
     static QList<PbxHubRow> rows(const AdminArea& admin, const QString& id, const QString& query, const Viewer& viewer);
+
+    // Every row of a section with its search text case-folded, made once per list so that a
+    // search only filters them.
+    struct SearchableRows {
+        QList<PbxHubRow> rows;
+        QStringList texts; // texts[i] is rows[i]'s, case-folded
+        void append(PbxHubRow row, const QString& text);
+    };
+    static SearchableRows searchableRows(const AdminArea& admin, const QString& id, const Viewer& viewer);
+    // The rows whose text holds the query (trimmed, any case), in list order.
+    static QList<PbxHubRow> filter(const SearchableRows& section, const QString& query);
 };
 
 } // namespace quorvex

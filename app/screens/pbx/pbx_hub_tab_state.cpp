@@ -94,17 +94,22 @@ void PbxHubTabState::_rebuild()
         chips.append({id, PbxHubRules::title(id), PbxHubRules::icon(id), PbxHubRules::count(admin, id)});
     m_chips.setRecords(std::move(chips));
     if (m_visible.isEmpty()) {
-        m_made = {};
+        m_made.clear();
+        m_filtered = {};
         m_rows.setRecords({});
         return;
     }
     const QString id = selectedId();
     auto [list, keepAlive] = PbxHubRules::listIdentity(admin, id);
-    Made made{list, std::move(keepAlive), id, m_query, m_viewer.admin, m_viewer.superAdmin};
-    if (made == m_made)
+    Made& made = m_made[id];
+    if (made.list != list || made.admin != m_viewer.admin || made.superAdmin != m_viewer.superAdmin)
+        made = {list, std::move(keepAlive), m_viewer.admin, m_viewer.superAdmin,
+                PbxHubRules::searchableRows(admin, id, m_viewer)};
+    Filtered filtered{list, id, m_query, m_viewer.admin, m_viewer.superAdmin};
+    if (filtered == m_filtered)
         return;
-    m_made = std::move(made);
-    m_rows.setRecords(PbxHubRules::rows(admin, id, m_query, m_viewer));
+    m_filtered = std::move(filtered);
+    m_rows.setRecords(PbxHubRules::filter(made.rows, m_query));
 }
 
 QVariant PbxHubTabState::record(const QString& key) const

@@ -9,6 +9,7 @@
 #include "screens/pbx/pbx_hub_rules.h"
 #include "screens/screen_state.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtQmlIntegration>
@@ -98,22 +99,27 @@ private:
     QList<QMetaObject::Connection> m_listeners;
     RecordListModelOf<PbxHubSection> m_chips{QByteArrayLiteral("id")};
     RecordListModelOf<PbxHubRow> m_rows{QByteArrayLiteral("key")};
-    // What the rows were made from: a notification that changed none of it (the loading
-    // flag, another list) leaves them as they are.
+    // Each section's rows as made from the area's list, kept while that list and the viewer
+    // stay: a keystroke or a switch back only filters them.
     struct Made {
         const void* list = nullptr;
         QVariant keepAlive; // holds `list`'s data, so no new list can take its address
+        bool admin = false;
+        bool superAdmin = false;
+        PbxHubRules::SearchableRows rows;
+    };
+    QHash<QString, Made> m_made;
+    // What the shown rows were filtered from: a notification that changed none of it (the
+    // loading flag, another list) leaves them as they are.
+    struct Filtered {
+        const void* list = nullptr;
         QString section;
         QString query;
         bool admin = false;
         bool superAdmin = false;
-        bool operator==(const Made& o) const
-        {
-            return list == o.list && section == o.section && query == o.query && admin == o.admin
-                && superAdmin == o.superAdmin;
-        }
+        bool operator==(const Filtered&) const = default;
     };
-    Made m_made;
+    Filtered m_filtered;
     ScreenAction m_first{this};
     ScreenAction m_pull{this, {.overlap = ScreenAction::Overlap::NewestWins}};
     // Deletes and switch changes of different rows, each with its own notice.

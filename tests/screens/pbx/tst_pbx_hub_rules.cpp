@@ -80,13 +80,30 @@ private Q_SLOTS:
         QTest::newRow("capitals") << "SALES" << "Sales 500 ring_all" << true;
         QTest::newRow("trimmed") << "  500 " << "Sales 500 ring_all" << true;
         QTest::newRow("no match") << "support" << "Sales 500 ring_all" << false;
+        QTest::newRow("accented capitals") << "ÉTIENNE" << "Étienne Roux 1003" << true;
     }
+    // The page filters rows made once with their texts; it matches as matches() does.
     void matches()
     {
         QFETCH(QString, query);
         QFETCH(QString, text);
         QFETCH(bool, matches);
         QCOMPARE(PbxHubRules::matches(query, text), matches);
+        PbxHubRules::SearchableRows section;
+        PbxHubRow row;
+        row.key = QStringLiteral("other");
+        section.append(row, QStringLiteral("Nothing alike"));
+        row.key = QStringLiteral("row");
+        section.append(row, text);
+        QStringList kept;
+        for (const PbxHubRow& r : PbxHubRules::filter(section, query))
+            kept << r.key;
+        QStringList expected;
+        if (query.trimmed().isEmpty())
+            expected << QStringLiteral("other");
+        if (matches)
+            expected << QStringLiteral("row");
+        QCOMPARE(kept, expected);
     }
 
     void menuStep_data()

@@ -12,6 +12,7 @@
 #include "screens/shell/shell_harness.h"
 #include "support/test_main.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -186,6 +187,53 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("pbxHubSearchTrailing")));
         QTRY_COMPARE(rowTitles(), QStringList{QStringLiteral("Board Room")});
         QCOMPARE(h->item(QStringLiteral("pbxHubSearchInput"))->property("text").toString(), QString());
+    }
+
+    // A search keeps the rows that still match as they are: the row the keyboard is on
+    // keeps its delegate and its focus while the others go and come back.
+    void searchKeepsTheFocusedRow()
+    {
+        QVERIFY(show(QStringLiteral("tenant_admin"), 11));
+        QVERIFY(QTest::qWaitForWindowActive(h->window.get()));
+        const QPointer<QQuickItem> row = tabTo(h->window.get(), QStringLiteral("pbxHubRow_q_supportTap"));
+        QVERIFY(row);
+        hub()->setQuery(QStringLiteral("round"));
+        QTRY_COMPARE(rowTitles(), QStringList{QStringLiteral("Support")});
+        QVERIFY(row);
+        QVERIFY(row->hasActiveFocus());
+        hub()->setQuery(QString());
+        QTRY_COMPARE(rowTitles(), (QStringList{QStringLiteral("Sales"), QStringLiteral("Support")}));
+        QVERIFY(row);
+        QVERIFY(row->hasActiveFocus());
+        QVERIFY(focusRingShown(row));
+        // Back to the section after another: its rows are the controller's as they are now.
+        QVERIFY(click(QStringLiteral("pbxHubChip_conf")));
+        QTRY_COMPARE(rowTitles(), QStringList{QStringLiteral("Board Room")});
+        f.service->on("GET", QStringLiteral("/api/queues"),
+                      Reply::json(Json::array({Json{{"id", "q_sales"}, {"name", "Sales desk"}, {"queue_extension", "500"}}})));
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QVERIFY(click(QStringLiteral("pbxHubChip_q")));
+        QTRY_COMPARE(rowTitles(), QStringList{QStringLiteral("Sales desk")});
+    }
+
+    // The bar that runs while the hub loads takes no room: the rows stay where they are and
+    // stay the same rows.
+    void rowsStayStillWhileLoading()
+    {
+        QVERIFY(show(QStringLiteral("tenant_admin"), 11));
+        const QPointer<QQuickItem> row = h->item(QStringLiteral("pbxHubRow_q_sales"));
+        QVERIFY(row);
+        const QPointF at = row->mapToScene({0, 0});
+        f.service->on("GET", QStringLiteral("/api/blacklist"), Reply::held(Reply::json(Json::array())));
+        hub()->refresh();
+        QTRY_VERIFY(h->shown(QStringLiteral("pbxHubProgress")));
+        QVERIFY(waitForLayout(h->window.get()));
+        QVERIFY(row);
+        QCOMPARE(row->mapToScene({0, 0}), at);
+        f.service->releaseHeld();
+        QTRY_VERIFY(!h->shown(QStringLiteral("pbxHubProgress")));
+        QVERIFY(row);
+        QCOMPARE(row->mapToScene({0, 0}), at);
     }
 
     // "Add" opens the selected section's sheet once that sheet is built, and is not shown
