@@ -362,6 +362,7 @@ bool MediaPipeline::build()
     configureIce();
     connectWebrtcSignals();
     useCertificate();
+    sendWithoutClockWait();
     watchBus();
 
     // The echo canceller reads what is played; its probe must exist before the canceller starts.
@@ -494,6 +495,20 @@ void MediaPipeline::useCertificate()
     m_handlers << g_signal_connect_data(m_webrtc.get(), "deep-element-added", G_CALLBACK(added),
                                         g_strdup(m_options.certificatePem.toUtf8().constData()),
                                         [](gpointer pem, GClosure*) { g_free(pem); }, GConnectFlags(0));
+}
+
+void MediaPipeline::sendWithoutClockWait()
+{
+    // webrtcbin puts a clocksync in front of each send path, which holds every packet until
+    // the clock passes its capture time plus the latency upstream reports (a whole capture
+    // buffer). Our sources are live and paced by their capture already: the wait only adds
+    // that much mouth-to-ear delay and a clock wait per packet.
+    auto added = +[](GstBin*, GstBin*, GstElement* element, gpointer) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && g_str_equal(GST_OBJECT_NAME(factory), "clocksync"))
+            g_object_set(element, "sync", FALSE, nullptr);
+    };
+    m_handlers << g_signal_connect(m_webrtc.get(), "deep-element-added", G_CALLBACK(added), nullptr);
 }
 
 void MediaPipeline::watchBus()

@@ -160,6 +160,7 @@ private:
     void configureIce();
     void connectWebrtcSignals();
     void useCertificate();
+    void sendWithoutClockWait();
     void watchBus();
     void onBusReadable();
     void onRemotePad(const PadRef& pad, gulong blockId);
