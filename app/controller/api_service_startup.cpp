@@ -13,6 +13,7 @@
 #include "platform/desktop_appearance.h"
 #include "services/call_alert_service.h"
 #include "services/call_permissions.h"
+#include "services/media_module.h"
 #include "services/native_call_coordinator.h"
 #include "services/preferences.h"
 #include "services/realtime_socket_io.h"
@@ -68,8 +69,8 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
     , m_appearance(platform.appearance ? platform.appearance : DesktopAppearance::create())
 {
     m_wakeLock = std::move(platform.wakeLock); // the platform's is made at the first call
-    m_keyClickFactory = platform.keyClickSound ? std::move(platform.keyClickSound) : &KeyClickSound::create;
-    m_audioPlayerFactory = platform.audioBytesPlayer ? std::move(platform.audioBytesPlayer) : &AudioBytesPlayer::create;
+    m_keyClickFactory = platform.keyClickSound ? std::move(platform.keyClickSound) : &MediaModule::keyClickSound;
+    m_audioPlayerFactory = platform.audioBytesPlayer ? std::move(platform.audioBytesPlayer) : &MediaModule::audioBytesPlayer;
     m_haptics = std::move(platform.haptics);   // likewise
     m_connectivity = std::move(platform.connectivity); // the platform's is made when the monitor starts
     m_core.baseUrl = AppConfig::serviceUrl().toString();
@@ -91,7 +92,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
     m_voipPush = new VoipPushService(platform.messenger, this);
     m_callAlerts = new CallAlertService(
         platform.notifications ? std::move(platform.notifications) : LocalNotifications::platformDefault(),
-        platform.alertTonePlayer ? std::move(platform.alertTonePlayer) : CallAlertService::PlayerFactory(&AlertTonePlayer::create),
+        platform.alertTonePlayer ? std::move(platform.alertTonePlayer) : CallAlertService::PlayerFactory(&MediaModule::alertTonePlayer),
         platform.messenger, this);
 
     SipEngineCallbacks sip;

@@ -156,24 +156,39 @@ void attachFrameGate(GstElement* appsink, std::shared_ptr<FrameGate> gate)
                                [](gpointer p) { delete static_cast<std::shared_ptr<FrameGate>*>(p); });
 }
 
-// Answers the caps queries of `type` that pass `pad` with `caps`; the probe's id.
-gulong answerCapsQueries(GstPad* pad, GstPadProbeType type, const GstCaps* caps)
+// What a probe answers for the pad it sits on: caps queries with `caps`, and accept-caps
+// queries too when `acceptToo` is set.
+struct ClaimedCaps {
+    CapsPtr caps;
+    bool acceptToo = false;
+};
+
+// Answers the caps queries of `type` that pass `pad` with `caps` (and their accept-caps
+// queries when `acceptToo`); the probe's id.
+gulong answerCapsQueries(GstPad* pad, GstPadProbeType type, const GstCaps* caps, bool acceptToo = false)
 {
     return gst_pad_add_probe(
         pad, type,
         [](GstPad*, GstPadProbeInfo* info, gpointer data) {
             GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+            const auto* claimed = static_cast<const ClaimedCaps*>(data);
+            if (GST_QUERY_TYPE(query) == GST_QUERY_ACCEPT_CAPS && claimed->acceptToo) {
+                GstCaps* offered = nullptr;
+                gst_query_parse_accept_caps(query, &offered);
+                gst_query_set_accept_caps_result(query, offered && gst_caps_can_intersect(offered, claimed->caps.get()));
+                return GST_PAD_PROBE_HANDLED;
+            }
             if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS)
                 return GST_PAD_PROBE_OK;
-            auto* claimed = static_cast<GstCaps*>(data);
             GstCaps* filter = nullptr;
             gst_query_parse_caps(query, &filter);
-            CapsPtr result(filter ? gst_caps_intersect_full(claimed, filter, GST_CAPS_INTERSECT_FIRST)
-                                  : gst_caps_copy(claimed));
+            CapsPtr result(filter ? gst_caps_intersect_full(claimed->caps.get(), filter, GST_CAPS_INTERSECT_FIRST)
+                                  : gst_caps_copy(claimed->caps.get()));
             gst_query_set_caps_result(query, result.get());
             return GST_PAD_PROBE_HANDLED;
         },
-        gst_caps_copy(caps), [](gpointer data) { gst_caps_unref(static_cast<GstCaps*>(data)); });
+        new ClaimedCaps{CapsPtr(gst_caps_copy(caps)), acceptToo},
+        [](gpointer data) { delete static_cast<ClaimedCaps*>(data); });
 }
 
 // Answers caps queries that reach `bin`'s src pad from downstream with `caps`; the probe's id.
@@ -605,6 +620,11 @@ bool MediaPipeline::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::C
     // Nothing leaves before the session knows it may send: webrtcbin would hold what
     // came early and let it out once DTLS is up.
     g_object_set(valve, "drop", TRUE, nullptr);
+    // Every encoder takes the same raw audio, so what is asked of the gate's output is
+    // answered there: a caps query that was still inside an encoder when a codec change
+    // took that encoder out came back empty and stopped the microphone for the call.
+    PadRef gateOut = PadRef::adopt(gst_element_get_static_pad(valve, "src"));
+    answerCapsQueries(gateOut.get(), GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, rawCaps.get(), true);
 
     m_chains.audioSend = chain.get();
     m_chains.audioSource = source;

@@ -8,7 +8,8 @@
 
 namespace quorvex {
 
-// Plays one looping tone of the application's sound assets at a time (UI thread).
+// Plays one looping tone of the application's sound assets at a time (UI thread). The
+// platform's (Qt Multimedia) lives in the call media module: MediaModule::alertTonePlayer().
 class AlertTonePlayer {
 public:
     virtual ~AlertTonePlayer() = default;
@@ -17,9 +18,6 @@ public:
     // the tone is still loading wins.
     virtual QCoro::Task<std::optional<QString>> playLooped(QString asset, double volume) = 0;
     virtual void stop() = 0;
-
-    // The platform's player; nothing when none can be made.
-    static std::unique_ptr<AlertTonePlayer> create();
 };
 
 } // namespace quorvex

@@ -11,7 +11,8 @@ namespace quorvex {
 // Plays one in-memory audio buffer at a time (a voicemail, a call recording) with seek and
 // playback rate, and reports position, duration, state and completion. One player per
 // screen that plays; UI thread. Implementations carry out the commands and report what
-// happened through the protected `report...` calls, which keep the state and emit.
+// happened through the protected `report...` calls, which keep the state and emit. The
+// platform's (Qt Multimedia) lives in the call media module: MediaModule::audioBytesPlayer().
 class AudioBytesPlayer : public QObject {
     Q_OBJECT
 public:
@@ -24,9 +25,6 @@ public:
     Q_ENUM(State)
 
     explicit AudioBytesPlayer(QObject* parent = nullptr);
-
-    // This platform's player (Qt Multimedia).
-    static std::unique_ptr<AudioBytesPlayer> create();
 
     // Plays `bytes` (WAV, Ogg Opus, MP3 ...) from the start at the current rate, in place
     // of whatever played.

@@ -1,4 +1,4 @@
-#include "platform/audio_bytes_player.h"
+#include "platform/qt_multimedia_sounds.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
@@ -178,7 +178,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioBytesPlayer> AudioBytesPlayer::create()
+std::unique_ptr<AudioBytesPlayer> newMediaAudioBytesPlayer()
 {
     return std::make_unique<MediaAudioBytesPlayer>(nullptr);
 }

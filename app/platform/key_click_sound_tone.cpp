@@ -1,4 +1,4 @@
-#include "platform/key_click_sound.h"
+#include "platform/qt_multimedia_sounds.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -35,6 +35,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<KeyClickSound> KeyClickSound::create() { return std::make_unique<ToneKeyClickSound>(); }
+std::unique_ptr<KeyClickSound> newToneKeyClickSound() { return std::make_unique<ToneKeyClickSound>(); }
 
 } // namespace quorvex

@@ -27,7 +27,8 @@ public:
     // Removing a key that holds no item succeeds.
     virtual QCoro::Task<Result> remove(QString key) = 0;
 
-    // This platform's keychain (Secret Service on Linux, the Keychain on Apple platforms).
+    // This platform's keychain (Secret Service on Linux, the Keychain on Apple platforms),
+    // in the keychain module: its first use loads it (platform/keychain_module.h).
     static std::shared_ptr<Keychain> platformDefault();
 };
 

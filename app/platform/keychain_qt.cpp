@@ -1,5 +1,6 @@
-// The keychain through qtkeychain.
+// The keychain through qtkeychain (in the keychain module).
 #include "platform/keychain.h"
+#include "platform/keychain_module.h"
 
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
@@ -89,9 +90,6 @@ public:
 
 } // namespace
 
-std::shared_ptr<Keychain> Keychain::platformDefault()
-{
-    return std::make_shared<QtKeychain>();
-}
+std::shared_ptr<Keychain> newQtKeychain() { return std::make_shared<QtKeychain>(); }
 
 } // namespace quorvex

@@ -1,4 +1,4 @@
-#include "platform/alert_tone_player.h"
+#include "platform/qt_multimedia_sounds.h"
 
 #include "config/once_latch.h"
 #include "config/timing.h"
@@ -75,6 +75,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<AlertTonePlayer> AlertTonePlayer::create() { return std::make_unique<SoundEffectTonePlayer>(); }
+std::unique_ptr<AlertTonePlayer> newSoundEffectTonePlayer() { return std::make_unique<SoundEffectTonePlayer>(); }
 
 } // namespace quorvex

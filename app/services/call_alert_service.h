@@ -3,6 +3,7 @@
 #include "platform/alert_tone_player.h"
 #include "platform/local_notifications.h"
 #include "platform/method_channel.h"
+#include "services/media_module.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -38,7 +39,7 @@ public:
     // Without arguments: the platform's notifications and player and the library's end
     // of the process link.
     explicit CallAlertService(std::shared_ptr<LocalNotifications> notifications = LocalNotifications::platformDefault(),
-                              PlayerFactory playerFactory = &AlertTonePlayer::create,
+                              PlayerFactory playerFactory = &MediaModule::alertTonePlayer,
                               BinaryMessenger* messenger = nullptr, QObject* parent = nullptr);
     ~CallAlertService() override;
 

@@ -1,53 +1,24 @@
 #include "services/media_module.h"
 
+#include "platform/alert_tone_player.h"
+#include "platform/audio_bytes_player.h"
+#include "platform/key_click_sound.h"
+#include "platform/loadable_module.h"
 #include "sip/sip_call_media.h"
 
-#include <QDebug>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QThreadPool>
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <mutex>
 
 namespace quorvex {
 
 namespace {
 
-using Entry = const MediaModuleApi* (*)();
-
-const MediaModuleApi* loadModule()
+LoadableModule<MediaModuleApi>& mediaModule()
 {
-    // Linked in (tests, benchmarks): already there.
-    if (auto entry = reinterpret_cast<Entry>(dlsym(RTLD_DEFAULT, "quorvexMediaModule")))
-        return entry();
-    // Beside this library, as the build and the installation lay them out.
-    Dl_info self{};
-    if (!dladdr(reinterpret_cast<void*>(&loadModule), &self) || !self.dli_fname) {
-        qWarning().noquote() << "MediaModule: cannot tell where App lives";
-        return nullptr;
-    }
-    const QString dir = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath();
-    // Kept for the program's life: nothing of it is ever unloaded.
-    static QLibrary* library = nullptr;
-    library = new QLibrary(dir + QStringLiteral("/QuorvexMedia"));
-    auto entry = reinterpret_cast<Entry>(library->resolve("quorvexMediaModule"));
-    if (!entry) {
-        qWarning().noquote() << "MediaModule: cannot load the call media:" << library->errorString();
-        return nullptr;
-    }
-    const MediaModuleApi* table = entry();
-    if (!table || table->version != MediaModuleApi::kVersion) {
-        qWarning().noquote() << "MediaModule: the call media module is of another version";
-        return nullptr;
-    }
-    return table;
+    static LoadableModule<MediaModuleApi> module("quorvexMediaModule", "QuorvexMedia", "the call media module");
+    return module;
 }
-
-std::once_flag g_loadOnce;
-std::atomic<const MediaModuleApi*> g_api{nullptr};
 
 // Loads the module at its first use; until then nothing of the media exists.
 class LazyCallMediaFactory : public sip::CallMediaFactory {
@@ -94,17 +65,114 @@ private:
     std::shared_ptr<sip::CallMediaFactory> m_real;
 };
 
+const QString kModuleMissing = QStringLiteral("the call media module cannot be loaded");
+
+// The alerts make their player at start: the module is loaded at the first tone.
+class LazyAlertTonePlayer final : public AlertTonePlayer {
+public:
+    QCoro::Task<std::optional<QString>> playLooped(QString asset, double volume) override
+    {
+        if (!m_real) {
+            if (const MediaModuleApi* module = MediaModule::api())
+                m_real = module->alertTonePlayer();
+        }
+        if (!m_real)
+            co_return kModuleMissing;
+        std::optional<QString> error = co_await m_real->playLooped(std::move(asset), volume);
+        co_return error;
+    }
+
+    void stop() override
+    {
+        // Nothing plays before the module is there.
+        if (m_real)
+            m_real->stop();
+    }
+
+private:
+    std::unique_ptr<AlertTonePlayer> m_real;
+};
+
+// The screens that play make their player when they open: the module is loaded at the
+// first play. The module's player does the work; this one passes on what it reports.
+class LazyAudioBytesPlayer final : public AudioBytesPlayer {
+public:
+    ~LazyAudioBytesPlayer() override
+    {
+        // Nothing it says on its way out reaches a half-destroyed player.
+        if (m_real)
+            m_real->disconnect(this);
+    }
+
+    void playBytes(QByteArray bytes) override
+    {
+        if (AudioBytesPlayer* player = real())
+            player->playBytes(std::move(bytes));
+        else
+            reportFailure(kModuleMissing);
+    }
+    void stop() override
+    {
+        if (m_real)
+            m_real->stop();
+    }
+    void pause() override
+    {
+        if (m_real)
+            m_real->pause();
+    }
+    void resume() override
+    {
+        if (m_real)
+            m_real->resume();
+    }
+    void seek(qint64 positionMs) override
+    {
+        if (m_real)
+            m_real->seek(positionMs);
+    }
+    void release() override
+    {
+        if (m_real)
+            m_real->release();
+    }
+
+protected:
+    void applyRate(double rate) override
+    {
+        if (m_real)
+            m_real->setRate(rate);
+    }
+
+private:
+    AudioBytesPlayer* real()
+    {
+        if (m_real)
+            return m_real.get();
+        const MediaModuleApi* module = MediaModule::api();
+        if (!module)
+            return nullptr;
+        m_real = module->audioBytesPlayer();
+        AudioBytesPlayer* player = m_real.get();
+        player->setRate(rate());
+        connect(player, &AudioBytesPlayer::positionChanged, this, [this](qint64 ms) { reportPosition(ms); });
+        connect(player, &AudioBytesPlayer::durationChanged, this, [this](qint64 ms) { reportDuration(ms); });
+        connect(player, &AudioBytesPlayer::stateChanged, this, [this](State state) { reportState(state); });
+        connect(player, &AudioBytesPlayer::completed, this, [this] { reportCompleted(); });
+        connect(player, &AudioBytesPlayer::failed, this, [this](const QString& reason) { reportFailure(reason); });
+        return player;
+    }
+
+    std::unique_ptr<AudioBytesPlayer> m_real;
+};
+
 } // namespace
 
 namespace MediaModule {
 
-const MediaModuleApi* api()
-{
-    std::call_once(g_loadOnce, [] { g_api = loadModule(); });
-    return g_api;
-}
+const MediaModuleApi* api() { return mediaModule().api(); }
 
-const MediaModuleApi* loaded() { return g_api; }
+const MediaModuleApi* loaded() { return mediaModule().loaded(); }
 
 std::shared_ptr<sip::CallMediaFactory> callMediaFactory() { return std::make_shared<LazyCallMediaFactory>(); }
 
@@ -119,6 +187,16 @@ void prepare()
         });
     });
 }
+
+std::unique_ptr<AlertTonePlayer> alertTonePlayer() { return std::make_unique<LazyAlertTonePlayer>(); }
+
+std::unique_ptr<KeyClickSound> keyClickSound()
+{
+    const MediaModuleApi* module = api();
+    return module ? module->keyClickSound() : nullptr;
+}
+
+std::unique_ptr<AudioBytesPlayer> audioBytesPlayer() { return std::make_unique<LazyAudioBytesPlayer>(); }
 
 } // namespace MediaModule
 

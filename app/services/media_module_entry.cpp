@@ -5,7 +5,11 @@
 #include "media/media_runtime.h"
 #include "media/media_session.h"
 #include "media/video_renderer.h"
+#include "platform/qt_multimedia_sounds.h"
 #include "services/webrtc_call_media.h"
+
+#include <QVideoFrame>
+#include <QVideoSink>
 
 namespace quorvex {
 
@@ -36,10 +40,20 @@ void showStream(media::VideoRenderer* renderer, sip::CallMedia* media, bool remo
 
 QObject* rendererObject(media::VideoRenderer* renderer) { return renderer; }
 
-void setSink(media::VideoRenderer* renderer, QVideoSink* sink)
+void setSink(media::VideoRenderer* renderer, QObject* sink)
 {
     if (renderer)
-        renderer->setVideoSink(sink);
+        renderer->setVideoSink(qobject_cast<QVideoSink*>(sink));
+}
+
+QObject* newVideoSink(QObject* owner, std::function<void(const QImage&)> frame)
+{
+    auto* sink = new QVideoSink(owner);
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, owner, [frame = std::move(frame)](const QVideoFrame& f) {
+        // A detached renderer sends an empty frame.
+        frame(f.isValid() ? f.toImage() : QImage());
+    });
+    return sink;
 }
 
 bool hasVideo(media::VideoRenderer* renderer) { return renderer && renderer->hasVideo(); }
@@ -64,6 +78,10 @@ const MediaModuleApi kTable = [] {
     t.rendererHasVideo = &hasVideo;
     t.onRendererTrackChanged = &onTrackChanged;
     t.statsReader = &statsReader;
+    t.alertTonePlayer = &newSoundEffectTonePlayer;
+    t.keyClickSound = &newToneKeyClickSound;
+    t.audioBytesPlayer = &newMediaAudioBytesPlayer;
+    t.newVideoSink = &newVideoSink;
     return t;
 }();
 

@@ -1,6 +1,7 @@
 #include "services/secure_store.h"
 
 #include "platform/keychain.h"
+#include "platform/keychain_module.h"
 #include "services/preferences.h"
 
 #include <QDebug>
@@ -10,9 +11,6 @@
 #include <QHash>
 #include <QStandardPaths>
 #include <QStringDecoder>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <array>
 
@@ -24,9 +22,7 @@ const QString kVaultPrefix = QStringLiteral("_quorvex_vault_v1_");
 // Stored under these plain preference keys by earlier versions of the app.
 constexpr std::array kLegacyPlainKeys = {"quorvex_user", "quorvex_sip_profiles", "quorvex_biometric_creds"};
 
-constexpr int kKeyBytes = 32;   // AES-256
-constexpr int kNonceBytes = 12; // GCM's standard nonce
-constexpr int kTagBytes = 16;
+constexpr int kKeyBytes = 32; // AES-256
 
 struct StoreState {
     QHash<QString, QString> memory;
@@ -79,9 +75,12 @@ std::optional<QByteArray> vaultKey(bool create)
         return std::nullopt;
     }
 
-    QByteArray key(kKeyBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1)
+    // The cipher and the random generator are the keychain module's (libcrypto).
+    const KeychainModuleApi* module = KeychainModule::api();
+    const std::optional<QByteArray> made = module ? module->randomBytes(kKeyBytes) : std::nullopt;
+    if (!made)
         return std::nullopt;
+    const QByteArray key = *made;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     // Created owner-only from the start: no moment in which others could read it.
@@ -97,58 +96,18 @@ std::optional<QByteArray> vaultKey(bool create)
     return key;
 }
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
-unsigned char* bytes(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
-
-// AES-256-GCM; the entry key is bound in as associated data, so a sealed value moved
-// to another entry does not open. Result: nonce || ciphertext || tag.
+// The vault's AES-256-GCM, with the entry key bound in as associated data (so a sealed value
+// moved to another entry does not open). Result: nonce || ciphertext || tag.
 std::optional<QByteArray> seal(const QByteArray& key, const QByteArray& associated, const QByteArray& plain)
 {
-    QByteArray nonce(kNonceBytes, '\0');
-    if (RAND_bytes(bytes(nonce), kNonceBytes) != 1)
-        return std::nullopt;
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!ctx)
-        return std::nullopt;
-    QByteArray cipher(plain.size(), '\0');
-    QByteArray tag(kTagBytes, '\0');
-    int len = 0;
-    int finalLen = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1
-        || EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(associated), int(associated.size())) != 1
-        || EVP_EncryptUpdate(ctx.get(), bytes(cipher), &len, bytes(plain), int(plain.size())) != 1
-        || EVP_EncryptFinal_ex(ctx.get(), bytes(cipher) + len, &finalLen) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) != 1)
-        return std::nullopt;
-    return nonce + cipher + tag;
+    const KeychainModuleApi* module = KeychainModule::api();
+    return module ? module->seal(key, associated, plain) : std::nullopt;
 }
 
 std::optional<QByteArray> unseal(const QByteArray& key, const QByteArray& associated, const QByteArray& sealed)
 {
-    if (sealed.size() < kNonceBytes + kTagBytes)
-        return std::nullopt;
-    const QByteArray nonce = sealed.left(kNonceBytes);
-    const QByteArray cipher = sealed.mid(kNonceBytes, sealed.size() - kNonceBytes - kTagBytes);
-    QByteArray tag = sealed.right(kTagBytes);
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!ctx)
-        return std::nullopt;
-    QByteArray plain(cipher.size(), '\0');
-    int len = 0;
-    int finalLen = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1
-        || EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(associated), int(associated.size())) != 1
-        || EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, bytes(cipher), int(cipher.size())) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + len, &finalLen) != 1)
-        return std::nullopt;
-    return plain;
+    const KeychainModuleApi* module = KeychainModule::api();
+    return module ? module->unseal(key, associated, sealed) : std::nullopt;
 }
 
 } // namespace

@@ -11,7 +11,13 @@ QObject* videoRendererObject(media::VideoRenderer* renderer)
     return module && renderer ? module->rendererObject(renderer) : nullptr;
 }
 
-void setVideoRendererSink(media::VideoRenderer* renderer, QVideoSink* sink)
+QObject* newVideoSink(QObject* owner, std::function<void(const QImage&)> frame)
+{
+    const MediaModuleApi* module = MediaModule::api();
+    return module ? module->newVideoSink(owner, std::move(frame)) : nullptr;
+}
+
+void setVideoRendererSink(media::VideoRenderer* renderer, QObject* sink)
 {
     if (const MediaModuleApi* module = MediaModule::loaded(); module && renderer)
         module->setRendererSink(renderer, sink);

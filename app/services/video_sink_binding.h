@@ -3,9 +3,9 @@
 // The engine's video renderers as the screens may use them: the media layer lies below the
 // screens, so they hold a renderer by pointer only and reach it through these (UI thread).
 
+#include <QImage>
 #include <QMetaObject>
 #include <QObject>
-#include <QVideoSink>
 
 #include <functional>
 
@@ -17,8 +17,12 @@ class VideoRenderer;
 
 // The renderer as a QObject (for a QPointer), or nullptr.
 QObject* videoRendererObject(media::VideoRenderer* renderer);
-// The sink the renderer's frames go to; nullptr detaches.
-void setVideoRendererSink(media::VideoRenderer* renderer, QVideoSink* sink);
+// A sink for a renderer's frames (Qt Multimedia's, made by the media module, which this
+// loads when it is not yet), owned by `owner`: each frame goes to `frame` as an image (an
+// empty one when the renderer detached). Nothing when the module cannot be loaded.
+QObject* newVideoSink(QObject* owner, std::function<void(const QImage&)> frame);
+// The sink (one newVideoSink made) the renderer's frames go to; nullptr detaches.
+void setVideoRendererSink(media::VideoRenderer* renderer, QObject* sink);
 // A video track is attached: frames will come.
 bool videoRendererHasVideo(media::VideoRenderer* renderer);
 // `changed` runs in `context` whenever the renderer gains or loses its track.

@@ -421,9 +421,12 @@ private Q_SLOTS:
         QCOMPARE(f.controller->localCdrs().size(), 1);
         QCOMPARE(f.controller->localCdrs().first().disposition, QStringLiteral("CALL_REJECTED"));
 
-        // A slow (sanitizer) build may still be landing the sign-in's and the call end's reads:
-        // start counting from a quiet controller.
+        // A slow (sanitizer) build may still be landing the sign-in's and the call end's reads,
+        // and the declined call's caller look-up: start counting from a quiet controller.
         f.settleRefreshReads();
+        QTRY_VERIFY(f.service->countOf("GET", QStringLiteral("/api/mobile/crm/lookup")) >= 1);
+        QVERIFY(f.roundTrip());
+        QCoreApplication::processEvents();
 
         // 14 seconds later the same number is hung up: no alert, no ringing, no record, no notification.
         f.now = f.now.addSecs(14);

@@ -1,9 +1,11 @@
 // The in-memory audio player: Qt Multimedia's player fed real speech-like WAV bytes of the
 // sample tenant's voicemail (played into whatever output the machine has; on a machine
-// without a sound card nothing is heard), and the reporting rules every player shares,
-// through the fake.
+// without a sound card nothing is heard), as App makes it (through the call media module,
+// which it loads at the first play), and the reporting rules every player shares, through
+// the fake.
 
 #include "platform/audio_bytes_player.h"
+#include "services/media_module.h"
 #include "support/fake_audio_bytes_player.h"
 #include "support/test_main.h"
 
@@ -62,7 +64,7 @@ private Q_SLOTS:
 
     void playsToTheEndAtTheRateSetBeforehand()
     {
-        const auto player = AudioBytesPlayer::create();
+        const auto player = MediaModule::audioBytesPlayer();
         QSignalSpy states(player.get(), &AudioBytesPlayer::stateChanged);
         QSignalSpy completed(player.get(), &AudioBytesPlayer::completed);
         QSignalSpy failed(player.get(), &AudioBytesPlayer::failed);
@@ -94,7 +96,7 @@ private Q_SLOTS:
 
     void pauseSeekAndResume()
     {
-        const auto player = AudioBytesPlayer::create();
+        const auto player = MediaModule::audioBytesPlayer();
         QSignalSpy completed(player.get(), &AudioBytesPlayer::completed);
         player->playBytes(bytes);
         QTRY_VERIFY(player->position() > 0);
@@ -114,7 +116,7 @@ private Q_SLOTS:
 
     void stopAndRelease()
     {
-        const auto player = AudioBytesPlayer::create();
+        const auto player = MediaModule::audioBytesPlayer();
         player->playBytes(bytes);
         QTRY_VERIFY(player->position() > 0);
         player->stop();
@@ -144,7 +146,7 @@ private Q_SLOTS:
     void bytesThatAreNotAudioFail()
     {
         QFETCH(QByteArray, data);
-        const auto player = AudioBytesPlayer::create();
+        const auto player = MediaModule::audioBytesPlayer();
         QSignalSpy failed(player.get(), &AudioBytesPlayer::failed);
         QSignalSpy completed(player.get(), &AudioBytesPlayer::completed);
         player->playBytes(data);
@@ -159,7 +161,7 @@ private Q_SLOTS:
 
     void destroyedWhilePlaying()
     {
-        auto player = AudioBytesPlayer::create();
+        auto player = MediaModule::audioBytesPlayer();
         player->playBytes(bytes);
         QTRY_VERIFY(player->position() > 0);
         player.reset();

@@ -4,6 +4,7 @@
 #include "platform/desktop_channel_handler.h"
 #include "services/call_alert_service.h"
 #include "services/call_permissions.h"
+#include "services/media_module.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -327,12 +328,16 @@ private Q_SLOTS:
 
     void platformPlayerPlaysOrSaysWhy()
     {
-        // Machines without a sound device answer with a reason; neither way may fail.
-        std::unique_ptr<AlertTonePlayer> player = AlertTonePlayer::create();
+        // The player App makes: Qt Multimedia's, in the call media module, which the first tone
+        // loads. Machines without a sound device answer with a reason; neither way may fail.
+        std::unique_ptr<AlertTonePlayer> player = MediaModule::alertTonePlayer();
         QVERIFY(player);
         const std::optional<QString> error = QCoro::waitFor(player->playLooped(CallAlertService::kRingAsset, 0.92));
-        if (error)
+        QVERIFY(MediaModule::loaded());
+        if (error) {
             QVERIFY(!error->isEmpty());
+            QVERIFY2(!error->contains(QStringLiteral("module")), qPrintable(*error));
+        }
         player->stop();
     }
 };

@@ -406,7 +406,7 @@ bool ActiveCallOverlayState::localPreviewShown() const
     return c && c->sipEngine() && isCameraEnabled() && videoRendererObject(c->localVideoRenderer()) != nullptr;
 }
 
-void ActiveCallOverlayState::setLocalSink(QVideoSink* sink)
+void ActiveCallOverlayState::setLocalSink(QObject* sink)
 {
     if (m_localSink == sink)
         return;
@@ -415,7 +415,7 @@ void ActiveCallOverlayState::setLocalSink(QVideoSink* sink)
     Q_EMIT videoChanged();
 }
 
-void ActiveCallOverlayState::setRemoteSink(QVideoSink* sink)
+void ActiveCallOverlayState::setRemoteSink(QObject* sink)
 {
     if (m_remoteSink == sink)
         return;

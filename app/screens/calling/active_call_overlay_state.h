@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QVideoSink>
 #include <QtQmlIntegration>
 
 #include <optional>
@@ -70,8 +69,9 @@ class ActiveCallOverlayState : public quorvex::ScreenState {
     // The video: a renderer to show, each side (`videoChanged`).
     Q_PROPERTY(bool remoteVideoShown READ remoteVideoShown NOTIFY videoChanged)
     Q_PROPERTY(bool localPreviewShown READ localPreviewShown NOTIFY videoChanged)
-    Q_PROPERTY(QVideoSink* localSink READ localSink WRITE setLocalSink NOTIFY videoChanged)
-    Q_PROPERTY(QVideoSink* remoteSink READ remoteSink WRITE setRemoteSink NOTIFY videoChanged)
+    // The pictures' sinks (VideoFrameView.videoSink).
+    Q_PROPERTY(QObject* localSink READ localSink WRITE setLocalSink NOTIFY videoChanged)
+    Q_PROPERTY(QObject* remoteSink READ remoteSink WRITE setRemoteSink NOTIFY videoChanged)
     // The overlay's own state (`changed`).
     Q_PROPERTY(bool showDtmfPad READ showDtmfPad NOTIFY changed)
     Q_PROPERTY(bool showTransferPanel READ showTransferPanel NOTIFY changed)
@@ -126,10 +126,10 @@ public:
     QString meetingJoinUrl() const;
     bool remoteVideoShown() const;
     bool localPreviewShown() const;
-    QVideoSink* localSink() const { return m_localSink; }
-    void setLocalSink(QVideoSink* sink);
-    QVideoSink* remoteSink() const { return m_remoteSink; }
-    void setRemoteSink(QVideoSink* sink);
+    QObject* localSink() const { return m_localSink; }
+    void setLocalSink(QObject* sink);
+    QObject* remoteSink() const { return m_remoteSink; }
+    void setRemoteSink(QObject* sink);
     bool showDtmfPad() const { return m_showDtmfPad; }
     bool showTransferPanel() const { return m_showTransferPanel; }
     bool callControlBusy() const { return m_callControl.busy(); }
@@ -197,8 +197,8 @@ private:
     bool m_showTransferPanel = false;
     ScreenAction m_callControl{this};
     QString m_transferTarget;
-    QPointer<QVideoSink> m_localSink;
-    QPointer<QVideoSink> m_remoteSink;
+    QPointer<QObject> m_localSink;
+    QPointer<QObject> m_remoteSink;
     QPointer<QObject> m_boundLocal;  // the renderers the sinks were handed to
     QPointer<QObject> m_boundRemote;
     QMetaObject::Connection m_remoteTrack;

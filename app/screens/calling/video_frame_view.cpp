@@ -1,5 +1,7 @@
 #include "screens/calling/video_frame_view.h"
 
+#include "services/video_sink_binding.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,9 +9,8 @@ namespace quorvex {
 
 VideoFrameView::VideoFrameView(QQuickItem* parent)
     : QQuickPaintedItem(parent)
-    , m_sink(new QVideoSink(this))
+    , m_sink(newVideoSink(this, [this](const QImage& frame) { takeFrame(frame); }))
 {
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoFrameView::takeFrame);
 }
 
 void VideoFrameView::setMirrored(bool on)
@@ -30,11 +31,11 @@ void VideoFrameView::setRadius(qreal radius)
     update();
 }
 
-void VideoFrameView::takeFrame(const QVideoFrame& frame)
+void VideoFrameView::takeFrame(const QImage& frame)
 {
     const bool had = hasFrame();
     // A detached renderer sends an empty frame: back to black.
-    m_image = frame.isValid() ? frame.toImage() : QImage();
+    m_image = frame;
     ++m_frames;
     if (had != hasFrame())
         Q_EMIT hasFrameChanged();

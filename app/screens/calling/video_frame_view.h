@@ -8,8 +8,6 @@
 
 #include <QImage>
 #include <QQuickPaintedItem>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QtQmlIntegration>
 
 namespace quorvex {
@@ -17,7 +15,9 @@ namespace quorvex {
 class VideoFrameView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVideoSink* videoSink READ videoSink CONSTANT)
+    // The sink a renderer pushes frames into (a QVideoSink of the media module); null when
+    // the module cannot be loaded.
+    Q_PROPERTY(QObject* videoSink READ videoSink CONSTANT)
     Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY mirroredChanged)
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
     // The corners' radius: the picture is cut to the rounded frame it sits in.
@@ -26,7 +26,7 @@ class VideoFrameView : public QQuickPaintedItem {
 public:
     explicit VideoFrameView(QQuickItem* parent = nullptr);
 
-    QVideoSink* videoSink() const { return m_sink; }
+    QObject* videoSink() const { return m_sink; }
     bool mirrored() const { return m_mirrored; }
     void setMirrored(bool on);
     bool hasFrame() const { return !m_image.isNull(); }
@@ -45,9 +45,9 @@ Q_SIGNALS:
     void radiusChanged();
 
 private:
-    void takeFrame(const QVideoFrame& frame);
+    void takeFrame(const QImage& frame);
 
-    QVideoSink* m_sink = nullptr; // child
+    QObject* m_sink = nullptr; // child
     QImage m_image;
     bool m_mirrored = false;
     qreal m_radius = 0;
