@@ -125,6 +125,10 @@ int main(int argc, char** argv)
     while (!list->property("atYBeginning").toBool() && steps < 20000) {
         list->setProperty("contentY", list->property("contentY").toReal() - list->height() * 0.9);
         QCoreApplication::processEvents();
+        // The bubbles the list let go are deleted later, which outside an event loop (this
+        // program has none running) would never come: they would stay, each still bound to
+        // the state, and every event after would wake them all. The app's loop deletes them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         most = std::max(most, bubbles(window));
         ++steps;
     }

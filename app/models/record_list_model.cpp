@@ -84,6 +84,8 @@ QVariant RecordListModel::get(int row) const
 
 void RecordListModel::replaceRows(QList<const void*> rows)
 {
+    m_keyRowsKept = false;
+    m_keyRows.clear();
     const qsizetype countBefore = m_rows.size();
     QStringList keys = keysOf(rows);
     const QList<qsizetype> oldRowOf = matchRows(rows, keys);
@@ -108,6 +110,82 @@ void RecordListModel::replaceRows(QList<const void*> rows)
     m_keys = std::move(keys);
     if (m_rows.size() != countBefore)
         Q_EMIT countChanged();
+}
+
+QString RecordListModel::keyOf(const void* record) const
+{
+    return m_keyIndex < 0 ? QString() : m_meta->property(m_keyIndex).readOnGadget(record).toString();
+}
+
+qsizetype RecordListModel::rowOfKey(const QString& key) const
+{
+    if (m_keyIndex < 0)
+        return -1;
+    if (!m_keyRowsKept) {
+        m_keyRows.clear();
+        m_keyRows.reserve(m_keys.size());
+        m_keyShift = 0;
+        // Bottom up, so a key that repeats keeps its first row.
+        for (qsizetype row = m_keys.size() - 1; row >= 0; --row)
+            m_keyRows.insert(m_keys.at(row), row);
+        m_keyRowsKept = true;
+    }
+    const auto found = m_keyRows.constFind(key);
+    return found == m_keyRows.cend() ? -1 : *found - m_keyShift;
+}
+
+void RecordListModel::repointRows(QList<const void*> rows)
+{
+    Q_ASSERT(rows.size() == m_rows.size());
+    m_rows = std::move(rows);
+}
+
+void RecordListModel::insertRecords(qsizetype first, const QList<const void*>& added)
+{
+    if (added.isEmpty())
+        return;
+    const qsizetype last = first + added.size() - 1;
+    QStringList keys;
+    keys.reserve(added.size());
+    for (const void* record : added)
+        keys.append(keyOf(record));
+    beginInsertRows({}, int(first), int(last));
+    if (m_keyRowsKept) {
+        if (first == 0) {
+            // Every row below moves down; the new rows come first, so they win their keys.
+            m_keyShift -= added.size();
+            for (qsizetype i = added.size() - 1; i >= 0; --i)
+                m_keyRows.insert(keys.at(i), i + m_keyShift);
+        } else if (first == m_rows.size()) {
+            for (qsizetype i = 0; i < added.size(); ++i)
+                if (!m_keyRows.contains(keys.at(i)))
+                    m_keyRows.insert(keys.at(i), first + i + m_keyShift);
+        } else {
+            m_keyRowsKept = false; // rows in the middle: made again on the next look-up
+        }
+    }
+    m_rows.insert(first, added.size(), nullptr);
+    std::copy(added.cbegin(), added.cend(), m_rows.begin() + first);
+    if (m_keyIndex >= 0) {
+        m_keys.insert(first, added.size(), QString());
+        std::move(keys.begin(), keys.end(), m_keys.begin() + first);
+    }
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void RecordListModel::changeRecord(qsizetype row, const void* record)
+{
+    Q_ASSERT(row >= 0 && row < m_rows.size());
+    m_rows[row] = record;
+    if (m_keyIndex >= 0) {
+        const QString key = keyOf(record);
+        if (key != m_keys.at(row)) {
+            m_keys[row] = key;
+            m_keyRowsKept = false;
+        }
+    }
+    Q_EMIT dataChanged(index(int(row)), index(int(row)));
 }
 
 QStringList RecordListModel::keysOf(const QList<const void*>& rows) const

@@ -50,6 +50,11 @@ public:
 
     QMetaType recordType() const { return m_type; }
 
+    // The row of the first record with this key; -1 when none has it (and always without a
+    // key property). Looked up in a table kept with the rows, so it costs the same in a
+    // list of any length.
+    qsizetype rowOfKey(const QString& key) const;
+
 Q_SIGNALS:
     void countChanged();
 
@@ -64,6 +69,17 @@ protected:
     // a reset when no row matches, or when most rows change in many places (see
     // MaxSeparateChanges).
     void replaceRows(QList<const void*> rows);
+
+    // Edits of single rows, for a long list that grows and changes a record at a time (a
+    // chat's messages fed by realtime events): each tells the view only its rows, without
+    // comparing the lists.
+    // The records stay what they were but moved in memory (the typed list grew or was
+    // copied): row i now shows `rows[i]`. Tells the view nothing.
+    void repointRows(QList<const void*> rows);
+    // `added` (records of recordType()) become rows from `first` on.
+    void insertRecords(qsizetype first, const QList<const void*>& added);
+    // The row shows `record` now.
+    void changeRecord(qsizetype row, const void* record);
 
 private:
     QStringList keysOf(const QList<const void*>& rows) const;
@@ -82,6 +98,13 @@ private:
     QList<const void*> m_rows;
     // The key of each row (empty without a key property), read once per replacement.
     QStringList m_keys;
+    // The first row of each key, made on the first look-up and kept through the row edits
+    // (a replacement drops it). A row is its entry minus m_keyShift, so rows put in front
+    // move every other row without touching the table.
+    mutable QHash<QString, qsizetype> m_keyRows;
+    mutable bool m_keyRowsKept = false;
+    mutable qsizetype m_keyShift = 0;
+    QString keyOf(const void* record) const;
 };
 
 // The list model over records of type T, identified across replacements by keyProperty
@@ -97,6 +120,40 @@ public:
 
     const QList<T>& records() const { return m_records; }
 
+    // One record after the last row.
+    void append(T record)
+    {
+        const qsizetype at = m_records.size();
+        edit([&] { m_records.append(std::move(record)); });
+        insertRecords(at, {&m_records.at(at)});
+    }
+
+    // Records in front of the first row (an older page of a chat).
+    void prepend(QList<T> records)
+    {
+        if (records.isEmpty())
+            return;
+        const qsizetype added = records.size();
+        edit([&] {
+            records.append(std::move(m_records));
+            m_records = std::move(records);
+        }, added);
+        QList<const void*> rows;
+        rows.reserve(added);
+        for (qsizetype i = 0; i < added; ++i)
+            rows.append(&m_records.at(i));
+        insertRecords(0, rows);
+    }
+
+    // The record of `row` becomes `record` (an edited or deleted message).
+    void replace(qsizetype row, T record)
+    {
+        edit([&] { m_records[row] = std::move(record); });
+        changeRecord(row, &m_records.at(row));
+    }
+
+    qsizetype rowOf(const QString& key) const { return rowOfKey(key); }
+
     void setRecords(QList<T> records)
     {
         // The previous list stays alive until the rows pointing into it are replaced.
@@ -109,6 +166,24 @@ public:
     }
 
 private:
+    // Runs a change of m_records; when that moved the records already shown (the list grew
+    // into a new buffer, or stopped sharing it), the rows follow them. The shown records
+    // start at `firstShown` of the changed list.
+    template <class Change>
+    void edit(Change&& change, qsizetype firstShown = 0)
+    {
+        const qsizetype shown = count();
+        const T* before = m_records.constData();
+        change();
+        if (shown == 0 || (firstShown == 0 && m_records.constData() == before))
+            return;
+        QList<const void*> rows;
+        rows.reserve(shown);
+        for (qsizetype i = 0; i < shown; ++i)
+            rows.append(&m_records.at(firstShown + i));
+        repointRows(std::move(rows));
+    }
+
     QList<T> m_records;
 };
 

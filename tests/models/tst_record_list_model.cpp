@@ -290,6 +290,100 @@ private Q_SLOTS:
         QCOMPARE(counted.count(), queues(before).size() == queues(after).size() ? 0 : 1);
     }
 
+    // Row edits, as a chat's messages take them: each step tells just its rows, the keys
+    // keep finding their rows as others go in front, and a later replacement of the whole
+    // list still compares against what the edits left.
+    void rowEdits_data()
+    {
+        QTest::addColumn<QString>("start");
+        // "+x=X": append; "<x y": prepend; "~b=B2": replace the row keyed b.
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("events");
+
+        QTest::newRow("append to empty") << "" << "+a" << "a" << "insert";
+        QTest::newRow("append") << "a b" << "+c +d" << "a b c d" << "insert insert";
+        QTest::newRow("prepend") << "c d" << "<a,b" << "a b c d" << "insert";
+        QTest::newRow("replace") << "a=A b=B c=C" << "~b=X" << "a=A b=X c=C" << "change";
+        QTest::newRow("replace after a prepend") << "c=C d=D" << "<a,b ~d=X ~a=Y" << "a=Y b c=C d=X" << "insert change change";
+        QTest::newRow("replace after an append") << "a=A" << "+b=B ~b=X ~a=Y" << "a=Y b=X" << "insert change change";
+        QTest::newRow("a prepended key wins its first row") << "a=A b=B" << "<b=C ~b=X" << "b=X a=A b=B" << "insert change";
+        QTest::newRow("an appended key keeps its first row") << "a=A b=B" << "+a=C ~a=X" << "a=X b=B a=C" << "insert change";
+    }
+    void rowEdits()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, steps);
+        QFETCH(QString, after);
+        QFETCH(QString, events);
+
+        RecordListModelOf<PbxQueue> model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRecords(queues(start));
+        ViewMirror view(&model);
+        const QString none = QStringLiteral("none");
+        QCOMPARE(model.rowOf(none), -1); // the table is made before the edits
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            const QList<PbxQueue> records = queues(step.mid(1).replace(QLatin1Char(','), QLatin1Char(' ')));
+            if (step.startsWith(QLatin1Char('+'))) {
+                model.append(records.first());
+            } else if (step.startsWith(QLatin1Char('<'))) {
+                model.prepend(records);
+            } else {
+                const qsizetype row = model.rowOf(records.first().id);
+                QVERIFY(row >= 0);
+                model.replace(row, records.first());
+            }
+        }
+        QVERIFY2(view.failure.isEmpty(), qPrintable(view.failure));
+        QCOMPARE(view.events, events.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        QCOMPARE(model.records(), queues(after));
+        QCOMPARE(view.rows, mirrorRows(queues(after)));
+        // Each key finds its first row.
+        for (const PbxQueue& q : model.records()) {
+            qsizetype first = 0;
+            while (model.records().at(first).id != q.id)
+                ++first;
+            QCOMPARE(model.rowOf(q.id), first);
+        }
+        QCOMPARE(model.rowOf(none), -1);
+
+        // A whole new list after the edits tells only what differs from them.
+        QList<PbxQueue> trimmed = model.records();
+        trimmed.removeLast();
+        ViewMirror again(&model);
+        model.setRecords(trimmed);
+        QVERIFY2(again.failure.isEmpty(), qPrintable(again.failure));
+        QCOMPARE(again.events, QStringList{"remove"});
+        QCOMPARE(again.rows, mirrorRows(trimmed));
+    }
+
+    // Records appended one by one outgrow the list's room many times, and a copy held
+    // elsewhere makes the next edit copy it: the rows follow the records wherever they go.
+    void rowEditsFollowTheRecords()
+    {
+        RecordListModelOf<PbxQueue> model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ViewMirror view(&model);
+        QList<PbxQueue> expected;
+        for (int i = 0; i < 300; ++i) {
+            expected.append(queue(QStringLiteral("q%1").arg(i), QStringLiteral("Queue %1").arg(i)));
+            model.append(expected.last());
+        }
+        const QList<PbxQueue> held = model.records(); // shares the records
+        model.replace(model.rowOf(QStringLiteral("q7")), queue(QStringLiteral("q7"), QStringLiteral("Seven")));
+        expected[7].name = QStringLiteral("Seven");
+        const QList<PbxQueue> older = queues(numbered(40, false));
+        model.prepend(older);
+        expected = older + expected;
+        QVERIFY2(view.failure.isEmpty(), qPrintable(view.failure));
+        QCOMPARE(view.rows, mirrorRows(expected));
+        QCOMPARE(held.at(7).name, QStringLiteral("Queue 7"));
+        QCOMPARE(model.rowOf(QStringLiteral("q7")), 47);
+        QCOMPARE(model.rowOf(QStringLiteral("r000")), 0);
+        QCOMPARE(model.get(47).value<PbxQueue>().name, QStringLiteral("Seven"));
+    }
+
     // A sort proxy over the model keeps its own persistent rows through many moves.
     void manyMovesKeepPersistentRows()
     {

@@ -202,13 +202,14 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "done_all"
                     size: 14
-                    color: bubble.chat.seenCount >= 1 ? "#86EFAC" : Qt.rgba(bubble.textColor.r, bubble.textColor.g, bubble.textColor.b, 0.6)
+                    // Only the receipt's bubble reads the count, so a read wakes no other.
+                    color: bubble.receipt && bubble.chat.seenCount >= 1 ? "#86EFAC" : Qt.rgba(bubble.textColor.r, bubble.textColor.g, bubble.textColor.b, 0.6)
                 }
                 Text {
                     objectName: "teamChatReceipt"
                     visible: bubble.receipt
                     anchors.verticalCenter: parent.verticalCenter
-                    text: bubble.chat.receiptText
+                    text: bubble.receipt ? bubble.chat.receiptText : ""
                     textFormat: Text.PlainText
                     color: bubble.textColor
                     opacity: 0.7

@@ -137,7 +137,7 @@ QString TeamChatSheetState::userId() const
 
 bool TeamChatSheetState::canLoadOlder() const
 {
-    return m_hasMore && m_room && TeamChatRules::olderCursor(m_messages).has_value();
+    return m_hasMore && m_room && TeamChatRules::olderCursor(messages()).has_value();
 }
 
 QString TeamChatSheetState::createGroupLabel() const { return TeamChatRules::createGroupLabel(m_selectedIds.size()); }
@@ -208,8 +208,38 @@ std::optional<QString> TeamChatSheetState::lastMineId() const { return m_lastMin
 
 int TeamChatSheetState::seenCount() const { return m_seenCount; }
 
-// Each bubble reads the count: it is kept with the messages and reads, not worked out per read.
-void TeamChatSheetState::_countSeen() { m_seenCount = TeamChatRules::seenCount(m_messages, m_reads, userId()); }
+// The count of reads at or after the receipt's message, kept with the messages and reads
+// rather than worked out per look. The message is found by its id, not by a walk of the list.
+void TeamChatSheetState::_countSeen()
+{
+    int seen = 0;
+    const qsizetype row = m_lastMineId ? m_messagesModel.rowOf(*m_lastMineId) : -1;
+    if (row >= 0)
+        seen = TeamChatRules::seenCount({messages().at(row)}, m_reads, userId());
+    if (seen == m_seenCount)
+        return;
+    m_seenCount = seen;
+    Q_EMIT receiptChanged();
+}
+
+void TeamChatSheetState::_setLastMine(std::optional<QString> id)
+{
+    if (id == m_lastMineId)
+        return;
+    m_lastMineId = std::move(id);
+    Q_EMIT lastMineIdChanged();
+}
+
+void TeamChatSheetState::_roomChanged()
+{
+    Q_EMIT changed();
+    Q_EMIT pickerChanged();
+    Q_EMIT draftChanged();
+    Q_EMIT typingChanged();
+    Q_EMIT replyChanged();
+    Q_EMIT lastMineIdChanged();
+    Q_EMIT receiptChanged();
+}
 
 QString TeamChatSheetState::receiptText() const
 {
@@ -224,7 +254,7 @@ void TeamChatSheetState::setQuery(const QString& query)
         return;
     m_query = query;
     _refreshPicker();
-    Q_EMIT changed();
+    Q_EMIT pickerChanged();
 }
 
 void TeamChatSheetState::setGroupName(const QString& name)
@@ -232,7 +262,7 @@ void TeamChatSheetState::setGroupName(const QString& name)
     if (m_groupName == name)
         return;
     m_groupName = name;
-    Q_EMIT changed();
+    Q_EMIT pickerChanged();
 }
 
 void TeamChatSheetState::setDraft(const QString& typed)
@@ -241,11 +271,11 @@ void TeamChatSheetState::setDraft(const QString& typed)
     const QString text = typed.left(TeamChatRules::kMaxMessageLength);
     if (m_draft == text) {
         if (text.size() != typed.size())
-            Q_EMIT changed();
+            Q_EMIT draftChanged();
         return;
     }
     m_draft = text;
-    Q_EMIT changed();
+    Q_EMIT draftChanged();
     // Others see that the user is typing, at most once per spacing.
     const qint64 now = nowMs();
     if (m_room && TeamChatRules::typingDue(text, m_lastTypingSentMs, now, Timing::ms(Delay::TypingSendSpacing))) {
@@ -258,13 +288,13 @@ void TeamChatSheetState::toggleSelected(const QString& personId)
 {
     if (!m_selectedIds.removeOne(personId))
         m_selectedIds.append(personId);
-    Q_EMIT changed();
+    Q_EMIT pickerChanged();
 }
 
 void TeamChatSheetState::replyTo(const TeamChatMessage& message)
 {
     m_replyTo = message;
-    Q_EMIT changed();
+    Q_EMIT replyChanged();
 }
 
 void TeamChatSheetState::clearReply()
@@ -272,7 +302,7 @@ void TeamChatSheetState::clearReply()
     if (!m_replyTo)
         return;
     m_replyTo.reset();
-    Q_EMIT changed();
+    Q_EMIT replyChanged();
 }
 
 // ---- views ----
@@ -283,6 +313,7 @@ void TeamChatSheetState::showPeople()
     m_query.clear();
     _refreshPicker();
     Q_EMIT changed();
+    Q_EMIT pickerChanged();
 }
 
 void TeamChatSheetState::showGroup()
@@ -292,6 +323,7 @@ void TeamChatSheetState::showGroup()
     m_selectedIds.clear();
     _refreshPicker();
     Q_EMIT changed();
+    Q_EMIT pickerChanged();
 }
 
 void TeamChatSheetState::back()
@@ -303,7 +335,7 @@ void TeamChatSheetState::back()
     m_selectedIds.clear();
     m_view = Rooms;
     _refreshPicker();
-    Q_EMIT changed();
+    _roomChanged();
     loadAll(true);
 }
 
@@ -366,7 +398,10 @@ void TeamChatSheetState::_setRooms(QList<TeamChatRoom> rooms)
     if (m_room) {
         for (const TeamChatRoom& room : std::as_const(m_rooms)) {
             if (room.id == m_room->id) {
+                const bool sameKind = room.kind == m_room->kind;
                 m_room = room;
+                if (!sameKind) // "Seen" or "Seen by"
+                    Q_EMIT receiptChanged();
                 break;
             }
         }
@@ -378,10 +413,41 @@ void TeamChatSheetState::_refreshPicker() { m_pickerModel.setRecords(TeamChatRul
 
 void TeamChatSheetState::_setMessages(QList<TeamChatMessage> messages)
 {
-    m_messages = std::move(messages);
-    m_lastMineId = TeamChatRules::lastMineId(m_messages, userId());
+    m_messagesModel.setRecords(std::move(messages));
+    _setLastMine(TeamChatRules::lastMineId(this->messages(), userId()));
     _countSeen();
-    m_messagesModel.setRecords(m_messages);
+}
+
+void TeamChatSheetState::_putMessage(const TeamChatMessage& message)
+{
+    // The list is not copied or compared: one row goes in, or one row changes.
+    const QString user = userId();
+    const auto carries = [&](const TeamChatMessage& m) { return m.isFrom(user) && m.kind == QLatin1String("user") && !m.deleted; };
+    const qsizetype row = m_messagesModel.rowOf(message.id);
+    if (row < 0) {
+        const bool wasEmpty = messages().isEmpty();
+        m_messagesModel.append(message);
+        if (carries(message))
+            _setLastMine(message.id);
+        if (wasEmpty) // the first message gives "Load earlier messages" its cursor
+            Q_EMIT changed();
+    } else {
+        m_messagesModel.replace(row, message);
+        const qsizetype mine = m_lastMineId ? m_messagesModel.rowOf(*m_lastMineId) : -1;
+        if (row > mine && carries(message)) {
+            _setLastMine(message.id);
+        } else if (row == mine && !carries(message)) {
+            // The receipt goes back to the user's message before it, if any.
+            std::optional<QString> before;
+            for (qsizetype i = row - 1; i >= 0 && !before; --i)
+                if (carries(messages().at(i)))
+                    before = messages().at(i).id;
+            _setLastMine(before);
+        }
+        if (row == 0) // the cursor is the first message's time
+            Q_EMIT changed();
+    }
+    _countSeen();
 }
 
 // ---- a room ----
@@ -399,7 +465,7 @@ void TeamChatSheetState::openRoom(const TeamChatRoom& room, bool keepView)
         m_replyTo.reset();
         m_typing.clear();
     }
-    Q_EMIT changed();
+    _roomChanged();
     const QString id = room.id;
     m_open.run([id](QuorvexController& c) { return c.teamRequest(kGet, TeamChatRules::messagesPath(id)); },
                [this, id](const TeamResponse& answer) {
@@ -421,10 +487,10 @@ void TeamChatSheetState::openRoom(const TeamChatRoom& room, bool keepView)
 
 void TeamChatSheetState::loadOlder()
 {
-    if (!m_room || m_messages.isEmpty())
+    if (!m_room || messages().isEmpty())
         return;
     // Without the oldest message's time there is nothing to page from.
-    const std::optional<QString> cursor = TeamChatRules::olderCursor(m_messages);
+    const std::optional<QString> cursor = TeamChatRules::olderCursor(messages());
     if (!cursor)
         return;
     const QString id = m_room->id;
@@ -434,12 +500,16 @@ void TeamChatSheetState::loadOlder()
                     // A page of a room the user has left would mix two chats.
                     if (!m_shown || answer.status != 200 || !_isOpenRoom(id))
                         return;
-                    QList<TeamChatMessage> all = team_chat::readList<TeamChatMessage>(json::arrayAt(answer.body, "messages"));
-                    const int added = int(all.size());
-                    all.append(m_messages);
+                    QList<TeamChatMessage> page = team_chat::readList<TeamChatMessage>(json::arrayAt(answer.body, "messages"));
+                    const int added = int(page.size());
                     m_hasMore = _isTrue(json::get(answer.body, "has_more"));
                     Q_EMIT olderArriving();
-                    _setMessages(std::move(all));
+                    // In front of the rows shown, which keep their places in the model: an
+                    // edit arriving next still finds its row by id.
+                    m_messagesModel.prepend(std::move(page));
+                    if (!m_lastMineId)
+                        _setLastMine(TeamChatRules::lastMineId(messages().first(added), userId()));
+                    _countSeen();
                     Q_EMIT olderArrived(added);
                 });
 }
@@ -465,6 +535,8 @@ void TeamChatSheetState::send()
                    }
                    m_draft.clear();
                    m_replyTo.reset();
+                   Q_EMIT draftChanged();
+                   Q_EMIT replyChanged();
                    const Json* sent = json::get(answer.body, "message");
                    if (!sent || !sent->is_object())
                        return;
@@ -472,13 +544,9 @@ void TeamChatSheetState::send()
                    // Not into another room's list, should the user have moved on meanwhile.
                    if (!_isOpenRoom(message.roomId))
                        return;
-                   const bool listed = std::any_of(m_messages.cbegin(), m_messages.cend(),
-                                                   [&](const TeamChatMessage& m) { return m.id == message.id; });
-                   if (!listed) {
-                       QList<TeamChatMessage> all = m_messages;
-                       all.append(message);
-                       _setMessages(std::move(all));
-                   }
+                   // The realtime event may have brought it first.
+                   if (m_messagesModel.rowOf(message.id) < 0)
+                       _putMessage(message);
                    Q_EMIT scrollToEndRequested();
                });
 }
@@ -540,6 +608,7 @@ void TeamChatSheetState::createGroup()
                      }
                      m_groupName.clear();
                      m_selectedIds.clear();
+                     Q_EMIT pickerChanged();
                      _applyLoad(answer.load.rooms, answer.load.people);
                      _openListedRoom(team_chat::textForm(json::get(answer.write.body, "room_id")));
                  });
@@ -598,14 +667,14 @@ void TeamChatSheetState::onEvent(const Json& item)
         } else {
             m_typing.append({userId, name, until});
         }
-        Q_EMIT changed();
+        Q_EMIT typingChanged();
     } else if (event == QLatin1String("team:read")) {
         const std::optional<qint64> at = chat_time::parse(team_chat::textForm(json::get(data, "at")));
         if (!_isOpenRoom(team_chat::textForm(json::get(data, "room_id"))) || !at)
             return;
         m_reads.insert(team_chat::textForm(json::get(data, "user_id")), *at);
-        _countSeen();
-        Q_EMIT changed();
+        _countSeen(); // tells the receipt's bubble, when the count moved
+
     } else if (event == QLatin1String("team:reconnected")) {
         loadAll(true);
         if (m_room)
@@ -656,21 +725,14 @@ void TeamChatSheetState::_onMessage(const QString& event, const Json& data)
     const TeamChatMessage message = TeamChatMessage::fromJson(*raw);
     if (!_isOpenRoom(message.roomId) || m_view != Chat)
         return;
-    if (message.senderId)
-        m_typing.removeIf([&](const TypingEntry& e) { return e.userId == *message.senderId; });
-    QList<TeamChatMessage> all = m_messages;
-    const auto listed = std::find_if(all.begin(), all.end(), [&](const TeamChatMessage& m) { return m.id == message.id; });
-    if (listed != all.end())
-        *listed = message;
-    else
-        all.append(message);
-    _setMessages(std::move(all));
+    if (message.senderId && m_typing.removeIf([&](const TypingEntry& e) { return e.userId == *message.senderId; }) > 0)
+        Q_EMIT typingChanged();
+    _putMessage(message);
     if (event == QLatin1String("team:message") && !message.isFrom(userId())) {
         // Seen as it arrives: the room is on screen.
         _post(TeamChatRules::roomPath(message.roomId, QStringLiteral("/read")));
         _fetchUnread();
     }
-    Q_EMIT changed();
     Q_EMIT scrollToEndRequested();
 }
 
@@ -681,7 +743,7 @@ void TeamChatSheetState::_sweepTyping()
     if (!expired || !m_shown)
         return;
     m_typing.removeIf([now](const TypingEntry& e) { return e.untilMs < now; });
-    Q_EMIT changed();
+    Q_EMIT typingChanged();
 }
 
 // ---- helpers ----

@@ -47,14 +47,14 @@ private:
     Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY changed)
     Q_PROPERTY(bool blocked READ blocked NOTIFY changed)
     Q_PROPERTY(QString blockedError READ blockedError NOTIFY changed)
-    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
-    Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY changed)
-    Q_PROPERTY(QString createGroupLabel READ createGroupLabel NOTIFY changed)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY pickerChanged)
+    Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY pickerChanged)
+    Q_PROPERTY(QString createGroupLabel READ createGroupLabel NOTIFY pickerChanged)
     // "No other people in your company yet." or "Nobody matches.", for an empty picker.
     Q_PROPERTY(QString pickerEmptyText READ pickerEmptyText NOTIFY changed)
-    Q_PROPERTY(QString groupName READ groupName WRITE setGroupName NOTIFY changed)
+    Q_PROPERTY(QString groupName READ groupName WRITE setGroupName NOTIFY pickerChanged)
     // The composer's text; a change may send a typing request.
-    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY changed)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(QString userId READ userId NOTIFY changed)
     Q_PROPERTY(bool roomOpen READ roomOpen NOTIFY changed)
     Q_PROPERTY(bool groupRoom READ groupRoom NOTIFY changed)
@@ -65,14 +65,15 @@ private:
     // The call button: the other member of a direct room, when that member has an extension.
     Q_PROPERTY(bool canCall READ canCall NOTIFY changed)
     Q_PROPERTY(QString callTip READ callTip NOTIFY changed)
-    Q_PROPERTY(QString typingText READ typingText NOTIFY changed)
-    Q_PROPERTY(bool replying READ replying NOTIFY changed)
-    Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY changed)
-    Q_PROPERTY(QString replyBody READ replyBody NOTIFY changed)
-    // The message that carries the read receipt, and the receipt.
-    Q_PROPERTY(QString lastMineId READ lastMineIdText NOTIFY changed)
-    Q_PROPERTY(int seenCount READ seenCount NOTIFY changed)
-    Q_PROPERTY(QString receiptText READ receiptText NOTIFY changed)
+    Q_PROPERTY(QString typingText READ typingText NOTIFY typingChanged)
+    Q_PROPERTY(bool replying READ replying NOTIFY replyChanged)
+    Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY replyChanged)
+    Q_PROPERTY(QString replyBody READ replyBody NOTIFY replyChanged)
+    // The message that carries the read receipt, and the receipt. Apart, so that a read
+    // wakes the one bubble that shows the receipt and no other.
+    Q_PROPERTY(QString lastMineId READ lastMineIdText NOTIFY lastMineIdChanged)
+    Q_PROPERTY(int seenCount READ seenCount NOTIFY receiptChanged)
+    Q_PROPERTY(QString receiptText READ receiptText NOTIFY receiptChanged)
     // False once the sheet is on its way out: nothing lands and no notice shows after that.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY changed)
 
@@ -124,7 +125,7 @@ public:
     // What the sheet holds, for tests and the benchmark.
     const QList<TeamChatRoom>& rooms() const { return m_rooms; }
     const QList<TeamChatPerson>& people() const { return m_people; }
-    const QList<TeamChatMessage>& messages() const { return m_messages; }
+    const QList<TeamChatMessage>& messages() const { return m_messagesModel.records(); }
     const std::optional<TeamChatRoom>& room() const { return m_room; }
     const TeamChatReads& reads() const { return m_reads; }
 
@@ -158,6 +159,15 @@ public:
     void onEvent(const Json& item);
 
 Q_SIGNALS:
+    // What the views show changed, by group; `changed` carries the rest (the view, the
+    // room, loading, the header). Realtime events, which come many a second in a busy
+    // room, wake only the group they change.
+    void pickerChanged();
+    void draftChanged();
+    void typingChanged();
+    void replyChanged();
+    void lastMineIdChanged();
+    void receiptChanged();
     void noticeRequested(const QString& text);
     // The message list jumps to its end after the next frame.
     void scrollToEndRequested();
@@ -181,8 +191,14 @@ private:
     void _setRooms(QList<TeamChatRoom> rooms);
     // Opens the room of a write's answer once a reload lists it.
     void _openListedRoom(const QString& roomId);
+    // The open room's messages replaced whole (a room opened or opened again).
     void _setMessages(QList<TeamChatMessage> messages);
+    // A message of an event or a send: in place of the listed one with its id, else last.
+    void _putMessage(const TeamChatMessage& message);
+    void _setLastMine(std::optional<QString> id);
     void _countSeen();
+    // The room changed: every group, since each reads the room.
+    void _roomChanged();
     void _refreshPicker();
     void _toast(const QString& text);
     void _fetchUnread();
@@ -198,7 +214,6 @@ private:
     View m_view = Rooms;
     QList<TeamChatRoom> m_rooms;
     QList<TeamChatPerson> m_people;
-    QList<TeamChatMessage> m_messages;
     RecordListModelOf<TeamChatRoom> m_roomsModel{"id"};
     RecordListModelOf<TeamChatPerson> m_pickerModel{"id"};
     RecordListModelOf<TeamChatMessage> m_messagesModel{"id"};
@@ -217,8 +232,8 @@ private:
     bool m_shown = true;
     bool m_started = false;
     bool m_connected = false;
-    std::optional<QString> m_lastMineId; // of `m_messages`, kept with it
-    int m_seenCount = 0;                 // of `m_messages` and `m_reads`, kept with them
+    std::optional<QString> m_lastMineId; // of the messages, kept with them
+    int m_seenCount = 0;                 // of the messages and `m_reads`, kept with them
     // Presence heard while a reload was out: its answer may predate them.
     struct HeardPresence {
         quint64 seq;

@@ -183,6 +183,42 @@ private Q_SLOTS:
                  QColor("#86EFAC"));
     }
 
+    // A read turns the receipt under the user's newest message to "Seen by 1" and changes
+    // nothing else: no row of the list changes, and the other bubbles stay as they were.
+    void aReadChangesOnlyTheReceipt()
+    {
+        f.service->on("GET", kDeskMessages,
+                      Reply::json(chatPage(Json::array({chatMessage("m1", "usr_agent", "Morning", "2026-07-03T09:00:00Z"),
+                                                        chatMessage("m2", "usr_priya", "Hi", "2026-07-03T09:01:00Z"),
+                                                        chatMessage("m3", "usr_agent", "Chair 3 is free", "2026-07-03T09:02:00Z")}))));
+        QVERIFY(openDesk());
+        QTRY_VERIFY(bubble(QStringLiteral("m3")));
+        const QStringList ids{"m1", "m2", "m3"};
+        QList<QQuickItem*> bubbles;
+        QList<QColor> ticks;
+        for (const QString& id : ids) {
+            bubbles.append(bubble(id));
+            ticks.append(SettingsHarness::within(bubble(id), QStringLiteral("teamChatReceiptTick"))->property("color").value<QColor>());
+        }
+        QCOMPARE(bubbleText(QStringLiteral("m3"), QStringLiteral("teamChatReceipt")), QStringLiteral("Sent"));
+        QSignalSpy rowsChanged(chat()->messagesModel(), &QAbstractItemModel::dataChanged);
+        QSignalSpy lastMine(chat(), &TeamChatSheetState::lastMineIdChanged);
+
+        t.push("team:read", Json{{"room_id", "room_desk"}, {"user_id", "usr_priya"}, {"at", "2026-07-03T09:03:00Z"}});
+        QTRY_COMPARE(bubbleText(QStringLiteral("m3"), QStringLiteral("teamChatReceipt")), QStringLiteral("Seen by 1"));
+        QCOMPARE(SettingsHarness::within(bubble(QStringLiteral("m3")), QStringLiteral("teamChatReceiptTick"))->property("color").value<QColor>(),
+                 QColor("#86EFAC"));
+        QCOMPARE(rowsChanged.count(), 0);
+        QCOMPARE(lastMine.count(), 0);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(bubble(ids.at(i)), bubbles.at(i));
+            QCOMPARE(bubbleText(ids.at(i), QStringLiteral("teamChatReceipt")), QString());
+            QCOMPARE(SettingsHarness::within(bubble(ids.at(i)), QStringLiteral("teamChatReceiptTick"))->property("color").value<QColor>(),
+                     ticks.at(i));
+        }
+        QCOMPARE(bubble(QStringLiteral("m3")), bubbles.at(2));
+    }
+
     // The menu of a message: reply for every message, delete for the user's own, after
     // the confirmation; the deleted message then shows as such and has no menu.
     void replyAndDelete()

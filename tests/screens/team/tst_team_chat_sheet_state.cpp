@@ -6,6 +6,7 @@
 #include "team_chat_fixture.h"
 #include "support/test_main.h"
 
+#include <QAbstractItemModelTester>
 #include <QRegularExpression>
 
 using namespace quorvex;
@@ -572,6 +573,73 @@ private Q_SLOTS:
         f.service->releaseHeld();
         QTRY_VERIFY(!chat->loadingOlder());
         QCOMPARE(idsOf(chat->messages()), QStringList{"p1"});
+    }
+
+    // Edits and deletes that arrive while an older page is on its way land on their own
+    // messages, in the state and in the rows the list shows, before and after the page
+    // goes in front; the receipt follows the user's newest message through both.
+    void editsWhileAnOlderPageLoads()
+    {
+        t.answerPages(kDeskMessages,
+                      Reply::json(chatPage(Json::array({chatMessage("m3", "usr_agent", "Three", "2026-07-03T09:03:00Z"),
+                                                        chatMessage("m4", "usr_priya", "Four", "2026-07-03T09:04:00Z")}),
+                                           true, Json::array({readEntry("usr_priya", "2026-07-03T09:02:00Z")}))),
+                      Reply::held(Reply::json(chatPage(Json::array({chatMessage("m1", "usr_agent", "One", "2026-07-03T09:01:00Z"),
+                                                                    chatMessage("m2", "usr_priya", "Two", "2026-07-03T09:02:00Z")})))));
+        std::unique_ptr<TeamChatSheetState> chat = t.open();
+        QVERIFY(chat);
+        QVERIFY(t.openRoom(*chat, QStringLiteral("room_desk")));
+        QAbstractItemModelTester tester(chat->messagesModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(chat->lastMineId(), std::optional<QString>(QStringLiteral("m3")));
+        chat->loadOlder();
+        QTRY_COMPARE(f.service->heldCount(), 1);
+
+        Json edited = chatMessage("m4", "usr_priya", "Four, edited", "2026-07-03T09:04:00Z");
+        edited["edited_at"] = "2026-07-03T09:05:00Z";
+        t.push("team:update", Json{{"room_id", "room_desk"}, {"message", edited}});
+        Json deleted = chatMessage("m3", "usr_agent", "", "2026-07-03T09:03:00Z");
+        deleted["deleted"] = true;
+        t.push("team:update", Json{{"room_id", "room_desk"}, {"message", deleted}});
+        // No message of the user's is left in view: no receipt.
+        QVERIFY(!chat->lastMineId());
+        QCOMPARE(chat->receiptText(), QStringLiteral("Sent"));
+
+        f.service->releaseHeld();
+        QTRY_VERIFY(!chat->loadingOlder());
+        QCOMPARE(idsOf(chat->messages()), (QStringList{"m1", "m2", "m3", "m4"}));
+        // The older page holds the user's newest message now, read by Priya at its time.
+        QCOMPARE(chat->lastMineId(), std::optional<QString>(QStringLiteral("m1")));
+        QCOMPARE(chat->seenCount(), 1);
+
+        Json first = chatMessage("m1", "usr_agent", "One, edited", "2026-07-03T09:01:00Z");
+        first["edited_at"] = "2026-07-03T09:06:00Z";
+        t.push("team:update", Json{{"room_id", "room_desk"}, {"message", first}});
+        Json last = chatMessage("m4", "usr_priya", "Four, again", "2026-07-03T09:04:00Z");
+        t.push("team:update", Json{{"room_id", "room_desk"}, {"message", last}});
+        t.push("team:message", Json{{"room_id", "room_desk"}, {"message", chatMessage("m5", "usr_tom", "Five", "2026-07-03T09:07:00Z")}});
+
+        const QStringList bodies{"One, edited", "Two", "", "Four, again", "Five"};
+        QCOMPARE(idsOf(chat->messages()), (QStringList{"m1", "m2", "m3", "m4", "m5"}));
+        const QAbstractItemModel* rows = chat->messagesModel();
+        QCOMPARE(rows->rowCount(), 5);
+        for (int row = 0; row < 5; ++row) {
+            const TeamChatMessage shown = rows->index(row, 0).data(RecordListModel::RecordRole).value<TeamChatMessage>();
+            QCOMPARE(shown, chat->messages().at(row));
+            QCOMPARE(shown.body, bodies.at(row));
+        }
+        QVERIFY(chat->messages().at(0).edited);
+        QVERIFY(chat->messages().at(2).deleted);
+        QCOMPARE(chat->lastMineId(), std::optional<QString>(QStringLiteral("m1")));
+
+        // Deleting the receipt's message gives the receipt to none, and a new message of the
+        // user's takes it.
+        Json gone = chatMessage("m1", "usr_agent", "", "2026-07-03T09:01:00Z");
+        gone["deleted"] = true;
+        t.push("team:update", Json{{"room_id", "room_desk"}, {"message", gone}});
+        QVERIFY(!chat->lastMineId());
+        QCOMPARE(chat->seenCount(), 0);
+        t.push("team:message", Json{{"room_id", "room_desk"}, {"message", chatMessage("m6", "usr_agent", "Six", "2026-07-03T09:08:00Z")}});
+        QCOMPARE(chat->lastMineId(), std::optional<QString>(QStringLiteral("m6")));
     }
 
     // ---- writes ----
