@@ -25,7 +25,7 @@
 #include <functional>
 #include <string>
 
-#include "bench/bench_support.h"
+#include "bench/screen_bench_main.h"
 
 using namespace quorvex;
 
@@ -265,17 +265,4 @@ BENCHMARK(BM_VoicemailScroll)->Arg(100)->Arg(780)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QTemporaryDir home(bench::privateHomeTemplate());
-    bench::usePrivateHome(home);
-    QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return quorvex::bench::runScreenBenchmarks(argc, argv); }

@@ -26,7 +26,7 @@
 
 #include <functional>
 
-#include "bench/bench_support.h"
+#include "bench/screen_bench_main.h"
 
 using namespace quorvex;
 
@@ -302,18 +302,4 @@ BENCHMARK(BM_DashboardFirstFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QTemporaryDir home(bench::privateHomeTemplate());
-    bench::usePrivateHome(home);
-    QGuiApplication app(argc, argv);
-    // Once, before any QML: the pages use the Basic style's controls.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return quorvex::bench::runScreenBenchmarks(argc, argv); }

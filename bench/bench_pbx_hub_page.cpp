@@ -6,7 +6,7 @@
 // notification starts. A reload in which one extension changed is counted: the rows the
 // model reported changed and the row delegates made again.
 
-#include "bench/bench_support.h"
+#include "bench/screen_bench_main.h"
 #include "controller/admin_area.h"
 #include "controller/api_service.h"
 #include "fake-service/fake_service.h"
@@ -275,17 +275,4 @@ BENCHMARK(BM_OneRowChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QTemporaryDir home(bench::privateHomeTemplate());
-    bench::usePrivateHome(home);
-    QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return quorvex::bench::runScreenBenchmarks(argc, argv); }
