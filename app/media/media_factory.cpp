@@ -34,18 +34,15 @@ bool captureIn(GstElement* element, gint64 us)
         g_object_set(element, "samplesperbuffer", int(48 * us / 1000), nullptr);
         return false;
     }
+    // The devices' sources (GstAudioBaseSrc, looked up by name: the media links no audio
+    // library of its own); others keep theirs (interaudiosrc's latency-time is another thing).
     spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "latency-time");
-    if (!spec)
-        return false;
-    // (GstAudioBaseSrc, looked up by name: the media links no audio library of its own.)
     const GType audioBaseSrc = g_type_from_name("GstAudioBaseSrc");
-    if (spec->value_type == G_TYPE_INT64 && audioBaseSrc && g_type_is_a(G_OBJECT_TYPE(element), audioBaseSrc)) {
-        // The devices' sources size their ring buffer from it when they open.
+    if (spec && spec->value_type == G_TYPE_INT64 && audioBaseSrc && g_type_is_a(G_OBJECT_TYPE(element), audioBaseSrc)) {
+        // They size their ring buffer from it when they open.
         g_object_set(element, "latency-time", us, nullptr);
         return GST_STATE(element) >= GST_STATE_PAUSED;
     }
-    if (spec->value_type == G_TYPE_UINT64) // interaudiosrc: nanoseconds, read for every buffer
-        g_object_set(element, "latency-time", guint64(us) * 1000, nullptr);
     return false;
 }
 
@@ -205,8 +202,8 @@ GstElement* TestMediaFactory::createAudioSource(const QString&)
 {
     GstElement* bin = gst_bin_new(nullptr);
     GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-    // 48 samples a millisecond at 48 kHz.
-    // Buffers of kBufferMs until the call sets the length its packets take.
+    // Buffers of kBufferMs (48 samples a millisecond at 48 kHz) until the call sets the
+    // length its packets take.
     g_object_set(src, "is-live", TRUE, "freq", m_toneHz, "volume", 0.3, "samplesperbuffer", 48 * kBufferMs, nullptr);
     // Like a capture device it keeps its pace while the send path is held (webrtcbin holds
     // it until DTLS is up), dropping what cannot go out instead of pushing it all at once later.
