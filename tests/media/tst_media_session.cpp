@@ -16,6 +16,9 @@
 #include <QUdpSocket>
 #include <QVideoSink>
 
+#include <atomic>
+#include <functional>
+
 using namespace quorvex;
 using namespace quorvex::media;
 using namespace std::chrono_literals;
@@ -122,6 +125,62 @@ private:
     }
     GLogFunc m_previous = nullptr;
     int m_count = 0;
+};
+
+// Holds webrtcbin's own thread inside its "on-negotiation-needed" signal, once armed,
+// until the element has begun to stop (it then refuses new work at once): what was
+// asked of it meanwhile is still queued when it stops, and it drops that unanswered.
+class WebrtcbinHold {
+public:
+    WebrtcbinHold()
+    {
+        const GType type = g_type_from_name("GstWebRTCBin");
+        m_signal = type ? g_signal_lookup("on-negotiation-needed", type) : 0;
+        if (m_signal)
+            m_hook = g_signal_add_emission_hook(m_signal, 0, &WebrtcbinHold::hold, this, nullptr);
+    }
+    ~WebrtcbinHold()
+    {
+        if (m_hook)
+            g_signal_remove_emission_hook(m_signal, m_hook);
+    }
+    bool isValid() const { return m_hook != 0; }
+    void arm() { m_armed = true; }
+    bool holding() const { return m_holding; }
+    bool held() const { return m_held; }
+
+private:
+    static gboolean hold(GSignalInvocationHint*, guint, const GValue* params, gpointer data)
+    {
+        auto* me = static_cast<WebrtcbinHold*>(data);
+        if (!me->m_armed.exchange(false))
+            return TRUE;
+        auto* webrtc = static_cast<GstElement*>(g_value_get_object(&params[0]));
+        me->m_holding = true;
+        // A statistics request is answered at once, with an error, once webrtcbin is
+        // closed; until then it is queued behind us (and interrupted, so that dropping
+        // it later is quiet).
+        for (bool closed = false; !closed;) {
+            std::atomic<bool> answered{false};
+            GstPromise* probe = gst_promise_new_with_change_func(
+                [](GstPromise*, gpointer flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &answered, nullptr);
+            g_signal_emit_by_name(webrtc, "get-stats", nullptr, probe);
+            closed = answered.load();
+            if (!closed)
+                gst_promise_interrupt(probe);
+            gst_promise_unref(probe);
+            if (!closed)
+                g_usleep(1000);
+        }
+        me->m_holding = false;
+        me->m_held = true;
+        return TRUE;
+    }
+    guint m_signal = 0;
+    gulong m_hook = 0;
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_held{false};
 };
 
 } // namespace
@@ -723,6 +782,27 @@ private Q_SLOTS:
             QVERIFY2(answer.isEmpty(), qPrintable(QString::number(turns)));
             QCOMPARE(b.session->state(), MediaSession::State::Closed);
         }
+        QVERIFY2(complaints.count() == 0, qPrintable(complaints.messages.join(QLatin1Char('\n'))));
+    }
+
+    // Closed while webrtcbin's own thread is still busy with earlier work: the answer's
+    // request is still queued when webrtcbin stops, and it drops it unanswered. The
+    // session lets go of it quietly (a promise freed unanswered is a GLib warning).
+    void closeWhileWebrtcbinIsBusyEndsQuietly()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(!offer.isEmpty());
+        WebrtcbinHold hold;
+        QVERIFY(hold.isValid());
+        GlibComplaints complaints;
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        hold.arm();
+        QCoro::Task<QString> answering = b.session->createAnswer(offer);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 60000);
+        b.session->close();
+        QVERIFY(hold.held());
+        QVERIFY(QCoro::waitFor(std::move(answering)).isEmpty());
         QVERIFY2(complaints.count() == 0, qPrintable(complaints.messages.join(QLatin1Char('\n'))));
     }
 
