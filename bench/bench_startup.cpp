@@ -21,8 +21,9 @@
 // lists it as answered (Kamailio's "dlg.list" over its RPC); the memory is read after it has
 // run a while, then Shift+Tab and Enter press End SIP Call and the PBX must see it go.
 // QUORVEX_BENCH_CPUS="0,1" pins every process of a run (the display server too) to those
-// cores; QUORVEX_BENCH_RUNS sets the number of pairs (5); QUORVEX_BENCH_HOLD_SECONDS keeps
-// each call up that much longer after its memory is read, to look at it from outside (gdb,
+// cores; QUORVEX_BENCH_RUNS sets the number of pairs (5); QUORVEX_BENCH_HOLD_SECONDS holds
+// the program that long signed in before the dial link, at the dialer with the number in,
+// and in the call once its memory is read, to look at it from outside (gdb,
 // /proc/<pid>/smaps; the pid is printed).
 
 #include "controller/api_service.h"
@@ -563,6 +564,8 @@ int runSignIn(int argc, char** argv)
 
 enum class Case { Fresh, Reused, SignedIn, InCall };
 
+int holdSeconds() { return std::max(0, qEnvironmentVariableIntValue("QUORVEX_BENCH_HOLD_SECONDS")); }
+
 constexpr uint32_t kKeyReturn = 0xff0d; // X keysyms
 constexpr uint32_t kKeyTab = 0xff09;
 
@@ -581,6 +584,10 @@ Stage inCallStage(const VirtualDisplay& display, PbxWatch& pbx, const QString& e
                          qPrintable(echo));
             return false;
         }
+        if (const int hold = holdSeconds()) {
+            std::fprintf(stderr, "  signed in: pid %lld, held %d s\n", child.processId(), hold);
+            waitWhileRunning(child, hold * 1000);
+        }
         // The desktop's dial link: a second start hands it to the running program, which
         // opens the Calls tab with the number in the dialer and comes to the front.
         QProcess link;
@@ -592,6 +599,11 @@ Stage inCallStage(const VirtualDisplay& display, PbxWatch& pbx, const QString& e
         if (!link.waitForFinished(10000) || link.exitStatus() != QProcess::NormalExit || link.exitCode() != 0) {
             std::fprintf(stderr, "  the dial link was not handed over\n");
             return false;
+        }
+        if (const int hold = holdSeconds()) {
+            waitWhileRunning(child, 3000);
+            std::fprintf(stderr, "  at the dialer: pid %lld, held %d s\n", child.processId(), hold);
+            waitWhileRunning(child, hold * 1000);
         }
         // Enter places the call once the dialer has the keyboard; pressed again only while
         // the PBX has seen no call.
@@ -618,7 +630,7 @@ Stage inCallStage(const VirtualDisplay& display, PbxWatch& pbx, const QString& e
         return true;
     };
     stage.leave = [&display, &pbx, extension](QProcess& child) {
-        if (const int hold = qEnvironmentVariableIntValue("QUORVEX_BENCH_HOLD_SECONDS"); hold > 0) {
+        if (const int hold = holdSeconds()) {
             std::fprintf(stderr, "  in a call: pid %lld, held %d s\n", child.processId(), hold);
             waitWhileRunning(child, hold * 1000);
         }
