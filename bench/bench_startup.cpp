@@ -39,9 +39,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -264,7 +264,6 @@ private:
         free(tree);
         return window;
     }
-
 
     QProcess m_server;
     QString m_display;
