@@ -12,8 +12,8 @@
 // - answerIncomingCall to the call's media connected;
 // - startOutboundCall to the far end's INVITE and to connected (the far end answers by itself).
 // Needs kamailio (as the call tests do). QUORVEX_BENCH_CALL_SECONDS sets the CPU window
-// (default 30); QUORVEX_BENCH_CAPTURE_MS the microphone's buffer (default 20, as the
-// devices capture; 10 to compare with the sources' own default).
+// (default 30). The microphone captures one packet's worth a buffer, as the devices do
+// (the call sets it: 40 ms for Opus).
 
 #include "bench/bench_support.h"
 #include "config/timing.h"
@@ -59,11 +59,8 @@ public:
     }
     GstElement* createAudioSource(const QString&) override
     {
-        const int captureMs = qEnvironmentVariableIsSet("QUORVEX_BENCH_CAPTURE_MS")
-                                  ? qEnvironmentVariableIntValue("QUORVEX_BENCH_CAPTURE_MS")
-                                  : 20;
-        const QByteArray description = "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer="
-                                       + QByteArray::number(48 * captureMs) + " ! volume name=gate mute=true";
+        const QByteArray description =
+            "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 ! volume name=gate mute=true";
         GstElement* bin = gst_parse_bin_from_description(description.constData(), TRUE, nullptr);
         if (bin) {
             // Every microphone made: the spare media of the next call makes one too.

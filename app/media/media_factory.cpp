@@ -23,22 +23,44 @@ GstElement* makeOrAuto(MediaDeviceInfo::Kind kind, const QString& id, const char
     return gst_element_factory_make(fallback, nullptr);
 }
 
-// Capture hands over 20 ms of sound at a time, one Opus frame, instead of the audio
-// sources' 10 ms: half the buffers (and thread hand-overs) through the send chain.
-constexpr gint64 kCaptureBufferUs = 20000;
+constexpr const char* kCaptureKey = "quorvex-capture-us";
 
-void captureInOpusFrames(GstElement* element)
+// One element's share of setCaptureBuffer: true when it takes the length only as it starts.
+bool captureIn(GstElement* element, gint64 us)
 {
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "latency-time"))
-        g_object_set(element, "latency-time", kCaptureBufferUs, nullptr);
-    // autoaudiosrc makes its device's element as it starts.
-    if (GST_IS_BIN(element))
-        g_signal_connect(element, "deep-element-added",
-                         G_CALLBACK(+[](GstBin*, GstBin*, GstElement* child, gpointer) { captureInOpusFrames(child); }),
-                         nullptr);
+    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "samplesperbuffer");
+    if (spec && spec->value_type == G_TYPE_INT) {
+        // A test source: 48 samples a millisecond at 48 kHz, from its next buffer on.
+        g_object_set(element, "samplesperbuffer", int(48 * us / 1000), nullptr);
+        return false;
+    }
+    // The devices' sources (GstAudioBaseSrc, looked up by name: the media links no audio
+    // library of its own); others keep theirs (interaudiosrc's latency-time is another thing).
+    spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "latency-time");
+    const GType audioBaseSrc = g_type_from_name("GstAudioBaseSrc");
+    if (spec && spec->value_type == G_TYPE_INT64 && audioBaseSrc && g_type_is_a(G_OBJECT_TYPE(element), audioBaseSrc)) {
+        // They size their ring buffer from it when they open.
+        g_object_set(element, "latency-time", us, nullptr);
+        return GST_STATE(element) >= GST_STATE_PAUSED;
+    }
+    return false;
+}
+
+void onChildAdded(GstBin* top, GstBin*, GstElement* child, gpointer)
+{
+    // autoaudiosrc makes its device's element as it starts: it gets the length asked last.
+    captureIn(child, GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(top), kCaptureKey)));
 }
 
 constexpr int kProbeRate = 16000;
+
+// A buffer's length: its duration, else its S16 mono samples at `rate`.
+qint64 bufferUs(GstBuffer* buffer, int rate)
+{
+    if (GST_BUFFER_DURATION_IS_VALID(buffer))
+        return qint64(GST_BUFFER_DURATION(buffer) / GST_USECOND);
+    return qint64(gst_buffer_get_size(buffer) / 2) * 1000000 / rate;
+}
 
 struct SinkContext {
     std::shared_ptr<AudioProbe> probe;
@@ -50,6 +72,7 @@ struct SinkContext {
 void analyse(const SinkContext& ctx, const gint16* samples, gsize count)
 {
     ctx.probe->buffers.fetch_add(1);
+    ctx.probe->sinkBufferUs.store(qint64(count) * 1000000 / kProbeRate);
     ctx.probe->lastSinkIndex.store(ctx.index);
     if (count < 32)
         return;
@@ -106,6 +129,29 @@ GstElement* binOf(const char* description)
 
 } // namespace
 
+bool setCaptureBuffer(GstElement* source, int ms)
+{
+    if (!source || ms <= 0)
+        return false;
+    const gint64 us = gint64(ms) * 1000;
+    const bool first = !g_object_get_data(G_OBJECT(source), kCaptureKey);
+    g_object_set_data(G_OBJECT(source), kCaptureKey, GSIZE_TO_POINTER(gsize(us)));
+    bool restart = captureIn(source, us);
+    if (!GST_IS_BIN(source))
+        return restart;
+    if (first)
+        g_signal_connect(source, "deep-element-added", G_CALLBACK(onChildAdded), nullptr);
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(source));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        restart = captureIn(GST_ELEMENT(g_value_get_object(&item)), us) || restart;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return restart;
+}
+
 GstElement* DeviceMediaFactory::createAudioSource(const QString& deviceId)
 {
     // No microphone on this machine: the call sends silence. autoaudiosrc would settle on
@@ -117,16 +163,13 @@ GstElement* DeviceMediaFactory::createAudioSource(const QString& deviceId)
         std::call_once(said, [] { qCWarning(lcMedia) << "no microphone: calls send silence"; });
         GstElement* silence = gst_element_factory_make("audiotestsrc", nullptr);
         if (silence) {
-            // Paced like a capture device, in the capture's buffer length.
-            g_object_set(silence, "is-live", TRUE, "samplesperbuffer", int(48000 * kCaptureBufferUs / 1000000), nullptr);
+            // Paced like a capture device (the call sets its buffer length).
+            g_object_set(silence, "is-live", TRUE, nullptr);
             gst_util_set_object_arg(G_OBJECT(silence), "wave", "silence");
         }
         return silence;
     }
-    GstElement* source = makeOrAuto(MediaDeviceInfo::Kind::AudioInput, deviceId, "autoaudiosrc");
-    if (source)
-        captureInOpusFrames(source);
-    return source;
+    return makeOrAuto(MediaDeviceInfo::Kind::AudioInput, deviceId, "autoaudiosrc");
 }
 
 GstElement* DeviceMediaFactory::createVideoSource(const QString& deviceId)
@@ -159,7 +202,8 @@ GstElement* TestMediaFactory::createAudioSource(const QString&)
 {
     GstElement* bin = gst_bin_new(nullptr);
     GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-    // 48 samples a millisecond at 48 kHz.
+    // Buffers of kBufferMs (48 samples a millisecond at 48 kHz) until the call sets the
+    // length its packets take.
     g_object_set(src, "is-live", TRUE, "freq", m_toneHz, "volume", 0.3, "samplesperbuffer", 48 * kBufferMs, nullptr);
     // Like a capture device it keeps its pace while the send path is held (webrtcbin holds
     // it until DTLS is up), dropping what cannot go out instead of pushing it all at once later.
@@ -171,8 +215,12 @@ GstElement* TestMediaFactory::createAudioSource(const QString&)
     PadRef pad = PadRef::adopt(gst_element_get_static_pad(src, "src"));
     gst_pad_add_probe(
         pad.get(), GST_PAD_PROBE_TYPE_BUFFER,
-        [](GstPad*, GstPadProbeInfo*, gpointer data) {
-            (*static_cast<std::shared_ptr<AudioProbe>*>(data))->sourceBuffers.fetch_add(1);
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            AudioProbe& probe = **static_cast<std::shared_ptr<AudioProbe>*>(data);
+            const qint64 us = bufferUs(GST_PAD_PROBE_INFO_BUFFER(info), 48000);
+            probe.sourceBuffers.fetch_add(1);
+            probe.sourceUs.fetch_add(us);
+            probe.sourceBufferUs.store(us);
             return GST_PAD_PROBE_OK;
         },
         new std::shared_ptr<AudioProbe>(m_probe), [](gpointer p) { delete static_cast<std::shared_ptr<AudioProbe>*>(p); });

@@ -32,6 +32,11 @@ public:
     QList<MediaDeviceInfo> devices(MediaDeviceInfo::Kind kind) override;
 };
 
+// Sets how much sound `source` (made by a factory) captures at a time, one packet's worth,
+// now when it can, else as it next starts: true then, when the source is running and has to
+// be restarted for it. Sources without such a setting are left as they are.
+bool setCaptureBuffer(GstElement* source, int ms);
+
 // What the counting audio sinks of a TestMediaFactory saw, and what its microphone made
 // (written on streaming threads).
 struct AudioProbe {
@@ -39,7 +44,10 @@ struct AudioProbe {
     std::atomic<qint64> toneBuffers{0};  // buffers dominated by the expected tone
     std::atomic<qint64> silentBuffers{0};
     std::atomic<int> lastSinkIndex{-1}; // which output the audio went to last
-    std::atomic<qint64> sourceBuffers{0}; // 10 ms buffers the microphone made: a clock in media time
+    std::atomic<qint64> sourceBuffers{0}; // buffers the microphone made
+    std::atomic<qint64> sourceUs{0};      // the sound they held: a clock in media time
+    std::atomic<qint64> sourceBufferUs{0}; // the length of the microphone's last buffer
+    std::atomic<qint64> sinkBufferUs{0};   // the length of the last decoded buffer (one packet's audio)
 };
 
 // Test sources and counting sinks: no sound card or camera needed. The microphone is
@@ -48,7 +56,8 @@ struct AudioProbe {
 // outputs and two fake cameras let tests switch devices.
 class TestMediaFactory : public MediaElementFactory {
 public:
-    // The length of one microphone buffer, as the devices capture.
+    // The length of one microphone buffer until the call sets it (setCaptureBuffer), and
+    // the unit of media time the tests count in.
     static constexpr int kBufferMs = 20;
 
     TestMediaFactory(double toneHz, double expectToneHz);

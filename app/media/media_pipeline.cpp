@@ -81,21 +81,22 @@ CapsPtr rtpCaps(const QString& media, const QString& encoding, int clockRate, in
     return CapsPtr(caps);
 }
 
-// The chain in front gives S16LE mono at 48 kHz: Opus takes it as it is, the others at their rate.
+// The chain in front gives S16LE mono at 48 kHz: Opus takes it as it is, the others at
+// their rate. One packet carries `codec.packetMs` of audio.
 GstElement* makeEncoder(const sdp::CodecSpec& codec)
 {
+    const QByteArray ms = QByteArray::number(codec.packetMs);
+    const QByteArray ns = QByteArray::number(qint64(codec.packetMs) * 1000000);
+    const QByteArray ptime = " min-ptime=" + ns + " max-ptime=" + ns;
     QByteArray d;
     if (codec.name == QLatin1String("opus"))
-        d = "opusenc frame-size=20 bitrate=32000 inband-fec=true complexity=5 ! rtpopuspay";
+        d = "opusenc frame-size=" + ms + " bitrate=32000 inband-fec=true complexity=5 ! rtpopuspay";
     else if (codec.name == QLatin1String("g722"))
-        d = "audioresample ! audio/x-raw,rate=16000 ! avenc_g722 ! "
-            "rtpg722pay min-ptime=20000000 max-ptime=20000000";
+        d = "audioresample ! audio/x-raw,rate=16000 ! avenc_g722 ! rtpg722pay" + ptime;
     else if (codec.name == QLatin1String("pcma"))
-        d = "audioresample ! audio/x-raw,rate=8000 ! alawenc ! "
-            "rtppcmapay min-ptime=20000000 max-ptime=20000000";
+        d = "audioresample ! audio/x-raw,rate=8000 ! alawenc ! rtppcmapay" + ptime;
     else
-        d = "audioresample ! audio/x-raw,rate=8000 ! mulawenc ! "
-            "rtppcmupay min-ptime=20000000 max-ptime=20000000";
+        d = "audioresample ! audio/x-raw,rate=8000 ! mulawenc ! rtppcmupay" + ptime;
     d += " pt=" + QByteArray::number(codec.payloadType) + " name=payloader";
     return parseBin(d);
 }
@@ -562,6 +563,8 @@ bool MediaPipeline::addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::C
     ElementRef chain = ElementRef::share(gst_bin_new("audio-send"));
     auto* bin = GST_BIN(chain.get());
     GstElement* source = addTo(bin, m_factory->createAudioSource(m_options.microphoneId));
+    // One capture buffer a packet: the send chain handles each only once.
+    setCaptureBuffer(source, codec.packetMs);
     GstElement* convert = makeIn(bin, "audioconvert");
     GstElement* resample = makeIn(bin, "audioresample");
     GstElement* capsFilter = makeIn(bin, "capsfilter");
@@ -663,7 +666,8 @@ bool MediaPipeline::setAudioCodec(const sdp::CodecSpec& codec)
         PadRef src = PadRef::adopt(gst_element_get_static_pad(c.audioSend, "src"));
         gst_pad_remove_probe(src.get(), std::exchange(c.offeredCapsProbe, 0));
     }
-    if (c.audioCodec.name == codec.name && c.audioCodec.payloadType == codec.payloadType)
+    if (c.audioCodec.name == codec.name && c.audioCodec.payloadType == codec.payloadType
+        && c.audioCodec.packetMs == codec.packetMs)
         return true;
     ElementRef fresh = ElementRef::share(makeEncoder(codec));
     if (!fresh) {
@@ -681,6 +685,15 @@ bool MediaPipeline::setAudioCodec(const sdp::CodecSpec& codec)
     PadRef gateOut = PadRef::adopt(gst_element_get_static_pad(c.audioValve, "src"));
     runWhenIdle(gateOut.get(), swap);
     c.encoder = fresh.get();
+    // The capture follows the packet time; a device that takes it only as it opens is
+    // opened again (a moment's gap, at the answer or a re-offer), unless it was stopped.
+    if (c.audioCodec.packetMs != codec.packetMs && setCaptureBuffer(c.audioSource, codec.packetMs)
+        && !gst_element_is_locked_state(c.audioSource)) {
+        gst_element_set_locked_state(c.audioSource, TRUE);
+        gst_element_set_state(c.audioSource, GST_STATE_NULL);
+        gst_element_set_locked_state(c.audioSource, FALSE);
+        gst_element_sync_state_with_parent(c.audioSource);
+    }
     c.audioCodec = codec;
     return true;
 }

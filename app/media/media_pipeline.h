@@ -47,8 +47,9 @@ public:
     // An offer's chain sends nothing until setSending opens its gate.
     bool addAudioSend(const sdp::CodecSpec& codec, const QList<sdp::CodecSpec>& offered,
                       const QMap<int, int>& dtmfTypes, bool forOffer);
-    // The codec the answer chose: the encoder is swapped while its input is idle (the
-    // send gate should still be shut, so no frame of the old codec leaves).
+    // The codec the answer chose, or its packet time: the encoder is swapped while its
+    // input is idle (the send gate should still be shut, so no frame of the old codec
+    // leaves), and the microphone captures one packet's worth at a time from then on.
     bool setAudioCodec(const sdp::CodecSpec& codec);
     // Answering a re-offer in another codec: the encoder is swapped as above, and webrtcbin,
     // which answers with what its transceiver prefers and what reached its sink pad, is

@@ -29,7 +29,7 @@ namespace {
 const QList<CodecSpec>& table()
 {
     static const QList<CodecSpec> t = {
-        {QStringLiteral("opus"), QStringLiteral("OPUS"), 48000, 2, 111},
+        {QStringLiteral("opus"), QStringLiteral("OPUS"), 48000, 2, 111, 40},
         {QStringLiteral("g722"), QStringLiteral("G722"), 8000, 1, 9},
         {QStringLiteral("pcmu"), QStringLiteral("PCMU"), 8000, 1, 0},
         {QStringLiteral("pcma"), QStringLiteral("PCMA"), 8000, 1, 8},
@@ -251,6 +251,78 @@ QString withTelephoneEvents(const QString& text, const QMap<int, int>& typeByRat
     }
     for (int i = 0; i < added.size(); ++i)
         lines.insert(at + i, added[i]);
+    return joinLines(lines);
+}
+
+PacketTimes packetTimes(const QString& text, const QString& kind)
+{
+    const QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, kind);
+    PacketTimes session;
+    PacketTimes media;
+    auto read = [](const QString& line, PacketTimes& into) {
+        for (auto [name, field] : {std::pair{QLatin1String("a=ptime:"), &PacketTimes::ptime},
+                                   std::pair{QLatin1String("a=maxptime:"), &PacketTimes::maxptime}}) {
+            if (!line.startsWith(name))
+                continue;
+            // Whole milliseconds; a fraction ("20.5") counts by its whole part.
+            bool ok = false;
+            const double ms = QStringView(line).mid(name.size()).trimmed().toDouble(&ok);
+            if (ok && ms >= 1 && ms < 10000)
+                into.*field = int(ms);
+        }
+    };
+    for (int i = 0; i < lines.size() && !lines[i].startsWith(QLatin1String("m=")); ++i)
+        read(lines[i], session);
+    for (int i = first + 1; first >= 0 && i < last; ++i)
+        read(lines[i], media);
+    return {media.ptime ? media.ptime : session.ptime, media.maxptime ? media.maxptime : session.maxptime};
+}
+
+int defaultPacketMs(const CodecSpec& codec)
+{
+    const auto known = codecSpec(codec.name);
+    return known ? known->packetMs : 20;
+}
+
+int sendPacketMs(const CodecSpec& codec, const QString& remote)
+{
+    const PacketTimes asked = packetTimes(remote, QStringLiteral("audio"));
+    if (codec.name == QLatin1String("opus")) {
+        // A ptime is the far side's wish, a maxptime its limit: either below 40 is honoured
+        // with the largest frame that fits, never less than 10 ms.
+        int limit = 40;
+        if (asked.ptime > 0)
+            limit = qMin(limit, asked.ptime);
+        if (asked.maxptime > 0)
+            limit = qMin(limit, asked.maxptime);
+        return limit >= 40 ? 40 : limit >= 20 ? 20 : 10;
+    }
+    int ms = asked.ptime > 0 ? asked.ptime : defaultPacketMs(codec);
+    if (asked.maxptime > 0)
+        ms = qMin(ms, asked.maxptime);
+    return qBound(10, ms / 10 * 10, 60);
+}
+
+QString withPacketTime(const QString& text, int ms)
+{
+    QStringList lines = splitLines(text);
+    const auto [first, last] = section(lines, QStringLiteral("audio"));
+    if (first < 0 || !active(lines, first, last))
+        return text;
+    const QString attribute = QStringLiteral("a=ptime:%1").arg(ms);
+    int at = last;
+    for (int i = first + 1; i < last; ++i) {
+        if (lines[i].startsWith(QLatin1String("a=ptime:"))) {
+            lines[i] = attribute;
+            return joinLines(lines);
+        }
+        // After the formats' own attributes, where SDP writers usually put it.
+        if (lines[i].startsWith(QLatin1String("a=rtpmap:")) || lines[i].startsWith(QLatin1String("a=fmtp:"))
+            || lines[i].startsWith(QLatin1String("a=rtcp-fb:")))
+            at = i + 1;
+    }
+    lines.insert(at, attribute);
     return joinLines(lines);
 }
 

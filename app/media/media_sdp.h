@@ -16,6 +16,7 @@ struct CodecSpec {
     int clockRate = 0;
     int channels = 1;
     int payloadType = 0;
+    int packetMs = 20; // the audio each packet carries (and each capture buffer holds)
 };
 
 // One rtpmap'd format of an m-section.
@@ -53,6 +54,27 @@ int telephoneEventType(const QString& sdp, int clockRate);
 // Adds telephone-event to the audio m-section for every clock rate among its codecs
 // that lacks one, with the payload types of `typeByRate` (rate -> payload type).
 QString withTelephoneEvents(const QString& sdp, const QMap<int, int>& typeByRate);
+
+// What the SDP asks of the packets sent to it, from the first m-section of `kind` (the
+// session level when the section says nothing): a=ptime and a=maxptime in ms, 0 when absent.
+struct PacketTimes {
+    int ptime = 0;
+    int maxptime = 0;
+};
+PacketTimes packetTimes(const QString& sdp, const QString& kind);
+// The packet time this stack sends `codec` at when nothing asks otherwise: Opus 40 ms
+// (half the packets of 20 ms; most of a call's CPU is per-packet work), the others their
+// RFC 3551 default of 20 ms. Opus sections we send say a=ptime:40, so the far side sends
+// us 40 ms too.
+int defaultPacketMs(const CodecSpec& codec);
+// The packet time to send `codec` at to the far side whose SDP is `remote`: Opus 40 ms
+// unless its a=ptime or a=maxptime for the audio asks for less, then the largest of 20
+// and 10 that fits (10 is the least sent); G.711 and G.722 20 ms, or the a=ptime asked
+// (10 to 60, in whole 10 ms) within a=maxptime.
+int sendPacketMs(const CodecSpec& codec, const QString& remote);
+// The same SDP with "a=ptime:<ms>" in the first active audio section (replacing one that
+// is there); every other line as it was.
+QString withPacketTime(const QString& sdp, int ms);
 
 // The same SDP with the direction of the first active m-section of `kind` set to `d`.
 QString withDirection(const QString& sdp, const QString& kind, MediaDirection d);

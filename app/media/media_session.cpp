@@ -52,6 +52,18 @@ MediaDirection settled(MediaDirection offered, MediaDirection answered)
     return narrowed(reversed(answered), offered);
 }
 
+// The SDP we send says what we want to receive: Opus in 40 ms packets (half the packets
+// of 20 ms to handle) when it leads the audio section. Other codecs keep the usual 20 ms,
+// which needs no word.
+QString announcePacketTime(const QString& text)
+{
+    const QList<sdp::Format> audio = sdp::formats(text, QStringLiteral("audio"));
+    if (audio.isEmpty() || audio.first().encoding != QLatin1String("OPUS"))
+        return text;
+    const auto opus = sdp::codecSpec(QStringLiteral("opus"));
+    return sdp::withPacketTime(text, opus->packetMs);
+}
+
 } // namespace
 
 MediaSession::MediaSession(MediaSessionOptions options, QObject* parent)
@@ -352,7 +364,8 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
     const bool gathered = co_await waitForGathering(start);
     if (gone(self) || !gathered)
         co_return QString();
-    QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"), direction);
+    QString text = announcePacketTime(
+        sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), QStringLiteral("audio"), direction));
     if (m_pipeline->hasVideoSend())
         text = sdp::withDirection(text, QStringLiteral("video"), direction);
     if (start)
@@ -429,6 +442,8 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         fail(QStringLiteral("the offer has no audio codec in common"));
         co_return QString();
     }
+    // In packets of the length the offer asks for (a re-offer may change it alone).
+    codec->packetMs = sdp::sendPacketMs(*codec, offerText);
     QMap<int, int> dtmf;
     if (const int pt = sdp::telephoneEventType(offerText, codec->clockRate); pt >= 0)
         dtmf.insert(codec->clockRate, pt);
@@ -436,6 +451,10 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
     if (m_pipeline->hasAudioSend()
         && (!m_codec || codec->name != m_codec->name || codec->payloadType != m_codec->payloadType)) {
         if (!m_pipeline->answerWithCodec(*codec))
+            co_return QString();
+        m_codec = codec;
+    } else if (m_pipeline->hasAudioSend() && codec->packetMs != m_codec->packetMs) {
+        if (!m_pipeline->setAudioCodec(*codec))
             co_return QString();
         m_codec = codec;
     }
@@ -504,7 +523,8 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
     if (gone(self) || !gathered)
         co_return QString();
     m_remoteSdp = offerText;
-    QString text = sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), audio, audioDirection);
+    QString text = announcePacketTime(
+        sdp::withDirection(sdp::withDefaultCandidates(currentLocalSdp(), m_localSdp), audio, audioDirection));
     if (m_pipeline->hasVideoSend())
         text = sdp::withDirection(text, video, videoDirection);
     m_localSdp = text;
@@ -519,9 +539,13 @@ void MediaSession::afterNegotiation(bool localIsOffer)
     if (localIsOffer) {
         m_direction = settled(directionOf(m_localSdp, audio), directionOf(m_remoteSdp, audio));
         m_videoDirection = settled(directionOf(m_localSdp, video), directionOf(m_remoteSdp, video));
-        // The answer settles the codec: any of those offered, with its payload type.
-        if (const auto codec = sdp::negotiatedCodec(m_remoteSdp); codec && m_pipeline->setAudioCodec(*codec))
-            m_codec = codec;
+        // The answer settles the codec (any of those offered, with its payload type) and the
+        // packet time it is sent in.
+        if (auto codec = sdp::negotiatedCodec(m_remoteSdp)) {
+            codec->packetMs = sdp::sendPacketMs(*codec, m_remoteSdp);
+            if (m_pipeline->setAudioCodec(*codec))
+                m_codec = codec;
+        }
     } else {
         m_direction = directionOf(m_localSdp, audio);
         m_videoDirection = directionOf(m_localSdp, video);

@@ -137,6 +137,79 @@ private Q_SLOTS:
         const QString rejected = offer(QStringLiteral("m=audio 0 RTP/AVP 0"), QString());
         QCOMPARE(sdp::withSsrc(rejected, QStringLiteral("audio"), 11, QStringLiteral("me")), rejected);
     }
+
+    // The packet time we send at, from what the far side's SDP asks of the audio: Opus 40 ms
+    // unless a=ptime or a=maxptime asks for less (then 20, or 10 when even 20 is too
+    // long); G.711 and G.722 20 ms unless a=ptime asks otherwise, within a=maxptime.
+    void packetTimeFollowsTheFarSide_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<int>("packetMs");
+        QTest::newRow("opus, nothing asked") << "opus" << "" << 40;
+        QTest::newRow("opus, ptime 20") << "opus" << "a=ptime:20\r\n" << 20;
+        QTest::newRow("opus, maxptime 20") << "opus" << "a=maxptime:20\r\n" << 20;
+        QTest::newRow("opus, ptime 30") << "opus" << "a=ptime:30\r\n" << 20;
+        QTest::newRow("opus, ptime 40") << "opus" << "a=ptime:40\r\n" << 40;
+        QTest::newRow("opus, ptime 60, maxptime 120") << "opus" << "a=ptime:60\r\na=maxptime:120\r\n" << 40;
+        QTest::newRow("opus, ptime 40, maxptime 20") << "opus" << "a=ptime:40\r\na=maxptime:20\r\n" << 20;
+        QTest::newRow("opus, maxptime 10") << "opus" << "a=maxptime:10\r\n" << 10;
+        QTest::newRow("opus, ptime 5") << "opus" << "a=ptime:5\r\n" << 10;
+        QTest::newRow("opus, unreadable ptime") << "opus" << "a=ptime:soon\r\n" << 40;
+        QTest::newRow("pcmu, nothing asked") << "pcmu" << "" << 20;
+        QTest::newRow("pcmu, ptime 30") << "pcmu" << "a=ptime:30\r\n" << 30;
+        QTest::newRow("pcma, ptime 40, maxptime 20") << "pcma" << "a=ptime:40\r\na=maxptime:20\r\n" << 20;
+        QTest::newRow("g722, maxptime 10") << "g722" << "a=maxptime:10\r\n" << 10;
+    }
+    void packetTimeFollowsTheFarSide()
+    {
+        QFETCH(QString, codec);
+        QFETCH(QString, attributes);
+        QFETCH(int, packetMs);
+        const QString text = offer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111 0 8 9"),
+                                   QStringLiteral("a=rtpmap:111 opus/48000/2\r\n") + attributes);
+        QCOMPARE(sdp::sendPacketMs(*sdp::codecSpec(codec), text), packetMs);
+    }
+
+    // A ptime in the audio section counts, not one in another section; one at the session
+    // level counts when the section says nothing.
+    void packetTimeIsReadFromTheAudioSection()
+    {
+        const QString text = QStringLiteral("v=0\r\ns=-\r\na=ptime:30\r\nt=0 0\r\n"
+                                            "m=video 9 RTP/AVP 96\r\na=ptime:10\r\na=maxptime:10\r\n"
+                                            "m=audio 9 RTP/AVP 0\r\na=maxptime:60\r\n");
+        QCOMPARE(sdp::packetTimes(text, QStringLiteral("audio")).ptime, 30);
+        QCOMPARE(sdp::packetTimes(text, QStringLiteral("audio")).maxptime, 60);
+        QCOMPARE(sdp::packetTimes(text, QStringLiteral("video")).ptime, 10);
+        QCOMPARE(sdp::packetTimes(offer(QStringLiteral("m=audio 9 RTP/AVP 0"), QString()), QStringLiteral("audio")).ptime, 0);
+    }
+
+    // Our packet time goes into the audio section once (replacing the one there), and every
+    // other line, attributes this stack does not know included, stays as it was and where it was.
+    void packetTimeKeepsEveryOtherLine()
+    {
+        const QString text = QStringLiteral(
+            "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=x-session-thing:1 2 3\r\n"
+            "m=audio 9 UDP/TLS/RTP/SAVPF 111 110\r\nc=IN IP4 0.0.0.0\r\na=mid:0\r\n"
+            "a=rtpmap:111 opus/48000/2\r\na=fmtp:111 minptime=10;useinbandfec=1\r\n"
+            "a=rtcp-fb:111 transport-cc\r\na=rtpmap:110 telephone-event/48000\r\n"
+            "a=x-vendor-flag\r\na=ssrc:5 cname:me\r\na=sendrecv\r\n"
+            "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\n");
+        const QString withPtime = sdp::withPacketTime(text, 40);
+        QStringList expected = text.split(QStringLiteral("\r\n"));
+        expected.insert(expected.indexOf(QStringLiteral("a=rtpmap:110 telephone-event/48000")) + 1,
+                        QStringLiteral("a=ptime:40"));
+        QCOMPARE(withPtime.split(QStringLiteral("\r\n")), expected);
+        QCOMPARE(sdp::packetTimes(withPtime, QStringLiteral("audio")).ptime, 40);
+        QCOMPARE(sdp::packetTimes(withPtime, QStringLiteral("video")).ptime, 0);
+        // Once: a second word replaces the first in place.
+        const QString again = sdp::withPacketTime(withPtime, 20);
+        QCOMPARE(again.count(QLatin1String("a=ptime:")), 1);
+        QCOMPARE(again, QString(withPtime).replace(QLatin1String("a=ptime:40"), QLatin1String("a=ptime:20")));
+        // A rejected audio section is left alone.
+        const QString rejected = offer(QStringLiteral("m=audio 0 RTP/AVP 0"), QStringLiteral("a=x-keep:me\r\n"));
+        QCOMPARE(sdp::withPacketTime(rejected, 40), rejected);
+    }
 };
 
 QUORVEX_TEST_MAIN(TestMediaSdp)

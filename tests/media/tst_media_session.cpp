@@ -102,6 +102,38 @@ QString withOnlyCodec(const QString& sdp, const QString& encoding, int pt, bool 
     return out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+// `sdp` with the audio section's packet time words (a=ptime, a=maxptime) replaced by
+// `words` ("" for none): what another far side would have written.
+QString withPacketWords(const QString& sdp, const QString& words)
+{
+    QStringList out;
+    bool inAudio = false;
+    for (const QString& line : sdp.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("m="))) {
+            inAudio = line.startsWith(QLatin1String("m=audio "));
+            out << line;
+            if (inAudio && !words.isEmpty())
+                out << words.split(QLatin1Char('|'));
+            continue;
+        }
+        if (inAudio && (line.startsWith(QLatin1String("a=ptime:")) || line.startsWith(QLatin1String("a=maxptime:"))))
+            continue;
+        out << line;
+    }
+    return out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// The packet time `listener` receives in, read from the far side's real packets: each
+// decoded buffer is one packet's audio. Waits until `listener` has had a few buffers since
+// now, so the length is that of what is sent now.
+int receivedPacketMs(const AudioProbe& listener, const AudioProbe& speaker)
+{
+    if (!testing::waitForGrowth(listener.toneBuffers, 5, speaker))
+        return -1;
+    // The sink's 16 kHz resampling may give a sample more or less.
+    return int((listener.sinkBufferUs.load() + 500) / 1000);
+}
+
 // GLib's criticals and warnings (a signal emitted on a released element, a promise freed
 // while pending ...) counted while it lives; they would otherwise only reach the log.
 class GlibComplaints {
@@ -317,6 +349,87 @@ private Q_SLOTS:
         // Each hears the other again, in the new codec.
         QVERIFY(gets(a.probe(), b.probe(), Heard::Tone));
         QVERIFY(gets(b.probe(), a.probe(), Heard::Tone));
+    }
+
+    // The packet time on the wire follows what the far side's SDP asks of it: Opus goes in
+    // 40 ms packets unless a=ptime or a=maxptime asks for less, G.711 in 20 ms; our own SDP
+    // asks for 40 ms Opus, which the far side (webrtcbin too) takes and sends. Each packet is
+    // one capture buffer. Measured on the packets that reach each side, both ways, with the
+    // far side's description as the answer and as the offer.
+    void packetTimeOnTheWire_data()
+    {
+        QTest::addColumn<bool>("farOffers");
+        QTest::addColumn<QString>("farCodec");
+        QTest::addColumn<QString>("farWords"); // the far side's a=ptime/a=maxptime lines, '|' between
+        QTest::addColumn<int>("weSendMs");
+        QTest::addColumn<int>("farSendsMs");
+        for (bool farOffers : {false, true}) {
+            const char* role = farOffers ? "far offer" : "far answer";
+            // What the far side sends us: our offer asks 40 ms of the codec it leads with
+            // (Opus), so even a G.711 answerer takes 40; our G.711 answer asks nothing.
+            const int fromG711Far = farOffers ? 20 : 40;
+            QTest::addRow("%s: no ptime", role) << farOffers << "auto" << "" << 40 << 40;
+            QTest::addRow("%s: ptime 20", role) << farOffers << "auto" << "a=ptime:20" << 20 << 40;
+            QTest::addRow("%s: maxptime 20", role) << farOffers << "auto" << "a=maxptime:20" << 20 << 40;
+            QTest::addRow("%s: ptime 40", role) << farOffers << "auto" << "a=ptime:40" << 40 << 40;
+            QTest::addRow("%s: G.711", role) << farOffers << "pcmu" << "" << 20 << fromG711Far;
+        }
+    }
+    void packetTimeOnTheWire()
+    {
+        QFETCH(bool, farOffers);
+        QFETCH(QString, farCodec);
+        QFETCH(QString, farWords);
+        QFETCH(int, weSendMs);
+        QFETCH(int, farSendsMs);
+        Peer we = makePeer(kToneA, kToneB, quiet());
+        Peer far = makePeer(kToneB, kToneA, quiet(farCodec));
+        if (farOffers) {
+            const QString offer = withPacketWords(QCoro::waitFor(far.session->createOffer()), farWords);
+            const QString answer = QCoro::waitFor(we.session->createAnswer(offer));
+            QVERIFY2(!answer.isEmpty(), qPrintable(we.session->lastError()));
+            QCOMPARE(answer.contains(QLatin1String("a=ptime:40")), farCodec == QLatin1String("auto"));
+            QVERIFY(QCoro::waitFor(far.session->setRemoteAnswer(answer)));
+        } else {
+            const QString offer = QCoro::waitFor(we.session->createOffer());
+            QVERIFY(offer.contains(QLatin1String("a=ptime:40")));
+            const QString answer = QCoro::waitFor(far.session->createAnswer(offer));
+            QVERIFY2(!answer.isEmpty(), qPrintable(far.session->lastError()));
+            QVERIFY(QCoro::waitFor(we.session->setRemoteAnswer(withPacketWords(answer, farWords))));
+        }
+        QCOMPARE(we.session->codec(), farCodec == QLatin1String("auto") ? QStringLiteral("OPUS") : QStringLiteral("PCMU"));
+        QCOMPARE(receivedPacketMs(far.probe(), we.probe()), weSendMs);
+        QCOMPARE(receivedPacketMs(we.probe(), far.probe()), farSendsMs);
+        QCOMPARE(int(we.probe().sourceBufferUs.load() / 1000), weSendMs);
+        QCOMPARE(int(far.probe().sourceBufferUs.load() / 1000), farSendsMs);
+    }
+
+    // A re-offer that asks for shorter packets mid-call switches our packets (and the
+    // capture) to them, and one that no longer asks switches back; the audio goes on both
+    // ways throughout, and the far side keeps what our answers ask of it.
+    void reofferChangesThePacketTime()
+    {
+        using testing::Heard;
+        using testing::gets;
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        QVERIFY(talking(a, b));
+        QCOMPARE(receivedPacketMs(a.probe(), b.probe()), 40);
+        QCOMPARE(receivedPacketMs(b.probe(), a.probe()), 40);
+
+        for (const auto& [words, ms] : {std::pair{QStringLiteral("a=maxptime:20"), 20}, std::pair{QString(), 40}}) {
+            const QString reoffer = withPacketWords(QCoro::waitFor(b.session->createOffer()), words);
+            const QString answer = QCoro::waitFor(a.session->createAnswer(reoffer));
+            QVERIFY2(!answer.isEmpty(), qPrintable(a.session->lastError()));
+            QVERIFY(answer.contains(QLatin1String("a=ptime:40")));
+            QVERIFY(QCoro::waitFor(b.session->setRemoteAnswer(answer)));
+            QVERIFY(testing::waitInMediaTime(a.probe(), 500, [&] { return a.probe().sourceBufferUs.load() == ms * 1000; }));
+            QVERIFY(gets(b.probe(), a.probe(), Heard::Tone));
+            QCOMPARE(receivedPacketMs(b.probe(), a.probe()), ms);
+            QVERIFY(gets(a.probe(), b.probe(), Heard::Tone));
+            QCOMPARE(receivedPacketMs(a.probe(), b.probe()), 40);
+        }
+        QCOMPARE(a.session->codec(), QStringLiteral("OPUS"));
     }
 
     // A re-offer that sets the audio port to 0 takes the audio away (RFC 3264 section 8.2):

@@ -69,11 +69,10 @@ private Q_SLOTS:
         const qint64 heard = first->probe().toneBuffers;
         QCOMPARE(testing::tonesHeard(first->probe(), first->probe(), 60), 0);
         first->engine->setMuted(false);
-        const qint64 spokenAt = first->probe().sourceBuffers;
+        const qint64 spokenAtUs = first->probe().sourceUs;
         QVERIFY(testing::waitForGrowth(first->probe().toneBuffers, 1, first->probe()));
-        const qint64 buffersUntilHeard = first->probe().sourceBuffers - spokenAt;
-        QVERIFY2(buffersUntilHeard * media::TestMediaFactory::kBufferMs >= kDelay.count(),
-                 qPrintable(QString::number(buffersUntilHeard)));
+        const qint64 msUntilHeard = (first->probe().sourceUs - spokenAtUs) / 1000;
+        QVERIFY2(msUntilHeard >= kDelay.count(), qPrintable(QString::number(msUntilHeard)));
         QVERIFY(first->probe().toneBuffers > heard);
 
         // One call at a time: a second caller hears busy.
