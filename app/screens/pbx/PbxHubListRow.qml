@@ -74,17 +74,20 @@ Item {
                 checked: line.holiday
                 focusRing: holidaySwitch.visualFocus
             }
-            // Made at the first hover, as the row's buttons make theirs.
+            // Made at the first hover, as the row's buttons make theirs, and from its file as
+            // they do (Qt 6.4's Loader cannot create an inline component here).
             Loader {
                 id: holidayTip
                 active: false
-                sourceComponent: ThemedToolTip {
-                    parent: holidaySwitch
-                    visible: holidaySwitch.hovered
-                    text: "Holiday mode"
-                }
             }
-            onHoveredChanged: if (holidaySwitch.hovered) holidayTip.active = true
+            Binding { target: holidayTip.item; property: "visible"; value: holidaySwitch.hovered }
+            onHoveredChanged: {
+                if (!holidaySwitch.hovered || holidayTip.active)
+                    return;
+                holidayTip.setSource(Qt.resolvedUrl("../../widgets/ThemedToolTip.qml"),
+                                     { parent: holidaySwitch, text: "Holiday mode", objectName: holidaySwitch.objectName + "Tip" });
+                holidayTip.active = true;
+            }
         }
         IconAction {
             objectName: "deleteButton_" + line.key
