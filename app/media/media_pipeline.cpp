@@ -529,6 +529,11 @@ void MediaPipeline::close()
     m_closed = true;
     m_jitterTimer.stop();
     m_busNotifier.reset();
+    // Their awaiters resume with no reply (and check their session); webrtcbin's answer,
+    // should it still come, is dropped.
+    for (const PromisePtr& promise : m_promises)
+        gst_promise_interrupt(promise.get());
+    m_promises.clear();
     if (m_pipeline) {
         dumpGraph(QStringLiteral("media-session-close"));
         gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
@@ -540,6 +545,17 @@ void MediaPipeline::close()
     m_webrtc.reset();
     m_bus.reset();
     m_pipeline.reset();
+}
+
+void MediaPipeline::holdPromise(GstPromise* promise)
+{
+    if (!m_closed)
+        m_promises.emplace_back(gst_promise_ref(promise));
+}
+
+void MediaPipeline::releasePromise(GstPromise* promise)
+{
+    std::erase_if(m_promises, [promise](const PromisePtr& held) { return held.get() == promise; });
 }
 
 bool MediaPipeline::attachToWebrtc(GstElement* bin, const QString& what, GstRef<GstWebRTCRTPTransceiver>& transceiver)

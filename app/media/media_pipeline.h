@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -116,6 +117,13 @@ public:
     // With QUORVEX_MEDIA_DOT_DIR set, writes the graph as <name>.dot.
     void dumpGraph(const QString& name) const;
 
+    // The promises of the actions awaited on webrtcbin (PromiseAwaiter), held from the
+    // action until its answer reaches the UI thread. close() interrupts those still
+    // unanswered before webrtcbin stops: it drops the tasks still queued then, and a
+    // promise freed unanswered is a GLib warning.
+    void holdPromise(GstPromise* promise);
+    void releasePromise(GstPromise* promise);
+
 Q_SIGNALS:
     void iceGatheringCompleted();
     // A host candidate was gathered (STUN/TURN servers may still add theirs).
@@ -196,6 +204,7 @@ private:
     QTimer m_jitterTimer;
     bool m_hasHostCandidate = false;
     QHash<QString, guint64> m_lateSeen; // late packets per jitter buffer at the last check
+    std::vector<PromisePtr> m_promises; // one reference each
     bool m_closed = false;
 };
 

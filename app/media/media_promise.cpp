@@ -1,5 +1,6 @@
 #include "media/media_promise.h"
 
+#include "media/media_pipeline.h"
 #include "media/media_runtime.h"
 
 namespace quorvex::media {
@@ -26,10 +27,11 @@ DescriptionPtr PromiseReply::description(const char* field) const
     return DescriptionPtr(description);
 }
 
-PromiseAwaiter::PromiseAwaiter(QObject* guard, GstElement* webrtc, const char* signal, gpointer arg)
-    : m_webrtc(webrtc), m_signal(signal), m_arg(arg), m_state(std::make_shared<State>())
+PromiseAwaiter::PromiseAwaiter(QObject* guard, MediaPipeline* pipeline, const char* signal, gpointer arg)
+    : m_pipeline(pipeline), m_webrtc(pipeline->webrtc()), m_signal(signal), m_arg(arg), m_state(std::make_shared<State>())
 {
     m_state->guard = guard;
+    m_state->pipeline = pipeline;
 }
 
 void PromiseAwaiter::await_suspend(std::coroutine_handle<> handle)
@@ -44,6 +46,8 @@ void PromiseAwaiter::await_suspend(std::coroutine_handle<> handle)
             resumeLater(*held);
         delete held;
     });
+    m_state->promise = promise;
+    m_pipeline->holdPromise(promise);
     g_signal_emit_by_name(m_webrtc, m_signal, m_arg, promise);
     gst_promise_unref(promise);
 }
@@ -66,6 +70,10 @@ void PromiseAwaiter::changed(GstPromise* promise, gpointer data)
 void PromiseAwaiter::resumeLater(const std::shared_ptr<State>& state)
 {
     toUiThread([state] {
+        // The pipeline still holds the promise (it lives at least as long): let it go.
+        // Once the pipeline has closed it holds none.
+        if (state->pipeline)
+            state->pipeline->releasePromise(state->promise);
         // With the guard gone the reply is dropped; the coroutine sees its guard gone and
         // returns.
         if (!state->guard)

@@ -23,14 +23,17 @@ struct PromiseReply {
     DescriptionPtr description(const char* field) const;
 };
 
+class MediaPipeline;
+
 // Awaits one webrtcbin action signal that answers through a GstPromise
 // ("create-offer", "set-remote-description", "get-stats" ...). webrtcbin answers on its
 // own thread; the coroutine resumes on the UI thread, exactly once: with the reply
-// dropped when `guard` is gone or webrtcbin dropped the promise, so the caller checks
-// its guard after every await. Nothing waits on the promise itself.
+// dropped when `guard` is gone, the pipeline was closed first (it interrupts the
+// promise) or webrtcbin dropped the promise, so the caller checks its guard after every
+// await. Nothing waits on the promise itself.
 class PromiseAwaiter {
 public:
-    PromiseAwaiter(QObject* guard, GstElement* webrtc, const char* signal, gpointer arg = nullptr);
+    PromiseAwaiter(QObject* guard, MediaPipeline* pipeline, const char* signal, gpointer arg = nullptr);
 
     // Without a webrtcbin (the session closed) nothing is asked: the reply is empty at once.
     bool await_ready() const noexcept { return m_webrtc == nullptr; }
@@ -40,6 +43,8 @@ public:
 private:
     struct State {
         QPointer<QObject> guard;
+        QPointer<MediaPipeline> pipeline; // holds the promise until the answer is here
+        GstPromise* promise = nullptr;    // only to name it to the pipeline
         std::coroutine_handle<> handle;
         PromiseReply reply;
         std::atomic<bool> scheduled{false};
@@ -47,6 +52,7 @@ private:
     static void changed(GstPromise* promise, gpointer data);
     static void resumeLater(const std::shared_ptr<State>& state);
 
+    MediaPipeline* m_pipeline;
     GstElement* m_webrtc;
     const char* m_signal;
     gpointer m_arg;

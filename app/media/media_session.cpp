@@ -328,7 +328,7 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
             co_return QString();
     }
 
-    PromiseAwaiter offerCall(this, m_pipeline->webrtc(), "create-offer");
+    PromiseAwaiter offerCall(this, m_pipeline.get(), "create-offer");
     const PromiseReply offered = co_await offerCall;
     if (gone(self))
         co_return QString();
@@ -349,7 +349,7 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
         fail(QStringLiteral("creating the offer failed"));
         co_return QString();
     }
-    PromiseAwaiter setLocal(this, m_pipeline->webrtc(), "set-local-description", local.get());
+    PromiseAwaiter setLocal(this, m_pipeline.get(), "set-local-description", local.get());
     const PromiseReply applied = co_await setLocal;
     if (gone(self))
         co_return QString();
@@ -389,7 +389,7 @@ QCoro::Task<bool> MediaSession::setRemoteAnswer(QString answer)
         fail(QStringLiteral("the answer rejects the audio"));
         co_return false;
     }
-    PromiseAwaiter setRemote(this, m_pipeline->webrtc(), "set-remote-description", desc.get());
+    PromiseAwaiter setRemote(this, m_pipeline.get(), "set-remote-description", desc.get());
     const PromiseReply applied = co_await setRemote;
     if (gone(self))
         co_return false;
@@ -480,7 +480,7 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         offer = parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, forWebrtcbin(offerText));
     }
 
-    PromiseAwaiter setRemote(this, m_pipeline->webrtc(), "set-remote-description", offer.get());
+    PromiseAwaiter setRemote(this, m_pipeline.get(), "set-remote-description", offer.get());
     const PromiseReply remoteApplied = co_await setRemote;
     if (gone(self))
         co_return QString();
@@ -489,7 +489,7 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         co_return QString();
     }
 
-    PromiseAwaiter answerCall(this, m_pipeline->webrtc(), "create-answer");
+    PromiseAwaiter answerCall(this, m_pipeline.get(), "create-answer");
     const PromiseReply answered = co_await answerCall;
     if (gone(self))
         co_return QString();
@@ -511,7 +511,7 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         fail(QStringLiteral("creating the answer failed"));
         co_return QString();
     }
-    PromiseAwaiter setLocal(this, m_pipeline->webrtc(), "set-local-description", local.get());
+    PromiseAwaiter setLocal(this, m_pipeline.get(), "set-local-description", local.get());
     const PromiseReply localApplied = co_await setLocal;
     if (gone(self))
         co_return QString();
@@ -691,7 +691,7 @@ QCoro::Task<MediaStats> MediaSession::getStats()
         MediaStats none;
         co_return none;
     }
-    PromiseAwaiter statsCall(this, m_pipeline->webrtc(), "get-stats");
+    PromiseAwaiter statsCall(this, m_pipeline.get(), "get-stats");
     const PromiseReply reply = co_await statsCall;
     if (gone(self)) {
         MediaStats none;

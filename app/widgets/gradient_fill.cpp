@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 namespace quorvex {
@@ -41,6 +42,14 @@ uchar byte(float v) { return uchar(std::lround(std::clamp(v, 0.0f, 1.0f) * 255))
 void colourPoint(QSGGeometry::ColoredPoint2D& point, QPointF at, const Premultiplied& c)
 {
     point.set(float(at.x()), float(at.y()), byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+
+// Sizes the geometry for `vertices` and the strip of `triangles`, and writes the strip.
+void allocateStrip(QSGGeometry* geometry, int vertices, const std::vector<quint16>& triangles)
+{
+    const std::vector<quint16> strip = GradientFill::triangleStrip(triangles);
+    geometry->allocate(vertices, int(strip.size()));
+    std::copy(strip.begin(), strip.end(), geometry->indexDataAsUShort());
 }
 
 // The software renderer's fill: an image node and the texture it shows.
@@ -88,6 +97,22 @@ void GradientFill::setMiddleAt(qreal at)
     update();
 }
 
+// Rectangles and line icons draw strips: drawn as a strip too, the fill shares their
+// pipeline, where a list of triangles would cost the renderer one of its own. Each triangle
+// after the first is joined by repeating the last index and its own first; the triangles
+// between draw nothing.
+std::vector<quint16> GradientFill::triangleStrip(const std::vector<quint16>& triangles)
+{
+    std::vector<quint16> strip;
+    strip.reserve(triangles.size() / 3 * 5);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        if (!strip.empty())
+            strip.insert(strip.end(), {strip.back(), triangles[t]});
+        strip.insert(strip.end(), {triangles[t], triangles[t + 1], triangles[t + 2]});
+    }
+    return strip;
+}
+
 int GradientFill::segmentsFor(qreal radius)
 {
     // The chord's sagitta r(1 - cos(pi/n)) ~ r pi^2 / (2 n^2) kept under a third of a pixel.
@@ -111,6 +136,20 @@ void GradientFill::_radialGeometry(QSGGeometry* geometry, qreal radius, int n)
     const QPointF centre(width() / 2, height() / 2);
     const qreal ringAt[2] = {hasMiddle ? m_middleAt : 1.0, 1.0};
     const Premultiplied ringColour[2] = {premultiply(hasMiddle ? m_middle : m_end), premultiply(m_end)};
+    std::vector<quint16> triangles;
+    triangles.reserve(3 * n + (rings - 1) * 6 * n);
+    for (int i = 0; i < n; ++i)
+        triangles.insert(triangles.end(), {0, quint16(1 + i), quint16(1 + (i + 1) % n)});
+    for (int r = 1; r < rings; ++r) {
+        const int inner = 1 + (r - 1) * n;
+        const int outer = 1 + r * n;
+        for (int i = 0; i < n; ++i) {
+            const int j = (i + 1) % n;
+            for (int k : {inner + i, outer + i, outer + j, inner + i, outer + j, inner + j})
+                triangles.push_back(quint16(k));
+        }
+    }
+    allocateStrip(geometry, 1 + rings * n, triangles);
     QSGGeometry::ColoredPoint2D* v = geometry->vertexDataAsColoredPoint2D();
     colourPoint(v[0], centre, premultiply(m_start));
     for (int r = 0; r < rings; ++r) {
@@ -118,21 +157,6 @@ void GradientFill::_radialGeometry(QSGGeometry* geometry, qreal radius, int n)
             const qreal angle = 2 * std::numbers::pi * i / n;
             const QPointF at = centre + radius * ringAt[r] * QPointF(std::cos(angle), std::sin(angle));
             colourPoint(v[1 + r * n + i], at, ringColour[r]);
-        }
-    }
-    quint16* index = geometry->indexDataAsUShort();
-    for (int i = 0; i < n; ++i) {
-        *index++ = 0;
-        *index++ = quint16(1 + i);
-        *index++ = quint16(1 + (i + 1) % n);
-    }
-    for (int r = 1; r < rings; ++r) {
-        const int inner = 1 + (r - 1) * n;
-        const int outer = 1 + r * n;
-        for (int i = 0; i < n; ++i) {
-            const int j = (i + 1) % n;
-            for (int k : {inner + i, outer + i, outer + j, inner + i, outer + j, inner + j})
-                *index++ = quint16(k);
         }
     }
 }
@@ -183,7 +207,9 @@ void GradientFill::_linearGeometry(QSGGeometry* geometry)
     int triangles = 0;
     for (const auto& part : parts)
         triangles += std::max<int>(0, int(part.size()) - 2);
-    geometry->allocate(3 * triangles);
+    std::vector<quint16> order(3 * triangles);
+    std::iota(order.begin(), order.end(), quint16(0));
+    allocateStrip(geometry, 3 * triangles, order);
     QSGGeometry::ColoredPoint2D* v = geometry->vertexDataAsColoredPoint2D();
     for (const auto& part : parts) {
         for (size_t i = 1; i + 1 < part.size(); ++i) {
@@ -213,14 +239,14 @@ QSGNode* GradientFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     if (m_radial) {
         const int n = segmentsFor(radius);
         const int rings = _hasMiddle() ? 2 : 1;
-        geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 1 + rings * n,
-                                   3 * n + (rings - 1) * 6 * n, QSGGeometry::UnsignedShortType);
+        geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 1 + rings * n, 0,
+                                   QSGGeometry::UnsignedShortType);
         _radialGeometry(geometry, radius, n);
     } else {
-        geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);
+        geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedShortType);
         _linearGeometry(geometry);
     }
-    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangleStrip);
     node->setGeometry(geometry);
     node->setFlag(QSGNode::OwnsGeometry);
     node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);

@@ -14,6 +14,8 @@
 #include <QSGGeometry>
 #include <QtQmlIntegration>
 
+#include <vector>
+
 namespace quorvex {
 
 class GradientFill : public QQuickItem {
@@ -42,6 +44,8 @@ public:
     // Segments around the rim of a radial fill: the polygon stays within a third of a pixel
     // of the circle.
     static int segmentsFor(qreal radius);
+    // A list of triangles (index triples) as one triangle strip drawing the same triangles.
+    static std::vector<quint16> triangleStrip(const std::vector<quint16>& triangles);
 
 Q_SIGNALS:
     void changed();

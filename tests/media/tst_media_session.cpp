@@ -16,6 +16,9 @@
 #include <QUdpSocket>
 #include <QVideoSink>
 
+#include <atomic>
+#include <functional>
+
 using namespace quorvex;
 using namespace quorvex::media;
 using namespace std::chrono_literals;
@@ -126,12 +129,17 @@ QString withPacketWords(const QString& sdp, const QString& words)
 // The packet time `listener` receives in, read from the far side's real packets: each
 // decoded buffer is one packet's audio. Waits until `listener` has had a few buffers since
 // now, so the length is that of what is sent now.
-int receivedPacketMs(const AudioProbe& listener, const AudioProbe& speaker)
+// The length of the packets `listener` hears, read from the buffers its sink is handed: once
+// one of `expected` length has come, else the last one. Under load the jitter buffer now and
+// then hands on a concealed or clipped one of another length.
+int receivedPacketMs(const AudioProbe& listener, const AudioProbe& speaker, int expected)
 {
+    // The sink's 16 kHz resampling may give a sample more or less.
+    const auto heard = [&] { return int((listener.sinkBufferUs.load() + 500) / 1000); };
     if (!testing::waitForGrowth(listener.toneBuffers, 5, speaker))
         return -1;
-    // The sink's 16 kHz resampling may give a sample more or less.
-    return int((listener.sinkBufferUs.load() + 500) / 1000);
+    testing::waitInMediaTime(speaker, 500, [&] { return heard() == expected; });
+    return heard();
 }
 
 // GLib's criticals and warnings (a signal emitted on a released element, a promise freed
@@ -154,6 +162,90 @@ private:
     }
     GLogFunc m_previous = nullptr;
     int m_count = 0;
+};
+
+// Counts the work GStreamer's threads hand to the UI thread (calls posted to the
+// application object) as it is delivered, and runs `then` just before the n-th: every
+// resume of an awaited webrtcbin answer is one of them.
+class HandOffs : public QObject {
+public:
+    HandOffs() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HandOffs() override { QCoreApplication::instance()->removeEventFilter(this); }
+    void at(int n, std::function<void()> then)
+    {
+        m_seen = 0;
+        m_at = n;
+        m_then = std::move(then);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall && ++m_seen == m_at && m_then)
+            std::exchange(m_then, nullptr)();
+        return false;
+    }
+
+private:
+    int m_seen = 0;
+    int m_at = 0;
+    std::function<void()> m_then;
+};
+
+// Holds webrtcbin's own thread inside its "on-negotiation-needed" signal, once armed,
+// until the element has begun to stop (it then refuses new work at once): what was
+// asked of it meanwhile is still queued when it stops, and it drops that unanswered.
+class WebrtcbinHold {
+public:
+    WebrtcbinHold()
+    {
+        const GType type = g_type_from_name("GstWebRTCBin");
+        m_signal = type ? g_signal_lookup("on-negotiation-needed", type) : 0;
+        if (m_signal)
+            m_hook = g_signal_add_emission_hook(m_signal, 0, &WebrtcbinHold::hold, this, nullptr);
+    }
+    ~WebrtcbinHold()
+    {
+        if (m_hook)
+            g_signal_remove_emission_hook(m_signal, m_hook);
+    }
+    bool isValid() const { return m_hook != 0; }
+    void arm() { m_armed = true; }
+    bool holding() const { return m_holding; }
+    bool held() const { return m_held; }
+
+private:
+    static gboolean hold(GSignalInvocationHint*, guint, const GValue* params, gpointer data)
+    {
+        auto* me = static_cast<WebrtcbinHold*>(data);
+        if (!me->m_armed.exchange(false))
+            return TRUE;
+        auto* webrtc = static_cast<GstElement*>(g_value_get_object(&params[0]));
+        me->m_holding = true;
+        // A statistics request is answered at once, with an error, once webrtcbin is
+        // closed; until then it is queued behind us (and interrupted, so that dropping
+        // it later is quiet).
+        for (bool closed = false; !closed;) {
+            std::atomic<bool> answered{false};
+            GstPromise* probe = gst_promise_new_with_change_func(
+                [](GstPromise*, gpointer flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &answered, nullptr);
+            g_signal_emit_by_name(webrtc, "get-stats", nullptr, probe);
+            closed = answered.load();
+            if (!closed)
+                gst_promise_interrupt(probe);
+            gst_promise_unref(probe);
+            if (!closed)
+                g_usleep(1000);
+        }
+        me->m_holding = false;
+        me->m_held = true;
+        return TRUE;
+    }
+    guint m_signal = 0;
+    gulong m_hook = 0;
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_held{false};
 };
 
 } // namespace
@@ -398,8 +490,8 @@ private Q_SLOTS:
             QVERIFY(QCoro::waitFor(we.session->setRemoteAnswer(withPacketWords(answer, farWords))));
         }
         QCOMPARE(we.session->codec(), farCodec == QLatin1String("auto") ? QStringLiteral("OPUS") : QStringLiteral("PCMU"));
-        QCOMPARE(receivedPacketMs(far.probe(), we.probe()), weSendMs);
-        QCOMPARE(receivedPacketMs(we.probe(), far.probe()), farSendsMs);
+        QCOMPARE(receivedPacketMs(far.probe(), we.probe(), weSendMs), weSendMs);
+        QCOMPARE(receivedPacketMs(we.probe(), far.probe(), farSendsMs), farSendsMs);
         QCOMPARE(int(we.probe().sourceBufferUs.load() / 1000), weSendMs);
         QCOMPARE(int(far.probe().sourceBufferUs.load() / 1000), farSendsMs);
     }
@@ -414,8 +506,8 @@ private Q_SLOTS:
         Peer a = makePeer(kToneA, kToneB, quiet());
         Peer b = makePeer(kToneB, kToneA, quiet());
         QVERIFY(talking(a, b));
-        QCOMPARE(receivedPacketMs(a.probe(), b.probe()), 40);
-        QCOMPARE(receivedPacketMs(b.probe(), a.probe()), 40);
+        QCOMPARE(receivedPacketMs(a.probe(), b.probe(), 40), 40);
+        QCOMPARE(receivedPacketMs(b.probe(), a.probe(), 40), 40);
 
         for (const auto& [words, ms] : {std::pair{QStringLiteral("a=maxptime:20"), 20}, std::pair{QString(), 40}}) {
             const QString reoffer = withPacketWords(QCoro::waitFor(b.session->createOffer()), words);
@@ -425,9 +517,9 @@ private Q_SLOTS:
             QVERIFY(QCoro::waitFor(b.session->setRemoteAnswer(answer)));
             QVERIFY(testing::waitInMediaTime(a.probe(), 500, [&] { return a.probe().sourceBufferUs.load() == ms * 1000; }));
             QVERIFY(gets(b.probe(), a.probe(), Heard::Tone));
-            QCOMPARE(receivedPacketMs(b.probe(), a.probe()), ms);
+            QCOMPARE(receivedPacketMs(b.probe(), a.probe(), ms), ms);
             QVERIFY(gets(a.probe(), b.probe(), Heard::Tone));
-            QCOMPARE(receivedPacketMs(a.probe(), b.probe()), 40);
+            QCOMPARE(receivedPacketMs(a.probe(), b.probe(), 40), 40);
         }
         QCOMPARE(a.session->codec(), QStringLiteral("OPUS"));
     }
@@ -819,23 +911,59 @@ private Q_SLOTS:
 
     // The call goes away (its connection dropped) while the answer is being made: each
     // step after the close ends quietly, none reaches the released webrtcbin. Closed at
-    // every point the answer waits at, in turn.
+    // every point the answer waits at, in turn: just before the first, second ... piece
+    // of work webrtcbin's threads hand back, until the answer is made before the close.
+    // (Counted in hand-offs, not in turns of the event loop: on a loaded machine the
+    // whole answer could come within a few turns, and it was then never closed.)
     void closeDuringAnswerEndsQuietly()
     {
         Peer a = makePeer(kToneA, kToneB, quiet());
         const QString offer = QCoro::waitFor(a.session->createOffer());
         QVERIFY(!offer.isEmpty());
         GlibComplaints complaints;
-        for (int turns = 0; turns < 12; ++turns) {
+        HandOffs handOffs;
+        int turns = 0;
+        for (bool answeredFirst = false; !answeredFirst; ++turns) {
+            QVERIFY2(turns < 200, "the answer never completed");
             Peer b = makePeer(kToneB, kToneA, quiet());
             QCoro::Task<QString> answering = b.session->createAnswer(offer);
-            for (int i = 0; i < turns; ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            b.session->close();
+            if (turns == 0)
+                b.session->close();
+            handOffs.at(turns, [&answering, &b] {
+                if (!answering.isReady())
+                    b.session->close();
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(answering.isReady(), 60000);
+            handOffs.at(0, nullptr);
+            answeredFirst = b.session->state() != MediaSession::State::Closed;
             const QString answer = QCoro::waitFor(std::move(answering));
-            QVERIFY2(answer.isEmpty(), qPrintable(QString::number(turns)));
+            QVERIFY2(answer.isEmpty() != answeredFirst, qPrintable(QString::number(turns)));
+            b.session->close();
             QCOMPARE(b.session->state(), MediaSession::State::Closed);
         }
+        // Three webrtcbin answers and the gathering at the least.
+        QVERIFY2(turns > 4, qPrintable(QString::number(turns)));
+        QVERIFY2(complaints.count() == 0, qPrintable(complaints.messages.join(QLatin1Char('\n'))));
+    }
+
+    // Closed while webrtcbin's own thread is still busy with earlier work: the answer's
+    // request is still queued when webrtcbin stops, and it drops it unanswered. The
+    // session lets go of it quietly (a promise freed unanswered is a GLib warning).
+    void closeWhileWebrtcbinIsBusyEndsQuietly()
+    {
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        QVERIFY(!offer.isEmpty());
+        WebrtcbinHold hold;
+        QVERIFY(hold.isValid());
+        GlibComplaints complaints;
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        hold.arm();
+        QCoro::Task<QString> answering = b.session->createAnswer(offer);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 60000);
+        b.session->close();
+        QVERIFY(hold.held());
+        QVERIFY(QCoro::waitFor(std::move(answering)).isEmpty());
         QVERIFY2(complaints.count() == 0, qPrintable(complaints.messages.join(QLatin1Char('\n'))));
     }
 

@@ -8,6 +8,7 @@
 #include "support/qml_harness.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
+#include "widgets/gradient_fill.h"
 #include "widgets/ui_kit.h"
 
 #include <QClipboard>
@@ -17,6 +18,11 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <vector>
 
 using namespace quorvex;
 using namespace std::chrono_literals;
@@ -387,6 +393,38 @@ private Q_SLOTS:
         QVERIFY(near(at(220 - 10, 290 + 40), QColor(0, 255, 0)));
         QVERIFY(near(at(22, 242), QColor(255, 0, 0)));
         QVERIFY(near(at(418, 338), QColor(0, 0, 255)));
+    }
+
+    // The fill's triangles go to the renderer as one strip: the strip draws exactly the
+    // triangles it was given, the joins between them drawing nothing.
+    void gradientStripDrawsTheTriangles_data()
+    {
+        QTest::addColumn<std::vector<quint16>>("triangles");
+        QTest::newRow("one") << std::vector<quint16>{0, 1, 2};
+        QTest::newRow("a fan") << std::vector<quint16>{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1};
+        QTest::newRow("a ring") << std::vector<quint16>{1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3};
+        QTest::newRow("apart") << std::vector<quint16>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("none") << std::vector<quint16>{};
+    }
+    void gradientStripDrawsTheTriangles()
+    {
+        QFETCH(std::vector<quint16>, triangles);
+        using Triangle = std::array<quint16, 3>;
+        const auto sorted = [](Triangle t) {
+            std::sort(t.begin(), t.end());
+            return t;
+        };
+        std::multiset<Triangle> wanted;
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+            wanted.insert(sorted({triangles[i], triangles[i + 1], triangles[i + 2]}));
+        const std::vector<quint16> strip = GradientFill::triangleStrip(triangles);
+        std::multiset<Triangle> drawn;
+        for (size_t i = 0; i + 2 < strip.size(); ++i) {
+            const Triangle t = sorted({strip[i], strip[i + 1], strip[i + 2]});
+            if (t[0] != t[1] && t[1] != t[2])
+                drawn.insert(t);
+        }
+        QVERIFY(drawn == wanted);
     }
 
     void faceWeights_data()

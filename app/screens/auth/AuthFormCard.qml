@@ -18,6 +18,9 @@ FocusScope {
     readonly property bool busy: form.busy
     readonly property bool pending2fa: !company && controller.pending2fa
     property alias emailText: email.text
+    // What the company fields hold, once they are made.
+    readonly property string companyNameText: companyFields.item ? (companyFields.item as AuthCompanyFields).companyNameText : ""
+    readonly property string fullNameText: companyFields.item ? (companyFields.item as AuthCompanyFields).fullNameText : ""
 
     implicitHeight: column.implicitHeight
 
@@ -29,6 +32,12 @@ FocusScope {
         else
             email.input.forceActiveFocus();
     }
+    function makeCompanyFields() {
+        if (company && !companyFields.item)
+            companyFields.setSource("AuthCompanyFields.qml", { form: card.form });
+    }
+    onCompanyChanged: makeCompanyFields()
+    Component.onCompleted: makeCompanyFields()
     // The code field takes the keyboard when the two-step prompt appears.
     onPending2faChanged: {
         if (pending2fa)
@@ -39,7 +48,7 @@ FocusScope {
         if (form.busy)
             return;
         card.forceActiveFocus();
-        form.submit(email.text, password.text, code.text, companyName.text, fullName.text);
+        form.submit(email.text, password.text, code.text, card.companyNameText, card.fullNameText);
     }
 
     Connections {
@@ -97,104 +106,17 @@ FocusScope {
         }
         Item { visible: errorBanner.visible; width: 1; height: 14 }
 
-        // Company mode's own fields.
-        Column {
+        // Company mode's own fields, made the first time it is chosen and kept after, so
+        // the sign-in screen needs neither the package cards nor the country list. (A Loader
+        // loads the file: Qt 6.4's cannot make a bound inline component.)
+        Loader {
+            id: companyFields
             visible: card.company
             width: parent.width
-            spacing: 14
-            LabeledTextField {
-                id: companyName
-                objectName: "companyNameField"
-                errorText: card.form.companyNameError
-                width: parent.width
-                label: "Company name"
-                leadingIcon: "business"
-                autofillHint: "organizationName"
-                input.inputMethodHints: Qt.ImhNoPredictiveText
-                onAccepted: fullName.input.forceActiveFocus()
-            }
-            LabeledTextField {
-                id: fullName
-                objectName: "fullNameField"
-                width: parent.width
-                label: "Your full name"
-                leadingIcon: "person"
-                autofillHint: "name"
-                onAccepted: email.input.forceActiveFocus()
-            }
-            Text {
-                text: "Package"
-                textFormat: Text.PlainText
-                color: card.palette.textSecondary
-                font.weight: UiKit.faceWeight(Font.Bold)
-                font.pixelSize: 14
-            }
-            PackagePicker {
-                objectName: "packagePicker"
-                width: parent.width
-                windowWidth: card.windowWidth
-                selected: card.form.package
-                onPicked: (id) => card.form.package = id
-            }
-            Item {
-                width: parent.width
-                height: country.height + 8
-                B.ComboBox {
-                    id: country
-                    y: 8 // room for the label floated onto the outline, as on the text fields
-                    objectName: "countryField"
-                    width: parent.width
-                    model: AuthForm.countries
-                    textRole: "name"
-                    valueRole: "code"
-                    leftPadding: 42
-                    currentIndex: Math.max(0, indexOfValue(card.form.country))
-                    onActivated: card.form.country = currentValue
-                    font.pixelSize: 15
-                    Accessible.name: "Country"
-                    contentItem: Text {
-                        leftPadding: 0
-                        rightPadding: country.indicator.width + 8
-                        text: country.displayText
-                        textFormat: Text.PlainText
-                        color: card.palette.text
-                        font: country.font
-                        elide: Text.ElideRight
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        implicitHeight: 48
-                        radius: QuorvexTheme.current.fieldRadius
-                        color: QuorvexTheme.current.fieldFill
-                        border.width: 1
-                        border.color: QuorvexTheme.current.fieldBorder
-                        QuorvexIcon {
-                            name: "public"
-                            size: 20
-                            color: card.palette.textSecondary
-                            x: 13
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                        // A country is always chosen: the label stays floated in its gap.
-                        Rectangle {
-                            x: countryLabel.x - 4
-                            y: -1
-                            width: countryLabel.width + 8
-                            height: 3
-                            color: QuorvexTheme.current.fieldFill
-                        }
-                        Text {
-                            id: countryLabel
-                            objectName: "countryFieldLabel"
-                            x: country.leftPadding
-                            y: -height / 2
-                            text: "Country"
-                            textFormat: Text.PlainText
-                            color: card.palette.textSecondary
-                            font.pixelSize: 12
-                        }
-                    }
-                }
+            onLoaded: {
+                const fields = item as AuthCompanyFields;
+                fields.windowWidth = Qt.binding(() => card.windowWidth);
+                fields.done.connect(() => email.input.forceActiveFocus());
             }
         }
         Item { visible: card.company; width: 1; height: 14 }
@@ -257,6 +179,11 @@ FocusScope {
                     onToggled: card.form.rememberLogin = checked
                     text: "Keep me signed in"
                     font.pixelSize: 14
+                    // The box's fill is the page's colour, so it is left unfilled, and its
+                    // outline is a hair translucent: the screen then draws nothing opaque,
+                    // which saves the renderer a pipeline (docs/benchmarks.md, Start-up).
+                    palette.base: "transparent"
+                    palette.mid: StatusTone.tint(QuorvexTheme.current.outline, 0.99)
                     contentItem: Text {
                         leftPadding: remember.indicator.width + remember.spacing
                         text: remember.text

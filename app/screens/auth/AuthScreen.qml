@@ -22,7 +22,11 @@ Item {
 
     Connections {
         target: authForm
-        function onQrConfirmationRequested() { qrDialog.ask(); }
+        function onQrConfirmationRequested() {
+            if (!qrDialog.item)
+                qrDialog.setSource("QrSignInDialog.qml", { form: authForm });
+            (qrDialog.item as QrSignInDialog).ask();
+        }
     }
 
     Component.onCompleted: {
@@ -49,10 +53,11 @@ Item {
                 company: screen.controller.rememberedCompany
             }
         }
-        Rectangle {
+        // The form half shows the window's own colour, the page background: an opaque
+        // fill here would cost the renderer a pipeline of its own (see docs/benchmarks.md).
+        Item {
             width: parent.width / 2
             height: parent.height
-            color: screen.palette.background
             Flickable {
                 id: wideScroll
                 anchors.fill: parent
@@ -133,7 +138,11 @@ Item {
         form: authForm
         controller: screen.controller
         windowWidth: screen.width
-        onForgotPassword: resetDialog.openWith(formCard.emailText)
+        onForgotPassword: {
+            if (!resetDialog.item)
+                resetDialog.setSource("PasswordResetDialog.qml", { form: authForm });
+            (resetDialog.item as PasswordResetDialog).openWith(formCard.emailText);
+        }
     }
 
     B.ToolButton {
@@ -159,15 +168,15 @@ Item {
         }
     }
 
-    PasswordResetDialog {
+    // The dialogs are made when first opened: most starts never open them, and the first
+    // frame then waits for neither their types nor their items. (A Loader loads their files:
+    // Qt 6.4's cannot make a bound inline component.)
+    Loader {
         id: resetDialog
-        form: authForm
-        hostWidth: screen.width
+        onLoaded: (item as PasswordResetDialog).hostWidth = Qt.binding(() => screen.width)
     }
-
-    QrSignInDialog {
+    Loader {
         id: qrDialog
-        form: authForm
-        hostWidth: screen.width
+        onLoaded: (item as QrSignInDialog).hostWidth = Qt.binding(() => screen.width)
     }
 }

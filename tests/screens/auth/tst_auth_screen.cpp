@@ -488,6 +488,30 @@ private Q_SLOTS:
         QCOMPARE(h->fieldText(QStringLiteral("passwordField")), QStringLiteral(" long-pass-1 "));
     }
 
+    // Company mode's fields, made when it is first chosen, join the keyboard's path: Enter
+    // moves from the company name to the full name and on to the e-mail, and Backtab from
+    // the e-mail reaches the country list.
+    void companyFieldsFollowTheKeyboard()
+    {
+        showScreen();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!h->find(QStringLiteral("companyNameField")));
+        QVERIFY(h->click(QStringLiteral("modeSwitch")));
+        QTRY_VERIFY(h->shown(QStringLiteral("companyNameField")));
+        QVERIFY(h->type(QStringLiteral("companyNameField"), QStringLiteral("Acme")));
+        h->pressEnter();
+        QTRY_VERIFY(h->item(QStringLiteral("fullNameFieldInput"))->hasActiveFocus());
+        for (const char c : QByteArray("Amy"))
+            QTest::keyClick(h->window, c);
+        h->pressEnter();
+        QTRY_VERIFY(h->item(QStringLiteral("emailFieldInput"))->hasActiveFocus());
+        QTest::keyClick(h->window, Qt::Key_Backtab);
+        QTRY_VERIFY(h->item(QStringLiteral("countryField"))->hasActiveFocus());
+        QCOMPARE(h->fieldText(QStringLiteral("companyNameField")), QStringLiteral("Acme"));
+        QCOMPARE(h->fieldText(QStringLiteral("fullNameField")), QStringLiteral("Amy"));
+    }
+
     void verificationNoticeReturnsToSignIn()
     {
         f.service->on("POST", kSignUpPath,
