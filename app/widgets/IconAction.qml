@@ -59,14 +59,14 @@ B.AbstractButton {
     // component of a file with bound components.
     Loader {
         id: tipLoader
-        active: false
+        onLoaded: {
+            const tip = tipLoader.item as ThemedToolTip;
+            tip.text = Qt.binding(() => action.tip);
+            tip.visible = Qt.binding(() => action.hovered && action.tip !== "");
+        }
     }
-    Binding { target: tipLoader.item; property: "text"; value: action.tip }
-    Binding { target: tipLoader.item; property: "visible"; value: action.hovered && action.tip !== "" }
     onHoveredChanged: {
-        if (!action.hovered || tipLoader.active)
-            return;
-        tipLoader.setSource("ThemedToolTip.qml", { parent: action, objectName: action.objectName + "Tip" });
-        tipLoader.active = true;
+        if (action.hovered && !tipLoader.item)
+            tipLoader.setSource("ThemedToolTip.qml", { parent: action, objectName: action.objectName + "Tip" });
     }
 }

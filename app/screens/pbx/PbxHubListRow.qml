@@ -78,15 +78,12 @@ Item {
             // they do (Qt 6.4's Loader cannot create an inline component here).
             Loader {
                 id: holidayTip
-                active: false
+                onLoaded: (holidayTip.item as ThemedToolTip).visible = Qt.binding(() => holidaySwitch.hovered)
             }
-            Binding { target: holidayTip.item; property: "visible"; value: holidaySwitch.hovered }
             onHoveredChanged: {
-                if (!holidaySwitch.hovered || holidayTip.active)
-                    return;
-                holidayTip.setSource(Qt.resolvedUrl("../../widgets/ThemedToolTip.qml"),
-                                     { parent: holidaySwitch, text: "Holiday mode", objectName: holidaySwitch.objectName + "Tip" });
-                holidayTip.active = true;
+                if (holidaySwitch.hovered && !holidayTip.item)
+                    holidayTip.setSource(Qt.resolvedUrl("../../widgets/ThemedToolTip.qml"),
+                                         { parent: holidaySwitch, text: "Holiday mode", objectName: holidaySwitch.objectName + "Tip" });
             }
         }
         IconAction {
