@@ -1,6 +1,6 @@
 // The shared widget kit: the delete confirmation's answers, the copy button's timing, the
 // list card's dividers, the row's badge and chevron rules, pills, notices and chips, the
-// gradient fills and the weights texts draw with.
+// icon button's tooltip, the gradient fills and the weights texts draw with.
 
 #include "config/timing.h"
 #include "models/pbx_models.h"
@@ -14,7 +14,9 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include <algorithm>
@@ -217,6 +219,37 @@ private Q_SLOTS:
         QVERIFY(item("p1")->findChild<QQuickItem*>(QStringLiteral("statusPillDot"))->isVisible());
         QVERIFY(!item("p1")->findChild<QQuickItem*>(QStringLiteral("statusPillIcon"))->isVisible());
         QVERIFY(item("p2")->findChild<QQuickItem*>(QStringLiteral("statusPillIcon"))->isVisible());
+    }
+
+    // The icon button's tooltip is made at the first hover, shows its tip and follows it.
+    void iconActionShowsItsTipOnHover()
+    {
+        // The offscreen platform turns hover off; a desktop's has it on.
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const bool hover = hints->useHoverEffects();
+        hints->setUseHoverEffects(true);
+        const auto restore = qScopeGuard([&] { hints->setUseHoverEffects(hover); });
+        QVERIFY(open("property string tip: \"Call 1001\"\n"
+                     "IconAction { objectName: \"callAction\"; x: 100; y: 100; iconName: \"phone\"; tip: win.tip }"));
+        QQuickItem* action = item("callAction");
+        QVERIFY(action);
+        QVERIFY(!action->findChild<QObject*>(QStringLiteral("callActionTip")));
+
+        QTest::mouseMove(w, action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+        QTRY_VERIFY(action->property("hovered").toBool());
+        QObject* tip = nullptr;
+        QTRY_VERIFY((tip = action->findChild<QObject*>(QStringLiteral("callActionTip"))));
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QCOMPARE(tip->property("text").toString(), QStringLiteral("Call 1001"));
+        auto* label = tip->property("contentItem").value<QQuickItem*>();
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Call 1001"));
+
+        window->setProperty("tip", QStringLiteral("Call 1002"));
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Call 1002"));
+
+        QTest::mouseMove(w, QPoint(5, 5));
+        QTRY_VERIFY(!tip->property("visible").toBool());
     }
 
     void deleteButtonNeedsAnAction()

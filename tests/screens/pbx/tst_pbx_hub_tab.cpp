@@ -1,8 +1,8 @@
 // The PBX hub in the real workspace shell over the real controller and the fake service:
 // the sections of each of its four tabs per role, the search and the empty card, "Add" and
 // a row opening their sheets, removal behind the confirmation (accepted, refused,
-// cancelled), the holiday switch that moves only with the service's answer, the call
-// button, and the keyboard.
+// cancelled), the holiday switch with its tooltip that moves only with the service's
+// answer, the call button, and the keyboard.
 
 #include "controller/admin_area.h"
 #include "controller/controller_fixture.h"
@@ -12,7 +12,10 @@
 #include "screens/shell/shell_harness.h"
 #include "support/test_main.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QTest>
 
 #include <algorithm>
@@ -371,11 +374,24 @@ private Q_SLOTS:
             pbx->lists["/api/time-conditions"][0]["holiday_mode"] = true;
             return Reply::json(Json{{"ok", true}});
         });
+        // The offscreen platform turns hover off; a desktop's has it on.
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const bool hover = hints->useHoverEffects();
+        hints->setUseHoverEffects(true);
+        const auto restore = qScopeGuard([&] { hints->setUseHoverEffects(hover); });
         QVERIFY(show(QStringLiteral("tenant_admin"), 10));
         QVERIFY(click(QStringLiteral("pbxHubChip_tc")));
         const QString name = QStringLiteral("holidaySwitch_tc_hours");
         QTRY_VERIFY(h->shown(name));
         QVERIFY(!hub()->shownRows().first().holiday);
+
+        // Pointed at, it names itself.
+        QQuickItem* sw = h->item(name);
+        QTest::mouseMove(h->window.get(), sw->mapToScene(QPointF(sw->width() / 2, sw->height() / 2)).toPoint());
+        QObject* tip = nullptr;
+        QTRY_VERIFY((tip = sw->findChild<QObject*>(name + QStringLiteral("Tip"))));
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QCOMPARE(tip->property("text").toString(), QStringLiteral("Holiday mode"));
 
         QVERIFY(click(name));
         QTRY_COMPARE(f.service->countOf("PUT", path), 1);
