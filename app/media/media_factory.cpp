@@ -25,20 +25,26 @@ GstElement* makeOrAuto(MediaDeviceInfo::Kind kind, const QString& id, const char
 
 constexpr const char* kCaptureKey = "quorvex-capture-us";
 
+// Whether `element` has a property `name` holding a `type`.
+bool hasProperty(GstElement* element, const char* name, GType type)
+{
+    const GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
+    return property && property->value_type == type;
+}
+
 // One element's share of setCaptureBuffer: true when it takes the length only as it starts.
 bool captureIn(GstElement* element, gint64 us)
 {
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "samplesperbuffer");
-    if (spec && spec->value_type == G_TYPE_INT) {
+    if (hasProperty(element, "samplesperbuffer", G_TYPE_INT)) {
         // A test source: 48 samples a millisecond at 48 kHz, from its next buffer on.
         g_object_set(element, "samplesperbuffer", int(48 * us / 1000), nullptr);
         return false;
     }
     // The devices' sources (GstAudioBaseSrc, looked up by name: the media links no audio
     // library of its own); others keep theirs (interaudiosrc's latency-time is another thing).
-    spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "latency-time");
     const GType audioBaseSrc = g_type_from_name("GstAudioBaseSrc");
-    if (spec && spec->value_type == G_TYPE_INT64 && audioBaseSrc && g_type_is_a(G_OBJECT_TYPE(element), audioBaseSrc)) {
+    if (hasProperty(element, "latency-time", G_TYPE_INT64) && audioBaseSrc
+        && g_type_is_a(G_OBJECT_TYPE(element), audioBaseSrc)) {
         // They size their ring buffer from it when they open.
         g_object_set(element, "latency-time", us, nullptr);
         return GST_STATE(element) >= GST_STATE_PAUSED;
