@@ -242,3 +242,6 @@ public:
 };
 
 } // namespace quorvex::testing
+
+// Json rows in data-driven tests.
+Q_DECLARE_METATYPE(quorvex::Json)

@@ -18,7 +18,7 @@ namespace {
 
 QString optionalText(const std::optional<QString>& text) { return text.value_or(QStringLiteral("none")); }
 
-CdrRecord sampleCall()
+CdrRecord sampleCdr()
 {
     CdrRecord r = CdrRecord::fromJson(Json::object());
     r.id = QStringLiteral("cdr_77");
@@ -62,7 +62,7 @@ QString agora(const QuorvexController& c)
 }
 
 // The requests this area makes itself.
-const std::vector<OperationCase>& operations()
+const std::vector<OperationCase>& aiOperations()
 {
     static const std::vector<OperationCase> cases = {
         {"summarizeCallWithAi", "POST", "/api/ai-agents/summarize-cdr", "",
@@ -71,7 +71,7 @@ const std::vector<OperationCase>& operations()
          201, R"({"summary":"Rescheduled a cleaning."})", "Rescheduled a cleaning.",
          500, R"({"summary":"x"})", "none", "none",
          [](QuorvexController& c) -> QCoro::Task<QString> {
-             const std::optional<Json> answer = co_await c.ai()->summarizeCallWithAi(sampleCall());
+             const std::optional<Json> answer = co_await c.ai()->summarizeCallWithAi(sampleCdr());
              if (!answer)
                  co_return QStringLiteral("none");
              co_return _textAt(*answer, "summary");
@@ -287,11 +287,11 @@ private Q_SLOTS:
     }
     void cleanup() { f.tearDown(); }
 
-    void requests_data() { addOperationRows(operations()); }
+    void requests_data() { addOperationRows(aiOperations()); }
     void requests()
     {
         QFETCH(int, index);
-        checkOperationCase(f, operations().at(size_t(index)), token.toUtf8());
+        checkOperationCase(f, aiOperations().at(size_t(index)), token.toUtf8());
     }
 
     // Each pass-through hands the service client this session's client and headers, and
@@ -330,7 +330,7 @@ private Q_SLOTS:
     void summaryBody()
     {
         answerWith(f, "POST", QStringLiteral("/api/ai-agents/summarize-cdr"), 200, "[1]");
-        QVERIFY(!QCoro::waitFor(f.controller->ai()->summarizeCallWithAi(sampleCall()))); // not an object
+        QVERIFY(!QCoro::waitFor(f.controller->ai()->summarizeCallWithAi(sampleCdr()))); // not an object
         QCOMPARE(sentBody("POST", QStringLiteral("/api/ai-agents/summarize-cdr")),
                  QByteArray(R"({"call_uuid":"cdr_77","direction":"inbound","caller_id":"+15035550187","callee_id":"1002",)"
                             R"("duration_sec":184,"billable_sec":176,"disposition":"ANSWERED",)"
@@ -557,7 +557,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(c.ai()->testVendorOrderWebhook(QString(), QStringLiteral("healthcare"),
                                                          QStringLiteral("http://pos.local"))).message,
                  QStringLiteral("The POS webhook must use https://"));
-        QVERIFY(QCoro::waitFor(c.ai()->summarizeCallWithAi(sampleCall())));
+        QVERIFY(QCoro::waitFor(c.ai()->summarizeCallWithAi(sampleCdr())));
         QVERIFY(QCoro::waitFor(c.ai()->analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+1"),
                                                         QStringLiteral("My tooth hurts"))).suggestion);
         QCOMPARE(optionalText(QCoro::waitFor(c.ai()->saveAgoraConfig(QString(), QStringLiteral("short"), true))),

@@ -19,7 +19,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kNotSaved = QStringLiteral("Not saved: could not reach the server. Check your connection and try again.");
+const QString kBillingNotSaved = QStringLiteral("Not saved: could not reach the server. Check your connection and try again.");
 const QString kVoicemailRefused = QStringLiteral("Could not delete this voicemail. It is still in your list.");
 const QString kVoicemailOffline =
     QStringLiteral("Voicemail not deleted: could not reach the server. Check your connection and try again.");
@@ -32,7 +32,7 @@ QString names(const QList<TenantBilling>& tenants)
     return out.join(QLatin1Char(','));
 }
 
-QString ids(const QList<VoicemailItem>& voicemails)
+QString voicemailIds(const QList<VoicemailItem>& voicemails)
 {
     QStringList out;
     for (const auto& v : voicemails)
@@ -40,7 +40,7 @@ QString ids(const QList<VoicemailItem>& voicemails)
     return out.join(QLatin1Char(','));
 }
 
-QString optionalText(const std::optional<QString>& text) { return text.value_or(QStringLiteral("none")); }
+QString billingText(const std::optional<QString>& text) { return text.value_or(QStringLiteral("none")); }
 
 QString bytesText(const std::optional<QByteArray>& bytes)
 {
@@ -83,7 +83,7 @@ CrmNoteDraft sampleNote()
 }
 
 // Every operation of the area that sends a request, with what the Parts give for it.
-const std::vector<OperationCase>& operations()
+const std::vector<OperationCase>& billingOperations()
 {
     static const std::vector<OperationCase> cases = {
         {"fetchBillingData", "GET", "/api/tenants", "", {}, 5,
@@ -96,7 +96,7 @@ const std::vector<OperationCase>& operations()
         {"allocateTenantBillingLimits", "PUT", "/api/tenants/t 1/billing", "",
          {"billing_mode", "monthly_budget_limit", "credit_limit", "daily_spend_limit"}, 8,
          204, "", "Updated Tenant (POSTPAID) budget & spend caps.",
-         422, "{}", "Could not update billing limits (422).", kNotSaved,
+         422, "{}", "Could not update billing limits (422).", kBillingNotSaved,
          [](QuorvexController& c) -> QCoro::Task<QString> {
              const QString text = co_await c.billing()->allocateTenantBillingLimits(QStringLiteral("t 1"), QStringLiteral("postpaid"),
                                                                         900, 2500, 80);
@@ -104,7 +104,7 @@ const std::vector<OperationCase>& operations()
          }},
         {"topUpWallet", "POST", "/api/wallet/topup", "", {"tenant_id", "amount", "description"}, 8,
          200, R"({"ok":true})", "Credited $25.50 to the wallet.",
-         402, R"({"error":"Card declined"})", "Card declined", kNotSaved,
+         402, R"({"error":"Card declined"})", "Card declined", kBillingNotSaved,
          [](QuorvexController& c) -> QCoro::Task<QString> {
              const QString text = co_await c.billing()->topUpWallet(QStringLiteral("t1"), 25.5, QStringLiteral("Front desk"));
              co_return text;
@@ -135,7 +135,7 @@ const std::vector<OperationCase>& operations()
          404, "[]", "v1,v2*", "v1,v2*",
          [](QuorvexController& c) -> QCoro::Task<QString> {
              co_await c.billing()->fetchVoicemails();
-             co_return ids(c.billing()->voicemails());
+             co_return voicemailIds(c.billing()->voicemails());
          }},
         {"markVoicemailRead", "PUT", "/api/voicemails/v1/read", "", {"is_read"}, 5,
          200, "{}", "done", 500, "{}", "done", "done",
@@ -170,7 +170,7 @@ const std::vector<OperationCase>& operations()
          201, "", "none", 400, R"({"error":"Phone taken"})", "Phone taken", "Network error saving contact",
          [](QuorvexController& c) -> QCoro::Task<QString> {
              const std::optional<QString> error = co_await c.billing()->saveCrmContact(sampleContact());
-             co_return optionalText(error);
+             co_return billingText(error);
          }},
         {"saveCrmNote", "POST", "/api/mobile/crm/notes", "",
          {"number", "call_uuid", "contact_name", "company", "email", "address", "city", "country", "job_title", "tier",
@@ -178,7 +178,7 @@ const std::vector<OperationCase>& operations()
          200, "{}", "none", 500, "{}", "Could not save note", "Network error saving CRM note",
          [](QuorvexController& c) -> QCoro::Task<QString> {
              const std::optional<QString> error = co_await c.billing()->saveCrmNote(sampleNote());
-             co_return optionalText(error);
+             co_return billingText(error);
          }},
         {"fetchRecordingLibrary", "GET", "/api/recording-library", "limit=40&q=molar%20pain%2Bx", {}, 6,
          200, R"({"rows":[{"call_uuid":"r1"},7,{"call_uuid":"r2"}]})", "r1,r2",
@@ -296,11 +296,11 @@ private Q_SLOTS:
     }
     void cleanup() { f.tearDown(); }
 
-    void requests_data() { addOperationRows(operations()); }
+    void requests_data() { addOperationRows(billingOperations()); }
     void requests()
     {
         QFETCH(int, index);
-        checkOperationCase(f, operations().at(size_t(index)), token.toUtf8());
+        checkOperationCase(f, billingOperations().at(size_t(index)), token.toUtf8());
     }
 
     void refreshReadsByRole_data()
@@ -597,7 +597,7 @@ private Q_SLOTS:
         QVERIFY(f.controller->billing()->voicemails().isEmpty());
         loadVoicemails(R"([{"id":"v1"}])");
         loadVoicemails(R"({"voicemails":[]})"); // another shape changes nothing
-        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v1"));
+        QCOMPARE(voicemailIds(f.controller->billing()->voicemails()), QStringLiteral("v1"));
     }
 
     void markingReadIsLocalFirstAndStays()
@@ -607,9 +607,9 @@ private Q_SLOTS:
         QSignalSpy billing(f.controller->billing(), &BillingArea::changed);
         auto mark = f.controller->billing()->markVoicemailRead(QStringLiteral("v1"));
         QCOMPARE(billing.count(), 1); // before the request
-        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v1*,v2,v1*"));
+        QCOMPARE(voicemailIds(f.controller->billing()->voicemails()), QStringLiteral("v1*,v2,v1*"));
         QCoro::waitFor(mark);
-        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v1*,v2,v1*"));
+        QCOMPARE(voicemailIds(f.controller->billing()->voicemails()), QStringLiteral("v1*,v2,v1*"));
         QCOMPARE(f.controller->billing()->voicemails()[0].callerName, QStringLiteral("Maria"));
         QCOMPARE(f.service->requestsTo("PUT", QStringLiteral("/api/voicemails/v1/read"))[0].body,
                  QByteArray(R"({"is_read":true})"));
@@ -643,11 +643,11 @@ private Q_SLOTS:
         }
         auto deletion = f.controller->billing()->deleteVoicemail(QStringLiteral("v2"));
         // Gone at once, while the service decides.
-        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v1,v3"));
+        QCOMPARE(voicemailIds(f.controller->billing()->voicemails()), QStringLiteral("v1,v3"));
         QTRY_COMPARE(f.service->countOf("DELETE", QStringLiteral("/api/voicemails/v2")), 1);
         f.service->releaseHeld();
         QCoro::waitFor(deletion);
-        QCOMPARE(ids(f.controller->billing()->voicemails()), after);
+        QCOMPARE(voicemailIds(f.controller->billing()->voicemails()), after);
         QCOMPARE(lastError(*f.controller), error);
     }
 
@@ -660,7 +660,7 @@ private Q_SLOTS:
         loadVoicemails(R"([{"id":"v2"},{"id":"v1"},{"id":"v4"}])");
         f.service->releaseHeld();
         QCoro::waitFor(deletion);
-        QCOMPARE(ids(f.controller->billing()->voicemails()), QStringLiteral("v2,v1,v4"));
+        QCOMPARE(voicemailIds(f.controller->billing()->voicemails()), QStringLiteral("v2,v1,v4"));
         QCOMPARE(lastError(*f.controller), kVoicemailRefused);
     }
 
@@ -750,8 +750,8 @@ private Q_SLOTS:
         QFETCH(QString, note);
         answerWith(f, "POST", QStringLiteral("/api/mobile/crm/contacts"), status, body);
         answerWith(f, "POST", QStringLiteral("/api/mobile/crm/notes"), status, body);
-        QCOMPARE(optionalText(QCoro::waitFor(f.controller->billing()->saveCrmContact(sampleContact()))), contact);
-        QCOMPARE(optionalText(QCoro::waitFor(f.controller->billing()->saveCrmNote(sampleNote()))), note);
+        QCOMPARE(billingText(QCoro::waitFor(f.controller->billing()->saveCrmContact(sampleContact()))), contact);
+        QCOMPARE(billingText(QCoro::waitFor(f.controller->billing()->saveCrmNote(sampleNote()))), note);
     }
 
     void libraryQueryWithoutSearchText()

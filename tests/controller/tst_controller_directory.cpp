@@ -15,13 +15,12 @@
 using namespace quorvex;
 using namespace quorvex::testing;
 
-Q_DECLARE_METATYPE(quorvex::Json)
 
 namespace {
 
-const QString kRefused = QStringLiteral("Could not save call settings. Nothing was changed.");
+const QString kSettingsRefused = QStringLiteral("Could not save call settings. Nothing was changed.");
 
-DirectoryEntry entry(const QString& name, const QString& number, DirectoryKind kind = DirectoryKind::colleague,
+DirectoryEntry directoryEntry(const QString& name, const QString& number, DirectoryKind kind = DirectoryKind::colleague,
                      const QString& subtitle = QString())
 {
     DirectoryEntry e;
@@ -32,7 +31,7 @@ DirectoryEntry entry(const QString& name, const QString& number, DirectoryKind k
     return e;
 }
 
-Json ownExtension(const Json& features = Json::object())
+Json directoryExtension(const Json& features = Json::object())
 {
     Json e = {{"id", "ext/1002"}, {"extension_number", "1002"}, {"caller_id_name", "Sam Agent"}};
     for (auto it = features.begin(); it != features.end(); ++it)
@@ -59,7 +58,7 @@ private:
     void serveExtensions(const Json& list) { f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(list)); }
 
     // Signs in with the own extension and a colleague held, once the refresh has settled.
-    void signInWithExtensions(const Json& own = ownExtension(), const Json& user = sampleUser())
+    void signInWithExtensions(const Json& own = directoryExtension(), const Json& user = sampleUser())
     {
         serveExtensions(Json::array({Json{{"id", "ext_1001"}, {"extension_number", "1001"}, {"caller_id_name", "Dr. Lena Ortiz"}},
                                      own}));
@@ -108,7 +107,7 @@ private Q_SLOTS:
                                      Json{{"extension_number", "1003"}, {"caller_id_name", "Ben Carter"}}}));
         QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
         QCOMPARE(numbers(f.controller->directory()), (QStringList{QStringLiteral("1003"), QStringLiteral("1001")}));
-        f.controller->toggleFavourite(entry(QStringLiteral("Dr. Lena Ortiz"), QStringLiteral("1001")));
+        f.controller->toggleFavourite(directoryEntry(QStringLiteral("Dr. Lena Ortiz"), QStringLiteral("1001")));
         QCOMPARE(numbers(f.controller->directory()), (QStringList{QStringLiteral("1001"), QStringLiteral("1003")}));
         QCOMPARE(f.controller->favouriteKeys(), QSet<QString>{QStringLiteral("1001")});
 
@@ -130,9 +129,9 @@ private Q_SLOTS:
     {
         signInAs(QStringLiteral("usr_agent"));
         QSignalSpy directory(f.controller, &QuorvexController::directoryChanged);
-        f.controller->toggleFavourite(entry(QStringLiteral("Dana Reyes"), QStringLiteral("+1 (555) 010-0"),
+        f.controller->toggleFavourite(directoryEntry(QStringLiteral("Dana Reyes"), QStringLiteral("+1 (555) 010-0"),
                                             DirectoryKind::contact, QStringLiteral("+1 (555) 010-0 • Reyes Ortho")));
-        f.controller->toggleFavourite(entry(QStringLiteral("Dr. Lena Ortiz"), QStringLiteral("1001"), DirectoryKind::colleague,
+        f.controller->toggleFavourite(directoryEntry(QStringLiteral("Dr. Lena Ortiz"), QStringLiteral("1001"), DirectoryKind::colleague,
                                             QStringLiteral("Ext 1001")));
         QCOMPARE(directory.size(), 2);
         QCOMPARE(stored(QStringLiteral("usr_agent")),
@@ -140,12 +139,12 @@ private Q_SLOTS:
                                 R"({"n":"Dr. Lena Ortiz","p":"1001","k":"x","s":"Ext 1001"}])"));
 
         // No digit and no "+": nothing at all.
-        f.controller->toggleFavourite(entry(QStringLiteral("Reception"), QStringLiteral("front desk")));
+        f.controller->toggleFavourite(directoryEntry(QStringLiteral("Reception"), QStringLiteral("front desk")));
         QCOMPARE(directory.size(), 2);
         QCOMPARE(f.controller->favourites().size(), 2);
 
         // The same digits written otherwise remove it, whatever the other fields say.
-        f.controller->toggleFavourite(entry(QStringLiteral("Someone else"), QStringLiteral("+15550100")));
+        f.controller->toggleFavourite(directoryEntry(QStringLiteral("Someone else"), QStringLiteral("+15550100")));
         QCOMPARE(numbers(f.controller->favourites()), QStringList{QStringLiteral("1001")});
         QCOMPARE(stored(QStringLiteral("usr_agent")), QStringLiteral(R"([{"n":"Dr. Lena Ortiz","p":"1001","k":"x","s":"Ext 1001"}])"));
     }
@@ -153,8 +152,8 @@ private Q_SLOTS:
     void favouritesSurviveARestartAndArePerUser()
     {
         signInAs(QStringLiteral("usr_agent"));
-        f.controller->toggleFavourite(entry(QStringLiteral("Dr. Lena Ortiz"), QStringLiteral("1001")));
-        f.controller->toggleFavourite(entry(QStringLiteral("Dana Reyes"), QStringLiteral("+15550100"), DirectoryKind::contact));
+        f.controller->toggleFavourite(directoryEntry(QStringLiteral("Dr. Lena Ortiz"), QStringLiteral("1001")));
+        f.controller->toggleFavourite(directoryEntry(QStringLiteral("Dana Reyes"), QStringLiteral("+15550100"), DirectoryKind::contact));
         const QList<DirectoryEntry> mine = f.controller->favourites();
         QCoro::waitFor(f.controller->logout());
         QVERIFY(f.controller->favourites().isEmpty());
@@ -162,7 +161,7 @@ private Q_SLOTS:
         // Another user of the machine starts with none of them.
         signInAs(QStringLiteral("usr_hygienist"));
         QVERIFY(f.controller->favourites().isEmpty());
-        f.controller->toggleFavourite(entry(QStringLiteral("Front desk"), QStringLiteral("1000")));
+        f.controller->toggleFavourite(directoryEntry(QStringLiteral("Front desk"), QStringLiteral("1000")));
         QCoro::waitFor(f.controller->logout());
 
         // A new controller, as after a restart, over the same file (which setting up
@@ -204,7 +203,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QStringList, kinds);
         signInAs(QStringLiteral("usr_agent"));
-        f.controller->toggleFavourite(entry(QStringLiteral("Ben Carter"), QStringLiteral("1003")));
+        f.controller->toggleFavourite(directoryEntry(QStringLiteral("Ben Carter"), QStringLiteral("1003")));
         Preferences::store().setValue(QStringLiteral("quorvex_favs_usr_agent"), stored);
         f.controller->loadFavourites();
         QTEST(numbers(f.controller->favourites()), "numbers");
@@ -243,7 +242,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, extension);
         QFETCH(QString, situation);
-        signInWithExtensions(ownExtension(Json{{"dnd_enabled", situation.endsWith(QLatin1String("dnd"))}}));
+        signInWithExtensions(directoryExtension(Json{{"dnd_enabled", situation.endsWith(QLatin1String("dnd"))}}));
         CallState* call = f.controller->call();
         std::unique_ptr<FakeSipCall> ringing;
         if (situation.contains(QLatin1String(" to ")) || situation.startsWith(QLatin1String("dialling"))) {
@@ -278,7 +277,7 @@ private Q_SLOTS:
     {
         QVERIFY(engineCallWaiting());
         QSignalSpy directory(f.controller, &QuorvexController::directoryChanged);
-        signInWithExtensions(ownExtension(Json{{"dnd_enabled", true}, {"call_waiting", false}, {"forward_to", "2001"},
+        signInWithExtensions(directoryExtension(Json{{"dnd_enabled", true}, {"call_waiting", false}, {"forward_to", "2001"},
                                                {"forward_busy", "2002"}, {"forward_noanswer", "voicemail"}}));
         QCOMPARE(features(), (OwnCallFeatures{true, false, "2001", "2002", "voicemail"}));
         QVERIFY(!engineCallWaiting());
@@ -309,7 +308,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(bool, accepted);
-        signInWithExtensions(ownExtension(Json{{"forward_busy", "2002"}}));
+        signInWithExtensions(directoryExtension(Json{{"forward_busy", "2002"}}));
         f.service->on("PUT", kFeatures, Reply::held(Reply::json(status, Json{{"ok", status < 300}})));
         QSignalSpy directory(f.controller, &QuorvexController::directoryChanged);
 
@@ -339,7 +338,7 @@ private Q_SLOTS:
             QCOMPARE(features(), (OwnCallFeatures{false, true, "", "2002", ""}));
             QVERIFY(engineCallWaiting());
             QCOMPARE(directory.size(), 2);
-            QCOMPARE(f.controller->lastActionError(), std::optional<QString>(kRefused));
+            QCOMPARE(f.controller->lastActionError(), std::optional<QString>(kSettingsRefused));
         }
     }
 
@@ -353,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(f.controller->updateMyExtensionFeatures(true, change)));
         QCOMPARE(features(), OwnCallFeatures());
         QVERIFY(engineCallWaiting());
-        QCOMPARE(f.controller->lastActionError(), std::optional<QString>(kRefused));
+        QCOMPARE(f.controller->lastActionError(), std::optional<QString>(kSettingsRefused));
         QCOMPARE(f.service->countOf("PUT", kFeatures), 0);
     }
 

@@ -6,6 +6,7 @@
 #include "services/sip_engine.h"
 #include "support/qml_harness.h"
 #include "support/test_main.h"
+#include "support/url_sink.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -14,14 +15,6 @@ using namespace quorvex;
 using namespace quorvex::testing;
 
 
-// Receives what the desktop would open in the browser.
-class UrlSink : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class TestControllerLock : public QObject {
     Q_OBJECT

@@ -17,7 +17,6 @@ using namespace quorvex;
 using namespace quorvex::testing;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(quorvex::Json)
 Q_DECLARE_METATYPE(quorvex::testing::Reply)
 
 namespace {

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-SipAccountProfile deskProfile(const QString& wssUrl, const QString& password = QStringLiteral("desk-2001"))
+SipAccountProfile deskAccount(const QString& wssUrl, const QString& password = QStringLiteral("desk-2001"))
 {
     SipAccountProfile p;
     p.id = QStringLiteral("acct-desk");
@@ -177,7 +177,7 @@ private Q_SLOTS:
 
         if (custom) {
             SoftphoneProfileStore store;
-            QCoro::waitFor(store.saveProfiles({deskProfile(place(customServer), customPassword)}, QStringLiteral("acct-desk")));
+            QCoro::waitFor(store.saveProfiles({deskAccount(place(customServer), customPassword)}, QStringLiteral("acct-desk")));
         }
         if (!credentials.isEmpty()) {
             const auto answer = json::parse(place(QString::fromUtf8(credentials)).toUtf8());
@@ -231,7 +231,7 @@ private Q_SLOTS:
                                                                 QStringLiteral("wss://pbx.sample.test/sip-ws")))));
         f.signIn(makeJwt(3600));
         QTRY_COMPARE(f.service->heldCount(), 1);
-        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskProfile(QStringLiteral("wss://desk.sample.test/sip-ws")), true));
+        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskAccount(QStringLiteral("wss://desk.sample.test/sip-ws")), true));
         QTRY_COMPARE(f.sipUa->starts.size(), 1);
 
         // The workspace registration's answer comes last: it must not take the engine back.
@@ -248,7 +248,7 @@ private Q_SLOTS:
     {
         f.signIn(makeJwt(3600));
         const QString stored = QStringLiteral("  WSS://Desk.Sample.Test/sip-ws ");
-        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskProfile(stored), true));
+        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskAccount(stored), true));
         QTRY_COMPARE(f.sipUa->starts.size(), 1);
         QCOMPARE(f.controller->sipEngine()->lastConnectParams()->wssUrl, stored);
         QCOMPARE(f.controller->sipEngine()->lastConnectParams()->displayName, QStringLiteral("Front Desk"));
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(f.controller->exportActiveSipProvisioningUri(), QString());
 
         signInRegistered();
-        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskProfile(QStringLiteral("wss://desk.sample.test/sip-ws")), false));
+        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskAccount(QStringLiteral("wss://desk.sample.test/sip-ws")), false));
         const QList<SipAccountProfile> profiles = f.controller->sipProfiles();
         QCOMPARE(profiles.size(), 2);
         const SipAccountProfile& primary = profiles.first();
@@ -381,10 +381,10 @@ private Q_SLOTS:
     void deletingAccountsRegistersAgain()
     {
         signInRegistered();
-        SipAccountProfile other = deskProfile(QStringLiteral("wss://other.sample.test/sip-ws"));
+        SipAccountProfile other = deskAccount(QStringLiteral("wss://other.sample.test/sip-ws"));
         other.id = QStringLiteral("acct-other");
         QCoro::waitFor(f.controller->addOrUpdateSipProfile(other, false));
-        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskProfile(QStringLiteral("wss://desk.sample.test/sip-ws")), true));
+        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskAccount(QStringLiteral("wss://desk.sample.test/sip-ws")), true));
         QTRY_COMPARE(f.controller->sipEngine()->lastConnectParams()->wssUrl, QStringLiteral("wss://desk.sample.test/sip-ws"));
         const int starts = int(f.sipUa->starts.size());
 
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QFETCH(bool, imported);
         QFETCH(QString, label);
         signInRegistered();
-        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskProfile(QStringLiteral("wss://desk.sample.test/sip-ws")), false));
+        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskAccount(QStringLiteral("wss://desk.sample.test/sip-ws")), false));
         const int starts = int(f.sipUa->starts.size());
         const std::optional<QString> activeBefore = f.controller->activeSipProfileId();
 
@@ -466,7 +466,7 @@ private Q_SLOTS:
     void setRegisteredExtensionChoosesTheWorkspaceAccount()
     {
         signInRegistered();
-        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskProfile(QStringLiteral("wss://desk.sample.test/sip-ws")), true));
+        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskAccount(QStringLiteral("wss://desk.sample.test/sip-ws")), true));
         QSignalSpy sip(f.controller, &QuorvexController::sipChanged);
         f.controller->setRegisteredExtension(QStringLiteral("1002"));
         QVERIFY(sip.size() >= 1);

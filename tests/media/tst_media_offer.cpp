@@ -10,7 +10,7 @@ namespace {
 
 // An offer as a browser-grade WebRTC stack writes it; `audio` and `video` replace its
 // m-lines (empty: left out), `extra` goes into the session part.
-QString offer(const QString& audio = QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111 0 101"),
+QString browserOffer(const QString& audio = QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111 0 101"),
               const QString& video = {}, const QString& extra = QStringLiteral("a=fingerprint:sha-256 AB:CD\r\n"))
 {
     QString sdp = QStringLiteral("v=0\r\no=- 4611 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=group:BUNDLE 0\r\n") + extra;
@@ -35,31 +35,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sdp");
         QTest::addColumn<QString>("refusal");
         const QString video = QStringLiteral("m=video 9 UDP/TLS/RTP/SAVPF 96");
-        QTest::newRow("browser audio") << offer() << QString();
-        QTest::newRow("audio and video") << offer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111 0 101"), video) << QString();
+        QTest::newRow("browser audio") << browserOffer() << QString();
+        QTest::newRow("audio and video") << browserOffer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111 0 101"), video) << QString();
         QTest::newRow("fingerprint in the section")
-            << offer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111"), {}, {})
+            << browserOffer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111"), {}, {})
                    .replace(QStringLiteral("a=mid:0"), QStringLiteral("a=mid:0\r\na=fingerprint:sha-256 AB:CD"))
             << QString();
-        QTest::newRow("PCMU only") << offer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 0")) << QString();
-        QTest::newRow("video only") << offer({}, video) << QStringLiteral("the offer has no audio");
-        QTest::newRow("audio turned off") << offer(QStringLiteral("m=audio 0 UDP/TLS/RTP/SAVPF 111"), video)
+        QTest::newRow("PCMU only") << browserOffer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 0")) << QString();
+        QTest::newRow("video only") << browserOffer({}, video) << QStringLiteral("the offer has no audio");
+        QTest::newRow("audio turned off") << browserOffer(QStringLiteral("m=audio 0 UDP/TLS/RTP/SAVPF 111"), video)
                                           << QStringLiteral("the offer has no audio");
-        QTest::newRow("plain RTP") << offer(QStringLiteral("m=audio 49170 RTP/AVP 0 8"), {}, {})
+        QTest::newRow("plain RTP") << browserOffer(QStringLiteral("m=audio 49170 RTP/AVP 0 8"), {}, {})
                                    << QStringLiteral("the offer's audio is not DTLS-SRTP: RTP/AVP");
-        QTest::newRow("SDES-SRTP") << offer(QStringLiteral("m=audio 49170 RTP/SAVP 0"))
+        QTest::newRow("SDES-SRTP") << browserOffer(QStringLiteral("m=audio 49170 RTP/SAVP 0"))
                                    << QStringLiteral("the offer's audio is not DTLS-SRTP: RTP/SAVP");
-        QTest::newRow("no fingerprint") << offer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111"), {}, {})
+        QTest::newRow("no fingerprint") << browserOffer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111"), {}, {})
                                         << QStringLiteral("the offer has no DTLS fingerprint");
-        QTest::newRow("no ICE") << QString(offer()).remove(QStringLiteral("a=ice-ufrag:u1\r\n"))
+        QTest::newRow("no ICE") << QString(browserOffer()).remove(QStringLiteral("a=ice-ufrag:u1\r\n"))
                                 << QStringLiteral("the offer has no ICE credentials");
-        QTest::newRow("no codec we send") << offer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 18"))
+        QTest::newRow("no codec we send") << browserOffer(QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 18"))
                                           << QStringLiteral("the offer has no audio codec in common");
         QTest::newRow("garbage") << QStringLiteral("hello, this is not a session description\r\n")
                                  << QStringLiteral("the offer is not SDP");
         QTest::newRow("empty") << QString() << QStringLiteral("the offer is not SDP");
-        QTest::newRow("starts with NUL") << QString(QChar(0)) + offer() << QStringLiteral("the offer is not SDP text");
-        QTest::newRow("not UTF-8") << QString::fromUtf8("v=0\r\ns=\xff\xfe\r\n") + offer().mid(5)
+        QTest::newRow("starts with NUL") << QString(QChar(0)) + browserOffer() << QStringLiteral("the offer is not SDP text");
+        QTest::newRow("not UTF-8") << QString::fromUtf8("v=0\r\ns=\xff\xfe\r\n") + browserOffer().mid(5)
                                    << QStringLiteral("the offer is not SDP text");
     }
     void offersWeCannotAnswer()

@@ -7,7 +7,7 @@ using namespace quorvex;
 
 namespace {
 
-Json j(const QString& text) { return Json::parse(text.toStdString()); }
+Json opsJson(const QString& text) { return Json::parse(text.toStdString()); }
 
 } // namespace
 
@@ -36,7 +36,7 @@ private Q_SLOTS:
         QFETCH(QString, number);
         QFETCH(QString, name);
         QFETCH(bool, muted);
-        const auto m = LiveConferenceMember::fromJson(j(json));
+        const auto m = LiveConferenceMember::fromJson(opsJson(json));
         QCOMPARE(m.id, id);
         QCOMPARE(m.number, number);
         QCOMPARE(m.name, name);
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QFETCH(bool, readable);
         QFETCH(bool, locked);
         QFETCH(int, members);
-        const auto state = LiveConferenceState::fromJson(j(json));
+        const auto state = LiveConferenceState::fromJson(opsJson(json));
         QCOMPARE(state.has_value(), readable);
         if (!state)
             return;
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(bool, active);
         QFETCH(QString, extension);
         QFETCH(QString, voice);
-        const auto a = AiVoiceAgentItem::fromJson(j(json));
+        const auto a = AiVoiceAgentItem::fromJson(opsJson(json));
         QCOMPARE(a.active, active);
         QCOMPARE(a.extensionNumber, extension);
         QCOMPARE(a.voice, voice);
@@ -112,19 +112,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, json);
         QFETCH(bool, readable);
-        QCOMPARE(NocDiagnosticsSnapshot::fromJson(j(json)).has_value(), readable);
+        QCOMPARE(NocDiagnosticsSnapshot::fromJson(opsJson(json)).has_value(), readable);
     }
 
     void diagnosticsFields()
     {
-        const auto empty = NocDiagnosticsSnapshot::fromJson(j(R"({})"));
+        const auto empty = NocDiagnosticsSnapshot::fromJson(opsJson(R"({})"));
         QVERIFY(empty);
         QCOMPARE(*empty, NocDiagnosticsSnapshot{});
         QCOMPARE(empty->postgresLatencyMs, 1.2);
         QCOMPARE(empty->freeswitchUptime, QStringLiteral("Active (ESL Supervised)"));
 
         const auto top = NocDiagnosticsSnapshot::fromJson(
-            j(R"({"fs_uptime":"3 days","sessions_total":"12","postgres":{"online":0,"latency_ms":"3.5"},"redis":{"online":false},"ai_providers":null,"ready_providers":["a","",null]})"));
+            opsJson(R"({"fs_uptime":"3 days","sessions_total":"12","postgres":{"online":0,"latency_ms":"3.5"},"redis":{"online":false},"ai_providers":null,"ready_providers":["a","",null]})"));
         QVERIFY(top);
         QCOMPARE(top->freeswitchUptime, QStringLiteral("3 days"));
         QCOMPARE(top->sessionsTotal, qint64(12));
@@ -136,7 +136,7 @@ private Q_SLOTS:
 
         // The nested value wins; an empty one gives the fallback rather than the top level's.
         const auto nested = NocDiagnosticsSnapshot::fromJson(
-            j(R"({"fs_uptime":"top","sessions_total":5,"freeswitch":{"uptime":"","sessions_total":7}})"));
+            opsJson(R"({"fs_uptime":"top","sessions_total":5,"freeswitch":{"uptime":"","sessions_total":7}})"));
         QVERIFY(nested);
         QCOMPARE(nested->freeswitchUptime, QStringLiteral("Active (ESL Supervised)"));
         QCOMPARE(nested->sessionsTotal, qint64(7));
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(bool, hasSecret);
         QFETCH(QString, url);
-        const auto c = NocAlertsConfig::fromJson(j(json));
+        const auto c = NocAlertsConfig::fromJson(opsJson(json));
         QCOMPARE(c.enabled, enabled);
         QCOMPARE(c.hasSecret, hasSecret);
         QCOMPARE(c.webhookUrl, url);

@@ -7,7 +7,7 @@ using namespace quorvex;
 
 namespace {
 
-Json j(const char* text) { return Json::parse(text); }
+Json aiJson(const char* text) { return Json::parse(text); }
 
 } // namespace
 
@@ -75,7 +75,7 @@ private Q_SLOTS:
 
     void handoffFallbacks()
     {
-        const auto item = AiHandoffItem::fromJson(j(R"({"current_target":1002})"));
+        const auto item = AiHandoffItem::fromJson(aiJson(R"({"current_target":1002})"));
         QVERIFY(item);
         QCOMPARE(item->state, QStringLiteral("unknown"));
         QCOMPARE(item->mode, QStringLiteral("warm"));
@@ -129,15 +129,15 @@ private Q_SLOTS:
 
     void toolFallbacksAndPending()
     {
-        const auto item = AiToolApprovalItem::fromJson(j(R"({"status":"pending_approval"})"));
+        const auto item = AiToolApprovalItem::fromJson(aiJson(R"({"status":"pending_approval"})"));
         QVERIFY(item);
         QCOMPARE(item->toolName, QStringLiteral("tool"));
         QCOMPARE(item->effect, QStringLiteral("write"));
         QCOMPARE(item->risk, QStringLiteral("medium"));
         QCOMPARE(item->agentName, QStringLiteral("AI Agent"));
         QVERIFY(item->isPendingApproval());
-        QVERIFY(!AiToolApprovalItem::fromJson(j(R"({"status":"pending_approval "})"))->isPendingApproval());
-        QVERIFY(!AiToolApprovalItem::fromJson(j(R"({})"))->isPendingApproval());
+        QVERIFY(!AiToolApprovalItem::fromJson(aiJson(R"({"status":"pending_approval "})"))->isPendingApproval());
+        QVERIFY(!AiToolApprovalItem::fromJson(aiJson(R"({})"))->isPendingApproval());
     }
 
     void readinessReadable_data()
@@ -161,7 +161,7 @@ private Q_SLOTS:
 
     void readinessFields()
     {
-        const auto none = AiControlReadiness::fromJson(j(R"({"ready":true})"));
+        const auto none = AiControlReadiness::fromJson(aiJson(R"({"ready":true})"));
         QVERIFY(none);
         QVERIFY(none->ready);
         QVERIFY(none->sttProviders.isEmpty() && none->ttsProviders.isEmpty());
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(!none->streamingModule);
 
         const auto full = AiControlReadiness::fromJson(
-            j(R"({"ready":"true","kill_switch":{"engaged":true},"tool_backlog":{"pending_approvals":3.9},"speech":{"stt_providers":["deepgram","",null,"whisper"],"tts_providers":"x","voice_cloning_ready":true,"streaming_flag_enabled":1,"streaming_module":" mod_audio ","embeddings_ready":true}})"));
+            aiJson(R"({"ready":"true","kill_switch":{"engaged":true},"tool_backlog":{"pending_approvals":3.9},"speech":{"stt_providers":["deepgram","",null,"whisper"],"tts_providers":"x","voice_cloning_ready":true,"streaming_flag_enabled":1,"streaming_module":" mod_audio ","embeddings_ready":true}})"));
         QVERIFY(full);
         QVERIFY(!full->ready);
         QVERIFY(full->killSwitchEngaged);

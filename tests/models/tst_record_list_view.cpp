@@ -60,7 +60,7 @@ const QByteArray kWindow =
     "    }\n"
     "}\n";
 
-PbxQueue queue(const char* id, const char* name, const char* extension)
+PbxQueue viewQueue(const char* id, const char* name, const char* extension)
 {
     PbxQueue q;
     q.id = QString::fromLatin1(id);
@@ -72,12 +72,12 @@ PbxQueue queue(const char* id, const char* name, const char* extension)
 // The queue whose agent the search finds.
 PbxQueue support(const char* name)
 {
-    PbxQueue q = queue("q2", name, "601");
+    PbxQueue q = viewQueue("q2", name, "601");
     q.agents = {QStringLiteral("Carol")};
     return q;
 }
 
-QString textOf(QQuickItem* item)
+QString itemText(QQuickItem* item)
 {
     return item ? item->property("text").toString() : QString();
 }
@@ -92,16 +92,16 @@ private Q_SLOTS:
         auto engine = testing::makeQmlEngine();
         RecordListModelOf<PbxQueue> rows;
         rows.setRecords({
-            queue("q1", "Sales", "600"),
+            viewQueue("q1", "Sales", "600"),
             support("Support"),
-            queue("q3", "Billing", "602"),
+            viewQueue("q3", "Billing", "602"),
         });
         std::unique_ptr<QObject> root(testing::createQml(*engine, kWindow, {{"rows", QVariant::fromValue(&rows)}}));
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         QVERIFY(window && testing::showAndWait(window));
 
-        QTRY_COMPARE(textOf(testing::findItem(window, "row_q2")), QStringLiteral("Support 601"));
-        QCOMPARE(textOf(testing::findItem(window, "count")), QStringLiteral("3"));
+        QTRY_COMPARE(itemText(testing::findItem(window, "row_q2")), QStringLiteral("Support 601"));
+        QCOMPARE(itemText(testing::findItem(window, "count")), QStringLiteral("3"));
         QVariant name;
         QVERIFY(QMetaObject::invokeMethod(root.get(), "nameAt", Q_RETURN_ARG(QVariant, name), Q_ARG(QVariant, 2)));
         QCOMPARE(name.toString(), QStringLiteral("Billing"));
@@ -111,31 +111,31 @@ private Q_SLOTS:
 
         // One row changes: its delegate stays and shows the new values.
         rows.setRecords({
-            queue("q1", "Sales", "600"),
+            viewQueue("q1", "Sales", "600"),
             support("Helpdesk"),
-            queue("q3", "Billing", "602"),
+            viewQueue("q3", "Billing", "602"),
         });
-        QTRY_COMPARE(textOf(q2), QStringLiteral("Helpdesk 601"));
+        QTRY_COMPARE(itemText(q2), QStringLiteral("Helpdesk 601"));
         QCOMPARE(testing::findItem(window, "row_q2"), q2.data());
 
         // A row arrives at the top and one leaves: the others keep their delegates.
         rows.setRecords({
-            queue("q0", "Onboarding", "599"),
-            queue("q1", "Sales", "600"),
+            viewQueue("q0", "Onboarding", "599"),
+            viewQueue("q1", "Sales", "600"),
             support("Helpdesk"),
         });
-        QTRY_COMPARE(textOf(testing::findItem(window, "row_q0")), QStringLiteral("Onboarding 599"));
-        QCOMPARE(textOf(testing::findItem(window, "count")), QStringLiteral("3"));
+        QTRY_COMPARE(itemText(testing::findItem(window, "row_q0")), QStringLiteral("Onboarding 599"));
+        QCOMPARE(itemText(testing::findItem(window, "count")), QStringLiteral("3"));
         QVERIFY(q1 && q2);
         QCOMPARE(testing::findItem(window, "row_q1"), q1.data());
         QCOMPARE(testing::findItem(window, "row_q2"), q2.data());
 
         // The search proxy, sorted by name, narrowed by text from QML.
-        QTRY_COMPARE(textOf(testing::findItem(window, "match_0")), QStringLiteral("Helpdesk"));
-        QCOMPARE(textOf(testing::findItem(window, "match_2")), QStringLiteral("Sales"));
+        QTRY_COMPARE(itemText(testing::findItem(window, "match_0")), QStringLiteral("Helpdesk"));
+        QCOMPARE(itemText(testing::findItem(window, "match_2")), QStringLiteral("Sales"));
         root->setProperty("search", QStringLiteral(" carol "));
         QTRY_COMPARE(testing::findItem(window, "filtered")->property("count").toInt(), 1);
-        QTRY_COMPARE(textOf(testing::findItem(window, "match_0")), QStringLiteral("Helpdesk"));
+        QTRY_COMPARE(itemText(testing::findItem(window, "match_0")), QStringLiteral("Helpdesk"));
     }
 };
 

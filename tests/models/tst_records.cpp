@@ -42,7 +42,7 @@ Json fixture(const char* name)
     return *parsed;
 }
 
-Json obj(const char* text) { return *json::parse(QByteArray(text)); }
+Json recordJson(const char* text) { return *json::parse(QByteArray(text)); }
 
 template <class T>
 QVariant wrap(const T& value) { return QVariant::fromValue(value); }
@@ -259,7 +259,7 @@ private Q_SLOTS:
 
     void ivrSaveWithoutEditsGivesTheServiceItsMenuBack()
     {
-        const PbxIvr ivr = PbxIvr::fromJson(obj(
+        const PbxIvr ivr = PbxIvr::fromJson(recordJson(
             R"({"digit_actions": {"1": {"action": "transfer", "param": "700", "announce": "yes"}, "2": null, "3": "hangup", "_settings": {"retries": 2}}})"));
         QCOMPARE(ivr.keys, (TextMap{{"1", "transfer:700"}, {"3", "hangup"}}));
         QCOMPARE(ivr.digitActions.size(), size_t(4));
@@ -304,7 +304,7 @@ private Q_SLOTS:
     void cdrWithoutStartTimeGetsTheTimeOfReading()
     {
         const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
-        const CdrRecord r = CdrRecord::fromJson(obj(R"({"created_at": "  "})"));
+        const CdrRecord r = CdrRecord::fromJson(recordJson(R"({"created_at": "  "})"));
         const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")).match(r.createdAt).hasMatch(),
                  qPrintable(r.createdAt));
@@ -329,7 +329,7 @@ private Q_SLOTS:
     void agentCopyWithReplacesStatusAndTarget()
     {
         const AgentPresence a = AgentPresence::fromJson(
-            obj(R"({"extension": "1002", "name": "Ana", "department": "Sales", "status": "talking", "active_target": "+1555", "calls_handled": 3, "state_duration_sec": 9})"));
+            recordJson(R"({"extension": "1002", "name": "Ana", "department": "Sales", "status": "talking", "active_target": "+1555", "calls_handled": 3, "state_duration_sec": 9})"));
         const AgentPresence b = a.copyWith(QStringLiteral("Paused"), QString());
         QCOMPARE(b.status, QStringLiteral("Paused"));
         QCOMPARE(b.activeTarget, QString());
@@ -343,25 +343,25 @@ private Q_SLOTS:
 
     void listsKeepOnlyObjects()
     {
-        const auto rates = recordsFromJson<GlobalRateItem>(obj(R"([{"country_name": "A"}, 5, null, "x", [], {"country_name": "B"}])"));
+        const auto rates = recordsFromJson<GlobalRateItem>(recordJson(R"([{"country_name": "A"}, 5, null, "x", [], {"country_name": "B"}])"));
         QCOMPARE(rates.size(), 2);
         QCOMPARE(rates.at(1).countryName, QStringLiteral("B"));
-        QVERIFY(recordsFromJson<GlobalRateItem>(obj(R"({"country_name": "A"})")).isEmpty());
+        QVERIFY(recordsFromJson<GlobalRateItem>(recordJson(R"({"country_name": "A"})")).isEmpty());
     }
 
     void qmlReadsRecordsAndLists()
     {
         QQmlEngine engine;
         const auto profile = CrmCallerProfile::fromJson(
-            obj(R"({"matched": true, "notes": [{"author_name": "Bo"}, {"note": "Call back"}]})"));
+            recordJson(R"({"matched": true, "notes": [{"author_name": "Bo"}, {"note": "Call back"}]})"));
         QVERIFY(profile);
-        const PbxIvr ivr = PbxIvr::fromJson(obj(R"({"digit_actions": {"9": "hangup", "1": {"action": "queue", "param": 700}}})"));
-        const QList<PbxExtension> extensions = recordsFromJson<PbxExtension>(obj(R"([{"extension": 1001}, {"extension": 1002, "call_waiting": false}])"));
+        const PbxIvr ivr = PbxIvr::fromJson(recordJson(R"({"digit_actions": {"9": "hangup", "1": {"action": "queue", "param": 700}}})"));
+        const QList<PbxExtension> extensions = recordsFromJson<PbxExtension>(recordJson(R"([{"extension": 1001}, {"extension": 1002, "call_waiting": false}])"));
         engine.rootContext()->setContextProperty(QStringLiteral("profile"), QVariant::fromValue(*profile));
         engine.rootContext()->setContextProperty(QStringLiteral("ivr"), QVariant::fromValue(ivr));
         engine.rootContext()->setContextProperty(QStringLiteral("extensions"), QVariant::fromValue(extensions));
         engine.rootContext()->setContextProperty(QStringLiteral("quality"),
-                                                 QVariant::fromValue(CallQualityReport::fromJson(obj(R"({"avg_jitter_ms": 3.5})"), 1)));
+                                                 QVariant::fromValue(CallQualityReport::fromJson(recordJson(R"({"avg_jitter_ms": 3.5})"), 1)));
 
         const auto eval = [&](const char* expression) {
             QQmlExpression e(engine.rootContext(), nullptr, QString::fromLatin1(expression));

@@ -64,7 +64,7 @@ public:
     }
 };
 
-const QString kFeatures = QStringLiteral("/api/extensions/ext_1002/features");
+const QString kActionFeatures = QStringLiteral("/api/extensions/ext_1002/features");
 
 } // namespace
 
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QFETCH(bool, screenStays);
         f.service->on("GET", QStringLiteral("/api/extensions"),
                       Reply::json(Json::array({Json{{"id", "ext_1002"}, {"extension_number", "1002"}, {"dnd_enabled", false}}})));
-        f.service->on("PUT", kFeatures, Reply::held(Reply::json(500, Json{{"error", "Feature service unavailable"}})));
+        f.service->on("PUT", kActionFeatures, Reply::held(Reply::json(500, Json{{"error", "Feature service unavailable"}})));
         f.signIn(makeJwt(3600));
         f.settleRefreshReads();
         f.controller->takeLastActionError(); // whatever sign-in left

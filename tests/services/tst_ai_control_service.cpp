@@ -11,7 +11,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kNothing = QStringLiteral("<nothing>");
+const QString kNoAiAnswer = QStringLiteral("<nothing>");
 
 // How the service answers a write in the failure table.
 enum class Write { ErrorField, ErrorNull, ErrorNumber, JsonWithoutError, Html, NoConnection, Timeout, Success204 };
@@ -52,12 +52,12 @@ private:
         if (op == u"fetchHandoffs")
             return QString::number(QCoro::waitFor(svc.fetchHandoffs(fx.session())).size());
         if (op == u"fetchHandoffPacket")
-            return QCoro::waitFor(svc.fetchHandoffPacket(fx.session(), arg)) ? QStringLiteral("packet") : kNothing;
+            return QCoro::waitFor(svc.fetchHandoffPacket(fx.session(), arg)) ? QStringLiteral("packet") : kNoAiAnswer;
         if (op == u"fetchToolExecutions")
             return QString::number(QCoro::waitFor(svc.fetchToolExecutions(fx.session(), arg)).size());
         if (op == u"fetchReadiness")
-            return QCoro::waitFor(svc.fetchReadiness(fx.session())) ? QStringLiteral("readiness") : kNothing;
-        return runWrite(svc, op, arg, flag).value_or(kNothing);
+            return QCoro::waitFor(svc.fetchReadiness(fx.session())) ? QStringLiteral("readiness") : kNoAiAnswer;
+        return runWrite(svc, op, arg, flag).value_or(kNoAiAnswer);
     }
 
 private Q_SLOTS:
@@ -182,7 +182,7 @@ private Q_SLOTS:
             QTest::newRow(tag + " html") << o.name << o.flag << Write::Html << o.refused;
             QTest::newRow(tag + " no connection") << o.name << o.flag << Write::NoConnection << o.unreachable;
             QTest::newRow(tag + " time-out") << o.name << o.flag << Write::Timeout << o.unreachable;
-            QTest::newRow(tag + " 204") << o.name << o.flag << Write::Success204 << kNothing;
+            QTest::newRow(tag + " 204") << o.name << o.flag << Write::Success204 << kNoAiAnswer;
         }
     }
     void writeTexts()
@@ -219,7 +219,7 @@ private Q_SLOTS:
             break;
         }
         const AiControlService svc(base);
-        QCOMPARE(runWrite(svc, op, QStringLiteral("id-1"), flag).value_or(kNothing), expected);
+        QCOMPARE(runWrite(svc, op, QStringLiteral("id-1"), flag).value_or(kNoAiAnswer), expected);
     }
 
     void listsReadObjectsInOrder()
@@ -262,15 +262,15 @@ private Q_SLOTS:
         QTest::newRow("list no connection") << "fetchHandoffs" << Answer::NoConnection << 0 << QByteArray() << "0";
         QTest::newRow("list time-out") << "fetchAiLeads" << Answer::Timeout << 0 << QByteArray() << "0";
         QTest::newRow("readiness 200") << "fetchReadiness" << Answer::Given << 200 << okObject << "readiness";
-        QTest::newRow("readiness array") << "fetchReadiness" << Answer::Given << 200 << okList << kNothing;
+        QTest::newRow("readiness array") << "fetchReadiness" << Answer::Given << 200 << okList << kNoAiAnswer;
         QTest::newRow("readiness bad kind") << "fetchReadiness" << Answer::Given << 200
-                                            << QByteArray(R"({"speech":"on"})") << kNothing;
-        QTest::newRow("readiness 500") << "fetchReadiness" << Answer::Given << 500 << okObject << kNothing;
-        QTest::newRow("readiness time-out") << "fetchReadiness" << Answer::Timeout << 0 << QByteArray() << kNothing;
+                                            << QByteArray(R"({"speech":"on"})") << kNoAiAnswer;
+        QTest::newRow("readiness 500") << "fetchReadiness" << Answer::Given << 500 << okObject << kNoAiAnswer;
+        QTest::newRow("readiness time-out") << "fetchReadiness" << Answer::Timeout << 0 << QByteArray() << kNoAiAnswer;
         QTest::newRow("packet no connection") << "fetchHandoffPacket" << Answer::NoConnection << 0 << QByteArray()
-                                              << kNothing;
+                                              << kNoAiAnswer;
         QTest::newRow("packet text body") << "fetchHandoffPacket" << Answer::Given << 200
-                                          << QByteArray(R"("summary")") << kNothing;
+                                          << QByteArray(R"("summary")") << kNoAiAnswer;
     }
     void readFailures()
     {

@@ -9,8 +9,8 @@ using namespace quorvex;
 
 namespace {
 
-QStringList g_logLines;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_logLines.append(message); }
+QStringList g_biometricLog;
+void captureBiometricLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_biometricLog.append(message); }
 
 // A local authentication whose answers each test scripts; nothing means the call fails.
 class ScriptedLocalAuthentication final : public LocalAuthentication {
@@ -59,8 +59,8 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 class TestBiometricAuth : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { qInstallMessageHandler(captureLog); }
-    void init() { g_logLines.clear(); }
+    void initTestCase() { qInstallMessageHandler(captureBiometricLog); }
+    void init() { g_biometricLog.clear(); }
 
     void labels_data()
     {
@@ -198,10 +198,10 @@ private Q_SLOTS:
         const bool result = QCoro::waitFor(service.authenticate(QStringLiteral("secret reason")));
         QTEST(result, "result");
         if (error.isEmpty())
-            QVERIFY(g_logLines.isEmpty());
+            QVERIFY(g_biometricLog.isEmpty());
         else
-            QCOMPARE(g_logLines, QStringList{QStringLiteral("BiometricAuthService.authenticate: LockedOut")});
-        for (const QString& line : g_logLines)
+            QCOMPARE(g_biometricLog, QStringList{QStringLiteral("BiometricAuthService.authenticate: LockedOut")});
+        for (const QString& line : g_biometricLog)
             QVERIFY(!line.contains(QLatin1String("secret reason")));
     }
 

@@ -28,8 +28,8 @@ namespace {
 
 using Phone = testing::TestPhone;
 
-constexpr double kToneA = 440;
-constexpr double kToneB = 1000;
+constexpr double kCallerTone = 440;
+constexpr double kCalleeTone = 1000;
 
 // How much of a frame is lit: the mean of its RGB values, 0 (black) to 255.
 double brightness(QVideoFrame frame)
@@ -113,8 +113,8 @@ private Q_SLOTS:
         QFETCH(QString, encoding);
         if (!MediaRuntime::hasElement("avenc_g722") || !MediaRuntime::hasElement("avdec_g722"))
             offered.removeAll(QStringLiteral("G722"));
-        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB, preferred);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA, calleePrefers);
+        Phone* a = phone(QStringLiteral("1001"), kCallerTone, kCalleeTone, preferred);
+        Phone* b = phone(QStringLiteral("1002"), kCalleeTone, kCallerTone, calleePrefers);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
 
@@ -152,8 +152,8 @@ private Q_SLOTS:
     // out closes it and keeps none.
     void spareMediaServesOneCallAndGoesAtSignOut()
     {
-        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        Phone* a = phone(QStringLiteral("1001"), kCallerTone, kCalleeTone);
+        Phone* b = phone(QStringLiteral("1002"), kCalleeTone, kCallerTone);
         SpareCallMedia* spare = a->webrtc()->spare();
         QVERIFY(spare);
         QTRY_VERIFY_WITH_TIMEOUT(spare->ready() && b->webrtc()->spare()->ready(), 5000);
@@ -208,8 +208,8 @@ private Q_SLOTS:
 
     void videoCallDeliversFrames()
     {
-        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        Phone* a = phone(QStringLiteral("1001"), kCallerTone, kCalleeTone);
+        Phone* b = phone(QStringLiteral("1002"), kCalleeTone, kCallerTone);
         const QString id = connect(a, b, true);
         QVERIFY(!id.isEmpty());
         QVERIFY(a->session()->localDescription().contains(QLatin1String("m=video")));
@@ -264,8 +264,8 @@ private Q_SLOTS:
     {
         Timing::set(Delay::DtmfTone, 60ms);
         Timing::set(Delay::DtmfGap, 40ms);
-        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        Phone* a = phone(QStringLiteral("1001"), kCallerTone, kCalleeTone);
+        Phone* b = phone(QStringLiteral("1002"), kCalleeTone, kCallerTone);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(b->probe().toneBuffers > 5, 8000);
@@ -278,8 +278,8 @@ private Q_SLOTS:
 
     void muteStopsOutgoingAudio()
     {
-        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        Phone* a = phone(QStringLiteral("1001"), kCallerTone, kCalleeTone);
+        Phone* b = phone(QStringLiteral("1002"), kCalleeTone, kCallerTone);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(b->probe().toneBuffers > 10, 8000);
@@ -300,8 +300,8 @@ private Q_SLOTS:
 
     void holdDirectionsReachTheFarSide()
     {
-        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        Phone* a = phone(QStringLiteral("1001"), kCallerTone, kCalleeTone);
+        Phone* b = phone(QStringLiteral("1002"), kCalleeTone, kCallerTone);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(a->probe().toneBuffers > 10 && b->probe().toneBuffers > 10, 8000);
@@ -347,8 +347,8 @@ private Q_SLOTS:
     void callWithoutSoundDevicesIsMeasured()
     {
         Timing::set(Delay::QualitySampling, 300ms);
-        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        Phone* a = phone(QStringLiteral("1001"), kCallerTone, kCalleeTone);
+        Phone* b = phone(QStringLiteral("1002"), kCalleeTone, kCallerTone);
         for (Phone* p : {a, b})
             p->engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>(
                 std::make_shared<NoDevices>(), QStringList{QStringLiteral("127.0.0.1")}, testing::makeDtlsCertificate()));
@@ -367,8 +367,8 @@ private Q_SLOTS:
     void qualityMonitorSamplesTheCall()
     {
         Timing::set(Delay::QualitySampling, 300ms);
-        Phone* a = phone(QStringLiteral("1001"), kToneA, kToneB);
-        Phone* b = phone(QStringLiteral("1002"), kToneB, kToneA);
+        Phone* a = phone(QStringLiteral("1001"), kCallerTone, kCalleeTone);
+        Phone* b = phone(QStringLiteral("1002"), kCalleeTone, kCallerTone);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
         QCOMPARE(a->engine->qualityMonitorCallId(), std::optional<QString>(id));

@@ -8,7 +8,7 @@ using namespace quorvex;
 namespace {
 
 // "dial:<number>", "qr:<uri>" or "unknown", to compare results in one column.
-QString describe(const DeepLinkAction& action)
+QString describeLink(const DeepLinkAction& action)
 {
     if (const auto* dial = std::get_if<DialLink>(&action))
         return QStringLiteral("dial:") + dial->number;
@@ -17,7 +17,7 @@ QString describe(const DeepLinkAction& action)
     return QStringLiteral("unknown");
 }
 
-const QString kNothing = QStringLiteral("<nothing>");
+const QString kNoLink = QStringLiteral("<nothing>");
 
 } // namespace
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, link);
         QFETCH(QString, expected);
-        QCOMPARE(describe(quorvex::parseDeepLink(link)), expected);
+        QCOMPARE(describeLink(quorvex::parseDeepLink(link)), expected);
     }
 
     void sanitizeDialNumber_data()
@@ -79,29 +79,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("strict");
         QTest::addColumn<QString>("expected");
         QTest::newRow("32 digits") << QString(32, u'9') << false << QString(32, u'9');
-        QTest::newRow("33 digits") << QString(33, u'9') << false << kNothing;
-        QTest::newRow("plus after first") << "1+555" << false << kNothing;
+        QTest::newRow("33 digits") << QString(33, u'9') << false << kNoLink;
+        QTest::newRow("plus after first") << "1+555" << false << kNoLink;
         QTest::newRow("later plus allowed after leading") << "+1+2" << false << "+1+2";
         QTest::newRow("star hash") << "*72#" << false << "*72#";
-        QTest::newRow("malformed escape") << "555%G1" << false << kNothing;
-        QTest::newRow("letters") << "555 abc" << false << kNothing;
+        QTest::newRow("malformed escape") << "555%G1" << false << kNoLink;
+        QTest::newRow("letters") << "555 abc" << false << kNoLink;
         QTest::newRow("surrounding space") << "  (555) 010-0 " << false << "5550100";
         QTest::newRow("escaped plus") << "%2B4420" << false << "+4420";
         QTest::newRow("plus stays plus") << "+4420" << false << "+4420";
         QTest::newRow("escaped at sign") << "1001%40pbx" << false << "1001";
         QTest::newRow("parameters cut") << "1001;user=phone" << false << "1001";
-        QTest::newRow("strict keeps parameters") << "1001;user=phone" << true << kNothing;
+        QTest::newRow("strict keeps parameters") << "1001;user=phone" << true << kNoLink;
         QTest::newRow("strict still cuts domain") << "1001@pbx" << true << "1001";
-        QTest::newRow("only separators") << "-.()" << false << kNothing;
-        QTest::newRow("empty") << "" << false << kNothing;
-        QTest::newRow("unicode digits refused") << QStringLiteral("\u0661\u0662") << false << kNothing;
+        QTest::newRow("only separators") << "-.()" << false << kNoLink;
+        QTest::newRow("empty") << "" << false << kNoLink;
+        QTest::newRow("unicode digits refused") << QStringLiteral("\u0661\u0662") << false << kNoLink;
     }
     void sanitizeDialNumber()
     {
         QFETCH(QString, raw);
         QFETCH(bool, strict);
         QFETCH(QString, expected);
-        QCOMPARE(quorvex::sanitizeDialNumber(raw, strict).value_or(kNothing), expected);
+        QCOMPARE(quorvex::sanitizeDialNumber(raw, strict).value_or(kNoLink), expected);
     }
 
     void normalizeNumber_data()

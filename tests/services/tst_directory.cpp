@@ -20,7 +20,7 @@ struct ContactLike {
     QString email;
 };
 
-QStringList describe(const QList<DirectoryEntry>& entries)
+QStringList describeEntries(const QList<DirectoryEntry>& entries)
 {
     QStringList out;
     for (const auto& e : entries)
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void buildsMergedSortedDirectory()
     {
         const auto list = buildDirectory(contacts, extensions, {}, QStringLiteral("1001"));
-        QCOMPARE(describe(list), (QStringList{
+        QCOMPARE(describeEntries(list), (QStringList{
                                      "Bob|1002|Ext 1002|colleague",
                                      QStringLiteral("Carol|+1 555 0100|+1 555 0100 \u2022 Orbis|contact"),
                                      "Ext 1003|1003|Ext 1003|colleague",
@@ -93,7 +93,7 @@ private Q_SLOTS:
         const QList<DirectoryContact> con{{"", "No phone", "X"}, {"(200) 1", "", ""}, {"555", "", ""}};
         const auto list = buildDirectory(con, ext, {}, QString());
         // "(200) 1" normalises to 2001, the colleague's number, so it is dropped.
-        QCOMPARE(describe(list), (QStringList{"555|555|555|contact", "Ann|2001|Ext 2001|colleague"}));
+        QCOMPARE(describeEntries(list), (QStringList{"555|555|555|contact", "Ann|2001|Ext 2001|colleague"}));
     }
 
     void sortsByLowerCaseName()

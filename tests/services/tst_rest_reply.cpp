@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
+QStringList g_restLog;
+void captureRestLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_restLog << message; }
 
 const rest::Operation kOp{"TestOwner", "testOperation", 6000ms};
 
@@ -234,8 +234,8 @@ private Q_SLOTS:
     void failuresAreLoggedWithoutTheBody()
     {
         fx.service->on("POST", QStringLiteral("/api/held"), Reply::json(500, Json{{"echo", "hunter2"}}));
-        g_log.clear();
-        const auto previous = qInstallMessageHandler(captureLog);
+        g_restLog.clear();
+        const auto previous = qInstallMessageHandler(captureRestLog);
         QLoggingCategory::setFilterRules(QStringLiteral("quorvex.rest.debug=true"));
         std::optional<rest::Reply> reply;
         QCoro::waitFor(sendHeld(RestSession{fx.client, {}, {}}, &reply));
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previous);
         QCOMPARE(error, std::optional<QString>(QStringLiteral("R")));
-        QCOMPARE(g_log, QStringList{QStringLiteral("TestOwner.testOperation failed: status 500")});
+        QCOMPARE(g_restLog, QStringList{QStringLiteral("TestOwner.testOperation failed: status 500")});
     }
 
     // A read this user is refused (403) is refused the same way at every refresh: logged
@@ -251,8 +251,8 @@ private Q_SLOTS:
     void aRefusedReadIsLoggedOnce()
     {
         const rest::Operation op{"TestOwner", "refusedRead", 6000ms};
-        g_log.clear();
-        const auto previous = qInstallMessageHandler(captureLog);
+        g_restLog.clear();
+        const auto previous = qInstallMessageHandler(captureRestLog);
         QLoggingCategory::setFilterRules(QStringLiteral("quorvex.rest.debug=true"));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(!rest::readJson(answered(403, "{\"error\":\"Admins only\"}"), op));
@@ -260,8 +260,8 @@ private Q_SLOTS:
         }
         QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previous);
-        QCOMPARE(g_log.count(QStringLiteral("TestOwner.refusedRead failed: status 403 (refused for this user; not logged again)")), 1);
-        QCOMPARE(g_log.count(QStringLiteral("TestOwner.refusedRead failed: status 500")), 3);
+        QCOMPARE(g_restLog.count(QStringLiteral("TestOwner.refusedRead failed: status 403 (refused for this user; not logged again)")), 1);
+        QCOMPARE(g_restLog.count(QStringLiteral("TestOwner.refusedRead failed: status 500")), 3);
     }
 
     void noClientOrNoAnswer_data()

@@ -16,17 +16,17 @@ using quorvex::testing::FakeKeychain;
 
 namespace {
 
-QStringList g_logLines;
+QStringList g_storeLog;
 
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
+void captureStoreLog(QtMsgType, const QMessageLogContext&, const QString& message)
 {
-    g_logLines.append(message);
+    g_storeLog.append(message);
 }
 
 int keychainLogLines()
 {
     int n = 0;
-    for (const QString& line : g_logLines)
+    for (const QString& line : g_storeLog)
         n += line.startsWith(QLatin1String("SecureStore: platform keychain unavailable ("));
     return n;
 }
@@ -94,11 +94,11 @@ class TestSecureStore : public QObject {
         Preferences::reopen();
         m_keychain->failAll(false);
         m_keychain->reads = m_keychain->writes = m_keychain->removes = 0;
-        g_logLines.clear();
+        g_storeLog.clear();
     }
 
 private Q_SLOTS:
-    void initTestCase() { qInstallMessageHandler(captureLog); }
+    void initTestCase() { qInstallMessageHandler(captureStoreLog); }
 
     void init()
     {
@@ -108,7 +108,7 @@ private Q_SLOTS:
         Preferences::store().clear();
         Preferences::sync();
         QFile::remove(SecureStore::vaultKeyFilePath());
-        g_logLines.clear();
+        g_storeLog.clear();
     }
 
     void workingKeychainKeepsNoVaultCopy()
@@ -139,7 +139,7 @@ private Q_SLOTS:
         writeNow(kUser, QStringLiteral("secret-user"));
         QCOMPARE(m_keychain->calls(), 1);
         QVERIFY(SecureStore::keychainUnavailable());
-        QCOMPARE(g_logLines.filter(QStringLiteral("SecureStore")),
+        QCOMPARE(g_storeLog.filter(QStringLiteral("SecureStore")),
                  QStringList{QStringLiteral(
                      "SecureStore: platform keychain unavailable (Cannot autolaunch D-Bus); using sandboxed vault.")});
 

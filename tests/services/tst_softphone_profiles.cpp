@@ -15,13 +15,13 @@ using namespace quorvex;
 
 namespace {
 
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
+QStringList g_profileLog;
+void captureProfileLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_profileLog << message; }
 
-Json parsed(const QString& text) { return json::parse(text.toUtf8()).value(); }
+Json parsedProfiles(const QString& text) { return json::parse(text.toUtf8()).value(); }
 QString dumped(const Json& j) { return QString::fromUtf8(json::dump(j)); }
 
-SipAccountProfile profile(const QString& id, const QString& ext, bool primary = false)
+SipAccountProfile sipProfile(const QString& id, const QString& ext, bool primary = false)
 {
     SipAccountProfile p;
     p.id = id;
@@ -49,7 +49,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("QUORVEX_SERVICE_URL", "https://pbx.service.example:8443/");
-        qInstallMessageHandler(captureLog);
+        qInstallMessageHandler(captureProfileLog);
     }
     void cleanupTestCase() { qInstallMessageHandler(nullptr); }
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
         SecureStore::resetForTesting();
         Preferences::store().clear();
         Preferences::sync();
-        g_log.clear();
+        g_profileLog.clear();
     }
 
     void settingsReading_data()
@@ -94,11 +94,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(QString, changed);
-        Json expected = parsed(kDefaults);
-        const Json changes = parsed(changed);
+        Json expected = parsedProfiles(kDefaults);
+        const Json changes = parsedProfiles(changed);
         for (auto it = changes.begin(); it != changes.end(); ++it)
             expected[it.key()] = it.value();
-        const SoftphoneSettings s = SoftphoneSettings::fromJson(parsed(stored));
+        const SoftphoneSettings s = SoftphoneSettings::fromJson(parsedProfiles(stored));
         // Compared as text: the key order is part of the stored form.
         QCOMPARE(dumped(s.toJson()), dumped(expected));
     }
@@ -148,12 +148,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(QString, expected);
-        QCOMPARE(dumped(SipAccountProfile::fromJson(parsed(stored)).toJson()), expected);
+        QCOMPARE(dumped(SipAccountProfile::fromJson(parsedProfiles(stored)).toJson()), expected);
     }
 
     void provisionUri()
     {
-        SipAccountProfile p = profile(QStringLiteral("p1"), QStringLiteral("1001"));
+        SipAccountProfile p = sipProfile(QStringLiteral("p1"), QStringLiteral("1001"));
         p.label = QStringLiteral("Front desk @ HQ");
         p.password = QStringLiteral("p+ss w&rd=%~ü");
         p.displayName = QString();
@@ -232,7 +232,7 @@ private Q_SLOTS:
         }
         QVERIFY(result);
         Json actual = result->toJson();
-        const Json want = parsed(expected);
+        const Json want = parsedProfiles(expected);
         if (!want.contains("id")) {
             const QString id = json::qstr(actual["id"].get<std::string>());
             QVERIFY2(QRegularExpression(QStringLiteral("^sip_\\d{13,}_") + QRegularExpression::escape(result->extensionNumber) + QLatin1Char('$'))
@@ -252,8 +252,8 @@ private Q_SLOTS:
         QVERIFY(empty.profiles.isEmpty());
         QVERIFY(!empty.activeProfileId);
 
-        const QList<SipAccountProfile> profiles = {profile(QStringLiteral("b"), QStringLiteral("2")),
-                                                   profile(QStringLiteral("a"), QStringLiteral("1"))};
+        const QList<SipAccountProfile> profiles = {sipProfile(QStringLiteral("b"), QStringLiteral("2")),
+                                                   sipProfile(QStringLiteral("a"), QStringLiteral("1"))};
         const SoftphoneSettings settings = SoftphoneSettings::defaults().copyWith({.preferredCodec = QStringLiteral("pcmu")});
         QCoro::waitFor(store.saveSettings(settings));
         QCoro::waitFor(store.saveProfiles(profiles, QStringLiteral("a")));
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QTEST(loaded.activeProfileId.has_value(), "activeRead");
         // A load stopped by a failure says so, once.
         QFETCH(bool, activeRead);
-        const QStringList lines = g_log.filter(QRegularExpression(QStringLiteral("^SoftphoneProfileStore")));
+        const QStringList lines = g_profileLog.filter(QRegularExpression(QStringLiteral("^SoftphoneProfileStore")));
         if (activeRead) {
             QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
         } else {
@@ -345,21 +345,21 @@ private Q_SLOTS:
         } restore{path};
         SoftphoneProfileStore store;
         QCoro::waitFor(store.saveSettings(SoftphoneSettings()));
-        QCoro::waitFor(store.saveProfiles({profile(QStringLiteral("p"), QStringLiteral("7"))}, QStringLiteral("p")));
+        QCoro::waitFor(store.saveProfiles({sipProfile(QStringLiteral("p"), QStringLiteral("7"))}, QStringLiteral("p")));
         QCoro::waitFor(store.load());
-        const QStringList lines = g_log.filter(QRegularExpression(QStringLiteral("^SoftphoneProfileStore")));
+        const QStringList lines = g_profileLog.filter(QRegularExpression(QStringLiteral("^SoftphoneProfileStore")));
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].startsWith(QStringLiteral("SoftphoneProfileStore.saveSettings failed: ")), qPrintable(lines[0]));
         QVERIFY2(lines[1].startsWith(QStringLiteral("SoftphoneProfileStore.saveProfiles failed: ")), qPrintable(lines[1]));
         QVERIFY2(lines[2].startsWith(QStringLiteral("SoftphoneProfileStore.load failed: ")), qPrintable(lines[2]));
-        QVERIFY(!g_log.join(u'\n').contains(QStringLiteral("pw-7")));
+        QVERIFY(!g_profileLog.join(u'\n').contains(QStringLiteral("pw-7")));
     }
 
     void profilesInTheVaultWhenTheKeychainFails()
     {
         m_keychain->failAll(true);
         SoftphoneProfileStore store;
-        QCoro::waitFor(store.saveProfiles({profile(QStringLiteral("v"), QStringLiteral("5"))}, QStringLiteral("v")));
+        QCoro::waitFor(store.saveProfiles({sipProfile(QStringLiteral("v"), QStringLiteral("5"))}, QStringLiteral("v")));
         SecureStore::resetForTesting();
         Preferences::reopen();
         const SoftphoneProfileData loaded = QCoro::waitFor(store.load());

@@ -115,11 +115,11 @@ struct CoordinatorRig {
     }
 };
 
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
+QStringList g_pushLog;
+void capturePushLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_pushLog << message; }
 
 // The bridge's own lines of the debug log.
-QStringList bridgeLog() { return g_log.filter(QRegularExpression(QStringLiteral("^VoipPushService"))); }
+QStringList bridgeLog() { return g_pushLog.filter(QRegularExpression(QStringLiteral("^VoipPushService"))); }
 
 } // namespace
 
@@ -127,12 +127,12 @@ class TestVoipPush : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { qInstallMessageHandler(captureLog); }
+    void initTestCase() { qInstallMessageHandler(capturePushLog); }
     void cleanupTestCase() { qInstallMessageHandler(nullptr); }
     void init()
     {
         Timing::reset();
-        g_log.clear();
+        g_pushLog.clear();
     }
 
     // Every failure the bridge swallows leaves one line naming the class and the step.
@@ -147,7 +147,7 @@ private Q_SLOTS:
             QVERIFY2(lines[0].startsWith(QStringLiteral("VoipPushService.initialize getPushTokens failed: ")), qPrintable(lines[0]));
             QVERIFY2(lines[1].startsWith(QStringLiteral("VoipPushService.initialize ready failed: ")), qPrintable(lines[1]));
         }
-        g_log.clear();
+        g_pushLog.clear();
         FakeNative native;
         native.tokens = ChannelValue::textMap({{"voip_token", ChannelValue("v")}});
         native.queued = ChannelValue::list({ChannelValue::textMap({{"method", ChannelValue("onCallEnd")}, {"args", uuidArgs("q1")}})});

@@ -12,7 +12,7 @@ using namespace quorvex::sip;
 
 namespace {
 
-QByteArray torture(const QString& name) { return quorvex::testing::sipTortureMessage(name); }
+QByteArray userAgentTorture(const QString& name) { return quorvex::testing::sipTortureMessage(name); }
 
 // A request whose answer marks the end of the answers to what came before it.
 QByteArray probe(int n)
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QByteArray, header);
         QFETCH(QByteArray, value);
-        const QByteArray data = torture(file);
+        const QByteArray data = userAgentTorture(file);
         QVERIFY2(!data.isEmpty(), qPrintable(file));
         QList<QByteArray> answers = answersTo(data);
         // An INVITE is first answered 100 Trying.

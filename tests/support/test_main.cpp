@@ -48,3 +48,31 @@ bool waitPast(std::chrono::milliseconds span)
 }
 
 } // namespace quorvex::testing
+
+namespace quorvex::testing {
+
+namespace {
+std::vector<NamedTest>& tests()
+{
+    static std::vector<NamedTest> added;
+    return added;
+}
+} // namespace
+
+bool addTest(const char* sourceFile, TestEntry entry)
+{
+    std::string name(sourceFile);
+    if (const auto slash = name.find_last_of('/'); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (const auto dot = name.find('.'); dot != std::string::npos)
+        name.erase(dot);
+    tests().push_back({std::move(name), entry});
+    return true;
+}
+
+const std::vector<NamedTest>& addedTests()
+{
+    return tests();
+}
+
+} // namespace quorvex::testing

@@ -1,7 +1,9 @@
 #pragma once
 
-// QUORVEX_TEST_MAIN(TestClass): a Qt Test main that isolates the test's files
-// (test-mode standard paths under a temporary HOME) and resets the timing table.
+// QUORVEX_TEST_MAIN(TestClass): the test's entry, which isolates the test's files
+// (test-mode standard paths under a temporary HOME) and resets the timing table. Several
+// test files share one program (tests/CMakeLists.txt); the entry is added under its file's
+// name, and the program's main (test_runner.cpp) runs the one its first argument names.
 
 #include "config/timing.h"
 
@@ -11,6 +13,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace quorvex::testing {
 
@@ -29,10 +33,23 @@ void drainEvents();
 // timer never fired.
 bool waitPast(std::chrono::milliseconds span);
 
+using TestEntry = int (*)(int argc, char** argv);
+
+// Adds a test program's entry under the base name of `sourceFile` (tst_foo for
+// .../tst_foo.cpp). Returns true, for a namespace-scope initialiser.
+bool addTest(const char* sourceFile, TestEntry entry);
+
+struct NamedTest {
+    std::string name;
+    TestEntry entry;
+};
+const std::vector<NamedTest>& addedTests();
+
 } // namespace quorvex::testing
 
 #define QUORVEX_TEST_MAIN(TestObject)                                                                                  \
-    int main(int argc, char** argv)                                                                                    \
+    namespace {                                                                                                        \
+    int quorvexRun##TestObject(int argc, char** argv)                                                                  \
     {                                                                                                                  \
         quorvex::testing::isolateHome();                                                                               \
         QGuiApplication app(argc, argv);                                                                               \
@@ -44,4 +61,6 @@ bool waitPast(std::chrono::milliseconds span);
         const int failures = QTest::qExec(&tc, argc, argv);                                                            \
         quorvex::testing::drainEvents();                                                                               \
         return failures;                                                                                               \
+    }                                                                                                                  \
+    [[maybe_unused]] const bool quorvexAdded##TestObject = quorvex::testing::addTest(__FILE__, &quorvexRun##TestObject); \
     }

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDomain = testing::KamailioHarness::kDomain;
+const QString kEchoDomain = testing::KamailioHarness::kDomain;
 constexpr auto kDelay = 400ms;
 
 } // namespace
@@ -46,7 +46,7 @@ private Q_SLOTS:
 
     void playsBackWhatItHearsAfterItsDelay()
     {
-        echo::EchoAccount account{calls.server->wsUrl(), kDomain, QStringLiteral("9196"), QStringLiteral("secret-9196"),
+        echo::EchoAccount account{calls.server->wsUrl(), kEchoDomain, QStringLiteral("9196"), QStringLiteral("secret-9196"),
                                   QStringLiteral("Echo Test"), {}};
         echo::EchoExtension echoExtension(account, kDelay, {QStringLiteral("127.0.0.1")});
         QCoro::waitFor(echoExtension.start());

@@ -5,6 +5,7 @@
 #include "screens/auth/auth_screen_harness.h"
 #include "config/app_config.h"
 #include "support/test_main.h"
+#include "support/url_sink.h"
 #include "theme/app_theme.h"
 
 #include <QDesktopServices>
@@ -23,14 +24,6 @@ Json bodyOf(const RecordedRequest& r) { return r.json(); }
 
 } // namespace
 
-// Receives what the help links hand to the system browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 class TestAuthScreen : public QObject {
     Q_OBJECT
@@ -568,7 +561,7 @@ private Q_SLOTS:
 
     void helpLinksOpenInTheBrowser()
     {
-        UrlCatcher catcher;
+        UrlSink catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
         showScreen();
@@ -579,7 +572,7 @@ private Q_SLOTS:
         QVERIFY(h->click(QStringLiteral("helpLink")));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QCOMPARE(catcher.urls, (QList<QUrl>{AppConfig::privacyUrl(), AppConfig::termsUrl(), AppConfig::supportUrl()}));
+        QCOMPARE(catcher.opened, (QList<QUrl>{AppConfig::privacyUrl(), AppConfig::termsUrl(), AppConfig::supportUrl()}));
         QCOMPARE(h->textOf(QStringLiteral("footer")), QStringLiteral("Quorvex ") + AppConfig::appVersion());
     }
 

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kControl = QStringLiteral("/api/mobile/calls/control");
+const QString kOverlayControl = QStringLiteral("/api/mobile/calls/control");
 
 } // namespace
 
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("quickConsult_600")));
         QTRY_VERIFY(text(QStringLiteral("consultLimitNotice")).startsWith(QLatin1String("P2P supports 1-on-1 + 1 consult (+1 max).")));
 
-        f.service->on("POST", kControl, Reply::held(Reply::json(Json{{"ok", true}, {"message", "Caller handed to 1003"}})));
+        f.service->on("POST", kOverlayControl, Reply::held(Reply::json(Json{{"ok", true}, {"message", "Caller handed to 1003"}})));
         QVERIFY(click(QStringLiteral("completeWarmTransferButton")));
         QTRY_COMPARE(f.service->heldCount(), 1);
         // While the switch works: the other switch operations wait, Flip Device is lit.
@@ -240,10 +240,10 @@ private Q_SLOTS:
         QVERIFY(item(QStringLiteral("flipDeviceTile"))->property("active").toBool());
         QVERIFY(click(QStringLiteral("parkTile")));
         QCoreApplication::processEvents();
-        QCOMPARE(f.service->countOf("POST", kControl), 1);
+        QCOMPARE(f.service->countOf("POST", kOverlayControl), 1);
         f.service->releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall(), 5000);
-        QCOMPARE(QString::fromStdString(f.service->requestsTo("POST", kControl).last().json().dump()),
+        QCOMPARE(QString::fromStdString(f.service->requestsTo("POST", kOverlayControl).last().json().dump()),
                  QStringLiteral(R"({"action":"warm_transfer","extension_number":"1002","target":"1003"})"));
         QVERIFY(!overlayShown());
         QTRY_VERIFY_WITH_TIMEOUT(caller->sawPrefix(QStringLiteral("ended:") + id), 5000);

@@ -16,9 +16,9 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kControl = QStringLiteral("/api/mobile/calls/control");
+const QString kOverlayStateControl = QStringLiteral("/api/mobile/calls/control");
 
-ActiveSoftphoneCall sampleCall()
+ActiveSoftphoneCall sampleActiveCall()
 {
     ActiveSoftphoneCall c;
     c.callUuid = QStringLiteral("sip_1700000000000");
@@ -47,7 +47,7 @@ private:
     std::unique_ptr<ActiveCallOverlayState> state;
 
     CallState* call() const { return f.controller->call(); }
-    void startCall(const ActiveSoftphoneCall& c = sampleCall())
+    void startCall(const ActiveSoftphoneCall& c = sampleActiveCall())
     {
         call()->setActiveCall(c);
         call()->setCallOverlayExpanded(true);
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QString, transferredTo);
         QFETCH(QString, text);
         QFETCH(QColor, tone);
-        ActiveSoftphoneCall c = sampleCall();
+        ActiveSoftphoneCall c = sampleActiveCall();
         c.isOnHold = onHold;
         c.isHeldByRemote = heldByRemote;
         if (!transferredTo.isEmpty())
@@ -148,7 +148,7 @@ private Q_SLOTS:
     void shownAndTheCallsOwnTexts()
     {
         QVERIFY(!state->shown());
-        ActiveSoftphoneCall c = sampleCall();
+        ActiveSoftphoneCall c = sampleActiveCall();
         c.isIncoming = true;
         c.dtmfSent = QStringLiteral("12#");
         call()->setActiveCall(c);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(state->directionTone(), StatusTone::outbound());
         QCOMPARE(state->dtmfText(), QStringLiteral("DTMF Tones Sent: 12#"));
         QCOMPARE(state->videoPlaceholder(), QStringLiteral("HD Video P2P Stream • 1001"));
-        call()->setActiveCall(sampleCall());
+        call()->setActiveCall(sampleActiveCall());
         QCOMPARE(state->directionText(), QStringLiteral("OUTBOUND CALL"));
         QCOMPARE(state->directionTone(), StatusTone::info());
         QVERIFY(state->dtmfText().isEmpty());
@@ -230,15 +230,15 @@ private Q_SLOTS:
         f.signIn(makeJwt(3600));
         QTRY_COMPARE(f.controller->registeredExtension(), QStringLiteral("1002"));
         startCall();
-        f.service->on("POST", kControl, Reply::held(Reply::json(*json::parseObject(answer.toUtf8()))));
+        f.service->on("POST", kOverlayStateControl, Reply::held(Reply::json(*json::parseObject(answer.toUtf8()))));
         QSignalSpy notices(state.get(), &ActiveCallOverlayState::noticeRequested);
         state->runCallControl(ActiveCallOverlayState::CallControl::Merge);
         QVERIFY(state->callControlBusy());
         QTRY_COMPARE(f.service->heldCount(), 1);
         state->runCallControl(ActiveCallOverlayState::CallControl::Park);
         QCoreApplication::processEvents();
-        QCOMPARE(f.service->countOf("POST", kControl), 1);
-        QCOMPARE(QString::fromStdString(f.service->requestsTo("POST", kControl).first().json().value("action", std::string())),
+        QCOMPARE(f.service->countOf("POST", kOverlayStateControl), 1);
+        QCOMPARE(QString::fromStdString(f.service->requestsTo("POST", kOverlayStateControl).first().json().value("action", std::string())),
                  QStringLiteral("conference_merge"));
         f.service->releaseHeld();
         QTRY_VERIFY(!state->callControlBusy());
@@ -253,7 +253,7 @@ private Q_SLOTS:
         f.signIn(makeJwt(3600));
         QTRY_COMPARE(f.controller->registeredExtension(), QStringLiteral("1002"));
         startCall();
-        f.service->on("POST", kControl, Reply::held(Reply::json(Json{{"ok", true}, {"message", "Recording started"}})));
+        f.service->on("POST", kOverlayStateControl, Reply::held(Reply::json(Json{{"ok", true}, {"message", "Recording started"}})));
         state->runCallControl(ActiveCallOverlayState::CallControl::Record);
         QTRY_COMPARE(f.service->heldCount(), 1);
         state.reset();

@@ -25,7 +25,7 @@ const QByteArray kSlots =
     "  Loader { width: parent.width; Component.onCompleted: setSource(WorkspaceTabs.slotSource(\"minimizedCallBar\"), { controller: w.controller }) }\n"
     "}";
 
-const QString kLookup = QStringLiteral("/api/mobile/crm/lookup");
+const QString kBannerLookup = QStringLiteral("/api/mobile/crm/lookup");
 
 } // namespace
 
@@ -64,7 +64,7 @@ private Q_SLOTS:
             QUORVEX_START_SIP_SERVER(pbx.startFor(f));
         f.setUp(this);
         useSipServerTimings();
-        f.service->on("GET", kLookup,
+        f.service->on("GET", kBannerLookup,
                       Reply::json(Json{{"number", "1001"}, {"matched", true}, {"contact_name", "Dana Cole"},
                                        {"company", "Acme Dental"}, {"tier", "Gold"}, {"total_calls", 7},
                                        {"notes", Json::array()}}));
@@ -94,7 +94,7 @@ private Q_SLOTS:
         // The CRM look-up the call started names the caller.
         QTRY_COMPARE(h.text(QStringLiteral("incomingCallName")), QStringLiteral("Dana Cole • Acme Dental"));
         QCOMPARE(h.text(QStringLiteral("incomingCallCrmChipText")), QStringLiteral("CRM: Gold • 7 prior calls"));
-        QCOMPARE(f.service->requestsTo("GET", kLookup).constLast().query.queryItemValue(QStringLiteral("number"), QUrl::FullyDecoded),
+        QCOMPARE(f.service->requestsTo("GET", kBannerLookup).constLast().query.queryItemValue(QStringLiteral("number"), QUrl::FullyDecoded),
                  QStringLiteral("1001"));
 
         QVERIFY(h.click(QStringLiteral("incomingCallAnswer")));
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QSignalSpy changes(&banner, &ScreenState::changed);
 
         // The first ring: the lookup has not answered yet.
-        f.service->on("GET", kLookup,
+        f.service->on("GET", kBannerLookup,
                       Reply::held(Reply::json(Json{{"number", "1001"}, {"matched", true}, {"contact_name", "Dana Cole"},
                                                    {"tier", "Gold"}, {"total_calls", 7}})));
         std::unique_ptr<FakeSipCall> first = f.ringIn(QStringLiteral("c-1"), QStringLiteral("1001"));
@@ -204,7 +204,7 @@ private Q_SLOTS:
         // Declined; the next ring clears the earlier caller's match and is still one change.
         banner.decline();
         QVERIFY(!banner.shown());
-        f.service->on("GET", kLookup, Reply::held(Reply::json(Json{{"number", "1003"}, {"matched", false}})));
+        f.service->on("GET", kBannerLookup, Reply::held(Reply::json(Json{{"number", "1003"}, {"matched", false}})));
         changes.clear();
         std::unique_ptr<FakeSipCall> second = f.ringIn(QStringLiteral("c-2"), QStringLiteral("1003"));
         QVERIFY(banner.shown());

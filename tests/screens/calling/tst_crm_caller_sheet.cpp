@@ -17,7 +17,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kLookup = QStringLiteral("/api/mobile/crm/lookup");
+const QString kCrmLookup = QStringLiteral("/api/mobile/crm/lookup");
 const QString kNotes = QStringLiteral("/api/mobile/crm/notes");
 const QString kContacts = QStringLiteral("/api/mobile/crm/contacts");
 
@@ -29,7 +29,7 @@ Json note(int i)
     return Json{{"author_name", "Agent " + std::to_string(i)}, {"disposition_tag", "Sales Lead"}, {"note", "Note " + std::to_string(i)}};
 }
 
-Json profile(const char* name, int notes)
+Json crmProfile(const char* name, int notes)
 {
     Json list = Json::array();
     for (int i = 1; i <= notes; ++i)
@@ -69,7 +69,7 @@ private Q_SLOTS:
                       Reply::json(Json{{"calls", Json::array({Json{{"call_uuid", "cdr_41"}, {"direction", "inbound"}, {"caller_id", "+15550100"},
                                                                    {"callee_id", "1002"}, {"disposition", "ANSWERED"},
                                                                    {"created_at", "2026-01-05T10:00:00Z"}}})}}));
-        f.service->on("GET", kLookup, Reply::json(profile("Dana Cole", 8)));
+        f.service->on("GET", kCrmLookup, Reply::json(crmProfile("Dana Cole", 8)));
         f.service->on("GET", kContacts, Reply::json(Json{{"contacts", Json::array()}}));
         f.service->on("POST", kNotes, Reply::json(Json{{"ok", true}}));
         f.signIn(makeJwt(3600));
@@ -86,7 +86,7 @@ private Q_SLOTS:
         CrmCallerSheetState* form = open(QStringLiteral("+15550100"), QStringLiteral("cdr_7"));
         QVERIFY(form);
         QTRY_VERIFY(!form->loading());
-        QCOMPARE(f.service->requestsTo("GET", kLookup).constLast().query.queryItemValue(QStringLiteral("number"), QUrl::FullyDecoded),
+        QCOMPARE(f.service->requestsTo("GET", kCrmLookup).constLast().query.queryItemValue(QStringLiteral("number"), QUrl::FullyDecoded),
                  QStringLiteral("+15550100"));
         QTRY_COMPARE(h.text(QStringLiteral("crmTitle")), QStringLiteral("Dana Cole"));
         QCOMPARE(h.text(QStringLiteral("crmSubtitle")), QStringLiteral("+15550100 • Acme Dental"));
@@ -105,7 +105,7 @@ private Q_SLOTS:
     // leaves the header on the number and the form usable.
     void unknownNumbers()
     {
-        f.service->on("GET", kLookup, Reply::json(Json{{"number", "+15550199"}, {"matched", false}, {"contact_name", "+15550199"}, {"notes", Json::array()}}));
+        f.service->on("GET", kCrmLookup, Reply::json(Json{{"number", "+15550199"}, {"matched", false}, {"contact_name", "+15550199"}, {"notes", Json::array()}}));
         CrmCallerSheetState* form = open(QStringLiteral("+15550199"));
         QVERIFY(form);
         QTRY_VERIFY(!form->loading());
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(!form->matched());
         h.close();
 
-        f.service->on("GET", kLookup, Reply::json(500, Json{{"error", "down"}}));
+        f.service->on("GET", kCrmLookup, Reply::json(500, Json{{"error", "down"}}));
         form = open(QStringLiteral("+15550199"));
         QVERIFY(form);
         QTRY_VERIFY(!form->loading());
@@ -128,7 +128,7 @@ private Q_SLOTS:
     // What the user typed before the look-up came back stays.
     void typedTextIsNeverOverwritten()
     {
-        f.service->on("GET", kLookup, Reply::held(Reply::json(profile("Dana Cole", 1))));
+        f.service->on("GET", kCrmLookup, Reply::held(Reply::json(crmProfile("Dana Cole", 1))));
         CrmCallerSheetState* form = open(QStringLiteral("+15550100"));
         QVERIFY(form);
         QTRY_COMPARE(f.service->heldCount(), 1);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(form->disposition(), QStringLiteral("Sales Lead"));
         QQuickItem* noteField = h.item(QStringLiteral("crmNoteField"));
         QVERIFY(typeInto(h.window.get(), noteField, QStringLiteral("  Wants a quote  ")));
-        const int lookups = f.service->countOf("GET", kLookup);
+        const int lookups = f.service->countOf("GET", kCrmLookup);
         QVERIFY(h.click(QStringLiteral("crmSave")));
         QTRY_COMPARE(form->message(), QStringLiteral("Saved to Cloud CRM & synced."));
         QVERIFY(form->messageGood());
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(body.value(QStringLiteral("contact_name")).toString(), QStringLiteral("Dana Cole"));
         QCOMPARE(body.value(QStringLiteral("disposition_tag")).toString(), QStringLiteral("Sales Lead"));
         QCOMPARE(body.value(QStringLiteral("note")).toString(), QStringLiteral("Wants a quote"));
-        QVERIFY(f.service->countOf("GET", kLookup) > lookups);
+        QVERIFY(f.service->countOf("GET", kCrmLookup) > lookups);
         QCOMPARE(form->note(), QString());
         QCOMPARE(form->disposition(), QStringLiteral("Sales Lead"));
         QCOMPARE(form->company(), QStringLiteral("Acme Dental Group"));
@@ -189,7 +189,7 @@ private Q_SLOTS:
     // A disposition alone is not enough: nothing is sent and nothing is said.
     void blankFormSendsNothing()
     {
-        f.service->on("GET", kLookup, Reply::json(500, Json::object()));
+        f.service->on("GET", kCrmLookup, Reply::json(500, Json::object()));
         CrmCallerSheetState* form = open(QStringLiteral("+15550100"));
         QVERIFY(form);
         QTRY_VERIFY(!form->loading());
@@ -252,10 +252,10 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY(!sheet);
         QTRY_VERIFY(!state);
-        const int lookups = f.service->countOf("GET", kLookup);
+        const int lookups = f.service->countOf("GET", kCrmLookup);
         f.service->releaseHeld();
         // The controller finished its part (the profile read again), and nothing was shown.
-        QTRY_COMPARE(f.service->countOf("GET", kLookup), lookups + 1);
+        QTRY_COMPARE(f.service->countOf("GET", kCrmLookup), lookups + 1);
     }
 };
 

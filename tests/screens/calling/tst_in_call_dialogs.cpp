@@ -18,7 +18,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QByteArray kHost =
+const QByteArray kDialogsHost =
     "function openSecurity() { return CallingSheets.showSecurityVerificationDialog(w.contentItem, w.controller); }\n"
     "function openPicker() { return CallingSheets.openAudioOutputPicker(w.contentItem, w.controller); }\n"
     "function openCoach() { return CallingSheets.openAiCopilotCoachSheet(w.contentItem, w.controller, w.controller.call.activeCall); }";
@@ -41,7 +41,7 @@ private:
 
     QObject* open(const char* function)
     {
-        if (!h.window && !h.show(f.controller, kHost))
+        if (!h.window && !h.show(f.controller, kDialogsHost))
             return nullptr;
         return callOpener(h.window.get(), function);
     }

@@ -10,6 +10,7 @@
 #include "screens/settings/qr_decode.h"
 #include "screens/settings/settings_harness.h"
 #include "support/test_main.h"
+#include "support/url_sink.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -21,7 +22,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QByteArray kHost =
+const QByteArray kMeetingHost =
     "function openQr(payload, subtitle, title) { return CallingSheets.showQrShareDialog(w.contentItem, payload, subtitle, title); }\n"
     "function openMeeting() { return CallingSheets.showAgoraMeetingSheet(w.contentItem, w.controller); }";
 
@@ -29,26 +30,18 @@ const QString kJoin = QStringLiteral("https://meet.quorvex.test/join/implant_cas
 
 } // namespace
 
-// Takes the addresses the sheet hands to the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class TestMeetingSheet : public QObject {
     Q_OBJECT
 private:
     ControllerFixture f;
     SettingsHarness h;
-    UrlCatcher browser;
+    UrlSink browser;
     std::unique_ptr<FakeSipCall> sipCall; // outlives the controller's engine
 
     QObject* call(const char* function, const QVariantList& args = {})
     {
-        if (!h.window && !h.show(f.controller, kHost, 900, 1000))
+        if (!h.window && !h.show(f.controller, kMeetingHost, 900, 1000))
             return nullptr;
         return callOpener(h.window.get(), function, args);
     }

@@ -23,11 +23,11 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kRates = QStringLiteral("/api/mobile/rates");
-const QString kContacts = QStringLiteral("/api/mobile/crm/contacts");
-const QString kLive = QStringLiteral("/api/callcenter/live");
+const QString kDialerContacts = QStringLiteral("/api/mobile/crm/contacts");
+const QString kDialerLive = QStringLiteral("/api/callcenter/live");
 const QString kCallsSync = QStringLiteral("/api/mobile/calls/sync");
 
-Json callRecord(int i, bool missed)
+Json dialerCallRecord(int i, bool missed)
 {
     return Json{{"call_uuid", QStringLiteral("cdr_%1").arg(i).toStdString()},
                 {"direction", missed ? "inbound" : "outbound"},
@@ -245,7 +245,7 @@ private Q_SLOTS:
     {
         Json calls = Json::array();
         for (int i = 0; i < 40; ++i)
-            calls.push_back(callRecord(i, i % 2 == 0));
+            calls.push_back(dialerCallRecord(i, i % 2 == 0));
         f.service->on("GET", kCallsSync, Reply::json(Json{{"calls", calls}}));
         signIn();
         f.controller->call()->setMissedCallBadge(3);
@@ -274,7 +274,7 @@ private Q_SLOTS:
                                            Json{{"display_name", "Bob Stone"}, {"phone", "+13030000"}},
                                            Json{{"display_name", ""}, {"phone", "+442079465000"}},
                                            Json{{"display_name", "Blank Phone 5"}, {"phone", ""}}});
-        f.service->on("GET", kContacts, Reply::json(Json{{"contacts", contacts}}));
+        f.service->on("GET", kDialerContacts, Reply::json(Json{{"contacts", contacts}}));
         signIn();
         QVERIFY(h.show(f.controller));
         QVERIFY(h.click(QStringLiteral("segmentContacts")));
@@ -316,7 +316,7 @@ private Q_SLOTS:
         for (int i = 0; i < 1000; ++i)
             contacts.push_back(Json{{"display_name", "Contact " + std::to_string(i)}, {"phone", "+1555" + std::to_string(1000000 + i)}});
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
-        f.service->on("GET", kContacts, Reply::json(Json{{"contacts", contacts}}));
+        f.service->on("GET", kDialerContacts, Reply::json(Json{{"contacts", contacts}}));
         signIn();
         QVERIFY(h.show(f.controller));
         QVERIFY(h.click(QStringLiteral("segmentContacts")));
@@ -362,7 +362,7 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             contacts.push_back(Json{{"display_name", "Contact " + std::to_string(i)}, {"phone", "+1555" + std::to_string(1000000 + i)}});
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(extensions));
-        f.service->on("GET", kContacts, Reply::json(Json{{"contacts", contacts}}));
+        f.service->on("GET", kDialerContacts, Reply::json(Json{{"contacts", contacts}}));
         signIn();
         QTRY_COMPARE(f.controller->admin()->extensions().size(), 31);
         QVERIFY(h.showInPage(f.controller, 900, 700));
@@ -432,10 +432,10 @@ private Q_SLOTS:
         Timing::set(Delay::DirectoryRefresh, 40ms);
         signIn();
         QVERIFY(h.show(f.controller));
-        const int atStart = f.service->countOf("GET", kLive);
+        const int atStart = f.service->countOf("GET", kDialerLive);
         QVERIFY(h.click(QStringLiteral("segmentContacts")));
         // One read at once, then on each tick.
-        QTRY_VERIFY(f.service->countOf("GET", kLive) >= atStart + 3);
+        QTRY_VERIFY(f.service->countOf("GET", kDialerLive) >= atStart + 3);
         // The own extension is never listed.
         QTRY_COMPARE(h.textOf(QStringLiteral("colleaguesHeading")), QStringLiteral("Colleagues (2)"));
 
@@ -460,10 +460,10 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("segmentKeypad")));
         QTRY_COMPARE(directoryStates(), 0);
         // Coming back starts it again with a read at once.
-        const int atReturn = f.service->countOf("GET", kLive);
+        const int atReturn = f.service->countOf("GET", kDialerLive);
         QVERIFY(h.click(QStringLiteral("segmentContacts")));
         QCOMPARE(directoryStates(), 1);
-        QTRY_VERIFY(f.service->countOf("GET", kLive) > atReturn);
+        QTRY_VERIFY(f.service->countOf("GET", kDialerLive) > atReturn);
     }
 
     void enterPlacesTheCallThroughKamailio()

@@ -13,7 +13,7 @@ using namespace quorvex;
 using namespace quorvex::testing;
 
 namespace {
-const QString kContacts = QStringLiteral("/api/mobile/crm/contacts");
+const QString kStateContacts = QStringLiteral("/api/mobile/crm/contacts");
 }
 
 class TestDialerTabState : public QObject {
@@ -98,13 +98,13 @@ private Q_SLOTS:
         QFETCH(bool, sent);
         signIn();
         Json answer = status == 200 ? Json{{"ok", true}} : Json{{"error", "Duplicate phone"}};
-        f.service->on("POST", kContacts, Reply::json(status, answer));
+        f.service->on("POST", kStateContacts, Reply::json(status, answer));
         QSignalSpy finished(state.get(), &DialerTabState::contactDialogFinished);
         state->contactDialogOpened();
         state->saveContact({{QStringLiteral("name"), name}, {QStringLiteral("phone"), phone}, {QStringLiteral("tier"), QStringLiteral("VIP")}});
         QTRY_VERIFY(!state->contactSaving());
         QCOMPARE(state->contactError(), error);
-        QCOMPARE(f.service->countOf("POST", kContacts), sent ? 1 : 0);
+        QCOMPARE(f.service->countOf("POST", kStateContacts), sent ? 1 : 0);
         QCOMPARE(finished.size(), error.isEmpty() ? 1 : 0);
         QVERIFY(!state->contactSaving());
     }
@@ -114,13 +114,13 @@ private Q_SLOTS:
     void contactSavedAfterTheDialogClosed()
     {
         signIn();
-        f.service->on("POST", kContacts, Reply::held(Reply::json(Json{{"ok", true}})));
+        f.service->on("POST", kStateContacts, Reply::held(Reply::json(Json{{"ok", true}})));
         QSignalSpy finished(state.get(), &DialerTabState::contactDialogFinished);
         state->contactDialogOpened();
         state->saveContact({{QStringLiteral("name"), QStringLiteral("Jane")}, {QStringLiteral("phone"), QStringLiteral("+15550100")}});
-        QTRY_COMPARE(f.service->countOf("POST", kContacts), 1);
+        QTRY_COMPARE(f.service->countOf("POST", kStateContacts), 1);
         QCOMPARE(f.controller->billing()->crmContacts().size(), 0);
-        f.service->on("GET", kContacts, Reply::json(Json{{"contacts", Json::array({Json{{"id", "c1"}, {"name", "Jane"}, {"phone", "+15550100"}}})}}));
+        f.service->on("GET", kStateContacts, Reply::json(Json{{"contacts", Json::array({Json{{"id", "c1"}, {"name", "Jane"}, {"phone", "+15550100"}}})}}));
         QVERIFY(state->contactSaving());
         state->contactDialogClosed();
         QVERIFY(!state->contactSaving());

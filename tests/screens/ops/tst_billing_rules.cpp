@@ -35,7 +35,7 @@ TenantBilling tenant(const QString& id, const QString& mode, double spend, doubl
     return t;
 }
 
-WalletTransaction entry(const QString& tenantId, double amount)
+WalletTransaction walletEntry(const QString& tenantId, double amount)
 {
     WalletTransaction e;
     e.tenantId = tenantId;
@@ -224,8 +224,8 @@ private Q_SLOTS:
 
     void ledgerTextsAndFilter()
     {
-        const QList<WalletTransaction> all{entry(QStringLiteral("a"), 25), entry(QStringLiteral("b"), -0.0293),
-                                           entry(QStringLiteral("a"), -3)};
+        const QList<WalletTransaction> all{walletEntry(QStringLiteral("a"), 25), walletEntry(QStringLiteral("b"), -0.0293),
+                                           walletEntry(QStringLiteral("a"), -3)};
         QCOMPARE(BillingRules::ledgerFor(all, QString()).size(), 3);
         const QList<WalletTransaction> a = BillingRules::ledgerFor(all, QStringLiteral("a"));
         QCOMPARE(a.size(), 2);

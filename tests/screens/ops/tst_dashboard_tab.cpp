@@ -19,16 +19,16 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kFeatures = QStringLiteral("/api/extensions/ext_1001/features");
+const QString kDashboardFeatures = QStringLiteral("/api/extensions/ext_1001/features");
 const QString kHealth = QStringLiteral("/api/health");
 
-Json ownExtension(bool dnd, const char* forwardTo)
+Json dashboardExtension(bool dnd, const char* forwardTo)
 {
     return Json{{"id", "ext_1001"},   {"extension_number", "1001"}, {"caller_id_name", "Sam Agent"},
                 {"dnd_enabled", dnd}, {"call_waiting", true},       {"forward_to", forwardTo}};
 }
 
-Json callRecord(int i)
+Json dashboardCall(int i)
 {
     return Json{{"call_uuid", QStringLiteral("cdr_%1").arg(i).toStdString()},
                 {"direction", i % 3 == 1 ? "inbound" : "outbound"},
@@ -43,7 +43,7 @@ Json callsAnswer(int count)
 {
     Json calls = Json::array();
     for (int i = 0; i < count; ++i)
-        calls.push_back(callRecord(i));
+        calls.push_back(dashboardCall(i));
     return Json{{"calls", calls}};
 }
 
@@ -158,8 +158,8 @@ private Q_SLOTS:
     void noticesAndShortcuts()
     {
         f.service->on("GET", QStringLiteral("/api/extensions"),
-                      Reply::json(Json::array({ownExtension(true, "+13125550177")})));
-        f.service->on("PUT", kFeatures, Reply::json(ownExtension(false, "+13125550177")));
+                      Reply::json(Json::array({dashboardExtension(true, "+13125550177")})));
+        f.service->on("PUT", kDashboardFeatures, Reply::json(dashboardExtension(false, "+13125550177")));
         QVERIFY(h->signInAndShow(QStringLiteral("agent")));
         QTRY_VERIFY(h->shown(QStringLiteral("dndNotice")));
         QVERIFY(h->shown(QStringLiteral("forwardNotice")));
@@ -177,8 +177,8 @@ private Q_SLOTS:
         closeForwardingSheet();
 
         QVERIFY(click(QStringLiteral("dndNoticeTap")));
-        QTRY_COMPARE(f.service->countOf("PUT", kFeatures), 1);
-        const Json sent = json::parse(f.service->requestsTo("PUT", kFeatures).last().body).value_or(Json());
+        QTRY_COMPARE(f.service->countOf("PUT", kDashboardFeatures), 1);
+        const Json sent = json::parse(f.service->requestsTo("PUT", kDashboardFeatures).last().body).value_or(Json());
         QCOMPARE(sent.value("dnd_enabled", true), false);
         QTRY_VERIFY(!h->shown(QStringLiteral("dndNotice")));
         QVERIFY(h->shown(QStringLiteral("forwardNotice")));
@@ -235,7 +235,7 @@ private Q_SLOTS:
     void keyboardWorksHome()
     {
         f.service->on("GET", QStringLiteral("/api/extensions"),
-                      Reply::json(Json::array({ownExtension(false, "+13125550177")})));
+                      Reply::json(Json::array({dashboardExtension(false, "+13125550177")})));
         f.service->on("GET", QStringLiteral("/api/mobile/calls/sync"), Reply::json(callsAnswer(3)));
         QVERIFY(h->signInAndShow(QStringLiteral("agent")));
         QTRY_VERIFY(h->shown(QStringLiteral("forwardNotice")));

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kLive = QStringLiteral("/api/callcenter/live");
+const QString kLiveOps = QStringLiteral("/api/callcenter/live");
 const QString kStats = QStringLiteral("/api/dashboard/stats");
 const QString kSupervise = QStringLiteral("/api/callcenter/supervisor-action");
 const QString kSla = QStringLiteral("/api/callcenter/sla-config");
@@ -180,7 +180,7 @@ private Q_SLOTS:
         f.setUp(this);
         // The first fetch is the page's own; ticks come only where a test shortens them.
         Timing::set(Delay::LiveOpsPolling, 600s);
-        f.service->on("GET", kLive, Reply::json(busyAnswer()));
+        f.service->on("GET", kLiveOps, Reply::json(busyAnswer()));
         f.service->on("GET", kStats, Reply::json(statsAnswer()));
     }
     void cleanup()
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(!shown(QStringLiteral("breachCard")));
         QCOMPARE(label(QStringLiteral("agentsHeaderPill")), QStringLiteral("0 AGENTS"));
 
-        f.service->on("GET", kLive, Reply::json(quietAnswer()));
+        f.service->on("GET", kLiveOps, Reply::json(quietAnswer()));
         signIn(QStringLiteral("tenant_admin"));
         QTRY_COMPARE(label(QStringLiteral("watchdogPill")), QStringLiteral("FS HEALTHY"));
         QVERIFY(shown(QStringLiteral("inboundEmpty")));
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QFETCH(QString, callLabel);
         Json live = busyAnswer();
         live["outboundCalls"][0]["agent_ext"] = agentText.toStdString();
-        f.service->on("GET", kLive, Reply::json(live));
+        f.service->on("GET", kLiveOps, Reply::json(live));
         signIn(QStringLiteral("agent"));
         QVERIFY(show());
         const QList<QQuickItem*> cards = rows(section);
@@ -497,7 +497,7 @@ private Q_SLOTS:
         QTRY_VERIFY(popupOpen(QStringLiteral("slaThresholdDialog")));
         QCOMPARE(item(QStringLiteral("slaThresholdFieldInput"))->property("text").toString(), QStringLiteral("45"));
         typeInto(QStringLiteral("slaThresholdField"), typed);
-        const int liveReads = f.service->countOf("GET", kLive);
+        const int liveReads = f.service->countOf("GET", kLiveOps);
         QVERIFY(click(item(QStringLiteral("slaThresholdSave"))));
         QTRY_COMPARE(f.service->countOf("PUT", kSla), 1);
         QCOMPARE(lastBody("PUT", kSla), (Json{{"threshold_sec", sent}}));
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!popup(QStringLiteral("slaThresholdDialog")));
         // A saved threshold is read back with the snapshot.
         if (status < 300)
-            QVERIFY(f.service->countOf("GET", kLive) > liveReads);
+            QVERIFY(f.service->countOf("GET", kLiveOps) > liveReads);
 
         // Cancel closes with nothing sent.
         QVERIFY(click(item(QStringLiteral("slaPillTap"))));
@@ -524,12 +524,12 @@ private Q_SLOTS:
         QVERIFY(show());
         LiveOpsTabState* s = state();
         QVERIFY(s->polling());
-        QTRY_COMPARE(f.service->countOf("GET", kLive), 1); // the first fetch does not wait for a tick
+        QTRY_COMPARE(f.service->countOf("GET", kLiveOps), 1); // the first fetch does not wait for a tick
 
         QTimer* timer = s->findChild<QTimer*>();
         QVERIFY(timer);
         timer->setInterval(30);
-        QTRY_VERIFY(f.service->countOf("GET", kLive) >= 3);
+        QTRY_VERIFY(f.service->countOf("GET", kLiveOps) >= 3);
 
         // Paused: the timer runs on and the ticks skip the fetch.
         QVERIFY(click(item(QStringLiteral("autoRefreshToggle"))));
@@ -538,16 +538,16 @@ private Q_SLOTS:
         QCOMPARE(item(QStringLiteral("autoRefreshToggle"))->property("tip").toString(),
                  QStringLiteral("Resume 5s Auto-Refresh"));
         QTRY_VERIFY(!s->fetching());
-        int reads = f.service->countOf("GET", kLive);
+        int reads = f.service->countOf("GET", kLiveOps);
         QSignalSpy ticks(timer, &QTimer::timeout);
         QTRY_VERIFY(ticks.count() >= 3);
-        QCOMPARE(f.service->countOf("GET", kLive), reads);
+        QCOMPARE(f.service->countOf("GET", kLiveOps), reads);
         QVERIFY(s->polling());
         // A pull still fetches while paused.
         s->refresh();
-        QTRY_COMPARE(f.service->countOf("GET", kLive), reads + 1);
+        QTRY_COMPARE(f.service->countOf("GET", kLiveOps), reads + 1);
         QVERIFY(click(item(QStringLiteral("autoRefreshToggle"))));
-        QTRY_VERIFY(f.service->countOf("GET", kLive) >= reads + 3);
+        QTRY_VERIFY(f.service->countOf("GET", kLiveOps) >= reads + 3);
 
         // A hidden window: no poll until it shows again.
         window->hide();
@@ -575,7 +575,7 @@ private Q_SLOTS:
         // Operation time-outs at their full length: the slow answer is held, not timed out.
         Timing::setScale(1.0);
         int served = 0;
-        f.service->on("GET", kLive, [&served](const RecordedRequest&) {
+        f.service->on("GET", kLiveOps, [&served](const RecordedRequest&) {
             ++served;
             // The first answer is slow and older: 30 s; the pull's is newer: 90 s.
             if (served == 1)
@@ -590,7 +590,7 @@ private Q_SLOTS:
         timer->setInterval(20);
         QSignalSpy ticks(timer, &QTimer::timeout);
         QTRY_VERIFY(ticks.count() >= 4);
-        QCOMPARE(f.service->countOf("GET", kLive), 1);
+        QCOMPARE(f.service->countOf("GET", kLiveOps), 1);
 
         s->refresh();
         QTRY_COMPARE(label(QStringLiteral("slaPill")), QStringLiteral("SLA \u2264 90s \u270E"));

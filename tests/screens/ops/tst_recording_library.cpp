@@ -28,7 +28,7 @@ namespace {
 const QString kLibrary = QStringLiteral("/api/recording-library");
 const QString kPolicy = QStringLiteral("/api/recording-library/transcription-policy");
 
-const QByteArray kHost =
+const QByteArray kLibraryHost =
     "function openLibrary() { return OpsSheets.showRecordingQaLibrarySheet(w.contentItem, w.controller); }";
 
 Json row(const char* id, const char* direction, const char* caller, Json score, const char* sentiment, bool transcript)
@@ -74,7 +74,7 @@ private:
 
     RecordingQaLibrarySheetState* open()
     {
-        if (!h.window && !h.show(f.controller, kHost))
+        if (!h.window && !h.show(f.controller, kLibraryHost))
             return nullptr;
         library = callOpener(h.window.get(), "openLibrary", {});
         return library ? qvariant_cast<RecordingQaLibrarySheetState*>(library->property("library")) : nullptr;

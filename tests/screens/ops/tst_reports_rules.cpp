@@ -16,7 +16,7 @@ using namespace quorvex;
 
 namespace {
 
-CdrRecord cdr(const QString& direction, const QString& caller, const QString& callee)
+CdrRecord reportCdr(const QString& direction, const QString& caller, const QString& callee)
 {
     CdrRecord r;
     r.direction = direction;
@@ -198,7 +198,7 @@ private Q_SLOTS:
 
     void callRowTexts()
     {
-        CdrRecord out = cdr(QStringLiteral("outbound"), QStringLiteral("1002"), QStringLiteral("+15035550187"));
+        CdrRecord out = reportCdr(QStringLiteral("outbound"), QStringLiteral("1002"), QStringLiteral("+15035550187"));
         out.crmContactName = QStringLiteral("Ana");
         out.companyName = QStringLiteral("Northwind");
         out.billableSec = 88;
@@ -210,14 +210,14 @@ private Q_SLOTS:
         out.noteCount = 1;
         QCOMPARE(ReportsRules::cdrSubtitle(out), QStringLiteral("Acme Dental • 01:28 • $0.0293 • 1 notes"));
 
-        const CdrRecord in = cdr(QStringLiteral("inbound"), QStringLiteral("+15035550187"), QStringLiteral("1002"));
+        const CdrRecord in = reportCdr(QStringLiteral("inbound"), QStringLiteral("+15035550187"), QStringLiteral("1002"));
         QCOMPARE(ReportsRules::cdrTitle(in), QStringLiteral("+15035550187 → 1002"));
         QCOMPARE(ReportsRules::otherParty(in), QStringLiteral("+15035550187"));
         // Only "inbound" exactly is a received call.
-        QCOMPARE(ReportsRules::otherParty(cdr(QStringLiteral("Inbound"), QStringLiteral("a"), QStringLiteral("b"))), QStringLiteral("b"));
-        QVERIFY(ReportsRules::matchesDirection(cdr(QStringLiteral("internal"), {}, {}), QStringLiteral("all")));
-        QVERIFY(!ReportsRules::matchesDirection(cdr(QStringLiteral("internal"), {}, {}), QStringLiteral("inbound")));
-        QVERIFY(!ReportsRules::matchesDirection(cdr(QStringLiteral("Inbound"), {}, {}), QStringLiteral("inbound")));
+        QCOMPARE(ReportsRules::otherParty(reportCdr(QStringLiteral("Inbound"), QStringLiteral("a"), QStringLiteral("b"))), QStringLiteral("b"));
+        QVERIFY(ReportsRules::matchesDirection(reportCdr(QStringLiteral("internal"), {}, {}), QStringLiteral("all")));
+        QVERIFY(!ReportsRules::matchesDirection(reportCdr(QStringLiteral("internal"), {}, {}), QStringLiteral("inbound")));
+        QVERIFY(!ReportsRules::matchesDirection(reportCdr(QStringLiteral("Inbound"), {}, {}), QStringLiteral("inbound")));
     }
 
     void aiSummary_data()
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QFETCH(QString, sentiment);
         QFETCH(QString, summary);
         QFETCH(QStringList, steps);
-        CdrRecord r = cdr(QStringLiteral("inbound"), QStringLiteral("a"), QStringLiteral("b"));
+        CdrRecord r = reportCdr(QStringLiteral("inbound"), QStringLiteral("a"), QStringLiteral("b"));
         r.disposition = QStringLiteral("NO_ANSWER");
         r.billableSec = 88;
         const std::optional<Json> parsed = answer.isEmpty() ? std::nullopt : json::parseObject(answer);

@@ -27,7 +27,7 @@ const QString kSummary = QStringLiteral("/api/reports/summary");
 const QString kSync = QStringLiteral("/api/mobile/calls/sync");
 const QString kSummarize = QStringLiteral("/api/ai-agents/summarize-cdr");
 
-const QByteArray kHost =
+const QByteArray kReportsHost =
     "property var lastRequest: null\n"
     "ReportsTab { id: tab; objectName: 'page'; anchors.fill: parent; controller: w.controller\n"
     "  onSheetRequested: function (sheet, args) { w.lastRequest = { sheet: sheet, number: args.number, callUuid: args.callUuid }; } }";
@@ -94,7 +94,7 @@ private:
     // Tall enough that the history's rows are made without scrolling.
     ReportsTabState* show(int width = 900)
     {
-        if (!h.show(f.controller, kHost, width, 2400))
+        if (!h.show(f.controller, kReportsHost, width, 2400))
             return nullptr;
         QQuickItem* page = h.item(QStringLiteral("page"));
         return page ? qvariant_cast<ReportsTabState*>(page->property("reports")) : nullptr;

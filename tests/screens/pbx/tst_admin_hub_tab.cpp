@@ -12,6 +12,7 @@
 #include "screens/sheet_catalog.h"
 #include "screens/shell/shell_harness.h"
 #include "support/test_main.h"
+#include "support/url_sink.h"
 
 #include <QDesktopServices>
 #include <QTest>
@@ -21,29 +22,21 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kLive = QStringLiteral("/api/callcenter/live");
+const QString kHubLive = QStringLiteral("/api/callcenter/live");
 
-Json call(const char* uuid) { return Json{{"uuid", uuid}, {"caller", "+13125550142"}, {"state", "talking"}}; }
+Json hubCall(const char* uuid) { return Json{{"uuid", uuid}, {"caller", "+13125550142"}, {"state", "talking"}}; }
 
 Json liveAnswer(int inbound, int outbound)
 {
     Json in = Json::array();
     Json out = Json::array();
     for (int i = 0; i < inbound; ++i)
-        in.push_back(call(("in-" + std::to_string(i)).c_str()));
+        in.push_back(hubCall(("in-" + std::to_string(i)).c_str()));
     for (int i = 0; i < outbound; ++i)
-        out.push_back(call(("out-" + std::to_string(i)).c_str()));
+        out.push_back(hubCall(("out-" + std::to_string(i)).c_str()));
     return Json{{"inboundCalls", in}, {"outboundCalls", out}};
 }
 
-// Takes the URLs the page hands to the system browser.
-class UrlSink : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 
@@ -122,7 +115,7 @@ private Q_SLOTS:
         QFETCH(int, inbound);
         QFETCH(int, outbound);
         QFETCH(QString, line);
-        f.service->on("GET", kLive, Reply::json(liveAnswer(inbound, outbound)));
+        f.service->on("GET", kHubLive, Reply::json(liveAnswer(inbound, outbound)));
         QVERIFY(showHome());
         QTRY_COMPARE(h->textOf(QStringLiteral("liveCallsLine")), line);
         QCOMPARE(h->shown(QStringLiteral("liveCallsDot")), inbound + outbound > 0);

@@ -14,7 +14,7 @@ using namespace quorvex;
 using namespace quorvex::testing;
 
 namespace {
-const QString kTenants = QStringLiteral("/api/tenants");
+const QString kCreateTenants = QStringLiteral("/api/tenants");
 }
 
 class TestCreateTenantSheet : public QObject {
@@ -28,7 +28,7 @@ class TestCreateTenantSheet : public QObject {
         return quickFormOf<CreateTenantSheetState>(openQuickSheet(*h, "showCreateTenantSheet"));
     }
     bool shown() const { return quickSheetShown(*h, "createTenantSheet"); }
-    Json body() const { return lastBodyOf(*f.service, "POST", kTenants); }
+    Json body() const { return lastBodyOf(*f.service, "POST", kCreateTenants); }
 
 private Q_SLOTS:
     void init()
@@ -47,7 +47,7 @@ private Q_SLOTS:
     void createsACompany()
     {
         QVERIFY(h->signInAndShow(QStringLiteral("super_admin")));
-        f.service->on("POST", kTenants, Reply::json(201, Json{{"id", "tnt_3"}}));
+        f.service->on("POST", kCreateTenants, Reply::json(201, Json{{"id", "tnt_3"}}));
         QVERIFY(open());
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderTitle")), QStringLiteral("+ Add Company / Tenant"));
         QCOMPARE(h->textOf(QStringLiteral("formSheetSubmit")), QStringLiteral("Create Company"));
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(h->type(QStringLiteral("tenantWallet"), QStringLiteral("250.5")));
         h->click(QStringLiteral("formSheetSubmit"));
 
-        QTRY_COMPARE(f.service->countOf("POST", kTenants), 1);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateTenants), 1);
         const Json sent = body();
         QCOMPARE(sentAs(sent, "company_name"), QStringLiteral("\"Blue Harbor Ltd.\""));
         QCOMPARE(sentAs(sent, "domain"), QStringLiteral("\"blueharbor.example\""));
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("tenantCompanyName"), name));
         QVERIFY(h->type(QStringLiteral("tenantDomain"), domain));
-        QVERIFY(pressSendsNothing(*h, kTenants, "createTenantSheet"));
+        QVERIFY(pressSendsNothing(*h, kCreateTenants, "createTenantSheet"));
     }
 
     // Numbers that are no number fall back to the defaults; a negative, NaN or infinite one
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, sent);
         QVERIFY(h->signInAndShow(QStringLiteral("super_admin")));
-        f.service->on("POST", kTenants, Reply::json(201, Json{{"id", "tnt_3"}}));
+        f.service->on("POST", kCreateTenants, Reply::json(201, Json{{"id", "tnt_3"}}));
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("tenantCompanyName"), QStringLiteral("Blue Harbor")));
         QVERIFY(h->type(QStringLiteral("tenantDomain"), QStringLiteral("blue.example")));
@@ -154,12 +154,12 @@ private Q_SLOTS:
         h->click(QStringLiteral("formSheetSubmit"));
         if (!problem.isEmpty()) {
             QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), problem);
-            QCOMPARE(f.service->countOf("POST", kTenants), 0);
+            QCOMPARE(f.service->countOf("POST", kCreateTenants), 0);
             // Mended: the default goes out.
             QVERIFY(h->type(field, QStringLiteral("oops")));
             h->click(QStringLiteral("formSheetSubmit"));
         }
-        QTRY_COMPARE(f.service->countOf("POST", kTenants), 1);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateTenants), 1);
         QCOMPARE(sentAs(body(), key.toLatin1().constData()), sent);
         QTRY_VERIFY(!shown());
     }
@@ -168,7 +168,7 @@ private Q_SLOTS:
     void refusedCompanyKeepsTheSheet()
     {
         QVERIFY(h->signInAndShow(QStringLiteral("super_admin")));
-        f.service->on("POST", kTenants,
+        f.service->on("POST", kCreateTenants,
                       Reply::json(409, Json{{"error", "The domain northwind.test is already in use."}}));
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("tenantCompanyName"), QStringLiteral("Northwind Two")));
@@ -186,7 +186,7 @@ private Q_SLOTS:
     void keyboardReachesTheForm()
     {
         QVERIFY(h->signInAndShow(QStringLiteral("reseller_admin")));
-        f.service->on("POST", kTenants, Reply::json(201, Json{{"id", "tnt_3"}}));
+        f.service->on("POST", kCreateTenants, Reply::json(201, Json{{"id", "tnt_3"}}));
         QVERIFY(open());
         for (const char* name : {"tenantCompanyNameInput", "tenantDomainInput", "tenantSubdomainInput", "tenantPrepaid",
                                  "tenantPostpaid", "tenantWalletInput", "tenantMaxExtensionsInput",
@@ -198,7 +198,7 @@ private Q_SLOTS:
         pressKey(h->window.get(), Qt::Key_Space);
         QVERIFY(tabTo(h->window.get(), QStringLiteral("formSheetSubmit")));
         pressKey(h->window.get(), Qt::Key_Return);
-        QTRY_COMPARE(f.service->countOf("POST", kTenants), 1);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateTenants), 1);
         QCOMPARE(sentAs(body(), "billing_type"), QStringLiteral("\"postpaid\""));
     }
 };

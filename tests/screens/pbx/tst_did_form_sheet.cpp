@@ -16,7 +16,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kCreate = QStringLiteral("/api/dids");
+const QString kCreateDid = QStringLiteral("/api/dids");
 
 
 Json did(const char* id, const char* tenant, const char* number, const char* type, const char* target, double monthly,
@@ -157,7 +157,7 @@ private Q_SLOTS:
     void createsANumber()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateDid);
         DidFormSheetState* form = open();
         QVERIFY(form);
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderTitle")), QStringLiteral("New phone number"));
@@ -181,13 +181,13 @@ private Q_SLOTS:
         QTRY_COMPARE(form->target(), QString());
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Choose where calls should go."));
-        QCOMPARE(f.service->countOf("POST", kCreate), 0);
+        QCOMPARE(f.service->countOf("POST", kCreateDid), 0);
         QVERIFY(h->pick(QStringLiteral("didTargetDropdown"), QStringLiteral("500")));
         QVERIFY(h->type(QStringLiteral("didMonthly"), QStringLiteral("a lot")));
 
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        const Json body = h->lastBody("POST", kCreate);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateDid), 1);
+        const Json body = h->lastBody("POST", kCreateDid);
         QCOMPARE(bodyText(body, "tenant_id"), QStringLiteral("tnt_1"));
         QCOMPARE(bodyText(body, "phone_number"), QStringLiteral("+13125550199"));
         QCOMPARE(bodyText(body, "country_code"), QStringLiteral("+1"));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QFETCH(QStringList, choices);
         QFETCH(QString, target);
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateDid);
         DidFormSheetState* form = open();
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("did_number"), QStringLiteral("+13125550177")));
@@ -240,8 +240,8 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(form->target(), target);
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        const Json body = h->lastBody("POST", kCreate);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateDid), 1);
+        const Json body = h->lastBody("POST", kCreateDid);
         QCOMPARE(bodyText(body, "routing_type"), type);
         QCOMPARE(bodyText(body, "routing_target_label"), target);
     }
@@ -250,7 +250,7 @@ private Q_SLOTS:
     void anEditSendsOnlyWhatChanged()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateDid);
         DidFormSheetState* form = open(QStringLiteral("did_main"));
         QVERIFY(form);
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderTitle")), QStringLiteral("+13125550100"));
@@ -278,7 +278,7 @@ private Q_SLOTS:
     void switchingBackRestoresTheRoute()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateDid);
         DidFormSheetState* form = open(QStringLiteral("did_sales"));
         QVERIFY(form);
         QCOMPARE(form->target(), QStringLiteral("500"));
@@ -307,7 +307,7 @@ private Q_SLOTS:
     void anUnknownRouteStays()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateDid);
         DidFormSheetState* form = open(QStringLiteral("did_old"));
         QVERIFY(form);
         QCOMPARE(h->dropdownText(QStringLiteral("didRouting")), QStringLiteral("voicemail (set on the web)"));
@@ -334,7 +334,7 @@ private Q_SLOTS:
     void thePlatformAdministrator()
     {
         QVERIFY(signIn(QStringLiteral("super_admin")));
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateDid);
         QTRY_COMPARE(f.controller->billing()->tenants().size(), 2);
         DidFormSheetState* form = open(QStringLiteral("did_main"));
         QVERIFY(form);
@@ -378,8 +378,8 @@ private Q_SLOTS:
         QVERIFY(h->type(QStringLiteral("didMonthly"), QStringLiteral("7.5")));
         QVERIFY(h->type(QStringLiteral("didRate"), QStringLiteral("0.015")));
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        body = h->lastBody("POST", kCreate);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateDid), 1);
+        body = h->lastBody("POST", kCreateDid);
         QCOMPARE(bodyText(body, "tenant_id"), QStringLiteral("tnt_2"));
         QCOMPARE(bodyText(body, "routing_target_label"), QStringLiteral("650"));
         QCOMPARE(body.value("monthly_rental", 0.0), 7.5);
@@ -390,7 +390,7 @@ private Q_SLOTS:
     void aRefusedSaveKeepsTheSheet()
     {
         QVERIFY(signIn());
-        f.service->on("POST", kCreate, Reply::json(409, Json{{"error", "This number is already assigned."}}));
+        f.service->on("POST", kCreateDid, Reply::json(409, Json{{"error", "This number is already assigned."}}));
         DidFormSheetState* form = open();
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("did_number"), QStringLiteral("+13125550100")));
@@ -408,7 +408,7 @@ private Q_SLOTS:
     void deletesAfterConfirming()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateDid);
         QVERIFY(open(QStringLiteral("did_person")));
         QVERIFY(h->deleteAfterConfirming(QStringLiteral("Delete this number?"), QStringLiteral("/api/dids/did_person")));
         QTRY_VERIFY(!h->sheetShown(QStringLiteral("didFormSheet")));
@@ -419,7 +419,7 @@ private Q_SLOTS:
     void keyboardReachesTheForm()
     {
         QVERIFY(signIn(QStringLiteral("super_admin")));
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateDid);
         QTRY_COMPARE(f.controller->billing()->tenants().size(), 2);
         DidFormSheetState* form = open();
         QVERIFY(form);
@@ -430,8 +430,8 @@ private Q_SLOTS:
         QVERIFY(h->pick(QStringLiteral("didTargetDropdown"), QStringLiteral("1001")));
         QVERIFY(tabTo(h->window.get(), QStringLiteral("formSheetSubmit")));
         pressKey(h->window.get(), Qt::Key_Return);
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        QCOMPARE(bodyText(h->lastBody("POST", kCreate), "routing_target_label"), QStringLiteral("1001"));
+        QTRY_COMPARE(f.service->countOf("POST", kCreateDid), 1);
+        QCOMPARE(bodyText(h->lastBody("POST", kCreateDid), "routing_target_label"), QStringLiteral("1001"));
     }
 };
 

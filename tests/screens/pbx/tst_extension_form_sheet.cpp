@@ -20,10 +20,10 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kCreate = QStringLiteral("/api/extensions");
-const QString kNotSaved = QStringLiteral("Not saved: could not reach the server. Check your connection and try again.");
+const QString kCreateExtension = QStringLiteral("/api/extensions");
+const QString kExtensionNotSaved = QStringLiteral("Not saved: could not reach the server. Check your connection and try again.");
 
-QString text(const Json& body, const char* key)
+QString extensionText(const Json& body, const char* key)
 {
     const Json* v = json::get(body, key);
     return v && v->is_string() ? QString::fromStdString(v->get<std::string>()) : QStringLiteral("<absent>");
@@ -61,7 +61,7 @@ class TestExtensionFormSheet : public QObject {
     }
     void answerWrites()
     {
-        f.service->on("POST", kCreate, Reply::json(201, Json{{"id", "ext_new"}}));
+        f.service->on("POST", kCreateExtension, Reply::json(201, Json{{"id", "ext_new"}}));
         f.service->on("PUT", QStringLiteral("/api/extensions/*"), Reply::json(Json{{"ok", true}}));
         f.service->on("DELETE", QStringLiteral("/api/extensions/*"), Reply::json(Json{{"ok", true}}));
     }
@@ -113,16 +113,16 @@ private Q_SLOTS:
         const QString pin = form->pin();
 
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        const Json body = lastBody("POST", kCreate);
-        QCOMPARE(text(body, "tenant_id"), QStringLiteral("tnt_1"));
-        QCOMPARE(text(body, "extension_number"), QStringLiteral("1501"));
-        QCOMPARE(text(body, "caller_id_name"), QStringLiteral("Dana Cole"));
-        QCOMPARE(text(body, "caller_id_number"), QStringLiteral("+13125550142"));
-        QCOMPARE(text(body, "sip_password"), password);
-        QCOMPARE(text(body, "voicemail_pin"), pin);
-        QCOMPARE(text(body, "recording_policy"), QStringLiteral("on_demand"));
-        QCOMPARE(text(body, "forward_to"), QStringLiteral("1002"));
+        QTRY_COMPARE(f.service->countOf("POST", kCreateExtension), 1);
+        const Json body = lastBody("POST", kCreateExtension);
+        QCOMPARE(extensionText(body, "tenant_id"), QStringLiteral("tnt_1"));
+        QCOMPARE(extensionText(body, "extension_number"), QStringLiteral("1501"));
+        QCOMPARE(extensionText(body, "caller_id_name"), QStringLiteral("Dana Cole"));
+        QCOMPARE(extensionText(body, "caller_id_number"), QStringLiteral("+13125550142"));
+        QCOMPARE(extensionText(body, "sip_password"), password);
+        QCOMPARE(extensionText(body, "voicemail_pin"), pin);
+        QCOMPARE(extensionText(body, "recording_policy"), QStringLiteral("on_demand"));
+        QCOMPARE(extensionText(body, "forward_to"), QStringLiteral("1002"));
         QTRY_VERIFY(!sheetShown());
         QTRY_COMPARE(h->notices(), QStringList{QStringLiteral("Provisioned SIP Extension 1501 on FreeSWITCH!")});
         // The hub was read again before the answer.
@@ -184,7 +184,7 @@ private Q_SLOTS:
         // Enter in a field submits too.
         QTest::keyClick(h->window.get(), Qt::Key_Return);
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("The password needs at least 10 characters."));
-        QCOMPARE(f.service->countOf("POST", kCreate), 0);
+        QCOMPARE(f.service->countOf("POST", kCreateExtension), 0);
         QVERIFY(sheetShown());
         QCOMPARE(h->textOf(QStringLiteral("ext_nameInput")), QStringLiteral("Dana Cole"));
     }
@@ -226,15 +226,15 @@ private Q_SLOTS:
         const QString features = QStringLiteral("/api/extensions/ext_1001/features");
         QTRY_COMPARE(f.service->countOf("PUT", features), 1);
         const Json body = lastBody("PUT", settings);
-        QCOMPARE(text(body, "caller_id_name"), QStringLiteral("Avery Morgan"));
-        QCOMPARE(text(body, "caller_id_number"), QStringLiteral("+13125550100"));
-        QCOMPARE(text(body, "status"), QStringLiteral("suspended"));
+        QCOMPARE(extensionText(body, "caller_id_name"), QStringLiteral("Avery Morgan"));
+        QCOMPARE(extensionText(body, "caller_id_number"), QStringLiteral("+13125550100"));
+        QCOMPARE(extensionText(body, "status"), QStringLiteral("suspended"));
         QCOMPARE(body.value("webrtc_enabled", true), false);
         QVERIFY(!body.contains("sip_password"));
         QVERIFY(!body.contains("voicemail_pin"));
         const Json feature = lastBody("PUT", features);
-        QCOMPARE(text(feature, "recording_policy"), QStringLiteral("always"));
-        QCOMPARE(text(feature, "forward_to"), QString());
+        QCOMPARE(extensionText(feature, "recording_policy"), QStringLiteral("always"));
+        QCOMPARE(extensionText(feature, "forward_to"), QString());
         QCOMPARE(feature.value("dnd_enabled", false), true);
         QTRY_VERIFY(!sheetShown());
         QTRY_COMPARE(h->notices(), QStringList{QStringLiteral("Updated Ext 1001 settings on FreeSWITCH.")});
@@ -290,8 +290,8 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(f.service->countOf("PUT", path), 1);
         const Json body = lastBody("PUT", path);
-        QCOMPARE(text(body, "sip_password"), sentPassword);
-        QCOMPARE(text(body, "voicemail_pin"), sentPin);
+        QCOMPARE(extensionText(body, "sip_password"), sentPassword);
+        QCOMPARE(extensionText(body, "voicemail_pin"), sentPin);
     }
 
     // The mend of a lost form: a refused or unreachable save keeps the sheet open with what
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("message");
         QTest::newRow("refused") << true << "Extension 1501 is already in use.";
-        QTest::newRow("unreachable") << false << kNotSaved;
+        QTest::newRow("unreachable") << false << kExtensionNotSaved;
     }
     void aFailedSaveKeepsTheSheet()
     {
@@ -310,9 +310,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QVERIFY(h->signInAndShow());
         if (reachable)
-            f.service->on("POST", kCreate, Reply::json(409, Json{{"error", message.toStdString()}}));
+            f.service->on("POST", kCreateExtension, Reply::json(409, Json{{"error", message.toStdString()}}));
         else
-            f.service->on("POST", kCreate, Reply::silence());
+            f.service->on("POST", kCreateExtension, Reply::silence());
         ExtensionFormSheetState* form = formOf(h->openExtension());
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("ext_name"), QStringLiteral("Dana Cole")));
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(waitForLayout(h->window.get()));
         QVERIFY(h->notices().isEmpty());
 
-        f.service->on("POST", kCreate, Reply::json(201, Json{{"id", "ext_1501"}}));
+        f.service->on("POST", kCreateExtension, Reply::json(201, Json{{"id", "ext_1501"}}));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_VERIFY(!sheetShown());
         QTRY_COMPARE(h->notices(), QStringList{QStringLiteral("Provisioned SIP Extension 1501 on FreeSWITCH!")});
@@ -348,13 +348,13 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QVERIFY(h->signInAndShow());
-        f.service->on("POST", kCreate, Reply::held(Reply::json(status, Json{{"error", "Extension 1501 is already in use."}})));
+        f.service->on("POST", kCreateExtension, Reply::held(Reply::json(status, Json{{"error", "Extension 1501 is already in use."}})));
         QPointer<QObject> sheet = h->openExtension();
         ExtensionFormSheetState* form = formOf(sheet);
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("ext_name"), QStringLiteral("Dana Cole")));
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateExtension), 1);
         h->click(QStringLiteral("sheetHeaderClose"));
         QTRY_VERIFY(!sheet);
         f.service->releaseHeld();
@@ -411,9 +411,9 @@ private Q_SLOTS:
         QCOMPARE(h->textOf(QStringLiteral("extensionNumberInput")), QStringLiteral("2002"));
         QVERIFY(h->type(QStringLiteral("ext_name"), QStringLiteral("Felix Osei")));
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        QCOMPARE(text(lastBody("POST", kCreate), "tenant_id"), QStringLiteral("tnt_2"));
-        QCOMPARE(text(lastBody("POST", kCreate), "extension_number"), QStringLiteral("2002"));
+        QTRY_COMPARE(f.service->countOf("POST", kCreateExtension), 1);
+        QCOMPARE(extensionText(lastBody("POST", kCreateExtension), "tenant_id"), QStringLiteral("tnt_2"));
+        QCOMPARE(extensionText(lastBody("POST", kCreateExtension), "extension_number"), QStringLiteral("2002"));
     }
 
     // The mend of the Overview's convention: showing and copying an extension's password
@@ -480,7 +480,7 @@ private Q_SLOTS:
         QVERIFY(tabTo(h->window.get(), QStringLiteral("formSheetSubmit")));
         pressKey(h->window.get(), Qt::Key_Return);
         QTRY_COMPARE(f.service->countOf("PUT", QStringLiteral("/api/extensions/ext_1002")), 1);
-        QCOMPARE(text(lastBody("PUT", QStringLiteral("/api/extensions/ext_1002")), "status"), QStringLiteral("suspended"));
+        QCOMPARE(extensionText(lastBody("PUT", QStringLiteral("/api/extensions/ext_1002")), "status"), QStringLiteral("suspended"));
         QTRY_VERIFY(!sheetShown());
     }
 
@@ -532,7 +532,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service->countOf("PUT", QStringLiteral("/api/extensions/ext_1001")), 1);
         QTRY_VERIFY(!details->resetting());
         QCOMPARE(f.auth->reasons.last(), QStringLiteral("Authenticate to reset the SIP password of Ext 1001"));
-        const QString sent = text(lastBody("PUT", QStringLiteral("/api/extensions/ext_1001")), "sip_password");
+        const QString sent = extensionText(lastBody("PUT", QStringLiteral("/api/extensions/ext_1001")), "sip_password");
         QCOMPARE(sent.size(), 14);
         QCOMPARE(h->textOf(QStringLiteral("credentialsResult")), QStringLiteral("Reset SIP password for Ext 1001."));
         QCOMPARE(h->textOf(QStringLiteral("credentialPasswordValue")), sent);

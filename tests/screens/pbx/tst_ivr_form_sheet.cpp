@@ -16,10 +16,10 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kCreate = QStringLiteral("/api/ivrs");
+const QString kCreateIvr = QStringLiteral("/api/ivrs");
 const QString kMain = QStringLiteral("/api/ivrs/ivr_main");
 
-QString text(const Json& body, const char* key)
+QString ivrText(const Json& body, const char* key)
 {
     const Json* v = json::get(body, key);
     return v && v->is_string() ? QString::fromStdString(v->get<std::string>()) : QStringLiteral("<absent>");
@@ -37,7 +37,7 @@ QStringList actionsSent(const Json& body)
         if (it.value().is_null())
             out << key + QStringLiteral(" null");
         else if (it.value().is_object() && key != QLatin1String("_settings"))
-            out << key + QLatin1Char(' ') + text(it.value(), "action") + QLatin1Char(':') + text(it.value(), "param");
+            out << key + QLatin1Char(' ') + ivrText(it.value(), "action") + QLatin1Char(':') + ivrText(it.value(), "param");
     }
     return out;
 }
@@ -73,7 +73,7 @@ class TestIvrFormSheet : public QObject {
     }
     void answerWrites()
     {
-        f.service->on("POST", kCreate, Reply::json(201, Json{{"id", "ivr_new"}}));
+        f.service->on("POST", kCreateIvr, Reply::json(201, Json{{"id", "ivr_new"}}));
         f.service->on("PUT", QStringLiteral("/api/ivrs/*"), Reply::json(Json{{"ok", true}}));
         f.service->on("DELETE", QStringLiteral("/api/ivrs/*"), Reply::json(Json{{"ok", true}}));
     }
@@ -235,11 +235,11 @@ private Q_SLOTS:
                                                "4 hangup ", "5 ivr ivr_after"}));
 
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        const Json body = lastBody("POST", kCreate);
-        QCOMPARE(text(body, "tenant_id"), QStringLiteral("tnt_1"));
-        QCOMPARE(text(body, "name"), QStringLiteral("Front Desk Menu"));
-        QCOMPARE(text(body, "greeting_audio_path"), QStringLiteral("ivr/prompt-3.wav"));
+        QTRY_COMPARE(f.service->countOf("POST", kCreateIvr), 1);
+        const Json body = lastBody("POST", kCreateIvr);
+        QCOMPARE(ivrText(body, "tenant_id"), QStringLiteral("tnt_1"));
+        QCOMPARE(ivrText(body, "name"), QStringLiteral("Front Desk Menu"));
+        QCOMPARE(ivrText(body, "greeting_audio_path"), QStringLiteral("ivr/prompt-3.wav"));
         QCOMPARE(body.value("timeout", 0), 5);
         QVERIFY(!body.contains("status"));
         QCOMPARE(actionsSent(body), (QStringList{"1 transfer:1002", "2 transfer:500", "3 transfer:+13125550199",
@@ -318,8 +318,8 @@ private Q_SLOTS:
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(f.service->countOf("PUT", kMain), 1);
         const Json body = lastBody("PUT", kMain);
-        QCOMPARE(text(body, "name"), QStringLiteral("Main Menu"));
-        QCOMPARE(text(body, "status"), QStringLiteral("inactive"));
+        QCOMPARE(ivrText(body, "name"), QStringLiteral("Main Menu"));
+        QCOMPARE(ivrText(body, "status"), QStringLiteral("inactive"));
         QCOMPARE(body.value("timeout", 0), 6);
         QVERIFY(!body.contains("tenant_id"));
         QCOMPARE(actionsSent(body), (QStringList{"1 transfer:500", "2 voicemail:1001", "3 transfer:600", "9 ivr:ivr_after",
@@ -342,7 +342,7 @@ private Q_SLOTS:
         form->save();
         QTRY_COMPARE(f.service->countOf("PUT", kMain), 1);
         const Json body = lastBody("PUT", kMain);
-        QCOMPARE(text(body["digit_actions"]["3"], "announce"), QStringLiteral("Connecting you now."));
+        QCOMPARE(ivrText(body["digit_actions"]["3"], "announce"), QStringLiteral("Connecting you now."));
     }
 
     // A stored key with an action outside the table opens as another number and blocks the
@@ -386,14 +386,14 @@ private Q_SLOTS:
         QVERIFY(h->pick(in(0, "keyDestinationDropdown"), QStringLiteral("1001")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Key 1 is used twice."));
-        QCOMPARE(f.service->countOf("POST", kCreate), 0);
+        QCOMPARE(f.service->countOf("POST", kCreateIvr), 0);
         QCOMPARE(keysShown(form), (QStringList{"1 extension 1001", "1 hangup "}));
         // The key dropdown offers the twelve keys.
         QCOMPARE(in(1, "keyDigit")->property("items").toList().size(), 12);
         QVERIFY(h->pick(in(1, "keyDigit"), QStringLiteral("#")));
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        QCOMPARE(lastBody("POST", kCreate).value("timeout", 0), 12);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateIvr), 1);
+        QCOMPARE(lastBody("POST", kCreateIvr).value("timeout", 0), 12);
     }
 
     // The platform administrator's company: the chips empty every key's target, and the
@@ -417,15 +417,15 @@ private Q_SLOTS:
         QVERIFY(h->type(QStringLiteral("menu_name"), QStringLiteral("Riverside Main")));
         QVERIFY(h->pick(in(0, "keyDestinationDropdown"), QStringLiteral("2001")));
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        QCOMPARE(text(lastBody("POST", kCreate), "tenant_id"), QStringLiteral("tnt_2"));
+        QTRY_COMPARE(f.service->countOf("POST", kCreateIvr), 1);
+        QCOMPARE(ivrText(lastBody("POST", kCreateIvr), "tenant_id"), QStringLiteral("tnt_2"));
     }
 
     // The mend of a lost form: a refused save keeps the sheet, its keys and the answer.
     void aRefusedSaveKeepsTheSheet()
     {
         QVERIFY(h->signInAndShow());
-        f.service->on("POST", kCreate, Reply::json(422, Json{{"error", "Menus need a greeting recorded first."}}));
+        f.service->on("POST", kCreateIvr, Reply::json(422, Json{{"error", "Menus need a greeting recorded first."}}));
         IvrFormSheetState* form = formOf(h->openIvr());
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("menu_name"), QStringLiteral("Main")));
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QVERIFY(tabTo(h->window.get(), QStringLiteral("formSheetSubmit")));
         pressKey(h->window.get(), Qt::Key_Return);
         QTRY_COMPARE(f.service->countOf("PUT", kMain), 1);
-        QCOMPARE(text(lastBody("PUT", kMain), "status"), QStringLiteral("inactive"));
+        QCOMPARE(ivrText(lastBody("PUT", kMain), "status"), QStringLiteral("inactive"));
     }
 };
 

@@ -16,7 +16,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kCreate = QStringLiteral("/api/queues");
+const QString kCreateQueue = QStringLiteral("/api/queues");
 
 
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
     void createsAQueue()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateQueue);
         QueueFormSheetState* form = open();
         QVERIFY(form);
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderTitle")), QStringLiteral("New queue"));
@@ -205,8 +205,8 @@ private Q_SLOTS:
         QVERIFY(h->type(QStringLiteral("queueAnswerGoal"), QStringLiteral("30")));
 
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        const Json body = h->lastBody("POST", kCreate);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateQueue), 1);
+        const Json body = h->lastBody("POST", kCreateQueue);
         QCOMPARE(bodyText(body, "tenant_id"), QStringLiteral("tnt_1"));
         QCOMPARE(bodyText(body, "name"), QStringLiteral("Support"));
         QCOMPARE(bodyText(body, "queue_extension"), QStringLiteral("701"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
     void uncheckedTimes()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateQueue);
         QueueFormSheetState* form = open();
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("queue_name"), QStringLiteral("Support")));
@@ -246,11 +246,11 @@ private Q_SLOTS:
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")),
                      QStringLiteral("The answer goal must be a whole number of seconds."));
-        QCOMPARE(f.service->countOf("POST", kCreate), 0);
+        QCOMPARE(f.service->countOf("POST", kCreateQueue), 0);
         QVERIFY(h->type(QStringLiteral("queueAnswerGoal"), QStringLiteral("later")));
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        const Json body = h->lastBody("POST", kCreate);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateQueue), 1);
+        const Json body = h->lastBody("POST", kCreateQueue);
         QCOMPARE(body.value("backup_after_sec", -1), 0);
         QCOMPARE(body.value("sla_target_sec", -1), 20);
     }
@@ -260,7 +260,7 @@ private Q_SLOTS:
     void editsAQueue()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateQueue);
         QueueFormSheetState* form = open(QStringLiteral("q_front"));
         QVERIFY(form);
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderTitle")), QStringLiteral("Front Desk"));
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QFETCH(QString, typeSent);
         QFETCH(QString, targetSent);
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateQueue);
         QueueFormSheetState* form = open(id);
         QVERIFY(form);
         QCOMPARE(h->dropdownText(QStringLiteral("queueStrategy")), strategyShown);
@@ -358,7 +358,7 @@ private Q_SLOTS:
     void overflowKinds()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateQueue);
         QueueFormSheetState* form = open(QStringLiteral("q_front"));
         QVERIFY(form);
         QVERIFY(h->pick(QStringLiteral("queueOverflow"), QStringLiteral("ivr")));
@@ -379,7 +379,7 @@ private Q_SLOTS:
     void companyChipsEmptyThePicks()
     {
         QVERIFY(signIn(QStringLiteral("super_admin")));
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateQueue);
         QTRY_COMPARE(f.controller->billing()->tenants().size(), 2);
         QueueFormSheetState* form = open();
         QVERIFY(form);
@@ -421,7 +421,7 @@ private Q_SLOTS:
     void deletesAfterConfirming()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateQueue);
         QVERIFY(open(QStringLiteral("q_spill")));
         QVERIFY(h->deleteAfterConfirming(QStringLiteral("Delete this queue?"), QStringLiteral("/api/queues/q_spill")));
         QTRY_VERIFY(!h->sheetShown(QStringLiteral("queueFormSheet")));
@@ -432,7 +432,7 @@ private Q_SLOTS:
     void keyboardReachesTheForm()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateQueue);
         QueueFormSheetState* form = open(QStringLiteral("q_front"));
         QVERIFY(form);
         for (const char* name : {"queue_nameInput", "queueOn", "queueStrategyBox", "queueLongestWaitInput",

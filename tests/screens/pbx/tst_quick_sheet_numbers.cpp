@@ -10,7 +10,7 @@
 using namespace quorvex;
 
 namespace {
-constexpr double kRefused = -1;
+constexpr double kNumberRefused = -1;
 }
 
 class TestQuickSheetNumbers : public QObject {
@@ -20,28 +20,28 @@ private Q_SLOTS:
     void amounts_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("read"); // kRefused for a refusal
+        QTest::addColumn<double>("read"); // kNumberRefused for a refusal
         QTest::newRow("decimal") << "250.75" << 250.75;
         QTest::newRow("blanks around") << "  12 " << 12.0;
         QTest::newRow("zero") << "0" << 0.0;
         QTest::newRow("a comma is no number") << "12,5" << 100.0;
         QTest::newRow("letters") << "lots" << 100.0;
         QTest::newRow("empty") << "" << 100.0;
-        QTest::newRow("negative") << "-20" << kRefused;
-        QTest::newRow("negative zero") << "-0" << kRefused;
-        QTest::newRow("NaN") << "NaN" << kRefused;
-        QTest::newRow("nan") << " nan " << kRefused;
-        QTest::newRow("Infinity") << "Infinity" << kRefused;
-        QTest::newRow("inf") << "inf" << kRefused;
-        QTest::newRow("-Infinity") << "-Infinity" << kRefused;
-        QTest::newRow("too large for a double") << "1e400" << kRefused;
+        QTest::newRow("negative") << "-20" << kNumberRefused;
+        QTest::newRow("negative zero") << "-0" << kNumberRefused;
+        QTest::newRow("NaN") << "NaN" << kNumberRefused;
+        QTest::newRow("nan") << " nan " << kNumberRefused;
+        QTest::newRow("Infinity") << "Infinity" << kNumberRefused;
+        QTest::newRow("inf") << "inf" << kNumberRefused;
+        QTest::newRow("-Infinity") << "-Infinity" << kNumberRefused;
+        QTest::newRow("too large for a double") << "1e400" << kNumberRefused;
     }
     void amounts()
     {
         QFETCH(QString, text);
         QFETCH(double, read);
         const std::optional<double> value = QuickSheetNumbers::amountOr(text, 100);
-        if (read == kRefused)
+        if (read == kNumberRefused)
             QVERIFY2(!value, qPrintable(QString::number(value.value_or(0))));
         else
             QCOMPARE(value, std::optional<double>(read));

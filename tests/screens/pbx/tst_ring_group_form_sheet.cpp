@@ -14,7 +14,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kCreate = QStringLiteral("/api/ring-groups");
+const QString kCreateRingGroup = QStringLiteral("/api/ring-groups");
 
 
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
     void createsAGroup()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateRingGroup);
         RingGroupFormSheetState* form = open();
         QVERIFY(form);
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderTitle")), QStringLiteral("New ring group"));
@@ -170,8 +170,8 @@ private Q_SLOTS:
         QVERIFY(h->pick(QStringLiteral("ringGroupTargetDropdown"), QStringLiteral("1002")));
 
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        const Json body = h->lastBody("POST", kCreate);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateRingGroup), 1);
+        const Json body = h->lastBody("POST", kCreateRingGroup);
         QCOMPARE(bodyText(body, "tenant_id"), QStringLiteral("tnt_1"));
         QCOMPARE(bodyText(body, "name"), QStringLiteral("Sales Floor"));
         QCOMPARE(bodyText(body, "group_extension"), QStringLiteral("602"));
@@ -189,7 +189,7 @@ private Q_SLOTS:
     void fallbackKinds()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateRingGroup);
         RingGroupFormSheetState* form = open();
         QVERIFY(form);
         const auto offered = [this] {
@@ -214,8 +214,8 @@ private Q_SLOTS:
         h->click(QStringLiteral("pick_1003"));
         QTRY_COMPARE(form->members(), QStringList{QStringLiteral("1003")});
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        const Json body = h->lastBody("POST", kCreate);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateRingGroup), 1);
+        const Json body = h->lastBody("POST", kCreateRingGroup);
         QCOMPARE(bodyText(body, "fallback_type"), QStringLiteral("hangup"));
         QCOMPARE(bodyText(body, "fallback_target"), QString());
     }
@@ -225,7 +225,7 @@ private Q_SLOTS:
     void editsAGroup()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateRingGroup);
         RingGroupFormSheetState* form = open(QStringLiteral("rg_reception"));
         QVERIFY(form);
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderTitle")), QStringLiteral("Reception"));
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QFETCH(QString, typeSent);
         QFETCH(QString, targetSent);
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateRingGroup);
         RingGroupFormSheetState* form = open(id);
         QVERIFY(form);
         QCOMPARE(h->dropdownText(QStringLiteral("ringGroupStrategy")), strategyShown);
@@ -314,7 +314,7 @@ private Q_SLOTS:
     void problemsOnTheSheet()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateRingGroup);
         RingGroupFormSheetState* form = open(QStringLiteral("rg_empty"));
         QVERIFY(form);
         QVERIFY(!h->shown(QStringLiteral("ringGroupTarget")));
@@ -340,7 +340,7 @@ private Q_SLOTS:
     void companyChipsEmptyThePicks()
     {
         QVERIFY(signIn(QStringLiteral("super_admin")));
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateRingGroup);
         QTRY_COMPARE(f.controller->billing()->tenants().size(), 2);
         RingGroupFormSheetState* form = open();
         QVERIFY(form);
@@ -361,8 +361,8 @@ private Q_SLOTS:
         h->click(QStringLiteral("pick_2001"));
         QVERIFY(h->pick(QStringLiteral("ringGroupTargetDropdown"), QStringLiteral("2001")));
         h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(f.service->countOf("POST", kCreate), 1);
-        const Json body = h->lastBody("POST", kCreate);
+        QTRY_COMPARE(f.service->countOf("POST", kCreateRingGroup), 1);
+        const Json body = h->lastBody("POST", kCreateRingGroup);
         QCOMPARE(bodyText(body, "tenant_id"), QStringLiteral("tnt_2"));
         QCOMPARE(bodyTexts(body, "members"), QStringList{QStringLiteral("2001")});
         QCOMPARE(bodyText(body, "fallback_target"), QStringLiteral("2001"));
@@ -372,7 +372,7 @@ private Q_SLOTS:
     void aRefusedSaveKeepsTheSheet()
     {
         QVERIFY(signIn());
-        f.service->on("POST", kCreate, Reply::json(409, Json{{"error", "Group number 602 is taken."}}));
+        f.service->on("POST", kCreateRingGroup, Reply::json(409, Json{{"error", "Group number 602 is taken."}}));
         RingGroupFormSheetState* form = open();
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("group_name"), QStringLiteral("Sales")));
@@ -390,7 +390,7 @@ private Q_SLOTS:
     void deletesAfterConfirming()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateRingGroup);
         QVERIFY(open(QStringLiteral("rg_lobby")));
         QVERIFY(h->deleteAfterConfirming(QStringLiteral("Delete this ring group?"), QStringLiteral("/api/ring-groups/rg_lobby")));
         QTRY_VERIFY(!h->sheetShown(QStringLiteral("ringGroupFormSheet")));
@@ -401,7 +401,7 @@ private Q_SLOTS:
     void keyboardReachesTheForm()
     {
         QVERIFY(signIn());
-        h->answerWrites(kCreate);
+        h->answerWrites(kCreateRingGroup);
         RingGroupFormSheetState* form = open(QStringLiteral("rg_reception"));
         QVERIFY(form);
         for (const char* name : {"group_nameInput", "pick_1001", "pick_2001", "ringGroupStrategyBox",

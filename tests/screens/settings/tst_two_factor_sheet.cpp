@@ -13,16 +13,16 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
+const QString kTotpSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
 const QString kOtpauth = QStringLiteral(
     "otpauth://totp/Quorvex:agent%40sample.test?secret=JBSWY3DPEHPK3PXP&issuer=Quorvex&algorithm=SHA1&digits=6&period=30");
 
-const QByteArray kSheet = "TwoFactorSheet { controller: w.controller; Component.onCompleted: open() }";
+const QByteArray kTwoFactorSheet = "TwoFactorSheet { controller: w.controller; Component.onCompleted: open() }";
 
 Json setupAnswer()
 {
     Json a = Json::object();
-    a["secret"] = kSecret.toStdString();
+    a["secret"] = kTotpSecret.toStdString();
     a["otpauth_url"] = kOtpauth.toStdString();
     a["issuer"] = "Quorvex Cloud";
     return a;
@@ -48,7 +48,7 @@ class TestTwoFactorSheet : public QObject {
     {
         if (!f.controller->user())
             f.signIn(makeJwt(3600));
-        QVERIFY(h.show(f.controller, kSheet));
+        QVERIFY(h.show(f.controller, kTwoFactorSheet));
         QVERIFY(state());
         QTRY_VERIFY(!state()->loading());
     }
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(!h.shown(QStringLiteral("disableBlock")));
         startSetup();
         QVERIFY(!h.shown(QStringLiteral("start2faSetup")));
-        QCOMPARE(h.text(QStringLiteral("manualKey")), kSecret);
+        QCOMPARE(h.text(QStringLiteral("manualKey")), kTotpSecret);
         QCOMPARE(h.text(QStringLiteral("manualKeyLabel")), QStringLiteral("Manual setup key (Quorvex Cloud)"));
 
         // What an authenticator app reads off the screen is the otpauth URI, exactly.
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QTRY_COMPARE(readTile(), QStringList{kOtpauth});
 
         QVERIFY(h.click(QStringLiteral("copySecretKey")));
-        QCOMPARE(UiKit::clipboardText(), kSecret);
+        QCOMPARE(UiKit::clipboardText(), kTotpSecret);
 
         // A wrong code: the service's text in the red box, the set-up stays for the next code.
         f.service->on("POST", QStringLiteral("/api/auth/2fa/verify"),

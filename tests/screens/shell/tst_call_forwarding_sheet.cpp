@@ -16,10 +16,10 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QString kFeatures = QStringLiteral("/api/extensions/ext_1001/features");
-const QString kNotSaved = QStringLiteral("Not saved. Check your connection and try again.");
+const QString kForwardingFeatures = QStringLiteral("/api/extensions/ext_1001/features");
+const QString kForwardingNotSaved = QStringLiteral("Not saved. Check your connection and try again.");
 
-Json ownExtension()
+Json forwardingExtension()
 {
     return Json{{"id", "ext_1001"},      {"extension_number", "1001"}, {"caller_id_name", "Sam Agent"},
                 {"dnd_enabled", false},  {"call_waiting", true},       {"forward_to", "2001"},
@@ -37,8 +37,8 @@ class TestCallForwardingSheet : public QObject {
     // Signed in with the own extension 1001 in the list, its features copied in, the shell shown.
     void signInWithOwnExtension(const QString& role = QStringLiteral("agent"))
     {
-        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(Json::array({ownExtension()})));
-        f.service->on("PUT", kFeatures, Reply::json(ownExtension()));
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(Json::array({forwardingExtension()})));
+        f.service->on("PUT", kForwardingFeatures, Reply::json(forwardingExtension()));
         QVERIFY(h->signInAndShow(role));
         QTRY_COMPARE(f.controller->forwardTo(), QStringLiteral("2001"));
     }
@@ -70,7 +70,7 @@ class TestCallForwardingSheet : public QObject {
 
     Json lastSent() const
     {
-        const QList<RecordedRequest> sent = f.service->requestsTo("PUT", kFeatures);
+        const QList<RecordedRequest> sent = f.service->requestsTo("PUT", kForwardingFeatures);
         return sent.isEmpty() ? Json() : sent.last().json();
     }
 
@@ -142,10 +142,10 @@ private Q_SLOTS:
         QCOMPARE(f.controller->callWaiting(), true);
         QCOMPARE(f.controller->forwardTo(), QStringLiteral("2001"));
         QCOMPARE(f.controller->forwardBusy(), QString());
-        QCOMPARE(f.service->countOf("PUT", kFeatures), 0);
+        QCOMPARE(f.service->countOf("PUT", kForwardingFeatures), 0);
 
         h->click(QStringLiteral("callForwardingSave"));
-        QTRY_COMPARE(f.service->countOf("PUT", kFeatures), 1);
+        QTRY_COMPARE(f.service->countOf("PUT", kForwardingFeatures), 1);
         const Json body = lastSent();
         QCOMPARE(body.value("dnd_enabled", false), true);
         QCOMPARE(body.value("call_waiting", true), false);
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void aRefusalRestoresAndShowsTheErrorOnce()
     {
         signInWithOwnExtension();
-        f.service->on("PUT", kFeatures, Reply::json(500, Json{{"error", "Feature service unavailable"}}));
+        f.service->on("PUT", kForwardingFeatures, Reply::json(500, Json{{"error", "Feature service unavailable"}}));
         CallForwardingSheetState* form = open();
         QVERIFY(form);
         h->click(QStringLiteral("dndSwitch"));
@@ -179,7 +179,7 @@ private Q_SLOTS:
         form->save();
         QTRY_VERIFY(!form->saving());
         QVERIFY(sheetShown());
-        QCOMPARE(h->textOf(QStringLiteral("callForwardingError")), kNotSaved);
+        QCOMPARE(h->textOf(QStringLiteral("callForwardingError")), kForwardingNotSaved);
         QVERIFY(h->shown(QStringLiteral("callForwardingError")));
         QCOMPARE(f.controller->dndEnabled(), false);
         QCOMPARE(f.controller->forwardNoAnswer(), QStringLiteral("3001"));
@@ -194,9 +194,9 @@ private Q_SLOTS:
         QVERIFY(h->items(QStringLiteral("floatingNoticeText")).isEmpty());
 
         // A second save clears the line when it starts and closes the sheet when it goes through.
-        f.service->on("PUT", kFeatures, Reply::held(Reply::json(ownExtension())));
+        f.service->on("PUT", kForwardingFeatures, Reply::held(Reply::json(forwardingExtension())));
         h->click(QStringLiteral("callForwardingSave"));
-        QTRY_COMPARE(f.service->countOf("PUT", kFeatures), 2);
+        QTRY_COMPARE(f.service->countOf("PUT", kForwardingFeatures), 2);
         QVERIFY(!h->shown(QStringLiteral("callForwardingError")));
         QCOMPARE(h->textOf(QStringLiteral("callForwardingSave")), QStringLiteral("Saving…"));
         QVERIFY(!h->item(QStringLiteral("callForwardingSave"))->isEnabled());
@@ -204,7 +204,7 @@ private Q_SLOTS:
         form->save();
         h->pressEnterIn(QStringLiteral("forwardNoAnswer"));
         QVERIFY(f.roundTrip());
-        QCOMPARE(f.service->countOf("PUT", kFeatures), 2);
+        QCOMPARE(f.service->countOf("PUT", kForwardingFeatures), 2);
         f.service->releaseHeld();
         QTRY_VERIFY(!sheetShown());
         QCOMPARE(f.controller->dndEnabled(), true);
@@ -224,7 +224,7 @@ private Q_SLOTS:
         form->save();
         QVERIFY(!form->saving());
         QVERIFY(f.roundTrip());
-        QCOMPARE(f.service->countOf("PUT", kFeatures), 0);
+        QCOMPARE(f.service->countOf("PUT", kForwardingFeatures), 0);
         // Emptying the field makes it valid again: no forwarding of that kind.
         type(QStringLiteral("forwardAll"), QString());
         QVERIFY(!h->shown(QStringLiteral("forwardAllError")));
@@ -236,11 +236,11 @@ private Q_SLOTS:
     // user edits is checked as usual.
     void aStoredValueTheCheckRefusesIsKept()
     {
-        Json own = ownExtension();
+        Json own = forwardingExtension();
         own["forward_noanswer"] = "voicemail";
         own["forward_busy"] = " voicemail ";
         f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(Json::array({own})));
-        f.service->on("PUT", kFeatures, Reply::json(own));
+        f.service->on("PUT", kForwardingFeatures, Reply::json(own));
         QVERIFY(h->signInAndShow(QStringLiteral("agent")));
         QTRY_COMPARE(f.controller->forwardNoAnswer(), QStringLiteral("voicemail"));
         CallForwardingSheetState* form = open();
@@ -257,7 +257,7 @@ private Q_SLOTS:
 
         h->click(QStringLiteral("dndSwitch"));
         h->click(QStringLiteral("callForwardingSave"));
-        QTRY_COMPARE(f.service->countOf("PUT", kFeatures), 1);
+        QTRY_COMPARE(f.service->countOf("PUT", kForwardingFeatures), 1);
         const Json body = lastSent();
         QCOMPARE(body.value("dnd_enabled", false), true);
         QCOMPARE(QString::fromStdString(body.value("forward_noanswer", std::string())), QStringLiteral("voicemail"));
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(form);
         form->save();
         QTRY_VERIFY(!form->saving());
-        QCOMPARE(f.service->countOf("PUT", kFeatures), 1);
+        QCOMPARE(f.service->countOf("PUT", kForwardingFeatures), 1);
         const Json body = lastSent();
         QCOMPARE(body.value("dnd_enabled", true), false);
         QCOMPARE(body.value("call_waiting", false), true);
@@ -288,8 +288,8 @@ private Q_SLOTS:
         QCOMPARE(h->textOf(QStringLiteral("sheetHeaderSubtitle")), QStringLiteral("Extension 1999"));
         form->save();
         QTRY_VERIFY(!form->saving());
-        QCOMPARE(f.service->countOf("PUT", kFeatures), 1);
-        QCOMPARE(h->textOf(QStringLiteral("callForwardingError")), kNotSaved);
+        QCOMPARE(f.service->countOf("PUT", kForwardingFeatures), 1);
+        QCOMPARE(h->textOf(QStringLiteral("callForwardingError")), kForwardingNotSaved);
         QVERIFY(waitForLayout(h->window.get()));
         QVERIFY(h->items(QStringLiteral("floatingNoticeText")).isEmpty());
     }
@@ -299,12 +299,12 @@ private Q_SLOTS:
     void closedWhileSaving()
     {
         signInWithOwnExtension();
-        f.service->on("PUT", kFeatures, Reply::held(Reply::text(500, "{}")));
+        f.service->on("PUT", kForwardingFeatures, Reply::held(Reply::text(500, "{}")));
         CallForwardingSheetState* form = open();
         QVERIFY(form);
         h->click(QStringLiteral("dndSwitch"));
         h->click(QStringLiteral("callForwardingSave"));
-        QTRY_COMPARE(f.service->countOf("PUT", kFeatures), 1);
+        QTRY_COMPARE(f.service->countOf("PUT", kForwardingFeatures), 1);
         QCOMPARE(f.controller->dndEnabled(), true); // shown at once by the controller
         QPointer<CallForwardingSheetState> gone(form);
         h->key(Qt::Key_Escape);

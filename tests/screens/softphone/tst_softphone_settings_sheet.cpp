@@ -18,11 +18,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kSheet = "property var notices: []\n"
+const QByteArray kSettingsSheet = "property var notices: []\n"
                           "SoftphoneSettingsSheet { controller: w.controller; Component.onCompleted: open()\n"
                           "  onNoticeRequested: function (t) { w.notices = w.notices.concat([t]); } }";
 
-SipAccountProfile deskProfile()
+SipAccountProfile settingsProfile()
 {
     SipAccountProfile p;
     p.id = QStringLiteral("acct-desk");
@@ -55,7 +55,7 @@ class TestSoftphoneSettingsSheet : public QObject {
     }
     void showSheet()
     {
-        QVERIFY(h.show(f.controller, kSheet, 900, 1000));
+        QVERIFY(h.show(f.controller, kSettingsSheet, 900, 1000));
         QTRY_VERIFY(h.shown(QStringLiteral("softphoneAccountsTab")));
     }
     void chooseTab(int index)
@@ -96,7 +96,7 @@ private Q_SLOTS:
     void accountCards()
     {
         signInAs();
-        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskProfile(), false));
+        QCoro::waitFor(f.controller->addOrUpdateSipProfile(settingsProfile(), false));
         showSheet();
         QCOMPARE(h.text(QStringLiteral("softphoneSheetTitle")), QStringLiteral("Softphone Pro: Accounts, Audio & Security"));
         QCOMPARE(h.text(QStringLiteral("softphoneSecuritySummary")), f.controller->activeSipSecuritySummary());
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void provisioningQr()
     {
         signInAs();
-        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskProfile(), true));
+        QCoro::waitFor(f.controller->addOrUpdateSipProfile(settingsProfile(), true));
         showSheet();
         QVERIFY(h.click(QStringLiteral("showProvisionQr")));
         QTRY_VERIFY(h.shown(QStringLiteral("provisionQrCode")));
@@ -188,7 +188,7 @@ private Q_SLOTS:
     void provisioningMovesAnAccountToAnotherController()
     {
         signInAs();
-        QCoro::waitFor(f.controller->addOrUpdateSipProfile(deskProfile(), true));
+        QCoro::waitFor(f.controller->addOrUpdateSipProfile(settingsProfile(), true));
         showSheet();
         QVERIFY(h.click(QStringLiteral("copyProvision")));
         QTRY_COMPARE(h.notices(), QStringList{QStringLiteral("Copied active SIP Provision URI to clipboard")});
@@ -200,7 +200,7 @@ private Q_SLOTS:
         second.setUp(this);
         second.signIn(makeJwt(3600));
         SettingsHarness other;
-        QVERIFY(other.show(second.controller, kSheet));
+        QVERIFY(other.show(second.controller, kSettingsSheet));
         QVERIFY(other.click(QStringLiteral("importProvision")));
         QTRY_VERIFY(other.shown(QStringLiteral("provisionPayload")));
         QCOMPARE(other.text(QStringLiteral("softphoneDialogTitle")), QStringLiteral("Import SIP Provisioning URI / JSON"));
@@ -210,8 +210,8 @@ private Q_SLOTS:
         QCOMPARE(second.controller->customSipProfiles().size(), 1);
         SipAccountProfile imported = second.controller->customSipProfiles().first();
         QCOMPARE(second.controller->activeSipProfile()->id, imported.id);
-        imported.id = deskProfile().id;
-        QCOMPARE(imported, deskProfile());
+        imported.id = settingsProfile().id;
+        QCOMPARE(imported, settingsProfile());
         QTRY_VERIFY(SettingsHarness::within(other.item(QStringLiteral("sipProfile_") + second.controller->activeSipProfile()->id),
                                             QStringLiteral("sipProfileActive")));
         other.close();

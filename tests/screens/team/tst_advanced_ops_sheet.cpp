@@ -26,7 +26,7 @@ const QString kCrm = QStringLiteral("/api/ai-studio/crm-logs");
 const QString kAudit = QStringLiteral("/api/audit-logs");
 const QString kDiagnostics = QStringLiteral("/api/noc/diagnostics");
 const QString kAlerts = QStringLiteral("/api/noc/alerts-config");
-const QString kTest = QStringLiteral("/api/noc/alerts/test");
+const QString kAlertTest = QStringLiteral("/api/noc/alerts/test");
 
 Json members(bool locked)
 {
@@ -105,7 +105,7 @@ private Q_SLOTS:
         f.service->on("GET", kAlerts, Reply::json(Json{{"enabled", true}, {"has_webhook_secret", true},
                                                        {"webhook_url", "https://hooks.example.test/noc"}}));
         f.service->on("PUT", kAlerts, Reply::json(Json{{"ok", true}}));
-        f.service->on("POST", kTest, Reply::json(Json{{"message", "Delivered."}}));
+        f.service->on("POST", kAlertTest, Reply::json(Json{{"message", "Delivered."}}));
     }
     void cleanup()
     {
@@ -262,7 +262,7 @@ private Q_SLOTS:
             QVERIFY(n.at(1).toBool());
         }
         QCOMPARE(f.service->countOf("PUT", kAlerts), 0);
-        QCOMPARE(f.service->countOf("POST", kTest), 0);
+        QCOMPARE(f.service->countOf("POST", kAlertTest), 0);
         // The field says it too, until it is edited.
         QCOMPARE(h.item(QStringLiteral("nocWebhookField"))->property("errorText").toString(),
                  QStringLiteral("Enter the alert webhook as a full https:// address."));
@@ -324,7 +324,7 @@ private Q_SLOTS:
     void testAlert()
     {
         signInAs(f, QStringLiteral("super_admin"));
-        f.service->on("POST", kTest, Reply::held(Reply::json(Json{{"message", "Delivered."}})));
+        f.service->on("POST", kAlertTest, Reply::held(Reply::json(Json{{"message", "Delivered."}})));
         AdvancedOpsSheetState* form = openLoaded(2);
         QVERIFY(form);
         QVERIFY(h.click(QStringLiteral("nocTest")));
@@ -334,8 +334,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service->heldCount(), 1);
         f.service->releaseHeld();
         QTRY_VERIFY(textsOf(h.window.get(), QStringLiteral("floatingNoticeText")).contains(QStringLiteral("Delivered.")));
-        QCOMPARE(f.service->countOf("POST", kTest), 1);
-        QCOMPARE(lastBody(f, "POST", kTest), QByteArray("{\"webhook_url\":\"https:/" "/hooks.example.test/noc\"}"));
+        QCOMPARE(f.service->countOf("POST", kAlertTest), 1);
+        QCOMPARE(lastBody(f, "POST", kAlertTest), QByteArray("{\"webhook_url\":\"https:/" "/hooks.example.test/noc\"}"));
         QTRY_COMPARE(h.text(QStringLiteral("nocTest")), QStringLiteral("Send Test Alert"));
     }
 

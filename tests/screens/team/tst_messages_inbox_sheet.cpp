@@ -49,7 +49,7 @@ Json messages(std::initializer_list<std::pair<const char*, const char*>> list)
 }
 
 // Keys pressed one by one, as a user types them.
-void typeKeys(QQuickWindow* window, const char* text)
+void typeInboxKeys(QQuickWindow* window, const char* text)
 {
     for (const char* c = text; *c; ++c)
         QTest::keyClick(window, *c);
@@ -481,7 +481,7 @@ private Q_SLOTS:
         QVERIFY(tabTo(h.window.get(), QStringLiteral("messagesSend")));
         QQuickItem* text = tabTo(h.window.get(), QStringLiteral("messagesComposer"));
         QVERIFY(text);
-        typeKeys(h.window.get(), "Thanks");
+        typeInboxKeys(h.window.get(), "Thanks");
         pressKey(h.window.get(), Qt::Key_Return);
         QTRY_COMPARE(lastBody(f, "POST", kThreads + QStringLiteral("/th_okafor/send")), QByteArray(R"({"body":"Thanks"})"));
         QVERIFY(tabTo(h.window.get(), QStringLiteral("messagesBack")));

@@ -14,7 +14,7 @@ using namespace quorvex;
 
 namespace {
 
-Json j(const char* text) { return *json::parse(QByteArray(text)); }
+Json teamJson(const char* text) { return *json::parse(QByteArray(text)); }
 
 } // namespace
 
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QFETCH(QString, title);
         QFETCH(QString, detail);
-        const std::optional<AiHandoffItem> item = AiHandoffItem::fromJson(j(json.toUtf8().constData()));
+        const std::optional<AiHandoffItem> item = AiHandoffItem::fromJson(teamJson(json.toUtf8().constData()));
         QVERIFY(item);
         QCOMPARE(AiControlSheetState::handoffTitle(*item), title);
         QCOMPARE(AiControlSheetState::handoffDetail(*item), detail);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QFETCH(QStringList, values);
         QFETCH(QList<bool>, oks);
-        const std::optional<AiControlReadiness> r = AiControlReadiness::fromJson(j(json.toUtf8().constData()));
+        const std::optional<AiControlReadiness> r = AiControlReadiness::fromJson(teamJson(json.toUtf8().constData()));
         QVERIFY(r);
         const QVariantList rows = AiControlSheetState::statusRowsFor(*r);
         QCOMPARE(rows.size(), 5);
@@ -195,7 +195,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, json);
         QFETCH(QStringList, lines);
-        QCOMPARE(AdvancedOpsSheetState::analyticsLinesFor(j(json.toUtf8().constData())), lines);
+        QCOMPARE(AdvancedOpsSheetState::analyticsLinesFor(teamJson(json.toUtf8().constData())), lines);
     }
 
     void latency_data()
@@ -218,7 +218,7 @@ private Q_SLOTS:
     void healthLines()
     {
         const std::optional<NocDiagnosticsSnapshot> up = NocDiagnosticsSnapshot::fromJson(
-            j(R"({"postgres":{"online":true,"latency_ms":3},"redis":{"online":false,"latency_ms":0.8},
+            teamJson(R"({"postgres":{"online":true,"latency_ms":3},"redis":{"online":false,"latency_ms":0.8},
                   "freeswitch":{"uptime":"6d 04:12","sessions_total":18204},"ai_providers":["openai","deepgram"]})"));
         QVERIFY(up);
         QCOMPARE(AdvancedOpsSheetState::healthLinesFor(*up),
@@ -226,7 +226,7 @@ private Q_SLOTS:
                               "• FreeSWITCH Engine: 6d 04:12 (18204 sessions)",
                               "• Transport Profiles: WSS :443 (TLS 1.3), SIP Internal :7443, Trunk External :5080",
                               "• AI LLM Providers: openai, deepgram"}));
-        const std::optional<NocDiagnosticsSnapshot> bare = NocDiagnosticsSnapshot::fromJson(j("{}"));
+        const std::optional<NocDiagnosticsSnapshot> bare = NocDiagnosticsSnapshot::fromJson(teamJson("{}"));
         QVERIFY(bare);
         const QStringList lines = AdvancedOpsSheetState::healthLinesFor(*bare);
         QCOMPARE(lines.at(0), QStringLiteral("• PostgreSQL: Online (1.2 ms)"));
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QFETCH(QStringList, crm);
         QFETCH(QColor, tone);
         QFETCH(QStringList, audit);
-        const Json entry = j(json.toUtf8().constData());
+        const Json entry = teamJson(json.toUtf8().constData());
         const CrmActivityRow row = CrmActivityRow::fromJson(entry);
         QCOMPARE((QStringList{row.language, row.headline, row.detail}), crm);
         QCOMPARE(row.tone, tone);

@@ -13,7 +13,7 @@ using namespace quorvex;
 
 namespace {
 
-Json parsed(const char* text)
+Json parsedChat(const char* text)
 {
     const std::optional<Json> value = json::parse(QByteArray(text));
     return value ? *value : Json();
@@ -34,7 +34,7 @@ TeamChatPerson person(const char* id, const char* name, const char* presence, co
     return p;
 }
 
-TeamChatMessage message(const char* id, const char* sender, std::optional<qint64> at, const char* kind = "user", bool deleted = false)
+TeamChatMessage ruleMessage(const char* id, const char* sender, std::optional<qint64> at, const char* kind = "user", bool deleted = false)
 {
     TeamChatMessage m;
     m.id = QString::fromLatin1(id);
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void readsAPerson()
     {
         QFETCH(QByteArray, json);
-        const TeamChatPerson p = TeamChatPerson::fromJson(parsed(json.constData()));
+        const TeamChatPerson p = TeamChatPerson::fromJson(parsedChat(json.constData()));
         QTEST(p.id, "id");
         QTEST(p.name, "name");
         QTEST(p.extension, "extension");
@@ -96,7 +96,7 @@ private Q_SLOTS:
     void readsARoom()
     {
         QFETCH(QByteArray, json);
-        const TeamChatRoom r = TeamChatRoom::fromJson(parsed(json.constData()));
+        const TeamChatRoom r = TeamChatRoom::fromJson(parsedChat(json.constData()));
         QTEST(r.unread, "unread");
         QTEST(r.muted, "muted");
         QTEST(r.name.has_value(), "named");
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
     void readsAMessage()
     {
-        const TeamChatMessage m = TeamChatMessage::fromJson(parsed(
+        const TeamChatMessage m = TeamChatMessage::fromJson(parsedChat(
             R"({"id": 41, "room_id": "r1", "sender_id": "u1", "sender_name": "Priya", "body": "Hi", "deleted": "yes", "created_at": "2026-07-03T09:05:00.123456Z", "edited_at": "2026-07-03T09:06:00Z", "attachments": [{"filename": "x.png"}, "y.png", {"filename": 5}, {}], "reply_to": {"sender_name": "Sam", "preview": "Hello", "deleted": true}})"));
         QCOMPARE(m.id, QStringLiteral("41"));
         QCOMPARE(m.roomId, QStringLiteral("r1"));
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(m.quoteSender(), QStringLiteral("Sam"));
         QCOMPARE(m.quoteText(), QStringLiteral("Deleted message"));
 
-        const TeamChatMessage bare = TeamChatMessage::fromJson(parsed(R"({"sender_id": null, "edited_at": null, "reply_to": null})"));
+        const TeamChatMessage bare = TeamChatMessage::fromJson(parsedChat(R"({"sender_id": null, "edited_at": null, "reply_to": null})"));
         QCOMPARE(bare.id, QStringLiteral("null"));
         QCOMPARE(bare.roomId, QStringLiteral("null"));
         QVERIFY(!bare.senderId);
@@ -132,19 +132,19 @@ private Q_SLOTS:
         QVERIFY(!bare.replySenderName && !bare.replyPreview && !bare.replyDeleted);
         QVERIFY(!bare.quoted());
         // A quote without a sender names "Someone"; one without a preview shows no line.
-        const TeamChatMessage unnamed = TeamChatMessage::fromJson(parsed(R"({"reply_to": {"sender_name": null}})"));
+        const TeamChatMessage unnamed = TeamChatMessage::fromJson(parsedChat(R"({"reply_to": {"sender_name": null}})"));
         QVERIFY(!unnamed.quoted());
-        const TeamChatMessage anonymous = TeamChatMessage::fromJson(parsed(R"({"reply_to": {"preview": "Hi"}})"));
+        const TeamChatMessage anonymous = TeamChatMessage::fromJson(parsedChat(R"({"reply_to": {"preview": "Hi"}})"));
         QVERIFY(anonymous.quoted());
         QCOMPARE(anonymous.quoteSender(), QStringLiteral("Someone"));
         QCOMPARE(anonymous.quoteText(), QStringLiteral("Hi"));
         // A reply that is not an object is no reply.
-        QVERIFY(!TeamChatMessage::fromJson(parsed(R"({"reply_to": 5})")).replySenderName);
+        QVERIFY(!TeamChatMessage::fromJson(parsedChat(R"({"reply_to": 5})")).replySenderName);
     }
 
     void readsReads()
     {
-        const TeamChatReads reads = team_chat::readsFrom(parsed(
+        const TeamChatReads reads = team_chat::readsFrom(parsedChat(
             R"([{"user_id": "a", "last_read_at": "2026-07-03T09:00:00Z"}, {"user_id": "b", "last_read_at": "never"}, 4, {"user_id": "a", "last_read_at": "2026-07-03T10:00:00Z"}, {"last_read_at": "2026-07-03T08:00:00Z"}])"));
         QCOMPARE(reads.size(), 2);
         QCOMPARE(reads.value(QStringLiteral("a")), utcMicros(2026, 7, 3, 10, 0, 0, 0)); // the later entry wins
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QFETCH(qint64, micros);
         QFETCH(QString, text);
         QFETCH(QString, query);
-        const QList<TeamChatMessage> messages{message("m1", "a", micros), message("m2", "b", micros + 5)};
+        const QList<TeamChatMessage> messages{ruleMessage("m1", "a", micros), ruleMessage("m2", "b", micros + 5)};
         QCOMPARE(TeamChatRules::olderCursor(messages), std::optional<QString>(text));
         QCOMPARE(TeamChatRules::messagesPath(QStringLiteral("r1"), text), QStringLiteral("/api/team/rooms/r1/messages") + query);
     }
@@ -212,7 +212,7 @@ private Q_SLOTS:
     // for the newest page again.
     void noCursorWithoutATime()
     {
-        QVERIFY(!TeamChatRules::olderCursor({message("m1", "a", std::nullopt), message("m2", "b", 5)}));
+        QVERIFY(!TeamChatRules::olderCursor({ruleMessage("m1", "a", std::nullopt), ruleMessage("m2", "b", 5)}));
         QVERIFY(!TeamChatRules::olderCursor({}));
     }
     void idsGoIntoPathsAsOneSegment()
@@ -354,8 +354,8 @@ private Q_SLOTS:
 
     void replyBanner()
     {
-        TeamChatMessage mine = message("m1", "usr_me", 5);
-        TeamChatMessage theirs = message("m2", "a", 6);
+        TeamChatMessage mine = ruleMessage("m1", "usr_me", 5);
+        TeamChatMessage theirs = ruleMessage("m2", "a", 6);
         theirs.senderName = QStringLiteral("Priya");
         theirs.body = QStringLiteral("See you");
         QCOMPARE(TeamChatRules::replyTitle(mine, kMe), QStringLiteral("Replying to yourself"));
@@ -368,9 +368,9 @@ private Q_SLOTS:
 
     void receiptMessage()
     {
-        const QList<TeamChatMessage> messages{message("m1", "usr_me", 1), message("m2", "usr_me", 2), message("m3", "a", 3),
-                                              message("m4", "usr_me", 4, "user", true), message("m5", "usr_me", 5, "system"),
-                                              message("m6", nullptr, 6)};
+        const QList<TeamChatMessage> messages{ruleMessage("m1", "usr_me", 1), ruleMessage("m2", "usr_me", 2), ruleMessage("m3", "a", 3),
+                                              ruleMessage("m4", "usr_me", 4, "user", true), ruleMessage("m5", "usr_me", 5, "system"),
+                                              ruleMessage("m6", nullptr, 6)};
         QCOMPARE(TeamChatRules::lastMineId(messages, kMe), std::optional<QString>(QStringLiteral("m2")));
         QVERIFY(!TeamChatRules::lastMineId(messages, QStringLiteral("b")));
         // Signed out: the empty id matches no message without a sender.
@@ -401,7 +401,7 @@ private Q_SLOTS:
         TeamChatReads reads;
         for (qsizetype i = 0; i < readers.size(); ++i)
             reads.insert(readers[i], times[i]);
-        const QList<TeamChatMessage> messages{message("m0", "a", 10), message("m1", "usr_me", 100), message("m2", "a", 120)};
+        const QList<TeamChatMessage> messages{ruleMessage("m0", "a", 10), ruleMessage("m1", "usr_me", 100), ruleMessage("m2", "a", 120)};
         QCOMPARE(TeamChatRules::seenCount(messages, reads, kMe), seen);
         QTEST(TeamChatRules::receiptText(seen, QStringLiteral("group")), "group");
         QTEST(TeamChatRules::receiptText(seen, QStringLiteral("dm")), "direct");
@@ -410,8 +410,8 @@ private Q_SLOTS:
     {
         TeamChatReads reads;
         reads.insert(QStringLiteral("a"), 500);
-        QCOMPARE(TeamChatRules::seenCount({message("m1", "usr_me", std::nullopt)}, reads, kMe), 0);
-        QCOMPARE(TeamChatRules::seenCount({message("m1", "a", 1)}, reads, kMe), 0);
+        QCOMPARE(TeamChatRules::seenCount({ruleMessage("m1", "usr_me", std::nullopt)}, reads, kMe), 0);
+        QCOMPARE(TeamChatRules::seenCount({ruleMessage("m1", "a", 1)}, reads, kMe), 0);
     }
 
     // ---- sending and typing ----

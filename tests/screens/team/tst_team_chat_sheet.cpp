@@ -18,7 +18,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QByteArray kHost = "function openSheet() { return TeamSheets.showTeamChatSheet(w.contentItem, w.controller); }";
+const QByteArray kChatHost = "function openSheet() { return TeamSheets.showTeamChatSheet(w.contentItem, w.controller); }";
 
 Json deskPage()
 {
@@ -46,7 +46,7 @@ class TestTeamChatSheet : public QObject {
 
     bool openSheet()
     {
-        if (!h.show(f.controller, kHost, 900, 900))
+        if (!h.show(f.controller, kChatHost, 900, 900))
             return false;
         QVariant result;
         QMetaObject::invokeMethod(h.window.get(), "openSheet", Q_RETURN_ARG(QVariant, result));
@@ -365,7 +365,7 @@ private Q_SLOTS:
     void blockedView()
     {
         f.service->on("GET", kRoomsPath, Reply::json(403, Json{{"error", "Staff chat is turned off for your company."}}));
-        QVERIFY(h.show(f.controller, kHost, 900, 900));
+        QVERIFY(h.show(f.controller, kChatHost, 900, 900));
         QVariant result;
         QMetaObject::invokeMethod(h.window.get(), "openSheet", Q_RETURN_ARG(QVariant, result));
         QTRY_VERIFY(h.shown(QStringLiteral("teamChatBlockedView")));

@@ -14,7 +14,7 @@ using namespace quorvex::testing;
 
 namespace {
 
-QString notices(const QSignalSpy& spy)
+QString noticeTexts(const QSignalSpy& spy)
 {
     QStringList texts;
     for (const QList<QVariant>& args : spy)
@@ -183,12 +183,12 @@ private Q_SLOTS:
         QVERIFY(chat);
         QSignalSpy notice(chat.get(), &TeamChatSheetState::noticeRequested);
         QVERIFY(t.openRoom(*chat, QStringLiteral("room_desk")));
-        QCOMPARE(notices(notice), QStringLiteral("You left this chat."));
+        QCOMPARE(noticeTexts(notice), QStringLiteral("You left this chat."));
         QCOMPARE(chat->view(), TeamChatSheetState::Chat);
         QVERIFY(chat->messages().isEmpty());
         f.service->on("GET", kDeskMessages, Reply::json(500, Json::object()));
         QVERIFY(t.openRoom(*chat, QStringLiteral("room_desk")));
-        QCOMPARE(notices(notice), QStringLiteral("You left this chat.|Could not open this chat"));
+        QCOMPARE(noticeTexts(notice), QStringLiteral("You left this chat.|Could not open this chat"));
     }
 
     // The answer for a room the user has left by now is dropped.
@@ -278,7 +278,7 @@ private Q_SLOTS:
         chat->setDraft(QStringLiteral("Hello"));
         chat->send();
         QTRY_VERIFY(!chat->sending());
-        QTEST(notices(notice), "notice");
+        QTEST(noticeTexts(notice), "notice");
         QCOMPARE(chat->draft(), QStringLiteral("Hello"));
         QVERIFY(chat->replying());
         QCOMPARE(chat->messages().size(), 1);
@@ -668,7 +668,7 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         if (notice.isEmpty())
             QTest::qWait(30);
-        QTRY_COMPARE(notices(noticeSpy), notice);
+        QTRY_COMPARE(noticeTexts(noticeSpy), notice);
     }
 
     void mutesTheOpenRoom()
@@ -684,14 +684,14 @@ private Q_SLOTS:
         muted["rooms"][0]["muted"] = true;
         f.service->on("GET", kRoomsPath, Reply::json(muted));
         chat->toggleMute();
-        QTRY_COMPARE(notices(notice), QStringLiteral("Chat muted"));
+        QTRY_COMPARE(noticeTexts(notice), QStringLiteral("Chat muted"));
         QCOMPARE(f.service->requestsTo("POST", mute).first().json(), Json({{"muted", true}}));
         // The open room follows its new record.
         QVERIFY(chat->muted());
 
         f.service->on("POST", mute, Reply::json(409, Json::object()));
         chat->toggleMute();
-        QTRY_COMPARE(notices(notice), QStringLiteral("Chat muted|Could not change the setting"));
+        QTRY_COMPARE(noticeTexts(notice), QStringLiteral("Chat muted|Could not change the setting"));
         QCOMPARE(f.service->requestsTo("POST", mute).last().json(), Json({{"muted", false}}));
         QVERIFY(chat->muted());
     }
@@ -709,14 +709,14 @@ private Q_SLOTS:
         QCOMPARE(chat->createGroupLabel(), QStringLiteral("Create group (3)"));
         chat->setGroupName(QStringLiteral("   "));
         chat->createGroup();
-        QCOMPARE(notices(notice), QStringLiteral("Give the group a name"));
+        QCOMPARE(noticeTexts(notice), QStringLiteral("Give the group a name"));
         QCOMPARE(f.service->countOf("POST", kRoomsPath), 0);
 
         // 200 is not a created group.
         f.service->on("POST", kRoomsPath, Reply::json(200, Json{{"room_id", "room_desk"}}));
         chat->setGroupName(QStringLiteral(" Lunch crew "));
         chat->createGroup();
-        QTRY_COMPARE(notices(notice), QStringLiteral("Give the group a name|Could not create the group"));
+        QTRY_COMPARE(noticeTexts(notice), QStringLiteral("Give the group a name|Could not create the group"));
         QCOMPARE(f.service->requestsTo("POST", kRoomsPath).first().json(),
                  Json({{"kind", "group"}, {"name", "Lunch crew"}, {"member_ids", Json::array({"usr_priya", "usr_tom"})}}));
         QCOMPARE(chat->view(), TeamChatSheetState::Group);
@@ -756,7 +756,7 @@ private Q_SLOTS:
             QTRY_COMPARE(chat->view(), TeamChatSheetState::Chat);
             QCOMPARE(chat->room()->id, QStringLiteral("room_priya"));
         } else {
-            QTRY_COMPARE(notices(notice), QStringLiteral("Could not start the chat"));
+            QTRY_COMPARE(noticeTexts(notice), QStringLiteral("Could not start the chat"));
             QCOMPARE(chat->view(), TeamChatSheetState::People);
         }
     }

@@ -19,7 +19,7 @@ namespace {
 
 const QString kTemplates = QStringLiteral("/api/ai-studio/vendor-templates");
 const QString kProvision = QStringLiteral("/api/ai-studio/vendor-provision");
-const QString kTest = QStringLiteral("/api/ai-studio/vendor-order-test");
+const QString kVendorTest = QStringLiteral("/api/ai-studio/vendor-order-test");
 
 Json templates()
 {
@@ -51,7 +51,7 @@ private:
 };
 
 // Keys pressed one by one, as a user types them.
-void typeKeys(QQuickWindow* window, const char* text)
+void typeStudioKeys(QQuickWindow* window, const char* text)
 {
     for (const char* c = text; *c; ++c)
         QTest::keyClick(window, *c);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(bool, ok);
         QFETCH(QString, shown);
-        f.service->on("POST", kTest, Reply::text(200, answer, "application/json"));
+        f.service->on("POST", kVendorTest, Reply::text(200, answer, "application/json"));
         VendorAiStudioSheetState* form = openLoaded();
         QVERIFY(form);
         QVERIFY(h.click(QStringLiteral("vendorAiTemplate_restaurant")));
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(h.type(QStringLiteral("vendorAiKey"), QStringLiteral("sk_live_abc")));
         QVERIFY(h.click(QStringLiteral("test_vendor_pos_btn")));
         QTRY_VERIFY(!form->testing());
-        QCOMPARE(lastBody(f, "POST", kTest),
+        QCOMPARE(lastBody(f, "POST", kVendorTest),
                  QByteArray(R"({"tenant_id":"tnt_1","business_category":"restaurant",)"
                             "\"order_webhook_url\":\"https://pos.example.com/api/orders\",\"order_webhook_api_key\":\"sk_live_abc\"}"));
         QCOMPARE(h.shown(QStringLiteral("vendorAiSuccess")), ok);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("test_vendor_pos_btn")));
         QTRY_VERIFY(!form->testing());
         QCOMPARE(h.text(QStringLiteral("vendorAiErrorText")), QStringLiteral("Enter your POS / Order Webhook URL first."));
-        QCOMPARE(f.service->countOf("POST", kTest), 0);
+        QCOMPARE(f.service->countOf("POST", kVendorTest), 0);
     }
 
     // Only absolute https addresses: anything else is said under its field and in the
@@ -338,7 +338,7 @@ private Q_SLOTS:
         }
         QVERIFY(waitPast(std::chrono::milliseconds(50)));
         QCOMPARE(f.service->countOf("POST", kProvision), 0);
-        QCOMPARE(f.service->countOf("POST", kTest), 0);
+        QCOMPARE(f.service->countOf("POST", kVendorTest), 0);
         QVERIFY(!form->launching());
         QVERIFY(!form->testing());
 
@@ -377,7 +377,7 @@ private Q_SLOTS:
     // buttons; Enter and Space act.
     void keyboardWorksTheStudio()
     {
-        f.service->on("POST", kTest, Reply::json(Json{{"ok", true}}));
+        f.service->on("POST", kVendorTest, Reply::json(Json{{"ok", true}}));
         VendorAiStudioSheetState* form = openLoaded();
         QVERIFY(form);
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(form->mode(), QStringLiteral("human_first"));
         QVERIFY(tabTo(h.window.get(), QStringLiteral("vendorAiMenuInput")));
         QVERIFY(tabTo(h.window.get(), QStringLiteral("vendorAiWebhookInput")));
-        typeKeys(h.window.get(), "https://pos.example.com/o");
+        typeStudioKeys(h.window.get(), "https://pos.example.com/o");
         QVERIFY(tabTo(h.window.get(), QStringLiteral("vendorAiKeyInput")));
         QVERIFY(tabTo(h.window.get(), QStringLiteral("vendorAiLookupInput")));
         QVERIFY(tabTo(h.window.get(), QStringLiteral("vendorAiCapBox")));
