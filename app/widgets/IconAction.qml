@@ -54,19 +54,10 @@ B.AbstractButton {
             }
         }
     }
-    // Made at the first hover: lists make this button in every row they show, and most rows
-    // are never pointed at. Loaded from its file: Qt 6.4's Loader cannot create an inline
-    // component of a file with bound components.
-    Loader {
-        id: tipLoader
-        onLoaded: {
-            const tip = tipLoader.item as ThemedToolTip;
-            tip.text = Qt.binding(() => action.tip);
-            tip.visible = Qt.binding(() => action.hovered && action.tip !== "");
-        }
-    }
-    onHoveredChanged: {
-        if (action.hovered && !tipLoader.item)
-            tipLoader.setSource("ThemedToolTip.qml", { parent: action, objectName: action.objectName + "Tip" });
+    HoverToolTip {
+        owner: action
+        shown: action.hovered && action.tip !== ""
+        text: action.tip
+        tipName: action.objectName + "Tip"
     }
 }

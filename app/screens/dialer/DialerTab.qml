@@ -607,13 +607,26 @@ Item {
             }
 
             // --- Recent and Contacts ----------------------------------------------------------
-            DialerRecentView {
-                visible: tabState.segment === 1
+            // Made when first shown, then kept: the tab opens on the keypad, which needs none
+            // of its rows.
+            Loader {
+                id: recentLoader
+                objectName: "recentLoader"
+                readonly property bool wanted: tabState.segment === 1
+                visible: wanted
                 height: visible ? implicitHeight : 0
                 width: parent.width
-                controller: root.controller
-                dialer: tabState
-                onSheetRequested: function (sheet, args) { root.sheetRequested(sheet, args); }
+                onWantedChanged: if (wanted) load()
+                Component.onCompleted: if (wanted) load()
+                function load() {
+                    if (!item)
+                        setSource("DialerRecentView.qml", { controller: root.controller, dialer: tabState });
+                }
+            }
+            Connections {
+                target: recentLoader.item
+                ignoreUnknownSignals: true
+                function onSheetRequested(sheet, args) { root.sheetRequested(sheet, args); }
             }
             // Made while shown only: the directory inside polls while it exists.
             Loader {

@@ -74,16 +74,11 @@ Item {
                 checked: line.holiday
                 focusRing: holidaySwitch.visualFocus
             }
-            // Made at the first hover, as the row's buttons make theirs, and from its file as
-            // they do (Qt 6.4's Loader cannot create an inline component here).
-            Loader {
-                id: holidayTip
-                onLoaded: (holidayTip.item as ThemedToolTip).visible = Qt.binding(() => holidaySwitch.hovered)
-            }
-            onHoveredChanged: {
-                if (holidaySwitch.hovered && !holidayTip.item)
-                    holidayTip.setSource(Qt.resolvedUrl("../../widgets/ThemedToolTip.qml"),
-                                         { parent: holidaySwitch, text: "Holiday mode", objectName: holidaySwitch.objectName + "Tip" });
+            HoverToolTip {
+                owner: holidaySwitch
+                shown: holidaySwitch.hovered
+                text: "Holiday mode"
+                tipName: holidaySwitch.objectName + "Tip"
             }
         }
         IconAction {

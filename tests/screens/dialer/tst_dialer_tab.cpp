@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QStyleHints>
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -263,6 +264,48 @@ private Q_SLOTS:
         QVERIFY(h.state()->property("missedOnly").toBool());
         QVERIFY(h.click(QStringLiteral("recentAll")));
         QTRY_COMPARE(h.all(QStringLiteral("recentRow")).size(), 25);
+    }
+
+    // The recent calls are made when Recent is first chosen, not on the keypad the tab
+    // opens on; a row's call-back button makes its tooltip at the first hover.
+    void recentRowsAndTheirTipsAreMadeWhenWanted()
+    {
+        // The offscreen platform turns hover off; a desktop's has it on. Controls read it
+        // when made.
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const bool hover = hints->useHoverEffects();
+        hints->setUseHoverEffects(true);
+        const auto restore = qScopeGuard([&] { hints->setUseHoverEffects(hover); });
+        Json calls = Json::array();
+        for (int i = 0; i < 3; ++i)
+            calls.push_back(dialerCallRecord(i, false));
+        f.service->on("GET", kCallsSync, Reply::json(Json{{"calls", calls}}));
+        signIn();
+        QVERIFY(h.show(f.controller));
+        QVERIFY(h.shown(QStringLiteral("segmentRecent")));
+        QVERIFY(!h.window->findChild<QObject*>(QStringLiteral("recentView")));
+        QVERIFY(h.click(QStringLiteral("segmentRecent")));
+        QTRY_COMPARE(h.all(QStringLiteral("recentRow")).size(), 3);
+        QVERIFY(h.click(QStringLiteral("segmentKeypad")));
+        QVERIFY(h.click(QStringLiteral("segmentRecent")));
+        QTRY_COMPARE(h.all(QStringLiteral("recentRow")).size(), 3);
+        QCOMPARE(h.window->findChildren<QObject*>(QStringLiteral("recentView")).size(), 1);
+
+        const auto tips = [this] {
+            int n = 0;
+            for (QQuickItem* button : h.all(QStringLiteral("callRowCall")))
+                n += int(button->findChildren<QObject*>(QStringLiteral("callRowCallTip")).size());
+            return n;
+        };
+        QCOMPARE(tips(), 0);
+        QQuickItem* callBack = h.all(QStringLiteral("callRowCall")).value(1);
+        QVERIFY(callBack);
+        QTest::mouseMove(h.window, callBack->mapToScene(QPointF(callBack->width() / 2, callBack->height() / 2)).toPoint());
+        QObject* tip = nullptr;
+        QTRY_VERIFY((tip = callBack->findChild<QObject*>(QStringLiteral("callRowCallTip"))));
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QVERIFY(tip->property("text").toString().startsWith(QStringLiteral("Call ")));
+        QCOMPARE(tips(), 1);
     }
 
     // Contacts: the search lists by name, number and keypad letters; the power dialer
