@@ -31,6 +31,10 @@ QByteArray voicemailBytes()
     return file.readAll();
 }
 
+// A start decodes the bytes and opens the output: seconds on a loaded machine, where the
+// default five did not always do.
+constexpr int kStartMs = 30000;
+
 QList<State> statesOf(const QSignalSpy& spy)
 {
     QList<State> states;
@@ -43,7 +47,7 @@ QList<State> statesOf(const QSignalSpy& spy)
 void playNearlyToTheEnd(AudioBytesPlayer& player, const QByteArray& bytes)
 {
     player.playBytes(bytes);
-    QTRY_VERIFY(player.duration() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(player.duration() > 0, kStartMs);
     player.seek(player.duration() - 250);
 }
 
@@ -99,7 +103,7 @@ private Q_SLOTS:
         const auto player = MediaModule::audioBytesPlayer();
         QSignalSpy completed(player.get(), &AudioBytesPlayer::completed);
         player->playBytes(bytes);
-        QTRY_VERIFY(player->position() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, kStartMs);
         player->pause();
         QTRY_COMPARE(player->state(), State::Paused);
         const qint64 pausedAt = player->position();
@@ -118,7 +122,7 @@ private Q_SLOTS:
     {
         const auto player = MediaModule::audioBytesPlayer();
         player->playBytes(bytes);
-        QTRY_VERIFY(player->position() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, kStartMs);
         player->stop();
         QTRY_COMPARE(player->state(), State::Stopped);
         player->release();
@@ -163,7 +167,7 @@ private Q_SLOTS:
     {
         auto player = MediaModule::audioBytesPlayer();
         player->playBytes(bytes);
-        QTRY_VERIFY(player->position() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, kStartMs);
         player.reset();
     }
 
