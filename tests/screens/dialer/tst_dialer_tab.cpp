@@ -290,6 +290,8 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("segmentRecent")));
         QTRY_COMPARE(h.all(QStringLiteral("recentRow")).size(), 3);
         QCOMPARE(h.window->findChildren<QObject*>(QStringLiteral("recentView")).size(), 1);
+        // The page below it and the scroll around it follow its height.
+        QTRY_VERIFY(h.item(QStringLiteral("recentLoader"))->height() >= 3 * 64);
 
         const auto tips = [this] {
             int n = 0;
