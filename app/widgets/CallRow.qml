@@ -96,6 +96,6 @@ Item {
             FocusRing { shown: callBack.visualFocus; radius: 20 }
         }
         contentItem: Item { QuorvexIcon { anchors.centerIn: parent; name: "phone"; size: 20; color: StatusTone.good } }
-        HoverToolTip { owner: callBack; shown: callBack.hovered; text: "Call " + row.number; tipName: "callRowCallTip" }
+        HoverToolTip { owner: callBack; shown: callBack.hovered; text: "Call " + row.number }
     }
 }

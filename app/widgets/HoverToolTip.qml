@@ -12,7 +12,7 @@ Loader {
     property bool shown: false
     property string text
     // The tooltip's objectName, for tests that find it.
-    property string tipName
+    property string tipName: lazy.owner.objectName + "Tip"
 
     onShownChanged: {
         if (lazy.shown && !lazy.item)

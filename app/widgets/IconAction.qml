@@ -58,6 +58,5 @@ B.AbstractButton {
         owner: action
         shown: action.hovered && action.tip !== ""
         text: action.tip
-        tipName: action.objectName + "Tip"
     }
 }

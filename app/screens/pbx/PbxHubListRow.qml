@@ -78,7 +78,6 @@ Item {
                 owner: holidaySwitch
                 shown: holidaySwitch.hovered
                 text: "Holiday mode"
-                tipName: holidaySwitch.objectName + "Tip"
             }
         }
         IconAction {
