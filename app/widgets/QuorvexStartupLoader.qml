@@ -28,7 +28,10 @@ Rectangle {
     readonly property color c: features[featureIndex].color
     readonly property string stageText: (stage === undefined || stage === null || stage === "") ? "Starting…" : String(stage)
 
-    color: "#070D1D"
+    // A shade under fully opaque (less than one level of 255 shows through), so the page is
+    // drawn with the blended fills above it: an opaque fill would be one more pipeline for
+    // the renderer to build before the first frame.
+    color: "#FE070D1D"
 
     NumberAnimation on pulse {
         from: 0; to: 1
