@@ -7,6 +7,7 @@
 #include "platform/app_links.h"
 #include "config/app_config.h"
 #include "platform/desktop_channel_handler.h"
+#include "platform/scene_renderer.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -46,6 +47,8 @@ int main(int argc, char* argv[])
         qputenv("QSG_ATLAS_WIDTH", "256");
         qputenv("QSG_ATLAS_HEIGHT", "256");
     }
+    if (quorvex::chooseSceneRenderer() == quorvex::SceneRenderer::Software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvex"));
     app.setOrganizationName(QStringLiteral("Quorvex"));

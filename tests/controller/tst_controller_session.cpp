@@ -10,8 +10,8 @@ using namespace quorvex::testing;
 using namespace std::chrono_literals;
 
 namespace {
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
+QStringList g_capturedLog;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_capturedLog << message; }
 } // namespace
 
 class TestControllerSession : public QObject {
@@ -548,7 +548,7 @@ private Q_SLOTS:
     void noSecretReachesTheLog()
     {
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
-        g_log.clear();
+        g_capturedLog.clear();
         const auto previous = qInstallMessageHandler(captureLog);
         const QString token = makeJwt(3600);
         f.service->on("POST", QStringLiteral("/api/auth/login"),
@@ -560,7 +560,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.controller->user());
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
-        for (const QString& line : std::as_const(g_log)) {
+        for (const QString& line : std::as_const(g_capturedLog)) {
             QVERIFY2(!line.contains(token) && !line.contains(QLatin1String("refresh-secret"))
                          && !line.contains(QLatin1String("pass-secret-1")),
                      qPrintable(line));
