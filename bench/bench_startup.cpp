@@ -1,5 +1,5 @@
 // Start-up as a user sees it: the real program (build/host/Quorvex) started cold under
-// Xvfb with the platform's GL renderer and the sample service (and its PBX) behind it,
+// Xvfb with the renderer it picks there and the sample service (and its PBX) behind it,
 // against a bare Qt Quick window built as a program of its own that links Qt Quick alone
 // (bench/bare_window), each started in turn, so the two share the machine's moment.
 //
@@ -24,7 +24,9 @@
 // cores; QUORVEX_BENCH_RUNS sets the number of pairs (5); QUORVEX_BENCH_HOLD_SECONDS holds
 // the program that long signed in before the dial link, at the dialer with the number in,
 // and in the call once its memory is read, to look at it from outside (gdb,
-// /proc/<pid>/smaps; the pid is printed).
+// /proc/<pid>/smaps; the pid is printed). QUORVEX_BENCH_BARE_BACKEND gives the bare window
+// a Qt Quick backend of its own ("software": the floor of the renderer the program picks
+// without a graphics device); by default it draws as Qt chooses.
 
 #include "controller/api_service.h"
 #include "controller/controller_factory.h"
@@ -470,7 +472,10 @@ std::optional<RunFigures> startOnce(const QString& program, const VirtualDisplay
                                     const Profile& profile, int settleMs, const Stage* stage = nullptr)
 {
     QProcess child;
-    child.setProcessEnvironment(childEnvironment(display.display(), serviceUrl, profile));
+    QProcessEnvironment env = childEnvironment(display.display(), serviceUrl, profile);
+    if (program == g_setup.bare && !qEnvironmentVariableIsEmpty("QUORVEX_BENCH_BARE_BACKEND"))
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), qEnvironmentVariable("QUORVEX_BENCH_BARE_BACKEND"));
+    child.setProcessEnvironment(env);
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
     pinChild(child);
