@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quorvex {
 
 namespace {
@@ -16,10 +18,12 @@ bool mesaTrue(const char* name)
 
 bool hasGraphicsDevice(const QString& deviceDir)
 {
-    // A kernel graphics driver shows as a DRM node; NVIDIA's own driver may show only its
-    // control node.
+    // A kernel graphics driver shows as a DRM node (one this user may not open is no use to
+    // Mesa); NVIDIA's own driver may show only its control node.
     const QDir dri(deviceDir + QStringLiteral("/dri"));
-    if (!dri.entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System | QDir::Files).isEmpty())
+    const QFileInfoList nodes =
+        dri.entryInfoList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System | QDir::Files);
+    if (std::any_of(nodes.begin(), nodes.end(), [](const QFileInfo& node) { return node.isReadable(); }))
         return true;
     return QFileInfo::exists(deviceDir + QStringLiteral("/nvidiactl"));
 }
@@ -29,8 +33,10 @@ bool hasGraphicsDevice(const QString& deviceDir)
 SceneRenderer chooseSceneRenderer(const QString& deviceDir)
 {
 #ifdef Q_OS_LINUX
-    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
-        return SceneRenderer::Default;
+    for (const char* named : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"}) {
+        if (!qEnvironmentVariableIsEmpty(named))
+            return SceneRenderer::Default;
+    }
     if (mesaTrue("LIBGL_ALWAYS_SOFTWARE") || !hasGraphicsDevice(deviceDir))
         return SceneRenderer::Software;
 #else

@@ -14,7 +14,8 @@ enum class SceneRenderer {
 // program for each material and blend state the screens draw and keeps it: tens of MiB
 // and a slower first frame. Qt Quick's software renderer draws the same screens (the
 // tests and screenshots render with it) far more cheaply there. A renderer the user names
-// (QT_QUICK_BACKEND, QSG_RHI_BACKEND) stands. `deviceDir` is /dev but in tests.
+// (QT_QUICK_BACKEND or its older name QMLSCENE_DEVICE, QSG_RHI_BACKEND) stands. `deviceDir`
+// is /dev but in tests.
 SceneRenderer chooseSceneRenderer(const QString& deviceDir = QStringLiteral("/dev"));
 
 } // namespace quorvex

@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(quorvex::SceneRenderer)
 
 namespace {
 
-const char* const kVariables[] = {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "LIBGL_ALWAYS_SOFTWARE"};
+const char* const kVariables[] = {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND", "LIBGL_ALWAYS_SOFTWARE"};
 
 } // namespace
 
@@ -62,6 +62,8 @@ private Q_SLOTS:
         QTest::newRow("Mesa told to use the CPU") << gpu << "LIBGL_ALWAYS_SOFTWARE" << "true" << SceneRenderer::Software;
         QTest::newRow("Mesa told not to") << gpu << "LIBGL_ALWAYS_SOFTWARE" << "0" << SceneRenderer::Default;
         QTest::newRow("user names Qt Quick's backend") << none << "QT_QUICK_BACKEND" << "rhi" << SceneRenderer::Default;
+        QTest::newRow("user names it the older way") << none << "QMLSCENE_DEVICE" << "softwarecontext"
+                                                     << SceneRenderer::Default;
         QTest::newRow("user names the graphics API") << none << "QSG_RHI_BACKEND" << "opengl" << SceneRenderer::Default;
     }
     void choice()
