@@ -5,12 +5,16 @@
 // (`startOutboundCall`, so the overlay opens and closes with each) to the sample PBX's
 // second engine, which answers by itself. The set-up time of each call (place to
 // connected) is kept so the first and the last calls can be compared. Growth is given from
-// idle (what the program keeps once it has called at all) and from after the first call
-// (what piles up per call); beside PSS, the heap in use (mallinfo2) and the PSS once the
-// allocator has handed back what it holds free (malloc_trim), so memory kept by the
-// allocator's arenas shows apart from memory still in use.
+// idle (what the program keeps once it has called at all) and from after the first call;
+// beside PSS, the heap in use (mallinfo2) and the PSS once the allocator has handed back
+// what it holds free (malloc_trim), so memory kept by the allocator's arenas shows apart
+// from memory still in use. What piles up per call is the slope of the heap in use (and of
+// anonymous memory) over the calls from the 10th on, read before each call: the first
+// calls still load what stays for the program's life (plugins, caches, pools).
 // Needs kamailio. QUORVEX_BENCH_CALLS sets N (default 100); QUORVEX_BENCH_CALL_HOLD_MS how
-// long each call stays up (default 1000).
+// long each call stays up (default 1000); QUORVEX_BENCH_HOLD_SECONDS holds the program that
+// long before the audio calls and after them, printing its pid, to attach heaptrack or gdb
+// for the calls and look at what stays (heaptrack -p <pid>, then end it in the second hold).
 
 #include "bench/bench_support.h"
 #include "bench/call_rig.h"
@@ -19,12 +23,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include <malloc.h>
 
@@ -78,6 +85,39 @@ double heapInUseKb()
     return double(info.uordblks + info.hblkhd) / 1024.0;
 }
 
+// The least-squares slope of `values` against their index: what each step adds.
+double slope(const QList<double>& values)
+{
+    const qsizetype n = values.size();
+    if (n < 2)
+        return 0;
+    double meanX = 0;
+    double meanY = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        meanX += double(i);
+        meanY += values[i];
+    }
+    meanX /= double(n);
+    meanY /= double(n);
+    double sxy = 0;
+    double sxx = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        sxy += (double(i) - meanX) * (values[i] - meanY);
+        sxx += (double(i) - meanX) * (double(i) - meanX);
+    }
+    return sxy / sxx;
+}
+
+void hold(const char* where)
+{
+    const int seconds = qEnvironmentVariableIntValue("QUORVEX_BENCH_HOLD_SECONDS");
+    if (seconds <= 0)
+        return;
+    std::fprintf(stderr, "bench_call_memory: pid %lld %s, held %d s\n", qint64(QCoreApplication::applicationPid()),
+                 where, seconds);
+    waitUntil([] { return false; }, seconds * 1000);
+}
+
 double median(QList<double> values)
 {
     if (values.isEmpty())
@@ -87,6 +127,19 @@ double median(QList<double> values)
 }
 
 std::unique_ptr<Rig> g_rig;
+
+// Before each reading: the service in this process records every request it answers (about
+// 60 a call), which is the test double's memory, not the program's; and the QML engine's
+// garbage (the JavaScript objects of rows and texts let go, with the bindings they hold) is
+// collected, which the engine does by itself only after some more allocations, so the
+// readings show what the program keeps rather than where the collector stands.
+void settle(Rig& r)
+{
+    r.service.clearRequests();
+    if (QQuickWindow* window = r.entry->window())
+        qmlEngine(window)->collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // One call placed the way the user places it; the place-to-connected time in ms, or -1.
 double placeConnectedMs(Rig& r, bool video, int holdMs)
@@ -116,6 +169,7 @@ void BM_CallMemory(benchmark::State& state)
     const int holdMs = qEnvironmentVariableIsSet("QUORVEX_BENCH_CALL_HOLD_MS") ? qEnvironmentVariableIntValue("QUORVEX_BENCH_CALL_HOLD_MS") : 1000;
     for (auto _ : state) {
         waitUntil([] { return false; }, 2000); // the sign-in's reads land
+        settle(r);
         const double idle = pssKb();
         const double idleUss = ussKb();
         const double idleAnon = anonKb();
@@ -136,13 +190,19 @@ void BM_CallMemory(benchmark::State& state)
         r.calleeAnswersWithVideo = false;
 
         // Consecutive audio calls; the first one pays for what stays for the program's life.
+        hold("before the audio calls");
         QList<double> setUp;
+        QList<double> heapBefore; // the heap in use before each call, in kB
+        QList<double> anonBefore;
         double afterFirst = 0;
         double afterFirstHeap = 0;
         double afterFirstUss = 0;
         double afterFirstAnon = 0;
         const auto t0 = Clock::now();
         for (int i = 0; i < calls; ++i) {
+            settle(r);
+            heapBefore << heapInUseKb();
+            anonBefore << anonKb();
             const double ms = placeConnectedMs(r, false, holdMs);
             if (ms < 0) {
                 state.SkipWithError(qPrintable(QStringLiteral("call %1 did not connect").arg(i + 1)));
@@ -151,6 +211,7 @@ void BM_CallMemory(benchmark::State& state)
             setUp << ms;
             if (i == 0) {
                 waitUntil([] { return false; }, 500);
+                settle(r);
                 afterFirst = pssKb();
                 afterFirstUss = ussKb();
                 afterFirstAnon = anonKb();
@@ -158,12 +219,16 @@ void BM_CallMemory(benchmark::State& state)
             }
         }
         waitUntil([] { return false; }, 2000); // what the last call left goes
+        settle(r);
         const double afterAll = pssKb();
         const double afterAllUss = ussKb();
         const double afterAllAnon = anonKb();
         const double afterAllHeap = heapInUseKb();
+        hold("after the audio calls");
         malloc_trim(0);
         const double afterAllTrimmed = pssKb();
+        // From the 10th call on (all of them when there are fewer than 20).
+        const qsizetype from = calls >= 20 ? 9 : 0;
         const int edge = std::min<int>(10, int(setUp.size()));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         state.counters["pss_idle_MB"] = idle / 1024;
@@ -182,6 +247,8 @@ void BM_CallMemory(benchmark::State& state)
         state.counters["heap_idle_MB"] = idleHeap / 1024;
         state.counters["heap_growth_MB"] = (afterAllHeap - afterFirstHeap) / 1024;
         state.counters["heap_growth_from_idle_MB"] = (afterAllHeap - idleHeap) / 1024;
+        state.counters["heap_per_call_from_10th_kB"] = slope(heapBefore.mid(from));
+        state.counters["anon_per_call_from_10th_kB"] = slope(anonBefore.mid(from));
         state.counters["calls"] = calls;
         state.counters["setup_first10_ms"] = median(setUp.mid(0, edge));
         state.counters["setup_last10_ms"] = median(setUp.mid(setUp.size() - edge));

@@ -15,7 +15,10 @@
 namespace quorvex::bench {
 
 // Runs the event loop until `done` or `ms` pass; it sleeps between events (a 5 ms
-// wake-up checks the condition), so waiting costs no CPU of its own.
+// wake-up checks the condition), so waiting costs no CPU of its own. Objects let go with
+// deleteLater() are deleted as the program's own loop deletes them: a benchmark calls the
+// program from outside any event loop, and what is let go there (a call ended by
+// hangupCall(), the rows a list drops on the way) would otherwise never be deleted.
 inline bool waitUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
@@ -26,6 +29,7 @@ inline bool waitUntil(const std::function<bool()>& done, int ms)
         if (t.elapsed() > ms)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
