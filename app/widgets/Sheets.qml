@@ -1,17 +1,48 @@
 pragma Singleton
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quorvex
 
-// Openers of the shared dialogs and notices.
+// The one way a screen opens a sheet or a dialog it makes on demand (`open`, over the
+// requests of `SheetCatalog`), and the kit's own dialogs and notices.
 QtObject {
     id: sheets
 
-    // Made at first use: a singleton may not depend on the module's own types at load.
-    property Component _confirmDelete: null
-    property Component _notice: null
+    // Made at first use, by file: a singleton may not depend on the module's own types at load.
+    property var _components: ({})
 
-    function _component(name) {
-        return Qt.createComponent("qrc:/Quorvex/widgets/" + name + ".qml");
+    function _make(file, context, properties) {
+        if (!sheets._components[file])
+            sheets._components[file] = Qt.createComponent("qrc:/Quorvex/" + file);
+        return sheets._components[file].createObject(context, properties);
+    }
+
+    // Opens `sheet` (a `SheetCatalog` request) over the page of `context`, made with
+    // `properties` (a value that is undefined or null keeps the sheet's own), and returns it
+    // at once, not when it closes; it is released when it has closed (or goes with the page
+    // that made it). Null, with a warning, when it could not be made.
+    function open(sheet: int, context: Item, properties: var): var {
+        const file = SheetCatalog.file(sheet);
+        if (file === "") {
+            console.warn("No sheet", sheet, "in the catalogue");
+            return null;
+        }
+        const given = {};
+        for (const name in properties || {}) {
+            if (properties[name] !== undefined && properties[name] !== null)
+                given[name] = properties[name];
+        }
+        if (SheetCatalog.takesNoticeHost(sheet) && given.noticeHost === undefined)
+            given.noticeHost = context;
+        const popup = sheets._make(file, context, given);
+        if (!popup) {
+            console.warn("The sheet", SheetCatalog.name(sheet), "could not be made");
+            return null;
+        }
+        popup.closed.connect(function () { UiKit.release(popup); });
+        if (!SheetCatalog.opensItself(sheet))
+            popup.open();
+        return popup;
     }
 
     // Resolves true only when the red action was pressed; Cancel, a press outside and
@@ -22,9 +53,7 @@ QtObject {
             const props = { what: what };
             if (opts.action !== undefined) props.action = opts.action;
             if (opts.warning !== undefined) props.warning = opts.warning;
-            if (!sheets._confirmDelete)
-                sheets._confirmDelete = sheets._component("ConfirmDeleteDialog");
-            const dialog = sheets._confirmDelete.createObject(context, props);
+            const dialog = sheets._make("widgets/ConfirmDeleteDialog.qml", context, props);
             if (!dialog) {
                 resolve(false);
                 return;
@@ -45,15 +74,11 @@ QtObject {
 
     // A floating notice over the page of `context`; it closes itself.
     function showNotice(context, message, tone) {
-        if (!sheets._notice)
-            sheets._notice = sheets._component("FloatingNotice");
-        const notice = sheets._notice.createObject(context, { message: message, tone: tone === undefined ? null : tone });
+        const notice = sheets._make("widgets/FloatingNotice.qml", context,
+                                    { message: message, tone: tone === undefined ? null : tone });
         if (!notice)
             return null;
-        notice.closed.connect(function () {
-            if (notice && typeof notice.destroy === "function")
-                notice.destroy();
-        });
+        notice.closed.connect(function () { UiKit.release(notice); });
         notice.open();
         return notice;
     }

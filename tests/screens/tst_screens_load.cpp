@@ -44,15 +44,27 @@ QString sourceOf(const QString& file)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The required properties of the file's root object (type and name), in order.
+// The required properties of the file's root object (type and name), in order: its own,
+// then those of the module's file its root is made of (`FormSheet`) that it does not set.
 QList<QPair<QString, QString>> rootRequiredProperties(const QString& source)
 {
     static const QRegularExpression line(QStringLiteral(R"(^    required property ([\w.<>]+) (\w+))"),
                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression root(QStringLiteral(R"(^([A-Z]\w*) \{)"), QRegularExpression::MultilineOption);
     QList<QPair<QString, QString>> out;
     for (auto m = line.globalMatch(source); m.hasNext();) {
         const auto match = m.next();
         out.append({match.captured(1), match.captured(2)});
+    }
+    const QString base = root.match(source).captured(1);
+    for (const QString& file : moduleFiles()) {
+        if (base.isEmpty() || !file.endsWith(QLatin1Char('/') + base + QStringLiteral(".qml")))
+            continue;
+        for (const auto& [type, name] : rootRequiredProperties(sourceOf(file))) {
+            const QRegularExpression set(QStringLiteral("^    ") + name + QStringLiteral(":"), QRegularExpression::MultilineOption);
+            if (!set.match(source).hasMatch())
+                out.append({type, name});
+        }
     }
     return out;
 }
@@ -66,11 +78,13 @@ class TestScreensLoad : public QObject {
     std::unique_ptr<QQmlEngine> engine;
     QList<QQmlError> warnings;
 
-    // A state object of the type a sheet asks for, made the way its screen makes it.
+    // A state object of the type a sheet asks for, made the way its screen makes it; for the
+    // forms' base, one of the forms'.
     QObject* makeState(const QString& type, QObject* owner)
     {
+        const QByteArray made = type == QLatin1String("PbxFormState") ? QByteArray("BlacklistFormSheetState") : type.toUtf8();
         QQmlComponent component(engine.get());
-        component.setData("import Quorvex\n" + type.toUtf8() + " {}\n", QUrl::fromLocalFile(QStringLiteral("state.qml")));
+        component.setData("import Quorvex\n" + made + " {}\n", QUrl::fromLocalFile(QStringLiteral("state.qml")));
         QObject* state = component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject*>(f.controller)}});
         if (state)
             state->setParent(owner);
@@ -244,15 +258,23 @@ private Q_SLOTS:
 
         QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc") + file));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(initial));
+        std::unique_ptr<QObject> object(component.beginCreate(engine->rootContext()));
         QVERIFY2(object, qPrintable(component.errorString()));
+        // A popup is made over the window's content, as `Sheets.open` makes it: one that
+        // opens itself as it completes finds the window's overlay.
+        const bool popup = !qobject_cast<QQuickItem*>(object.get()) && !qobject_cast<QQuickWindow*>(object.get());
+        if (popup)
+            object->setParent(host->contentItem());
+        component.setInitialProperties(object.get(), initial);
+        component.completeCreate();
+        QVERIFY2(!component.isError(), qPrintable(component.errorString()));
 
         // Items stand in the host window; popups open in its overlay; windows show themselves.
         QQuickWindow* window = qobject_cast<QQuickWindow*>(object.get());
         if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
             item->setParentItem(host->contentItem());
             item->setSize(host->size());
-        } else if (!window) {
+        } else if (popup) {
             object->setProperty("parent", QVariant::fromValue(host->contentItem()));
             QMetaObject::invokeMethod(object.get(), "open");
         }

@@ -63,6 +63,7 @@
 #include "support/qml_harness.h"
 #include "support/sip_test_phone.h"
 #include "support/test_main.h"
+#include "widgets/sheet_catalog.h"
 #include "widgets/ui_kit.h"
 
 #include <QCoroTask>
@@ -70,7 +71,6 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -313,28 +313,33 @@ void ringIn(const QString& number, const QString& name)
     g_sipAgent->listener->callStateChanged(g_calls.back().get(), event);
 }
 
-// A call screen's popup (`file` under screens/calling) over the shell, as its opener makes
-// it: given its place first, so it finds the window's overlay; opened unless `open` is false.
-QObject* openCallingPopup(const Stage& stage, const QString& file, const QVariantMap& properties, bool open = true)
+// A sheet of the catalogue opened over `context` the one way the screens open it,
+// `Sheets.open`; null when it could not be made.
+QObject* openSheet(QQuickItem* context, SheetCatalog::Sheet sheet, const QVariantMap& properties)
+{
+    // Through QML: a singleton of QML files is known to the engine by name only once imported.
+    QQmlComponent component(qmlEngine(context));
+    component.setData("import QtQuick\nimport Quorvex\nQtObject { function open(sheet, context, properties) {"
+                      " return Sheets.open(sheet, context, properties); } }",
+                      QUrl());
+    std::unique_ptr<QObject> opener(component.create(qmlContext(context)));
+    QVariant made;
+    if (!opener
+        || !QMetaObject::invokeMethod(opener.get(), "open", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, int(sheet)),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(context)), Q_ARG(QVariant, properties)))
+        return nullptr;
+    return qvariant_cast<QObject*>(made);
+}
+
+// A call screen's popup over the shell, made with the controller and `properties`.
+QObject* openCallingPopup(const Stage& stage, SheetCatalog::Sheet sheet, QVariantMap properties, bool withController = true)
 {
     QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
     if (!shell)
         return nullptr;
-    QQmlComponent component(qmlEngine(shell), QUrl(QStringLiteral("qrc:/Quorvex/screens/calling/") + file));
-    QObject* popup = component.beginCreate(qmlContext(shell));
-    if (!popup) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return nullptr;
-    }
-    popup->setParent(shell);
-    popup->setProperty("parent", QVariant::fromValue<QObject*>(shell));
-    QVariantMap initial = properties;
-    initial.insert(QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller));
-    component.setInitialProperties(popup, initial);
-    component.completeCreate();
-    if (open)
-        QMetaObject::invokeMethod(popup, "open");
-    return popup;
+    if (withController)
+        properties.insert(QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller));
+    return openSheet(shell, sheet, properties);
 }
 
 // A call in progress from the dialer, its overlay minimised.
@@ -370,7 +375,7 @@ QList<RootScene> callScenes()
          }},
         {"crm-caller-sheet", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
-             QObject* sheet = openCallingPopup(stage, QStringLiteral("CrmCallerSheet.qml"),
+             QObject* sheet = openCallingPopup(stage, SheetCatalog::CrmCaller,
                                                {{QStringLiteral("number"), QStringLiteral("+15035550142")},
                                                 {QStringLiteral("callUuid"), QStringLiteral("cdr_sample_1")}});
              if (!sheet)
@@ -392,14 +397,15 @@ QList<RootScene> callScenes()
                                            {"participant_count", 4}, {"host_extension", "1004"}});
              for (int i = 0; i < 100 && !stage.controller->agoraSession(); ++i)
                  QTest::qWait(20);
-             return openCallingPopup(stage, QStringLiteral("AgoraMeetingSheet.qml"), {}) != nullptr;
+             return openCallingPopup(stage, SheetCatalog::AgoraMeeting, {}) != nullptr;
          }},
         {"qr-share-dialog", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
-             QObject* dialog = openCallingPopup(stage, QStringLiteral("QrShareDialog.qml"),
+             QObject* dialog = openCallingPopup(stage, SheetCatalog::QrShare,
                                                 {{QStringLiteral("payload"), QStringLiteral("https://meet.quorvex.example/j/implant_case_review")},
                                                  {QStringLiteral("subtitle"), QStringLiteral("Channel: implant_case_review")},
-                                                 {QStringLiteral("title"), QStringLiteral("Agora Invite QR")}});
+                                                 {QStringLiteral("title"), QStringLiteral("Agora Invite QR")}},
+                                                false);
              return dialog != nullptr;
          }},
         {"security-dialog", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
@@ -414,23 +420,19 @@ QList<RootScene> callScenes()
              sample.sas = QStringLiteral("7K-Q2");
              sample.localFingerprint = QStringLiteral("3A:91:0C:5F:E2:77:B4:18:6D:C0:29:8E:F1:04:AB:3C:55:90:12:7E:DD:48:C6:0B:93:EA:21:7F:38:64:BD:05");
              stage.controller->call()->setCallQualitySample(sample);
-             return openCallingPopup(stage, QStringLiteral("SecurityVerificationDialog.qml"), {}) != nullptr;
+             return openCallingPopup(stage, SheetCatalog::SecurityVerification, {}) != nullptr;
          }},
         {"audio-output-picker", Phase::Workspace, 700, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
              callInProgress(stage, false);
              QCoro::waitFor(stage.controller->selectAudioOutput(QStringLiteral("speaker"), QStringLiteral("Loudspeaker")));
              // It opens itself once the outputs are in.
-             QObject* picker = openCallingPopup(stage, QStringLiteral("AudioOutputPicker.qml"), {}, false);
-             if (!picker)
-                 return false;
-             QMetaObject::invokeMethod(qvariant_cast<QObject*>(picker->property("picker")), "load");
-             return true;
+             return openCallingPopup(stage, SheetCatalog::AudioOutput, {}) != nullptr;
          }},
         {"ai-copilot-sheet", Phase::Workspace, 900, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {
              callInProgress(stage, false);
-             QObject* sheet = openCallingPopup(stage, QStringLiteral("AiCopilotSheet.qml"),
+             QObject* sheet = openCallingPopup(stage, SheetCatalog::AiCopilot,
                                                {{QStringLiteral("call"), stage.controller->call()->property("activeCall")}});
              if (!sheet)
                  return false;
@@ -447,27 +449,19 @@ QList<RootScene> callScenes()
 
 // ---- The administration sheets -------------------------------------------------------------
 
-// An administration sheet opened over the shell as the PBX pages open it, through
-// `PbxSheets.<opener>(context, controller, argument)`, once the phone system is loaded.
-QObject* openPbxSheet(const Stage& stage, const char* opener, const QVariant& argument = QVariant())
+// An administration sheet opened over the shell as the PBX pages open it, once the phone
+// system is loaded: with `argument` as the record it edits (the extension whose sign-in
+// details the credentials sheet shows).
+QObject* openPbxSheet(const Stage& stage, SheetCatalog::Sheet request, const QVariant& argument = QVariant())
 {
     QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
     if (!shell || !waitFor([&] { return !stage.controller->admin()->pbxHubLoading() && !stage.controller->admin()->extensions().isEmpty(); }, 5000))
         return nullptr;
-    // Through QML: a singleton of QML files is known to the engine by name only once imported.
-    QQmlComponent component(qmlEngine(shell));
-    component.setData("import QtQuick\nimport Quorvex\nQtObject { function open(opener, context, controller, argument) {"
-                      " return PbxSheets[opener](context, controller, argument); } }",
-                      QUrl());
-    std::unique_ptr<QObject> sheets(component.create());
-    QVariant made;
-    if (!sheets
-        || !QMetaObject::invokeMethod(sheets.get(), "open", Q_RETURN_ARG(QVariant, made),
-                                      Q_ARG(QVariant, QString::fromLatin1(opener)),
-                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(shell)),
-                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(stage.controller)), Q_ARG(QVariant, argument)))
-        return nullptr;
-    QObject* sheet = qvariant_cast<QObject*>(made);
+    QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller)}};
+    if (argument.isValid())
+        properties.insert(request == SheetCatalog::ExtensionCredentials ? QStringLiteral("extension") : QStringLiteral("existing"),
+                          argument);
+    QObject* sheet = openSheet(shell, request, properties);
     waitFor([sheet] { return sheet && sheet->property("opened").toBool(); }, 3000);
     return sheet;
 }
@@ -493,7 +487,7 @@ QList<RootScene> pbxScenes()
     return {
         {"extension-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionForm);
              auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
              if (!form)
                  return false;
@@ -505,7 +499,7 @@ QList<RootScene> pbxScenes()
         {"extension-sheet-new-company", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
          [](const Stage& stage) {
              waitFor([&] { return stage.controller->billing()->tenants().size() > 1; }, 5000);
-             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionForm);
              auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
              if (!form)
                  return false;
@@ -515,13 +509,13 @@ QList<RootScene> pbxScenes()
          }},
         {"extension-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet",
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionForm,
                                            pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1006")));
              return sheet && sheet->findChild<ExtensionFormSheetState*>();
          }},
         {"extension-sheet-edit-advanced", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet",
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionForm,
                                            pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1031")));
              if (!sheet || !sheet->findChild<ExtensionFormSheetState*>())
                  return false;
@@ -534,7 +528,7 @@ QList<RootScene> pbxScenes()
         // The service refuses the number: the sheet stays with what was typed.
         {"extension-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionForm);
              auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
              if (!form)
                  return false;
@@ -546,7 +540,7 @@ QList<RootScene> pbxScenes()
          }},
         {"extension-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showExtensionFormSheet");
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionForm);
              auto* form = sheet ? sheet->findChild<ExtensionFormSheetState*>() : nullptr;
              if (!form)
                  return false;
@@ -557,14 +551,14 @@ QList<RootScene> pbxScenes()
          }},
         {"sign-in-details", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet",
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionCredentials,
                                            pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1002")));
              return sheet && sheet->findChild<ExtensionCredentialsSheetState*>();
          }},
         // After a reset: the new password in clear and the answer under the button.
         {"sign-in-details-reset", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet",
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionCredentials,
                                            pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1013")));
              auto* details = sheet ? sheet->findChild<ExtensionCredentialsSheetState*>() : nullptr;
              if (!details)
@@ -580,12 +574,12 @@ QList<RootScene> pbxScenes()
                  return false;
              PbxExtension extension = lobby.value<PbxExtension>();
              extension.sipPassword.clear();
-             QObject* sheet = openPbxSheet(stage, "showExtensionCredentialsSheet", QVariant::fromValue(extension));
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionCredentials, QVariant::fromValue(extension));
              return sheet != nullptr;
          }},
         {"ivr-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showIvrFormSheet");
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::IvrForm);
              auto* form = sheet ? sheet->findChild<IvrFormSheetState*>() : nullptr;
              if (!form)
                  return false;
@@ -602,7 +596,7 @@ QList<RootScene> pbxScenes()
          }},
         {"ivr-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showIvrFormSheet",
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::IvrForm,
                                            pbxRecord(stage.controller->admin()->ivrs(), QStringLiteral("ivr_main")));
              if (!sheet || !sheet->findChild<IvrFormSheetState*>())
                  return false;
@@ -612,7 +606,7 @@ QList<RootScene> pbxScenes()
          }},
         {"ivr-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             QObject* sheet = openPbxSheet(stage, "showIvrFormSheet",
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::IvrForm,
                                            pbxRecord(stage.controller->admin()->ivrs(), QStringLiteral("ivr_billing")));
              auto* form = sheet ? sheet->findChild<IvrFormSheetState*>() : nullptr;
              if (!form)
@@ -629,9 +623,9 @@ QList<RootScene> pbxScenes()
 // ---- The ring group, queue and phone number sheets -----------------------------------------
 
 template <class State>
-State* pbxForm(const Stage& stage, const char* opener, const QVariant& record = QVariant())
+State* pbxForm(const Stage& stage, SheetCatalog::Sheet request, const QVariant& record = QVariant())
 {
-    QObject* sheet = openPbxSheet(stage, opener, record);
+    QObject* sheet = openPbxSheet(stage, request, record);
     return sheet ? sheet->findChild<State*>() : nullptr;
 }
 
@@ -649,7 +643,7 @@ QList<RootScene> pbxRoutingScenes()
     return {
         {"ring-group-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<RingGroupFormSheetState>(stage, "showRingGroupFormSheet");
+             auto* form = pbxForm<RingGroupFormSheetState>(stage, SheetCatalog::RingGroupForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("Hygiene Team"));
@@ -661,7 +655,7 @@ QList<RootScene> pbxRoutingScenes()
         {"ring-group-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              auto* form = pbxForm<RingGroupFormSheetState>(
-                 stage, "showRingGroupFormSheet", pbxRecord(stage.controller->admin()->ringGroups(), QStringLiteral("rg_on_call")));
+                 stage, SheetCatalog::RingGroupForm, pbxRecord(stage.controller->admin()->ringGroups(), QStringLiteral("rg_on_call")));
              if (!form)
                  return false;
              QTest::qWait(100);
@@ -670,7 +664,7 @@ QList<RootScene> pbxRoutingScenes()
          }},
         {"ring-group-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<RingGroupFormSheetState>(stage, "showRingGroupFormSheet");
+             auto* form = pbxForm<RingGroupFormSheetState>(stage, SheetCatalog::RingGroupForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("Hygiene Team"));
@@ -680,7 +674,7 @@ QList<RootScene> pbxRoutingScenes()
         // The service refuses a number in use: the sheet stays with what was picked.
         {"ring-group-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<RingGroupFormSheetState>(stage, "showRingGroupFormSheet");
+             auto* form = pbxForm<RingGroupFormSheetState>(stage, SheetCatalog::RingGroupForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("Front Office"));
@@ -692,7 +686,7 @@ QList<RootScene> pbxRoutingScenes()
          }},
         {"queue-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet");
+             auto* form = pbxForm<QueueFormSheetState>(stage, SheetCatalog::QueueForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("Orthodontics"));
@@ -704,7 +698,7 @@ QList<RootScene> pbxRoutingScenes()
          }},
         {"queue-sheet-new-advanced", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet");
+             auto* form = pbxForm<QueueFormSheetState>(stage, SheetCatalog::QueueForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("Orthodontics"));
@@ -716,13 +710,13 @@ QList<RootScene> pbxRoutingScenes()
          }},
         {"queue-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             return pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet",
+             return pbxForm<QueueFormSheetState>(stage, SheetCatalog::QueueForm,
                                                  pbxRecord(stage.controller->admin()->queues(), QStringLiteral("q_front_desk")))
                  != nullptr;
          }},
         {"queue-sheet-edit-advanced", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             if (!pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet",
+             if (!pbxForm<QueueFormSheetState>(stage, SheetCatalog::QueueForm,
                                                pbxRecord(stage.controller->admin()->queues(), QStringLiteral("q_emergency"))))
                  return false;
              openExpander(stage, "queueAdvanced", "queueDelete");
@@ -730,7 +724,7 @@ QList<RootScene> pbxRoutingScenes()
          }},
         {"queue-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet",
+             auto* form = pbxForm<QueueFormSheetState>(stage, SheetCatalog::QueueForm,
                                                        pbxRecord(stage.controller->admin()->queues(), QStringLiteral("q_billing")));
              if (!form)
                  return false;
@@ -742,7 +736,7 @@ QList<RootScene> pbxRoutingScenes()
          }},
         {"queue-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<QueueFormSheetState>(stage, "showQueueFormSheet");
+             auto* form = pbxForm<QueueFormSheetState>(stage, SheetCatalog::QueueForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("Front Desk Overflow"));
@@ -754,7 +748,7 @@ QList<RootScene> pbxRoutingScenes()
          }},
         {"did-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<DidFormSheetState>(stage, "showDidFormSheet");
+             auto* form = pbxForm<DidFormSheetState>(stage, SheetCatalog::DidForm);
              if (!form)
                  return false;
              form->setPhoneNumber(QStringLiteral("+13125550177"));
@@ -767,7 +761,7 @@ QList<RootScene> pbxRoutingScenes()
         {"did-sheet-new-company", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
          [](const Stage& stage) {
              waitFor([&] { return stage.controller->billing()->tenants().size() > 2; }, 5000);
-             auto* form = pbxForm<DidFormSheetState>(stage, "showDidFormSheet");
+             auto* form = pbxForm<DidFormSheetState>(stage, SheetCatalog::DidForm);
              if (!form)
                  return false;
              form->chooseTenant(QStringLiteral("tnt_harbor"));
@@ -778,19 +772,19 @@ QList<RootScene> pbxRoutingScenes()
          }},
         {"did-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             return pbxForm<DidFormSheetState>(stage, "showDidFormSheet",
+             return pbxForm<DidFormSheetState>(stage, SheetCatalog::DidForm,
                                                pbxRecord(stage.controller->admin()->dids(), QStringLiteral("did_lakeside")))
                  != nullptr;
          }},
         {"did-sheet-edit-agent", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
          [](const Stage& stage) {
-             return pbxForm<DidFormSheetState>(stage, "showDidFormSheet",
+             return pbxForm<DidFormSheetState>(stage, SheetCatalog::DidForm,
                                                pbxRecord(stage.controller->admin()->dids(), QStringLiteral("did_booking_ai")))
                  != nullptr;
          }},
         {"did-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<DidFormSheetState>(stage, "showDidFormSheet",
+             auto* form = pbxForm<DidFormSheetState>(stage, SheetCatalog::DidForm,
                                                      pbxRecord(stage.controller->admin()->dids(), QStringLiteral("did_main")));
              if (!form)
                  return false;
@@ -800,7 +794,7 @@ QList<RootScene> pbxRoutingScenes()
          }},
         {"did-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = pbxForm<DidFormSheetState>(stage, "showDidFormSheet");
+             auto* form = pbxForm<DidFormSheetState>(stage, SheetCatalog::DidForm);
              if (!form)
                  return false;
              form->setPhoneNumber(QStringLiteral("+13125550142"));
@@ -814,11 +808,11 @@ QList<RootScene> pbxRoutingScenes()
 
 // ---- The quick-create sheets of the phone system ---------------------------------------------
 
-// The sheet's state of type `State`, opened through `PbxSheets.<opener>`.
+// The sheet's state of type `State`, opened by its request.
 template <class State>
-State* openQuickSheet(const Stage& stage, const char* opener, const QVariant& argument = QVariant())
+State* openQuickSheet(const Stage& stage, SheetCatalog::Sheet request, const QVariant& argument = QVariant())
 {
-    QObject* sheet = openPbxSheet(stage, opener, argument);
+    QObject* sheet = openPbxSheet(stage, request, argument);
     return sheet ? sheet->findChild<State*>() : nullptr;
 }
 
@@ -835,7 +829,7 @@ QList<RootScene> quickSheetScenes()
     return {
         {"company-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
          [](const Stage& stage) {
-             auto* form = openQuickSheet<CreateTenantSheetState>(stage, "showCreateTenantSheet");
+             auto* form = openQuickSheet<CreateTenantSheetState>(stage, SheetCatalog::CreateTenant);
              if (!form)
                  return false;
              form->setCompanyName(QStringLiteral("Blue Harbor Physiotherapy"));
@@ -847,7 +841,7 @@ QList<RootScene> quickSheetScenes()
         // A negative wallet is refused with the field's message.
         {"company-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kReseller,
          [](const Stage& stage) {
-             auto* form = openQuickSheet<CreateTenantSheetState>(stage, "showCreateTenantSheet");
+             auto* form = openQuickSheet<CreateTenantSheetState>(stage, SheetCatalog::CreateTenant);
              if (!form)
                  return false;
              form->setCompanyName(QStringLiteral("Lakeview Orthodontics"));
@@ -858,7 +852,7 @@ QList<RootScene> quickSheetScenes()
          }},
         {"blacklist-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = openQuickSheet<BlacklistFormSheetState>(stage, "showBlacklistFormSheet");
+             auto* form = openQuickSheet<BlacklistFormSheetState>(stage, SheetCatalog::BlacklistForm);
              if (!form)
                  return false;
              form->setNumberOrPrefix(QStringLiteral("+1976"));
@@ -869,7 +863,7 @@ QList<RootScene> quickSheetScenes()
         // The service already holds a rule for the prefix: its words stay in the sheet.
         {"blacklist-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = openQuickSheet<BlacklistFormSheetState>(stage, "showBlacklistFormSheet");
+             auto* form = openQuickSheet<BlacklistFormSheetState>(stage, SheetCatalog::BlacklistForm);
              if (!form)
                  return false;
              form->setNumberOrPrefix(QStringLiteral("+1900"));
@@ -877,7 +871,7 @@ QList<RootScene> quickSheetScenes()
          }},
         {"trunk-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
          [](const Stage& stage) {
-             auto* form = openQuickSheet<CarrierTrunkFormSheetState>(stage, "showCarrierTrunkFormSheet");
+             auto* form = openQuickSheet<CarrierTrunkFormSheetState>(stage, SheetCatalog::CarrierTrunkForm);
              if (!form)
                  return false;
              form->setPort(QStringLiteral("5061"));
@@ -892,7 +886,7 @@ QList<RootScene> quickSheetScenes()
         {"route-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kSuper,
          [](const Stage& stage) {
              waitFor([&] { return stage.controller->billing()->tenants().size() > 1; }, 5000);
-             auto* form = openQuickSheet<CreateOutboundRouteSheetState>(stage, "showCreateOutboundRouteSheet");
+             auto* form = openQuickSheet<CreateOutboundRouteSheetState>(stage, SheetCatalog::OutboundRouteForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("UK Mobiles"));
@@ -905,7 +899,7 @@ QList<RootScene> quickSheetScenes()
         // The prefix is taken: the service's words stay in the sheet with what was typed.
         {"route-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = openQuickSheet<CreateOutboundRouteSheetState>(stage, "showCreateOutboundRouteSheet");
+             auto* form = openQuickSheet<CreateOutboundRouteSheetState>(stage, SheetCatalog::OutboundRouteForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("North America"));
@@ -914,7 +908,7 @@ QList<RootScene> quickSheetScenes()
          }},
         {"hours-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = openQuickSheet<TimeConditionFormSheetState>(stage, "showTimeConditionFormSheet");
+             auto* form = openQuickSheet<TimeConditionFormSheetState>(stage, SheetCatalog::TimeConditionForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("Thanksgiving Closure"));
@@ -928,11 +922,11 @@ QList<RootScene> quickSheetScenes()
          }},
         {"recording-sheet", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             return openQuickSheet<RecordingFormSheetState>(stage, "showRecordingFormSheet") != nullptr;
+             return openQuickSheet<RecordingFormSheetState>(stage, SheetCatalog::RecordingForm) != nullptr;
          }},
         {"recording-sheet-problem", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = openQuickSheet<RecordingFormSheetState>(stage, "showRecordingFormSheet");
+             auto* form = openQuickSheet<RecordingFormSheetState>(stage, SheetCatalog::RecordingForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("Holiday Hours Notice"));
@@ -943,19 +937,19 @@ QList<RootScene> quickSheetScenes()
          }},
         {"conference-sheet-new", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             return openQuickSheet<ConferenceFormSheetState>(stage, "showConferenceFormSheet") != nullptr;
+             return openQuickSheet<ConferenceFormSheetState>(stage, SheetCatalog::ConferenceForm) != nullptr;
          }},
         // A room without a moderator PIN: the default one shows.
         {"conference-sheet-edit", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              return openQuickSheet<ConferenceFormSheetState>(
-                        stage, "showConferenceFormSheet",
+                        stage, SheetCatalog::ConferenceForm,
                         pbxRecord(stage.controller->admin()->conferences(), QStringLiteral("conf_clinical")))
                  != nullptr;
          }},
         {"conference-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
-             auto* form = openQuickSheet<ConferenceFormSheetState>(stage, "showConferenceFormSheet");
+             auto* form = openQuickSheet<ConferenceFormSheetState>(stage, SheetCatalog::ConferenceForm);
              if (!form)
                  return false;
              form->setName(QStringLiteral("Board Room"));
@@ -1033,8 +1027,8 @@ QObject* openLibrary(const Stage& stage, const QString& query = {})
     QQuickItem* page = reportsPage(stage);
     if (!page)
         return nullptr;
-    QQmlExpression open(qmlContext(page), page, QStringLiteral("OpsSheets.showRecordingQaLibrarySheet(root, root.controller)"));
-    auto* sheet = qvariant_cast<QObject*>(open.evaluate());
+    QObject* sheet = openSheet(page, SheetCatalog::RecordingLibrary,
+                               {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller)}});
     auto* state = sheet ? qvariant_cast<RecordingQaLibrarySheetState*>(sheet->property("library")) : nullptr;
     if (!state)
         return nullptr;
@@ -1154,25 +1148,14 @@ bool enter(QuorvexController* controller, QQuickWindow* window, Phase phase, con
 
 // ---- the staff chat ----
 
-// The staff chat over the shell, opened through the one table of openers as the Me tab's
-// "Staff chat" row opens it; its first reload has landed.
+// The staff chat over the shell, opened as the Me tab's "Staff chat" row opens it; its
+// first reload has landed.
 TeamChatSheetState* openTeamChat(const Stage& stage)
 {
     QQuickItem* shell = findNamed(stage.window, QStringLiteral("workspaceShell"));
     if (!shell)
         return nullptr;
-    QQmlComponent component(qmlEngine(shell));
-    component.setData("import QtQuick\nimport Quorvex\nQtObject { function open(context, controller) {"
-                      " return SheetOpeners.open(SheetCatalog.TeamChat, context, controller, {}); } }",
-                      QUrl());
-    std::unique_ptr<QObject> opener(component.create(qmlContext(shell)));
-    QVariant sheet;
-    if (!opener
-        || !QMetaObject::invokeMethod(opener.get(), "open", Q_RETURN_ARG(QVariant, sheet),
-                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(shell)),
-                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(stage.controller))))
-        return nullptr;
-    QObject* popup = qvariant_cast<QObject*>(sheet);
+    QObject* popup = openSheet(shell, SheetCatalog::TeamChat, {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller)}});
     auto* chat = popup ? qvariant_cast<TeamChatSheetState*>(popup->property("chat")) : nullptr;
     if (!chat || !waitFor([chat] { return !chat->loading(); }, 5000))
         return nullptr;
@@ -2629,8 +2612,10 @@ int main(int argc, char** argv)
                 continue;
             const int failed = renderSheetScene(
                 out, mode, scene.name, scene.account,
-                " function openAiControl(tab) { return TeamSheets.showAiControlSheet(w.contentItem, w.controller, tab); }\n"
-                " function openAdvancedOps(segment) { return TeamSheets.showAdvancedOpsSheet(w.contentItem, w.controller, segment); }",
+                " function openAiControl(tab) {\n"
+                "  return Sheets.open(SheetCatalog.AiControl, w.contentItem, { controller: w.controller, initialTab: tab }); }\n"
+                " function openAdvancedOps(segment) {\n"
+                "  return Sheets.open(SheetCatalog.AdvancedOps, w.contentItem, { controller: w.controller, startSegment: segment }); }",
                 [&scene](testing::FakeService& service, QuorvexController*) {
                     if (scene.answers)
                         scene.answers(service);
@@ -2656,8 +2641,9 @@ int main(int argc, char** argv)
                 continue;
             const int failed = renderSheetScene(
                 out, mode, scene.name, scene.account,
-                " function openMessages(number, name) { return TeamSheets.showMessagesInboxSheet(w.contentItem, w.controller, number, name); }\n"
-                " function openVendorAi() { return TeamSheets.showVendorAiStudioSheet(w.contentItem, w.controller); }",
+                " function openMessages(number, name) { return Sheets.open(SheetCatalog.MessagesInbox, w.contentItem,\n"
+                "  { controller: w.controller, initialNumber: number, initialName: name }); }\n"
+                " function openVendorAi() { return Sheets.open(SheetCatalog.VendorAiStudio, w.contentItem, { controller: w.controller }); }",
                 scene.answers,
                 [&scene](QQuickWindow* window) {
                     QVariant sheet;
@@ -2689,7 +2675,8 @@ int main(int argc, char** argv)
                                 " SettingsTab { objectName: \"meTab\"; anchors.fill: parent; controller: w.controller\n"
                                 "  openForwarding: function () {}\n"
                                 "  openActivity: w.controller.isAdminUser ? null : function () {}\n"
-                                "  onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } } }",
+                                "  onSheetRequested: function (sheet, args) {\n"
+                                "   Sheets.open(sheet, w.contentItem, Object.assign({}, args, { controller: w.controller })); } } }",
                                 size, 400)) {
                     ++failures;
                     continue;

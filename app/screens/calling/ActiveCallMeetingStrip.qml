@@ -74,15 +74,16 @@ Rectangle {
                 text: "Open Multi-Video Grid"
                 fill: StatusTone.accent
                 foreground: "#FFFFFF"
-                onClicked: CallingSheets.showAgoraMeetingSheet(strip.sheetHost, strip.overlayState.controller)
+                onClicked: Sheets.open(SheetCatalog.AgoraMeeting, strip.sheetHost, { controller: strip.overlayState.controller })
             }
             OutlinedButton {
                 objectName: "inviteQrButton"
                 Layout.fillWidth: true
                 text: "Invite QR"
                 iconName: "qr_code"
-                onClicked: CallingSheets.showQrShareDialog(strip.sheetHost, strip.overlayState.meetingJoinUrl,
-                                                           "Channel " + strip.overlayState.meetingChannel, "Agora Invite QR")
+                onClicked: Sheets.open(SheetCatalog.QrShare, strip.sheetHost,
+                                       { payload: strip.overlayState.meetingJoinUrl,
+                                         subtitle: "Channel " + strip.overlayState.meetingChannel, title: "Agora Invite QR" })
             }
         }
     }

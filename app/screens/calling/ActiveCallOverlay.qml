@@ -10,10 +10,9 @@ import Quorvex
 // transfer panel, the meeting strip, the keypad and the hang-up button.
 //
 // The call screens' own sheets and dialogs (the CRM caller sheet, the meeting sheet, the
-// QR share dialog, the in-call dialogs) open through `CallingSheets`, over the shell's area
+// QR share dialog, the in-call dialogs) open through `Sheets.open`, over the shell's area
 // so that they outlive the overlay when the call ends. The messages inbox belongs to
-// another subsystem: the overlay asks for it with `sheetRequested`, and its tile shows only
-// once that sheet is built.
+// another subsystem: the overlay asks for it with `sheetRequested`.
 Rectangle {
     id: root
     objectName: "activeCallOverlay"
@@ -27,7 +26,8 @@ Rectangle {
     readonly property Item sheetHost: root.parent ? root.parent : root
 
     function openCrmNote() {
-        CallingSheets.showCrmCallerSheet(root.sheetHost, root.controller, overlayState.number, overlayState.callUuid);
+        Sheets.open(SheetCatalog.CrmCaller, root.sheetHost,
+                    { controller: root.controller, number: overlayState.number, callUuid: overlayState.callUuid });
     }
 
     visible: overlayState.shown
@@ -145,7 +145,7 @@ Rectangle {
                     label: overlayState.securityText
                     tone: StatusTone.good
                     icon: "lock"
-                    tapAction: function () { CallingSheets.showSecurityVerificationDialog(root.sheetHost, root.controller); }
+                    tapAction: function () { Sheets.open(SheetCatalog.SecurityVerification, root.sheetHost, { controller: root.controller }); }
                     Accessible.name: "Call security: " + overlayState.securityText
                 }
             }
@@ -341,7 +341,7 @@ Rectangle {
                         label: "Audio / BT"
                         active: overlayState.audioBluetooth
                         tone: StatusTone.info
-                        onTapped: CallingSheets.openAudioOutputPicker(root.sheetHost, root.controller)
+                        onTapped: Sheets.open(SheetCatalog.AudioOutput, root.sheetHost, { controller: root.controller })
                     }
                     ActiveCallControlTile {
                         objectName: "holdTile"
@@ -384,7 +384,8 @@ Rectangle {
                         icon: "sparkle"
                         label: "AI Coach"
                         tone: StatusTone.accent
-                        onTapped: CallingSheets.openAiCopilotCoachSheet(root.sheetHost, root.controller, root.controller.call.activeCall)
+                        onTapped: Sheets.open(SheetCatalog.AiCopilot, root.sheetHost,
+                                             { controller: root.controller, call: root.controller.call.activeCall })
                     }
                     ActiveCallControlTile {
                         objectName: "recordTile"
@@ -414,8 +415,7 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "messagesTile"
-                        visible: SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
-                        width: visible ? tiles.tileWidth : 0
+                        width: tiles.tileWidth
                         icon: "chat"
                         label: "Text / WA"
                         tone: StatusTone.outbound

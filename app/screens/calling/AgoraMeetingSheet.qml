@@ -14,7 +14,7 @@ BottomSheet {
     readonly property real scrollRoom: (parent ? parent.height * 0.88 : 600) - 48
 
     function showInviteQr(subtitle, title) {
-        CallingSheets.showQrShareDialog(sheet.parent, meeting.joinUrl, subtitle, title);
+        Sheets.open(SheetCatalog.QrShare, sheet.parent, { payload: meeting.joinUrl, subtitle: subtitle, title: title });
     }
 
     AgoraMeetingSheetState {

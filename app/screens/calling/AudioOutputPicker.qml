@@ -2,9 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
-// The audio outputs, fetched before the sheet opens (`picker.load()`, which its opener
-// calls); the one in use carries a check mark. A choice closes the sheet, then routes the
-// audio there.
+// The audio outputs, fetched before the sheet opens: it opens itself once they are there
+// (its catalogue row says so); the one in use carries a check mark. A choice closes the
+// sheet, then routes the audio there.
 BottomSheet {
     id: sheet
     objectName: "audioOutputPicker"
@@ -16,6 +16,7 @@ BottomSheet {
         controller: sheet.controller
         onReady: sheet.open()
     }
+    Component.onCompleted: picker.load()
 
     Column {
         id: list

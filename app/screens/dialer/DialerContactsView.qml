@@ -195,12 +195,6 @@ Column {
     }
 
     function openAddContact() {
-        const dialog = addContact.createObject(contacts, { dialer: contacts.dialer });
-        dialog.closed.connect(function () {
-            if (dialog && typeof dialog.destroy === "function")
-                dialog.destroy();
-        });
-        dialog.open();
+        return Sheets.open(SheetCatalog.AddContact, contacts, { dialer: contacts.dialer });
     }
-    Component { id: addContact; AddContactDialog {} }
 }

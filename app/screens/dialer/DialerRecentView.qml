@@ -40,7 +40,6 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             TextButton {
                 objectName: "recentAiQa"
-                visible: SheetCatalog.isBuilt(SheetCatalog.RecordingLibrary)
                 text: "AI QA"
                 iconName: "sparkle"
                 onClicked: recent.sheetRequested(SheetCatalog.RecordingLibrary, {})

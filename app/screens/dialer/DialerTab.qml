@@ -58,19 +58,15 @@ Item {
     }
 
     function openRatesSheet() {
-        const sheet = ratesSheet.createObject(root, { controller: root.controller });
-        sheet.rateChosen.connect(function (prefix, country) { tabState.setDialedNumber(prefix, country); });
-        sheet.closed.connect(function () { DialerRules.release(sheet); });
-        sheet.open();
+        const sheet = Sheets.open(SheetCatalog.CallRates, root, { controller: root.controller });
+        if (sheet)
+            sheet.rateChosen.connect(function (prefix, country) { tabState.setDialedNumber(prefix, country); });
+        return sheet;
     }
     function openExtensionSwitcher() {
         tabState.openExtensionSwitcher();
-        const sheet = switcherSheet.createObject(root, { dialer: tabState });
-        sheet.closed.connect(function () { DialerRules.release(sheet); });
-        sheet.open();
+        return Sheets.open(SheetCatalog.ExtensionSwitcher, root, { dialer: tabState });
     }
-    Component { id: ratesSheet; CallRatesSheet {} }
-    Component { id: switcherSheet; ExtensionSwitcherSheet {} }
 
     Rectangle {
         anchors.fill: parent
@@ -398,7 +394,6 @@ Item {
                     IconAction {
                         id: inboxButton
                         objectName: "inboxButton"
-                        visible: SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
                         iconName: "chat"
                         tip: "SMS & WhatsApp Inbox"
                         tone: root.palette.textSecondary

@@ -88,12 +88,6 @@ QColor DialerRules::presenceColor(const QString& status, const QColor& muted)
     return StatusTone::good();
 }
 
-void DialerRules::release(QObject* popup)
-{
-    if (popup)
-        popup->deleteLater();
-}
-
 namespace {
 // Figures in the dollar's own style, grouped by thousands ("1,842.35").
 const QLocale& figures()

@@ -44,9 +44,6 @@ public:
     // The directory's lamp: by what the lower-cased text contains; `muted` for offline.
     Q_INVOKABLE static QColor presenceColor(const QString& status, const QColor& muted);
 
-    // A sheet the page made goes once it closed; one the page took along is null here.
-    Q_INVOKABLE static void release(QObject* popup);
-
     // "$0.025" and "$1,842.35" style money texts.
     Q_INVOKABLE static QString money(double value, int decimals);
     // A whole number grouped by thousands: "204,705".

@@ -31,37 +31,31 @@ Item {
         if (notice)
             notice.bottomClearance = Math.max(0, root.Window.height - root.mapToItem(null, 0, root.height).y);
     }
-    function _open(component, properties) {
-        const sheet = component.createObject(root, properties);
-        sheet.closed.connect(function () { UiKit.release(sheet); });
-        sheet.open();
-        return sheet;
-    }
-    function openTopUpSheet(tenant) {
-        const sheet = root._open(topUpSheet, { controller: root.controller, tenant: tenant });
-        sheet.finished.connect(function (text) {
-            sheet.close();
+    // A sheet whose write went through closes and leaves its message on the page.
+    function _openForm(sheet, tenant) {
+        const form = Sheets.open(sheet, root, { controller: root.controller, tenant: tenant });
+        if (!form)
+            return null;
+        form.finished.connect(function (text) {
+            form.close();
             if (text !== "")
                 root.notify(text);
         });
-        sheet.noticeRequested.connect(function (text) { root.notify(text, StatusTone.warning); });
+        return form;
+    }
+    function openTopUpSheet(tenant) {
+        const sheet = root._openForm(SheetCatalog.WalletTopUp, tenant);
+        if (sheet)
+            sheet.noticeRequested.connect(function (text) { root.notify(text, StatusTone.warning); });
         return sheet;
     }
     function openLedgerSheet(filterTenantId, tenantTitle) {
-        return root._open(ledgerSheet, { controller: root.controller, filterTenantId: filterTenantId, tenantTitle: tenantTitle });
+        return Sheets.open(SheetCatalog.WalletLedger, root,
+                           { controller: root.controller, filterTenantId: filterTenantId, tenantTitle: tenantTitle });
     }
     function openAllocateLimitsSheet(tenant) {
-        const sheet = root._open(limitsSheet, { controller: root.controller, tenant: tenant });
-        sheet.finished.connect(function (text) {
-            sheet.close();
-            if (text !== "")
-                root.notify(text);
-        });
-        return sheet;
+        return root._openForm(SheetCatalog.AllocateLimits, tenant);
     }
-    Component { id: topUpSheet; WalletTopUpSheet {} }
-    Component { id: ledgerSheet; WalletLedgerSheet {} }
-    Component { id: limitsSheet; AllocateLimitsSheet {} }
 
     Rectangle {
         anchors.fill: parent

@@ -69,9 +69,7 @@ Item {
         Row {
             id: shortcuts
             width: parent.width
-            readonly property bool chatShown: SheetCatalog.isBuilt(SheetCatalog.TeamChat)
-            readonly property bool messagesShown: SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
-            readonly property real slot: width / (2 + (chatShown ? 1 : 0) + (messagesShown ? 1 : 0))
+            readonly property real slot: width / 4
             DashboardShortcut {
                 objectName: "shortcutCall"
                 width: shortcuts.slot
@@ -89,7 +87,6 @@ Item {
             }
             DashboardShortcut {
                 objectName: "shortcutChat"
-                visible: shortcuts.chatShown
                 width: shortcuts.slot
                 text: "Chat"
                 iconName: "chat"
@@ -98,7 +95,6 @@ Item {
             }
             DashboardShortcut {
                 objectName: "shortcutMessages"
-                visible: shortcuts.messagesShown
                 width: shortcuts.slot
                 text: "Messages"
                 iconName: "sms"

@@ -29,19 +29,17 @@ Item {
     }
 
     function openSlaDialog() {
-        const dialog = slaDialog.createObject(root, { threshold: tabState.slaThreshold });
-        dialog.saved.connect(function (text) { tabState.saveSlaThreshold(text, dialog.threshold); });
-        dialog.closed.connect(function () { UiKit.release(dialog); });
-        dialog.open();
+        const dialog = Sheets.open(SheetCatalog.SlaThreshold, root, { threshold: tabState.slaThreshold });
+        if (dialog)
+            dialog.saved.connect(function (text) { tabState.saveSlaThreshold(text, dialog.threshold); });
+        return dialog;
     }
     function openPresenceSheet(agent) {
-        const sheet = presenceSheet.createObject(root, { agent: agent });
-        sheet.chosen.connect(function (extension, status) { tabState.setAgentPresence(extension, status); });
-        sheet.closed.connect(function () { UiKit.release(sheet); });
-        sheet.open();
+        const sheet = Sheets.open(SheetCatalog.AgentPresence, root, { agent: agent });
+        if (sheet)
+            sheet.chosen.connect(function (extension, status) { tabState.setAgentPresence(extension, status); });
+        return sheet;
     }
-    Component { id: slaDialog; SlaThresholdDialog {} }
-    Component { id: presenceSheet; AgentPresenceSheet {} }
 
     Rectangle {
         anchors.fill: parent

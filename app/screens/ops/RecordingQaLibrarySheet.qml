@@ -25,17 +25,12 @@ BottomSheet {
     Component.onCompleted: libraryState.loadAll()
 
     function openDetail(item) {
-        const detail = detailSheet.createObject(sheet.noticeHost ?? sheet.parent,
-                                                { controller: sheet.controller, item: item, noticeHost: sheet.noticeHost });
-        detail.transcribed.connect(libraryState.loadAll);
-        detail.closed.connect(function () {
-            if (detail && typeof detail.destroy === "function")
-                detail.destroy();
-        });
-        detail.open();
+        const detail = Sheets.open(SheetCatalog.RecordingDetail, sheet.noticeHost ?? sheet.parent,
+                                   { controller: sheet.controller, item: item, noticeHost: sheet.noticeHost });
+        if (detail)
+            detail.transcribed.connect(libraryState.loadAll);
         return detail;
     }
-    Component { id: detailSheet; RecordingTranscriptDetailSheet {} }
 
     Item {
         anchors.fill: parent

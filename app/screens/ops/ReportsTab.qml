@@ -25,29 +25,18 @@ Item {
     Component.onCompleted: Qt.callLater(tabState.fetch)
 
     function openAiSummary(record) {
-        const sheet = aiSheet.createObject(root, { controller: root.controller, record: record });
-        sheet.closed.connect(function () {
-            if (sheet && typeof sheet.destroy === "function")
-                sheet.destroy();
-        });
-        sheet.open();
-        return sheet;
+        return Sheets.open(SheetCatalog.AiSummary, root, { controller: root.controller, record: record });
     }
     function openRecording(record) {
-        const sheet = recordingSheet.createObject(root, { controller: root.controller, record: record });
-        sheet.callBackRequested.connect(function (number) {
-            sheet.close();
-            tabState.callBack(number);
-        });
-        sheet.closed.connect(function () {
-            if (sheet && typeof sheet.destroy === "function")
-                sheet.destroy();
-        });
-        sheet.open();
+        const sheet = Sheets.open(SheetCatalog.RecordingPreview, root, { controller: root.controller, record: record });
+        if (sheet) {
+            sheet.callBackRequested.connect(function (number) {
+                sheet.close();
+                tabState.callBack(number);
+            });
+        }
         return sheet;
     }
-    Component { id: aiSheet; AiSummarySheet {} }
-    Component { id: recordingSheet; AudioRecordingPreviewSheet {} }
 
     Rectangle { anchors.fill: parent; color: root.palette.background }
 

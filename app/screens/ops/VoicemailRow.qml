@@ -208,7 +208,6 @@ Item {
             }
             IconAction {
                 objectName: "voicemailHistory"
-                visible: SheetCatalog.isBuilt(SheetCatalog.CrmCaller)
                 iconName: "contacts"
                 tone: row.palette.accent
                 tip: "Caller history and notes"

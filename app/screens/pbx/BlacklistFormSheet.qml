@@ -3,7 +3,7 @@ import QtQuick
 import Quorvex
 
 // The blocked-number sheet: a number or prefix blocked for calls in, out or both. Opened by
-// `PbxSheets.showBlacklistFormSheet` from the hub's blocked-numbers section.
+// `SheetCatalog.BlacklistForm` from the hub's blocked-numbers section.
 FormSheet {
     id: sheet
     objectName: "blacklistFormSheet"

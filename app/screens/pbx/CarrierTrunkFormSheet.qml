@@ -4,7 +4,7 @@ import Quorvex
 
 // The SIP trunk sheet: a carrier trunk of the platform (gateway, host, port, transport,
 // credentials, registration and SRTP), for the super administrator. Opened by
-// `PbxSheets.showCarrierTrunkFormSheet` from the hub's SIP-trunks section.
+// `SheetCatalog.CarrierTrunkForm` from the hub's SIP-trunks section.
 FormSheet {
     id: sheet
     objectName: "carrierTrunkFormSheet"

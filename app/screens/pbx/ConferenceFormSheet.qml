@@ -3,7 +3,7 @@ import QtQuick
 import Quorvex
 
 // The conference sheet: a new conference room, or the edited one's name, PINs, size,
-// recording and status, with its delete. Opened by `PbxSheets.showConferenceFormSheet` from
+// recording and status, with its delete. Opened by `SheetCatalog.ConferenceForm` from
 // the hub's conferences section and a room's row.
 FormSheet {
     id: sheet

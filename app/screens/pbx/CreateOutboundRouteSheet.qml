@@ -4,7 +4,7 @@ import Quorvex
 
 // The outbound route sheet: a dial route with its prefix, primary and backup trunks, digit
 // changes, caller ID and PIN requirement. Opened by
-// `PbxSheets.showCreateOutboundRouteSheet` from the hub's outgoing-routes section.
+// `SheetCatalog.OutboundRouteForm` from the hub's outgoing-routes section.
 FormSheet {
     id: sheet
     objectName: "createOutboundRouteSheet"

@@ -3,7 +3,7 @@ import QtQuick
 import Quorvex
 
 // The company sheet: a new tenant company with its SIP domain, billing type, opening
-// wallet and limits. Opened by `PbxSheets.showCreateTenantSheet` from the More page's
+// wallet and limits. Opened by `SheetCatalog.CreateTenant` from the More page's
 // add-company row.
 FormSheet {
     id: sheet

@@ -4,7 +4,7 @@ import Quorvex
 
 // The phone number sheet: a new number with its country code and monthly price, or the
 // edited one's on switch; where its calls go; for the super administrator the price per
-// incoming minute; with its delete. Opened by `PbxSheets.showDidFormSheet`.
+// incoming minute; with its delete. Opened by `SheetCatalog.DidForm`.
 FormSheet {
     id: sheet
     objectName: "didFormSheet"

@@ -6,7 +6,7 @@ import Quorvex
 // What a desk phone needs to sign in to an extension: username, server, password and
 // voicemail PIN, each to copy, "Copy all", and the reset that makes a new password. The
 // password shows and copies only after the local check of sensitive actions. Opened by
-// `PbxSheets.showExtensionCredentialsSheet`, over the extension sheet.
+// `SheetCatalog.ExtensionCredentials`, over the extension sheet.
 BottomSheet {
     id: sheet
     objectName: "extensionCredentialsSheet"

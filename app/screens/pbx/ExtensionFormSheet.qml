@@ -4,7 +4,7 @@ import Quorvex
 
 // The extension sheet: a new extension, or the edited one's name, caller ID, sign-in
 // secrets, call recording, forwarding and switches, with its delete. Opened by
-// `PbxSheets.showExtensionFormSheet`; the sign-in details open over it.
+// `SheetCatalog.ExtensionForm`; the sign-in details open over it.
 FormSheet {
     id: sheet
     objectName: "extensionFormSheet"
@@ -158,7 +158,8 @@ FormSheet {
             visible: sheet.form.editing
             text: "Sign-in details for a desk phone"
             iconName: "qr_code"
-            onClicked: PbxSheets.showExtensionCredentialsSheet(sheet.contentItem, sheet.controller, sheet.form.existing)
+            onClicked: Sheets.open(SheetCatalog.ExtensionCredentials, sheet.contentItem,
+                                   { controller: sheet.controller, extension: sheet.form.existing })
         }
     }
 

@@ -4,8 +4,9 @@ import Quorvex
 
 // The modal bottom sheet of an administration form: a `BottomSheet` that may grow to the
 // window's full height, holding a `FormSheetBody`. The sheets of the forms are made of it
-// (`ExtensionFormSheet`, `IvrFormSheet` ...) and opened by `PbxSheets`, which closes them
-// and shows the write's answer on the page once they report `finished`.
+// (`ExtensionFormSheet`, `IvrFormSheet` ...) and opened through `Sheets.open`. The one
+// finish step: once a sheet reports `finished`, it closes and shows the write's answer on
+// the page it was opened over (`noticeHost`); a refused write keeps it open with its text.
 BottomSheet {
     id: sheet
     property alias title: body.title
@@ -17,8 +18,10 @@ BottomSheet {
     property alias saving: body.saving
     property alias error: body.error
     default property alias groups: body.groups
+    // The page the sheet was opened over, where the answer of its write shows.
+    property Item noticeHost: null
     signal submit()
-    // The write went through: the opener closes the sheet and shows the message.
+    // The write went through: the sheet closes and shows the message.
     signal finished(string message)
 
     // A floating notice with `message` over the page of `context`, if it is still there;
@@ -26,6 +29,11 @@ BottomSheet {
     function _showActionToast(context, message) {
         if (context && message !== "")
             Sheets.showNotice(context, message);
+    }
+    onFinished: function (message) {
+        sheet._showActionToast(sheet.noticeHost, message);
+        if (sheet.visible)
+            sheet.close();
     }
 
     maxWidth: 680

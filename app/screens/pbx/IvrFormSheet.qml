@@ -3,7 +3,7 @@ import QtQuick
 import Quorvex
 
 // The phone menu sheet: a new menu, or the edited one's name, on switch, greeting, waiting
-// time and keys, with its delete. Opened by `PbxSheets.showIvrFormSheet`.
+// time and keys, with its delete. Opened by `SheetCatalog.IvrForm`.
 FormSheet {
     id: sheet
     objectName: "ivrFormSheet"

@@ -4,8 +4,7 @@ import QtQuick.Controls.Basic as B
 import Quorvex
 
 // The "More" page: rows that open the AI and operations consoles, the company creation
-// sheet and the web dashboard. It fetches nothing. A row whose sheet is not built yet is
-// not shown.
+// sheet and the web dashboard. It fetches nothing.
 Item {
     id: root
     objectName: "pbxMoreTab"
@@ -15,8 +14,6 @@ Item {
     signal sheetRequested(int sheet, var args)
 
     readonly property alias more: moreState
-    readonly property bool anyAiRow: SheetCatalog.isBuilt(SheetCatalog.AiControl) || SheetCatalog.isBuilt(SheetCatalog.AdvancedOps)
-                                     || SheetCatalog.isBuilt(SheetCatalog.VendorAiStudio)
 
     focus: true
 
@@ -50,17 +47,14 @@ Item {
             y: 16
 
             AdminHeading {
-                visible: root.anyAiRow
                 width: parent.width
                 text: "AI tools"
                 first: true
             }
             PbxListCard {
-                visible: root.anyAiRow
                 width: parent.width
                 PbxRow {
                     objectName: "aiApprovalsRow"
-                    visible: SheetCatalog.isBuilt(SheetCatalog.AiControl)
                     title: "AI approvals & handoffs"
                     subtitle: "Approve AI actions, leads and kill switch"
                     icon: "shield"
@@ -69,7 +63,6 @@ Item {
                 }
                 PbxRow {
                     objectName: "aiAgentsRow"
-                    visible: SheetCatalog.isBuilt(SheetCatalog.AdvancedOps)
                     title: "AI voice agents"
                     subtitle: "Agents that answer your calls"
                     icon: "robot"
@@ -78,7 +71,6 @@ Item {
                 }
                 PbxRow {
                     objectName: "aiOrderDeskRow"
-                    visible: SheetCatalog.isBuilt(SheetCatalog.VendorAiStudio)
                     title: "AI order desk"
                     subtitle: "Menus and orders for your business type"
                     icon: "rocket"
@@ -90,13 +82,11 @@ Item {
             AdminHeading {
                 width: parent.width
                 text: "System"
-                first: !root.anyAiRow
             }
             PbxListCard {
                 width: parent.width
                 PbxRow {
                     objectName: "moderatorRow"
-                    visible: SheetCatalog.isBuilt(SheetCatalog.AdvancedOps)
                     title: "Conference moderator"
                     subtitle: "Manage people in a live conference"
                     icon: "record_voice_over"
@@ -105,7 +95,7 @@ Item {
                 }
                 PbxRow {
                     objectName: "healthRow"
-                    visible: moreState.isSuperAdmin && SheetCatalog.isBuilt(SheetCatalog.AdvancedOps)
+                    visible: moreState.isSuperAdmin
                     title: "System health & audit"
                     subtitle: "Platform status and audit log"
                     icon: "monitor_heart"
@@ -114,7 +104,7 @@ Item {
                 }
                 PbxRow {
                     objectName: "addCompanyRow"
-                    visible: moreState.isSuperAdmin && SheetCatalog.isBuilt(SheetCatalog.CreateTenant)
+                    visible: moreState.isSuperAdmin
                     title: "Add company"
                     subtitle: "Create a new company phone system"
                     icon: "storefront"

@@ -4,7 +4,7 @@ import Quorvex
 
 // The queue sheet: a new queue, or the edited one's name, on switch, agents, strategy,
 // longest wait, call back, where an unanswered call goes and, folded under "Advanced", the
-// backup people, with its delete. Opened by `PbxSheets.showQueueFormSheet`.
+// backup people, with its delete. Opened by `SheetCatalog.QueueForm`.
 FormSheet {
     id: sheet
     objectName: "queueFormSheet"

@@ -3,7 +3,7 @@ import QtQuick
 import Quorvex
 
 // The recording sheet: an audio prompt with its category, source, script, file path and
-// length. Opened by `PbxSheets.showRecordingFormSheet` from the hub's audio section.
+// length. Opened by `SheetCatalog.RecordingForm` from the hub's audio section.
 FormSheet {
     id: sheet
     objectName: "recordingFormSheet"

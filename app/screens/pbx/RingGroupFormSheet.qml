@@ -4,7 +4,7 @@ import Quorvex
 
 // The ring group sheet: a new group, or the edited one's name, members in ring order,
 // strategy, ring time and where an unanswered call goes, with its delete. Opened by
-// `PbxSheets.showRingGroupFormSheet`.
+// `SheetCatalog.RingGroupForm`.
 FormSheet {
     id: sheet
     objectName: "ringGroupFormSheet"

@@ -4,7 +4,7 @@ import Quorvex
 
 // The opening-hours sheet: a named weekly schedule in a time zone, where calls go while open
 // and while closed, and the holiday override. Opened by
-// `PbxSheets.showTimeConditionFormSheet` from the hub's opening-hours section.
+// `SheetCatalog.TimeConditionForm` from the hub's opening-hours section.
 FormSheet {
     id: sheet
     objectName: "timeConditionFormSheet"

@@ -81,10 +81,10 @@ QString spaced(QString word)
 
 QString words(const QStringList& parts) { return parts.join(QLatin1Char(' ')); }
 
-// An administrator opens the record's sheet once that sheet is built.
+// An administrator opens the record's sheet.
 bool opensFor(const QString& id, const PbxHubRules::Viewer& viewer)
 {
-    return viewer.admin && PbxHubRules::rowsOpen(id) && SheetCatalog::isBuilt(PbxHubRules::sheet(id));
+    return viewer.admin && PbxHubRules::rowsOpen(id);
 }
 
 PbxHubRow base(const QString& sectionId, const QString& key, const QString& title, const QColor& accent,

@@ -6,7 +6,7 @@
 // text of a phone-menu key. Table-tested without a window.
 
 #include "models/pbx_models.h"
-#include "screens/sheet_catalog.h"
+#include "widgets/sheet_catalog.h"
 
 #include <QColor>
 #include <QList>

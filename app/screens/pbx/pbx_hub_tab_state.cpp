@@ -62,7 +62,7 @@ QString PbxHubTabState::selectedId() const
 
 bool PbxHubTabState::canCreate() const
 {
-    return m_viewer.admin && !m_visible.isEmpty() && SheetCatalog::isBuilt(PbxHubRules::sheet(selectedId()));
+    return m_viewer.admin && !m_visible.isEmpty();
 }
 
 bool PbxHubTabState::loading() const

@@ -15,17 +15,11 @@ Item {
     // Given by the shell for users who are not administrators: selects "My activity".
     // Without it, "My activity" and "Open Quorvex in your browser" are left out.
     property var openActivity: null
-    // Sheets of other subsystems (`SheetCatalog`), opened by whoever hosts the page. A row
-    // whose sheet is not built yet is not shown.
+    // Sheets of other subsystems (`SheetCatalog`), opened by whoever hosts the page.
     signal sheetRequested(int sheet, var args)
 
     readonly property var palette: QuorvexTheme.palette
     readonly property alias form: form
-
-    // Whether "Messages and calls" lists anything: a heading over an empty card is not shown.
-    readonly property bool anyShortcut: SheetCatalog.isBuilt(SheetCatalog.TeamChat) || SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
-                                        || SheetCatalog.isBuilt(SheetCatalog.RecordingLibrary) || root.openActivity !== null
-                                        || (!form.isAdmin && SheetCatalog.isBuilt(SheetCatalog.AiControl))
 
     function opener(action) { return typeof action === "function" ? action : null; }
     function request(sheet, args) { return function () { root.sheetRequested(sheet, args || {}); }; }
@@ -38,53 +32,25 @@ Item {
     Connections {
         target: form
         function onNotice(text) { Sheets.showNotice(root, text); }
-        function onChangePasswordAllowed() { root.showSheet(changePasswordSheet); }
+        function onChangePasswordAllowed() { root.showSheet(SheetCatalog.ChangePassword); }
         function onDeleteDialogRequested() { deleteDialog.openDialog(); }
         function onDeleteDialogFinished() { deleteDialog.close(); }
     }
 
-    // A sheet made fresh for each opening; it goes when it closes, with all it held.
-    function showSheet(component) {
-        const sheet = component.createObject(root);
-        if (!sheet)
-            return null;
-        sheet.open();
-        return sheet;
+    // A sheet made fresh for each opening; it goes when it closes, with all it held. Its
+    // notices show on the page.
+    function showSheet(sheet: int): var {
+        const made = Sheets.open(sheet, root, { controller: root.controller });
+        if (made)
+            made.noticeRequested.connect(function (text) { Sheets.showNotice(root, text); });
+        return made;
     }
 
     // The openers of the account-security sheets.
-    function showTwoFactorSetupSheet() { return root.showSheet(twoFactorSheet); }
-    function showActiveDevicesSheet() { return root.showSheet(devicesSheet); }
+    function showTwoFactorSetupSheet() { return root.showSheet(SheetCatalog.TwoFactorSetup); }
+    function showActiveDevicesSheet() { return root.showSheet(SheetCatalog.ActiveDevices); }
     // Asks for the sensitive-action check first; the sheet opens only on a pass.
     function showChangePasswordSheet() { form.openChangePassword(); }
-
-    Component {
-        id: twoFactorSheet
-        TwoFactorSheet {
-            id: twoFactor
-            controller: root.controller
-            onClosed: twoFactor.destroy()
-            onNoticeRequested: function (text) { Sheets.showNotice(root, text); }
-        }
-    }
-    Component {
-        id: devicesSheet
-        ActiveDevicesSheet {
-            id: devices
-            controller: root.controller
-            onClosed: devices.destroy()
-            onNoticeRequested: function (text) { Sheets.showNotice(root, text); }
-        }
-    }
-    Component {
-        id: changePasswordSheet
-        ChangePasswordSheet {
-            id: changePassword
-            controller: root.controller
-            onClosed: changePassword.destroy()
-            onNoticeRequested: function (text) { Sheets.showNotice(root, text); }
-        }
-    }
 
     SignOutDialog {
         id: signOutDialog
@@ -156,16 +122,13 @@ Item {
 
             SettingsHeading {
                 objectName: "shortcutsHeading"
-                visible: root.anyShortcut
                 text: "Messages and calls"
             }
             PbxListCard {
                 objectName: "shortcutsCard"
-                visible: root.anyShortcut
                 width: parent.width
                 SettingsCountRow {
                     objectName: "teamChatRow"
-                    visible: SheetCatalog.isBuilt(SheetCatalog.TeamChat)
                     title: "Staff chat"
                     subtitle: "Message your colleagues"
                     icon: "chat"
@@ -175,7 +138,6 @@ Item {
                 }
                 SettingsCountRow {
                     objectName: "messagesRow"
-                    visible: SheetCatalog.isBuilt(SheetCatalog.MessagesInbox)
                     title: "SMS & WhatsApp"
                     subtitle: "Messages with customers"
                     icon: "sms"
@@ -185,7 +147,6 @@ Item {
                 }
                 PbxRow {
                     objectName: "recordingsRow"
-                    visible: SheetCatalog.isBuilt(SheetCatalog.RecordingLibrary)
                     title: "Recordings & AI QA"
                     subtitle: "Transcripts and call scores"
                     icon: "library_music"
@@ -203,7 +164,7 @@ Item {
                 }
                 PbxRow {
                     objectName: "aiHandoffsRow"
-                    visible: !form.isAdmin && SheetCatalog.isBuilt(SheetCatalog.AiControl)
+                    visible: !form.isAdmin
                     title: "AI handoffs & leads"
                     subtitle: "Accept transfers and follow up orders"
                     icon: "robot"
@@ -225,7 +186,6 @@ Item {
                 width: parent.width
                 PbxRow {
                     objectName: "phoneSettingsRow"
-                    visible: SheetCatalog.isBuilt(SheetCatalog.PhoneSettings)
                     title: "Phone settings"
                     subtitle: "Accounts, audio and codecs"
                     icon: "phone"

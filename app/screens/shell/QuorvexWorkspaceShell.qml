@@ -27,7 +27,7 @@ Rectangle {
     })
 
     function openCallForwarding() {
-        return ShellSheets.showCallForwardingSheet(shell, shell.controller);
+        return Sheets.open(SheetCatalog.CallForwarding, shell, { controller: shell.controller });
     }
 
     color: palette.background
@@ -197,9 +197,7 @@ Rectangle {
     }
 
     function loadSlot(loader: Loader, name: string) {
-        const source = WorkspaceTabs.slotSource(name);
-        if (source !== "")
-            loader.setSource(source, { controller: shell.controller });
+        loader.setSource(WorkspaceTabs.slotSource(name), { controller: shell.controller });
     }
 
     // Sheets of other subsystems the slots ask for (the overlay's messages inbox).
@@ -207,7 +205,7 @@ Rectangle {
         target: overlaySlot.item
         ignoreUnknownSignals: true
         function onSheetRequested(sheet: int, args: var) {
-            SheetOpeners.open(sheet, shell, shell.controller, args);
+            Sheets.open(sheet, shell, Object.assign({}, args, { controller: shell.controller }));
         }
     }
 

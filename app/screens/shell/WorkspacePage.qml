@@ -3,8 +3,8 @@ import QtQuick
 import Quorvex
 
 // The page of one tab, made when the tab is selected and released when another is: the
-// table's page loaded with its inputs and the shell's actions, or, until that page has
-// landed, the tab's title on an empty page. It fades in when `shown` turns true.
+// table's page loaded with its inputs and the shell's actions. It fades in when `shown`
+// turns true.
 Item {
     id: page
     objectName: "workspacePage"
@@ -29,8 +29,6 @@ Item {
         objectName: "workspacePageLoader"
         anchors.fill: parent
         Component.onCompleted: {
-            if (page.source === "")
-                return;
             const properties = Object.assign({ controller: page.controller }, WorkspaceTabs.pageInputs(page.tab, page.isAdmin));
             for (const name of WorkspaceTabs.pageActions(page.tab, page.isAdmin))
                 properties[name] = page.actions[name];
@@ -53,23 +51,7 @@ Item {
         target: loader.item
         ignoreUnknownSignals: true
         function onSheetRequested(sheet: int, args: var) {
-            SheetOpeners.open(sheet, page, page.controller, args);
+            Sheets.open(sheet, page, Object.assign({}, args, { controller: page.controller }));
         }
-    }
-
-    Text {
-        objectName: "workspacePageTitle"
-        visible: page.source === ""
-        x: 28
-        y: 24
-        width: page.width - 56
-        text: page.title
-        textFormat: Text.PlainText
-        color: QuorvexTheme.palette.text
-        font.pixelSize: 26
-        font.weight: Font.ExtraBold
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        Accessible.role: Accessible.Heading
     }
 }

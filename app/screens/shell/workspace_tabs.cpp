@@ -1,6 +1,5 @@
 #include "screens/shell/workspace_tabs.h"
 
-#include <QFile>
 
 #include <array>
 
@@ -191,7 +190,7 @@ QString WorkspaceTabs::slotSource(const QString& slot)
 
 QString WorkspaceTabs::moduleSource(const QString& file)
 {
-    if (file.isEmpty() || !QFile::exists(QStringLiteral(":/Quorvex/") + file))
+    if (file.isEmpty())
         return {};
     return QStringLiteral("qrc:/Quorvex/") + file;
 }

@@ -108,18 +108,18 @@ public:
 
     // The page of a tab (Home's for an index outside the table).
     static WorkspacePage page(int tab, bool isAdmin);
-    // The page's resource path when its file is in the module, else empty (not landed yet).
+    // The page's resource path ("qrc:/Quorvex/screens/...").
     Q_INVOKABLE static QString pageSource(int tab, bool isAdmin);
     Q_INVOKABLE static QVariantMap pageInputs(int tab, bool isAdmin) { return page(tab, isAdmin).inputs; }
     Q_INVOKABLE static QStringList pageActions(int tab, bool isAdmin) { return page(tab, isAdmin).actions; }
 
     // The components of other screens the shell places in its slots, by slot name
-    // ("incomingCallBanner", "minimizedCallBar", "activeCallOverlay"): their resource path
-    // when the file is in the module, else empty (the slot stays empty).
+    // ("incomingCallBanner", "minimizedCallBar", "activeCallOverlay"): their resource path,
+    // empty for another name.
     Q_INVOKABLE static QString slotSource(const QString& slot);
     static QString slotFile(const QString& slot);
 
-    // "qrc:/Quorvex/<file>" when the module holds the file, else empty.
+    // "qrc:/Quorvex/<file>"; empty for no file.
     static QString moduleSource(const QString& file);
 };
 

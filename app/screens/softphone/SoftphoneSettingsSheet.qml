@@ -31,51 +31,28 @@ BottomSheet {
     Connections {
         target: form
         function onNoticeRequested(text) { sheet.notify(text); }
-        function onProfileDialogRequested(profile) { sheet.openDialog(profileDialog, { profile: profile }); }
-        function onQrRequested(payload) { sheet.openDialog(qrDialog, { payload: payload }); }
+        function onProfileDialogRequested(profile) {
+            sheet.openDialog(SheetCatalog.SipAccount, { form: sheet.form, profile: profile });
+        }
+        function onQrRequested(payload) {
+            const dialog = sheet.openDialog(SheetCatalog.ProvisionQr, {
+                payload: payload,
+                heading: "SIP Provisioning QR",
+                subtitle: "Scan or paste this URI on another Quorvex mobile/desktop device"
+            });
+            if (dialog)
+                dialog.noticeRequested.connect(function (text) { sheet.notify(text); });
+        }
     }
 
-    // A dialog made for one flow; it goes when it has closed, with the texts it held.
-    function openDialog(component, properties) {
-        const dialog = component.createObject(body, properties);
-        if (!dialog)
-            return null;
-        dialog.closed.connect(function () {
-            if (dialog && typeof dialog.destroy === "function")
-                dialog.destroy();
-        });
-        dialog.open();
-        return dialog;
+    // A dialog made for one flow over the sheet; it goes when it has closed, with the texts
+    // it held.
+    function openDialog(dialog: int, properties: var): var {
+        return Sheets.open(dialog, body, properties);
     }
-    function openImportDialog() { return sheet.openDialog(importDialog, {}); }
-    function openAgoraDialog() { return sheet.openDialog(agoraDialog, {}); }
-
-    Component {
-        id: profileDialog
-        SipAccountDialog {
-            form: sheet.form
-        }
-    }
-    Component {
-        id: importDialog
-        ProvisionImportDialog {
-            form: sheet.form
-        }
-    }
-    Component {
-        id: agoraDialog
-        AgoraConfigDialog {
-            form: sheet.form
-            controller: sheet.controller
-        }
-    }
-    Component {
-        id: qrDialog
-        ProvisionQrDialog {
-            heading: "SIP Provisioning QR"
-            subtitle: "Scan or paste this URI on another Quorvex mobile/desktop device"
-            onNoticeRequested: function (text) { sheet.notify(text); }
-        }
+    function openImportDialog() { return sheet.openDialog(SheetCatalog.ProvisionImport, { form: sheet.form }); }
+    function openAgoraDialog() {
+        return sheet.openDialog(SheetCatalog.AgoraConfig, { form: sheet.form, controller: sheet.controller });
     }
 
     Item {

@@ -30,7 +30,7 @@ BottomSheet {
     Component.onCompleted: form.loadAll()
 
     function openAiControl() {
-        TeamSheets.showAiControlSheet(sheet.noticeHost ? sheet.noticeHost : sheet.parent, sheet.controller, 0);
+        Sheets.open(SheetCatalog.AiControl, sheet.noticeHost ? sheet.noticeHost : sheet.parent, { controller: sheet.controller });
     }
 
     Item {

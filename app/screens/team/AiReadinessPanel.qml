@@ -154,20 +154,15 @@ Column {
                         panel.form.setKillSwitch(false);
                         return;
                     }
-                    const dialog = confirmDialog.createObject(panel);
-                    dialog.finished.connect(function (confirmed) {
-                        dialog.destroy();
-                        if (confirmed)
-                            panel.form.setKillSwitch(true);
-                    });
-                    dialog.open();
+                    const dialog = Sheets.open(SheetCatalog.AiKillSwitch, panel, {});
+                    if (dialog) {
+                        dialog.finished.connect(function (confirmed) {
+                            if (confirmed)
+                                panel.form.setKillSwitch(true);
+                        });
+                    }
                 }
             }
         }
-    }
-
-    Component {
-        id: confirmDialog
-        AiKillSwitchDialog {}
     }
 }

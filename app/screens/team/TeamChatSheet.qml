@@ -24,14 +24,14 @@ BottomSheet {
     }
     // Nothing lands once the sheet is on its way out.
     onAboutToHide: chatState.shown = false
+    // Once it has closed, no room of it is on screen any more, so the controller notifies of
+    // every room again.
+    onClosed: chatState.sheetClosed()
 
     // The message menu, made for one message and gone when it closes.
-    Component {
-        id: menuComponent
-        TeamChatMessageMenu {}
-    }
     function openMenu(message: teamChatMessage, origin: Item) {
-        const menu = menuComponent.createObject(frame, { message: message, own: message.senderId === chatState.userId });
+        const menu = Sheets.open(SheetCatalog.ChatMessageMenu, frame,
+                                 { message: message, own: message.senderId === chatState.userId });
         if (!menu)
             return;
         menu.replyChosen.connect(function () { chatState.replyTo(menu.message); });
@@ -42,10 +42,7 @@ BottomSheet {
                 origin.forceActiveFocus(Qt.TabFocusReason);
             else
                 sheet.forceActiveFocus(Qt.TabFocusReason);
-            if (menu && typeof menu.destroy === "function")
-                menu.destroy();
         });
-        menu.open();
     }
     function confirmDelete(messageId: string) {
         Sheets.confirmDelete(frame, "message", { warning: "It is removed for everyone in this chat." }).then(function (confirmed) {

@@ -22,7 +22,8 @@ const QString kNotes = QStringLiteral("/api/mobile/crm/notes");
 const QString kContacts = QStringLiteral("/api/mobile/crm/contacts");
 
 const QByteArray kHost =
-    "function openSheet(number, callUuid) { return CallingSheets.showCrmCallerSheet(w.contentItem, w.controller, number, callUuid); }";
+    "function openSheet(number, callUuid) {\n"
+    " return Sheets.open(SheetCatalog.CrmCaller, w.contentItem, { controller: w.controller, number: number, callUuid: callUuid }); }";
 
 Json note(int i)
 {

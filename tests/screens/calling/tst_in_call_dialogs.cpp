@@ -19,9 +19,10 @@ using namespace quorvex::testing;
 namespace {
 
 const QByteArray kDialogsHost =
-    "function openSecurity() { return CallingSheets.showSecurityVerificationDialog(w.contentItem, w.controller); }\n"
-    "function openPicker() { return CallingSheets.openAudioOutputPicker(w.contentItem, w.controller); }\n"
-    "function openCoach() { return CallingSheets.openAiCopilotCoachSheet(w.contentItem, w.controller, w.controller.call.activeCall); }";
+    "function openSecurity() { return Sheets.open(SheetCatalog.SecurityVerification, w.contentItem, { controller: w.controller }); }\n"
+    "function openPicker() { return Sheets.open(SheetCatalog.AudioOutput, w.contentItem, { controller: w.controller }); }\n"
+    "function openCoach() { return Sheets.open(SheetCatalog.AiCopilot, w.contentItem,\n"
+    " { controller: w.controller, call: w.controller.call.activeCall }); }";
 
 const QString kAnalyze = QStringLiteral("/api/ai-copilot/analyze");
 

@@ -23,8 +23,9 @@ using namespace quorvex::testing;
 namespace {
 
 const QByteArray kMeetingHost =
-    "function openQr(payload, subtitle, title) { return CallingSheets.showQrShareDialog(w.contentItem, payload, subtitle, title); }\n"
-    "function openMeeting() { return CallingSheets.showAgoraMeetingSheet(w.contentItem, w.controller); }";
+    "function openQr(payload, subtitle, title) {\n"
+    " return Sheets.open(SheetCatalog.QrShare, w.contentItem, { payload: payload, subtitle: subtitle, title: title }); }\n"
+    "function openMeeting() { return Sheets.open(SheetCatalog.AgoraMeeting, w.contentItem, { controller: w.controller }); }";
 
 const QString kJoin = QStringLiteral("https://meet.quorvex.test/join/implant_case_review?token=abc-123&ext=1002");
 

@@ -6,7 +6,6 @@
 #include "controller/controller_fixture.h"
 #include "controller/liveops_area.h"
 #include "screens/ops/dashboard_tab_state.h"
-#include "screens/sheet_catalog.h"
 #include "screens/shell/shell_harness.h"
 #include "support/test_main.h"
 
@@ -131,14 +130,11 @@ private Q_SLOTS:
 
         QCOMPARE(state()->chatBadge(), 3);
         QCOMPARE(state()->messagesBadge(), 2);
-        QCOMPARE(h->shown(QStringLiteral("shortcutChat")), SheetCatalog::isBuilt(SheetCatalog::TeamChat));
-        QCOMPARE(h->shown(QStringLiteral("shortcutMessages")), SheetCatalog::isBuilt(SheetCatalog::MessagesInbox));
-        if (SheetCatalog::isBuilt(SheetCatalog::TeamChat)) {
-            QVERIFY(h->shown(QStringLiteral("shortcutChatBadge")));
-            QCOMPARE(h->textOf(QStringLiteral("shortcutChatBadgeText")), QStringLiteral("3"));
-        }
-        if (SheetCatalog::isBuilt(SheetCatalog::MessagesInbox))
-            QCOMPARE(h->textOf(QStringLiteral("shortcutMessagesBadgeText")), QStringLiteral("2"));
+        QVERIFY(h->shown(QStringLiteral("shortcutChat")));
+        QVERIFY(h->shown(QStringLiteral("shortcutMessages")));
+        QVERIFY(h->shown(QStringLiteral("shortcutChatBadge")));
+        QCOMPARE(h->textOf(QStringLiteral("shortcutChatBadgeText")), QStringLiteral("3"));
+        QCOMPARE(h->textOf(QStringLiteral("shortcutMessagesBadgeText")), QStringLiteral("2"));
         // Call and Forward carry no badge.
         QVERIFY(!h->shown(QStringLiteral("shortcutCallBadge")));
         QVERIFY(!h->shown(QStringLiteral("shortcutForwardBadge")));

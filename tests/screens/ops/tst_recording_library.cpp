@@ -29,7 +29,7 @@ const QString kLibrary = QStringLiteral("/api/recording-library");
 const QString kPolicy = QStringLiteral("/api/recording-library/transcription-policy");
 
 const QByteArray kLibraryHost =
-    "function openLibrary() { return OpsSheets.showRecordingQaLibrarySheet(w.contentItem, w.controller); }";
+    "function openLibrary() { return Sheets.open(SheetCatalog.RecordingLibrary, w.contentItem, { controller: w.controller }); }";
 
 Json row(const char* id, const char* direction, const char* caller, Json score, const char* sentiment, bool transcript)
 {

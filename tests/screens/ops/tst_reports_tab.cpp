@@ -11,9 +11,9 @@
 #include "screens/ops/audio_recording_preview_sheet_state.h"
 #include "screens/ops/reports_tab_state.h"
 #include "screens/settings/settings_harness.h"
-#include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
+#include "widgets/sheet_catalog.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -9,10 +9,10 @@
 #include "controller/billing_area.h"
 #include "controller/calls_state.h"
 #include "controller/controller_fixture.h"
-#include "screens/ops/voicemail_tab_state.h"
-#include "screens/sheet_catalog.h"
 #include "screens/ops/ops_page_harness.h"
+#include "screens/ops/voicemail_tab_state.h"
 #include "support/test_main.h"
+#include "widgets/sheet_catalog.h"
 
 #include <QSignalSpy>
 #include <QTest>

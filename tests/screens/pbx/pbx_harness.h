@@ -1,7 +1,7 @@
 #pragma once
 
 // The administration sheets in an offscreen window over the real controller and the fake
-// service: a page that opens them through `PbxSheets` as the PBX pages do, signed in as a
+// service: a page that opens them through `Sheets.open` as the PBX pages do, signed in as a
 // company or the platform administrator, with a small phone system of two companies
 // loaded, driven by objectName.
 
@@ -9,6 +9,7 @@
 #include "controller/billing_area.h"
 #include "controller/controller_fixture.h"
 #include "support/qml_harness.h"
+#include "widgets/sheet_catalog.h"
 #include "widgets/ui_kit.h"
 
 #include <QPointer>
@@ -185,10 +186,10 @@ public:
         QObject* object = createQml(*engine,
                                     "ApplicationWindow { id: w; visible: true; required property QuorvexController controller\n"
                                     "  Item { id: page; objectName: \"pbxPage\"; anchors.fill: parent }\n"
-                                    "  function openExtension(existing) { return PbxSheets.showExtensionFormSheet(page, w.controller, existing) }\n"
-                                    "  function openIvr(existing) { return PbxSheets.showIvrFormSheet(page, w.controller, existing) }\n"
-                                    "  function openCredentials(extension) { return PbxSheets.showExtensionCredentialsSheet(page, w.controller, extension) }\n"
-                                    "  function openSheet(opener, existing) { return PbxSheets[opener](page, w.controller, existing) } }",
+                                    "  function openSheet(sheet, existing) {\n"
+                                    "   return Sheets.open(sheet, page, { controller: w.controller, existing: existing }) }\n"
+                                    "  function openCredentials(extension) { return Sheets.open(SheetCatalog.ExtensionCredentials, page,\n"
+                                    "   { controller: w.controller, extension: extension }) } }",
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(f.controller)},
                                      {QStringLiteral("width"), width},
                                      {QStringLiteral("height"), height}});
@@ -200,7 +201,7 @@ public:
         return page != nullptr;
     }
 
-    // Opens a sheet as the PBX pages will and waits until it has risen into place.
+    // Opens a sheet as the PBX pages do and waits until it has risen into place.
     QObject* open(const char* opener, const QVariant& argument = QVariant())
     {
         QVariant made;
@@ -215,17 +216,17 @@ public:
             return nullptr;
         return waitForLayout(window.get()) ? sheet.data() : nullptr;
     }
-    QObject* openExtension(const QVariant& existing = QVariant()) { return open("openExtension", existing); }
-    // Any sheet by its opener's name (`showQueueFormSheet` ...).
-    QObject* openSheet(const QString& opener, const QVariant& existing = QVariant())
+    // Any sheet by its request, with `existing` to edit (none creates).
+    QObject* openSheet(SheetCatalog::Sheet sheet, const QVariant& existing = QVariant())
     {
         QVariant made;
-        if (!QMetaObject::invokeMethod(window.get(), "openSheet", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, opener),
+        if (!QMetaObject::invokeMethod(window.get(), "openSheet", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, int(sheet)),
                                        Q_ARG(QVariant, existing)))
             return nullptr;
         return waitOpened(qvariant_cast<QObject*>(made));
     }
-    QObject* openIvr(const QVariant& existing = QVariant()) { return open("openIvr", existing); }
+    QObject* openExtension(const QVariant& existing = QVariant()) { return openSheet(SheetCatalog::ExtensionForm, existing); }
+    QObject* openIvr(const QVariant& existing = QVariant()) { return openSheet(SheetCatalog::IvrForm, existing); }
     QObject* openCredentials(const PbxExtension& extension)
     {
         return open("openCredentials", QVariant::fromValue(extension));

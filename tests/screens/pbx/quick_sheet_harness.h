@@ -2,12 +2,9 @@
 
 // What the tests of the quick-create sheets (company, blocked number, trunk, route, opening
 // hours, recording, conference room) share over `PbxHarness`: the hub's other lists on the
-// fake service, an opener called by name as the PBX pages call `PbxSheets`, and the request
-// bodies read back.
+// fake service, and the request bodies read back.
 
 #include "screens/pbx/pbx_harness.h"
-
-#include <QQmlEngine>
 
 namespace quorvex::testing {
 
@@ -41,29 +38,6 @@ inline void serveQuickLists(FakeService& service, bool withTrunks = true)
                         {"room_number", "3100"}, {"member_pin", "1111"}, {"moderator_pin", "2222"},
                         {"record_conference", true}, {"max_members", 12}, {"status", "active"}},
                })));
-}
-
-// Opens `PbxSheets.<opener>(page, controller[, existing])` and waits until the sheet has
-// risen into place.
-inline QObject* openQuickSheet(PbxHarness& h, const char* opener, const QVariant& existing = QVariant())
-{
-    std::unique_ptr<QObject> caller(createQml(
-        *h.engine, "import QtQuick\nimport Quorvex\nQtObject { function open(opener, page, controller, existing) {"
-                   " return existing === undefined || existing === null ? PbxSheets[opener](page, controller)"
-                   " : PbxSheets[opener](page, controller, existing); } }"));
-    if (!caller)
-        return nullptr;
-    QVariant made;
-    if (!QMetaObject::invokeMethod(caller.get(), "open", Q_RETURN_ARG(QVariant, made),
-                                   Q_ARG(QVariant, QString::fromLatin1(opener)),
-                                   Q_ARG(QVariant, QVariant::fromValue<QObject*>(h.page)),
-                                   Q_ARG(QVariant, QVariant::fromValue<QObject*>(h.f.controller)),
-                                   Q_ARG(QVariant, existing)))
-        return nullptr;
-    QPointer<QObject> sheet = qvariant_cast<QObject*>(made);
-    if (!QTest::qWaitFor([&sheet] { return sheet && sheet->property("opened").toBool(); }, 5000))
-        return nullptr;
-    return waitForLayout(h.window.get()) ? sheet.data() : nullptr;
 }
 
 // The state of the sheet, of its type.

@@ -9,7 +9,6 @@
 #include "controller/liveops_area.h"
 #include "screens/pbx/admin_hub_tab_state.h"
 #include "screens/pbx/hub_phone_system.h"
-#include "screens/sheet_catalog.h"
 #include "screens/shell/shell_harness.h"
 #include "support/test_main.h"
 #include "support/url_sink.h"
@@ -184,9 +183,9 @@ private Q_SLOTS:
         QTRY_COMPARE(h->selectedTab(), 12);
     }
 
-    // A company administrator's More page offers the moderator and the web dashboard among
-    // the system rows; the super administrator's also health and, once built, companies.
-    // A console not built yet has no row.
+    // A company administrator's More page offers the AI consoles, and the moderator and the
+    // web dashboard among the system rows; the super administrator's also health and
+    // companies.
     void moreRowsPerRole_data()
     {
         QTest::addColumn<QString>("role");
@@ -200,15 +199,12 @@ private Q_SLOTS:
         QFETCH(bool, superAdmin);
         QVERIFY(showMore(role));
         QCOMPARE(h->pageTitle(), QStringLiteral("More"));
-        const bool ai = SheetCatalog::isBuilt(SheetCatalog::AiControl);
-        const bool ops = SheetCatalog::isBuilt(SheetCatalog::AdvancedOps);
-        QVERIFY(ai && ops);
-        QCOMPARE(h->shown(QStringLiteral("aiApprovalsRow")), ai);
-        QCOMPARE(h->shown(QStringLiteral("aiAgentsRow")), ops);
-        QCOMPARE(h->shown(QStringLiteral("aiOrderDeskRow")), SheetCatalog::isBuilt(SheetCatalog::VendorAiStudio));
-        QCOMPARE(h->shown(QStringLiteral("moderatorRow")), ops);
-        QCOMPARE(h->shown(QStringLiteral("healthRow")), superAdmin && ops);
-        QCOMPARE(h->shown(QStringLiteral("addCompanyRow")), superAdmin && SheetCatalog::isBuilt(SheetCatalog::CreateTenant));
+        QVERIFY(h->shown(QStringLiteral("aiApprovalsRow")));
+        QVERIFY(h->shown(QStringLiteral("aiAgentsRow")));
+        QVERIFY(h->shown(QStringLiteral("aiOrderDeskRow")));
+        QVERIFY(h->shown(QStringLiteral("moderatorRow")));
+        QCOMPARE(h->shown(QStringLiteral("healthRow")), superAdmin);
+        QCOMPARE(h->shown(QStringLiteral("addCompanyRow")), superAdmin);
         QVERIFY(h->shown(QStringLiteral("webDashboardRow")));
     }
 

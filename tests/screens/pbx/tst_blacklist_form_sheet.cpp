@@ -24,7 +24,7 @@ class TestBlacklistFormSheet : public QObject {
 
     BlacklistFormSheetState* open()
     {
-        return quickFormOf<BlacklistFormSheetState>(openQuickSheet(*h, "showBlacklistFormSheet"));
+        return quickFormOf<BlacklistFormSheetState>(h->openSheet(SheetCatalog::BlacklistForm));
     }
     bool shown() const { return quickSheetShown(*h, "blacklistFormSheet"); }
     Json body() const { return lastBodyOf(*f.service, "POST", kBlacklist); }

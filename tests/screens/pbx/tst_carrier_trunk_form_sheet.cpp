@@ -41,7 +41,7 @@ class TestCarrierTrunkFormSheet : public QObject {
 
     CarrierTrunkFormSheetState* open()
     {
-        return quickFormOf<CarrierTrunkFormSheetState>(openQuickSheet(*h, "showCarrierTrunkFormSheet"));
+        return quickFormOf<CarrierTrunkFormSheetState>(h->openSheet(SheetCatalog::CarrierTrunkForm));
     }
     bool shown() const { return quickSheetShown(*h, "carrierTrunkFormSheet"); }
     Json body() const { return lastBodyOf(*f.service, "POST", kTrunks); }

@@ -30,7 +30,7 @@ class TestConferenceFormSheet : public QObject {
         for (const PbxConference& room : f.controller->admin()->conferences())
             if (room.id == roomId)
                 existing = QVariant::fromValue(room);
-        return quickFormOf<ConferenceFormSheetState>(openQuickSheet(*h, "showConferenceFormSheet", existing));
+        return quickFormOf<ConferenceFormSheetState>(h->openSheet(SheetCatalog::ConferenceForm, existing));
     }
     bool shown() const { return quickSheetShown(*h, "conferenceFormSheet"); }
     bool signIn(const QString& role = QStringLiteral("tenant_admin"))

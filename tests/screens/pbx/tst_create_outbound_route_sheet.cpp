@@ -24,7 +24,7 @@ class TestCreateOutboundRouteSheet : public QObject {
 
     CreateOutboundRouteSheetState* open()
     {
-        return quickFormOf<CreateOutboundRouteSheetState>(openQuickSheet(*h, "showCreateOutboundRouteSheet"));
+        return quickFormOf<CreateOutboundRouteSheetState>(h->openSheet(SheetCatalog::OutboundRouteForm));
     }
     bool shown() const { return quickSheetShown(*h, "createOutboundRouteSheet"); }
     Json body() const { return lastBodyOf(*f.service, "POST", kRoutes); }

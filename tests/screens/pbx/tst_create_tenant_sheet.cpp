@@ -25,7 +25,7 @@ class TestCreateTenantSheet : public QObject {
 
     CreateTenantSheetState* open()
     {
-        return quickFormOf<CreateTenantSheetState>(openQuickSheet(*h, "showCreateTenantSheet"));
+        return quickFormOf<CreateTenantSheetState>(h->openSheet(SheetCatalog::CreateTenant));
     }
     bool shown() const { return quickSheetShown(*h, "createTenantSheet"); }
     Json body() const { return lastBodyOf(*f.service, "POST", kCreateTenants); }

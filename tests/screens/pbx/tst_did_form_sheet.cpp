@@ -60,7 +60,7 @@ class TestDidFormSheet : public QObject {
         for (const PbxDid& d : f.controller->admin()->dids())
             if (d.id == id)
                 existing = QVariant::fromValue(d);
-        return formOf(h->openSheet(QStringLiteral("showDidFormSheet"), existing));
+        return formOf(h->openSheet(SheetCatalog::DidForm, existing));
     }
     QStringList offered() const
     {

@@ -305,15 +305,14 @@ private Q_SLOTS:
             QVERIFY(!row.opens);
     }
 
-    // The sheets that are built open their records for administrators, and only those.
-    void opensFollowTheBuiltSheets()
+    // Records open in their sheets for administrators, and only for them.
+    void recordsOpenForAdministrators()
     {
         const PbxExtension ext = PbxExtension::fromJson(Json{{"id", "ext_1"}, {"extension_number", "1001"}});
-        QCOMPARE(PbxHubRules::row(ext, kTenantAdmin).opens, SheetCatalog::isBuilt(SheetCatalog::ExtensionForm));
-        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::ExtensionForm));
+        QVERIFY(PbxHubRules::row(ext, kTenantAdmin).opens);
         QVERIFY(!PbxHubRules::row(ext, kAgent).opens);
         const PbxQueue queue = PbxQueue::fromJson(Json{{"id", "q_1"}});
-        QCOMPARE(PbxHubRules::row(queue, kTenantAdmin).opens, SheetCatalog::isBuilt(SheetCatalog::QueueForm));
+        QVERIFY(PbxHubRules::row(queue, kTenantAdmin).opens);
         const PbxCarrierTrunk trunk = PbxCarrierTrunk::fromJson(Json{{"id", "tr_1"}});
         QVERIFY(!PbxHubRules::row(trunk, kSuperAdmin).opens);
     }

@@ -8,9 +8,9 @@
 #include "controller/controller_fixture.h"
 #include "screens/pbx/hub_phone_system.h"
 #include "screens/pbx/pbx_hub_tab_state.h"
-#include "screens/sheet_catalog.h"
 #include "screens/shell/shell_harness.h"
 #include "support/test_main.h"
+#include "widgets/sheet_catalog.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QTRY_VERIFY(h->shown(QStringLiteral("pbxHubEmpty")));
         QVERIFY(!h->shown(QStringLiteral("pbxHubCard")));
         QCOMPARE(h->textOf(QStringLiteral("pbxHubEmptyTitle")), QStringLiteral("No queues yet"));
-        QCOMPARE(h->shown(QStringLiteral("pbxHubEmptyAdd")), SheetCatalog::isBuilt(SheetCatalog::QueueForm));
+        QVERIFY(h->shown(QStringLiteral("pbxHubEmptyAdd")));
         // The query stays when another section is chosen.
         QVERIFY(click(QStringLiteral("pbxHubChip_conf")));
         QTRY_COMPARE(h->textOf(QStringLiteral("pbxHubEmptyTitle")), QStringLiteral("No conference rooms yet"));
@@ -263,10 +263,8 @@ private Q_SLOTS:
         QVERIFY(show(QStringLiteral("tenant_admin"), tab));
         if (!chip.isEmpty())
             QVERIFY(click(QStringLiteral("pbxHubChip_") + chip));
-        const bool built = SheetCatalog::isBuilt(SheetCatalog::Sheet(sheet));
-        QTRY_COMPARE(h->shown(QStringLiteral("pbxHubAdd")), built);
-        if (!built)
-            return;
+        QTRY_VERIFY(h->shown(QStringLiteral("pbxHubAdd")));
+        QCOMPARE(hub()->property("sectionSheet").toInt(), sheet);
         QVERIFY(click(QStringLiteral("pbxHubAdd")));
         QTRY_VERIFY(popup(sheetName));
         QTRY_VERIFY(popup(sheetName)->property("opened").toBool());

@@ -82,7 +82,7 @@ class TestQueueFormSheet : public QObject {
         for (const PbxQueue& q : f.controller->admin()->queues())
             if (q.id == id)
                 existing = QVariant::fromValue(q);
-        return formOf(h->openSheet(QStringLiteral("showQueueFormSheet"), existing));
+        return formOf(h->openSheet(SheetCatalog::QueueForm, existing));
     }
     // The chip of `number` in the picker `picker` (both pickers have one per person).
     QQuickItem* chip(const char* picker, const char* number) const

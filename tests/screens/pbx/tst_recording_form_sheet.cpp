@@ -23,7 +23,7 @@ class TestRecordingFormSheet : public QObject {
 
     RecordingFormSheetState* open()
     {
-        return quickFormOf<RecordingFormSheetState>(openQuickSheet(*h, "showRecordingFormSheet"));
+        return quickFormOf<RecordingFormSheetState>(h->openSheet(SheetCatalog::RecordingForm));
     }
     bool shown() const { return quickSheetShown(*h, "recordingFormSheet"); }
     Json body() const { return lastBodyOf(*f.service, "POST", kRecordings); }

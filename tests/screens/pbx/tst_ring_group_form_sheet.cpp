@@ -68,7 +68,7 @@ class TestRingGroupFormSheet : public QObject {
         for (const PbxRingGroup& g : f.controller->admin()->ringGroups())
             if (g.id == id)
                 existing = QVariant::fromValue(g);
-        return formOf(h->openSheet(QStringLiteral("showRingGroupFormSheet"), existing));
+        return formOf(h->openSheet(SheetCatalog::RingGroupForm, existing));
     }
     bool signIn(const QString& role = QStringLiteral("tenant_admin"))
     {

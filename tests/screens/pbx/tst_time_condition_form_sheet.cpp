@@ -24,7 +24,7 @@ class TestTimeConditionFormSheet : public QObject {
 
     TimeConditionFormSheetState* open()
     {
-        return quickFormOf<TimeConditionFormSheetState>(openQuickSheet(*h, "showTimeConditionFormSheet"));
+        return quickFormOf<TimeConditionFormSheetState>(h->openSheet(SheetCatalog::TimeConditionForm));
     }
     bool shown() const { return quickSheetShown(*h, "timeConditionFormSheet"); }
     Json body() const { return lastBodyOf(*f.service, "POST", kHours); }

@@ -7,7 +7,6 @@
 #include "screens/settings/settings_harness.h"
 #include "screens/settings/settings_tab_state.h"
 #include "screens/settings/two_factor_sheet_state.h"
-#include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
 
@@ -101,9 +100,10 @@ private Q_SLOTS:
         QCOMPARE(h.text(QStringLiteral("profileRole")), label + QStringLiteral(" · Northwind"));
         QCOMPARE(h.shown(QStringLiteral("activityRow")), !admin);
         QCOMPARE(h.shown(QStringLiteral("webAppRow")), !admin);
-        QCOMPARE(h.shown(QStringLiteral("aiHandoffsRow")), !admin && SheetCatalog::isBuilt(SheetCatalog::AiControl));
+        QCOMPARE(h.shown(QStringLiteral("aiHandoffsRow")), !admin);
         QCOMPARE(h.shown(QStringLiteral("packageCard")), admin);
-        for (const char* always : {"dndRow", "forwardingRow", "phoneSettingsRow", "securityGroupRow", "appearanceGroupRow", "supportRow",
+        for (const char* always : {"dndRow", "forwardingRow", "shortcutsHeading", "teamChatRow", "messagesRow", "recordingsRow",
+                                   "phoneSettingsRow", "securityGroupRow", "appearanceGroupRow", "supportRow",
                                    "privacyRow", "termsRow", "signOutButton", "deleteAccountButton"})
             QVERIFY2(h.shown(QString::fromLatin1(always)), always);
         QCOMPARE(h.text(QStringLiteral("settingsFooter")),
@@ -132,38 +132,6 @@ private Q_SLOTS:
         QVERIFY(f.service->requestsTo("PUT", features)[0].body.contains("\"dnd_enabled\":true"));
         QTRY_VERIFY(form()->dndEnabled());
         QCOMPARE(form()->dndSubtitle(), QStringLiteral("Callers go to voicemail"));
-    }
-
-    // A row whose sheet is not built yet is not shown at all. An administrator, with
-    // nothing to list under "Messages and calls" until those sheets land, sees neither the
-    // heading nor an empty card.
-    void rowsWaitForTheirSheets_data()
-    {
-        QTest::addColumn<QString>("row");
-        QTest::addColumn<int>("sheet");
-        QTest::newRow("staff chat") << "teamChatRow" << int(SheetCatalog::TeamChat);
-        QTest::newRow("messages") << "messagesRow" << int(SheetCatalog::MessagesInbox);
-        QTest::newRow("recordings") << "recordingsRow" << int(SheetCatalog::RecordingLibrary);
-        QTest::newRow("AI hand-offs") << "aiHandoffsRow" << int(SheetCatalog::AiControl);
-        QTest::newRow("phone settings") << "phoneSettingsRow" << int(SheetCatalog::PhoneSettings);
-    }
-    void rowsWaitForTheirSheets()
-    {
-        QFETCH(QString, row);
-        QFETCH(int, sheet);
-        signInAs(QStringLiteral("agent"));
-        QVERIFY(h.show(f.controller, tab(true)));
-        QCOMPARE(h.shown(row), SheetCatalog::isBuilt(SheetCatalog::Sheet(sheet)));
-        QVERIFY(h.enabled(QStringLiteral("forwardingRow")));
-    }
-    void emptyShortcutsAreNotShown()
-    {
-        signInAs(QStringLiteral("tenant_admin"));
-        QVERIFY(h.show(f.controller, tab(false)));
-        const bool listed = SheetCatalog::isBuilt(SheetCatalog::TeamChat) || SheetCatalog::isBuilt(SheetCatalog::MessagesInbox)
-            || SheetCatalog::isBuilt(SheetCatalog::RecordingLibrary);
-        QCOMPARE(h.shown(QStringLiteral("shortcutsHeading")), listed);
-        QCOMPARE(h.shown(QStringLiteral("shortcutsCard")), listed);
     }
 
     // "Phone settings" opens the softphone settings on its Accounts tab; closed, it is gone.

@@ -4,16 +4,16 @@
 // and the one-shot error as a floating message.
 
 #include "controller/billing_area.h"
+#include "screens/calling/calling_host.h"
+#include "screens/calling/crm_caller_sheet_state.h"
 #include "screens/dialer/dialer_tab_state.h"
 #include "screens/shell/shell_harness.h"
 #include "screens/shell/workspace_shell_state.h"
 #include "services/sip_engine.h"
-#include "theme/pbx_palette.h"
-#include "screens/calling/calling_host.h"
-#include "screens/calling/crm_caller_sheet_state.h"
-#include "screens/sheet_catalog.h"
 #include "support/test_main.h"
 #include "theme/pbx_palette.h"
+#include "theme/pbx_palette.h"
+#include "widgets/sheet_catalog.h"
 
 #include <QColor>
 #include <QPointer>
@@ -319,7 +319,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!home);
         QCOMPARE(h->items(QStringLiteral("workspacePage")).size(), 1);
         QTRY_VERIFY(h->item(QStringLiteral("pbxMoreTab")));
-        QVERIFY(!h->shown(QStringLiteral("workspacePageTitle")));
         f.controller->setSelectedTab(1);
         QCOMPARE(h->pageTitle(), QStringLiteral("Calls"));
         QTRY_VERIFY(!more);
@@ -496,21 +495,6 @@ private Q_SLOTS:
         QCoro::waitFor(f.controller->logout());
         QTRY_VERIFY(!h->currentPage());
         QVERIFY(!h->shown(QStringLiteral("workspaceFrame")));
-    }
-
-    // The one table of openers and the catalog agree: every sheet that is built opens
-    // through it, no other does.
-    void everyBuiltSheetHasItsOpener()
-    {
-        std::unique_ptr<QObject> probe(createQml(*h->engine, "QtObject { function opens(sheet) { return SheetOpeners.opens(sheet); } }"));
-        QVERIFY(probe);
-        for (const SheetCatalog::Entry& entry : SheetCatalog::entries()) {
-            QVariant opens;
-            QVERIFY(QMetaObject::invokeMethod(probe.get(), "opens", Q_RETURN_ARG(QVariant, opens), Q_ARG(QVariant, int(entry.sheet))));
-            QVERIFY2(opens.toBool() == SheetCatalog::isBuilt(entry.sheet), qPrintable(SheetCatalog::name(entry.sheet)));
-        }
-        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::CrmCaller));
-        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::PhoneSettings));
     }
 
     // A call in progress, by the keyboard alone: the overlay's security pill and CRM line

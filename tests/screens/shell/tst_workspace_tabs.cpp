@@ -8,6 +8,7 @@
 #include "widgets/icon_catalog.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QTest>
 
 using namespace quorvex;
@@ -146,20 +147,25 @@ private Q_SLOTS:
         QVERIFY(page.file.endsWith(QLatin1Char('/') + type + QStringLiteral(".qml")));
     }
 
-    // A page or slot loads only once its file is in the module; every tab page in the
-    // module is one the table names, so none is left unreachable by a misplaced file.
+    // Every page and slot the table names is in the module; every tab page in the module
+    // is one the table names, so none is left unreachable by a misplaced file.
     void pagesLoadFromTheModule()
     {
-        QCOMPARE(WorkspaceTabs::moduleSource(QStringLiteral("screens/shell/WorkspacePage.qml")),
-                 QStringLiteral("qrc:/Quorvex/screens/shell/WorkspacePage.qml"));
-        QCOMPARE(WorkspaceTabs::moduleSource(QStringLiteral("screens/none/NoTab.qml")), QString());
+        QCOMPARE(WorkspaceTabs::pageSource(0, true), QStringLiteral("qrc:/Quorvex/screens/ops/DashboardTab.qml"));
         QCOMPARE(WorkspaceTabs::slotSource(QStringLiteral("nothing")), QString());
-        for (const char* slot : {"incomingCallBanner", "minimizedCallBar", "activeCallOverlay"})
-            QVERIFY(!WorkspaceTabs::slotFile(QString::fromLatin1(slot)).isEmpty());
+        for (const char* slot : {"incomingCallBanner", "minimizedCallBar", "activeCallOverlay"}) {
+            const QString file = WorkspaceTabs::slotFile(QString::fromLatin1(slot));
+            QVERIFY2(QFile::exists(QStringLiteral(":/Quorvex/") + file), slot);
+        }
 
         QSet<QString> named;
-        for (int tab = 0; tab < WorkspaceTabs::count(); ++tab)
-            named << WorkspaceTabs::page(tab, true).file;
+        for (int tab = 0; tab < WorkspaceTabs::count(); ++tab) {
+            for (bool admin : {true, false}) {
+                const QString file = WorkspaceTabs::page(tab, admin).file;
+                QVERIFY2(QFile::exists(QStringLiteral(":/Quorvex/") + file), qPrintable(file));
+                named << file;
+            }
+        }
         QDirIterator it(QStringLiteral(":/Quorvex/screens"), {QStringLiteral("*Tab.qml")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the AI sheets' tests share: a window over the real controller with the team
-// openers to call by name, the user signed in with a role, and the JSON of the last
+// sheets' openings to call by name, the user signed in with a role, and the JSON of the last
 // request to a path.
 
 #include "controller/controller_fixture.h"
@@ -14,11 +14,15 @@
 namespace quorvex::testing {
 
 inline const QByteArray kTeamHost =
-    "function openAiControl(tab) { return TeamSheets.showAiControlSheet(w.contentItem, w.controller, tab); }\n"
-    "function openAdvancedOps(segment) { return TeamSheets.showAdvancedOpsSheet(w.contentItem, w.controller, segment); }\n"
-    "function openMessages(number, name) { return TeamSheets.showMessagesInboxSheet(w.contentItem, w.controller, number, name); }\n"
-    "function openVendorAi() { return TeamSheets.showVendorAiStudioSheet(w.contentItem, w.controller); }\n"
-    "function openFromCatalog(sheet, args) { return SheetOpeners.open(sheet, w.contentItem, w.controller, args); }";
+    "function openAiControl(tab) {\n"
+    " return Sheets.open(SheetCatalog.AiControl, w.contentItem, { controller: w.controller, initialTab: tab }); }\n"
+    "function openAdvancedOps(segment) {\n"
+    " return Sheets.open(SheetCatalog.AdvancedOps, w.contentItem, { controller: w.controller, startSegment: segment }); }\n"
+    "function openMessages(number, name) { return Sheets.open(SheetCatalog.MessagesInbox, w.contentItem,\n"
+    " { controller: w.controller, initialNumber: number, initialName: name }); }\n"
+    "function openVendorAi() { return Sheets.open(SheetCatalog.VendorAiStudio, w.contentItem, { controller: w.controller }); }\n"
+    "function openFromCatalog(sheet, args) {\n"
+    " return Sheets.open(sheet, w.contentItem, Object.assign({}, args, { controller: w.controller })); }";
 
 // Signs in as a user of that role ("agent", "tenant_admin", "super_admin").
 inline void signInAs(ControllerFixture& f, const QString& role)

@@ -5,7 +5,6 @@
 // behind its question, the Me tab's row and the keyboard.
 
 #include "screens/settings/settings_harness.h"
-#include "screens/sheet_catalog.h"
 #include "screens/team/ai_control_sheet_state.h"
 #include "support/test_main.h"
 #include "team_harness.h"
@@ -430,11 +429,11 @@ private Q_SLOTS:
     void meTabRowOpensTheHandoffs()
     {
         signInAs(f, QStringLiteral("agent"));
-        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::AiControl));
         QVERIFY(h.show(f.controller,
                        "SettingsTab { anchors.fill: parent; controller: w.controller\n"
                        " openForwarding: function () {}\n openActivity: function () {}\n"
-                       " onSheetRequested: function (sheet, args) { SheetOpeners.open(sheet, w.contentItem, w.controller, args); } }"));
+                       " onSheetRequested: function (sheet, args) {\n"
+                       "  Sheets.open(sheet, w.contentItem, Object.assign({}, args, { controller: w.controller })); } }"));
         QTRY_VERIFY(h.shown(QStringLiteral("aiHandoffsRow")));
         QVERIFY(h.click(QStringLiteral("aiHandoffsRow")));
         auto* form = h.window->findChild<AiControlSheetState*>();

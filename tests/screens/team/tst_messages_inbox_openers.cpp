@@ -6,7 +6,6 @@
 #include "screens/calling/calling_host.h"
 #include "screens/dialer/dialer_tab_state.h"
 #include "screens/shell/shell_harness.h"
-#include "screens/sheet_catalog.h"
 #include "screens/team/messages_inbox_sheet_state.h"
 #include "support/test_main.h"
 
@@ -48,14 +47,6 @@ private Q_SLOTS:
     {
         h.reset();
         f.tearDown();
-    }
-
-    void theCatalogNamesBothSheets()
-    {
-        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::MessagesInbox));
-        QVERIFY(SheetCatalog::isBuilt(SheetCatalog::VendorAiStudio));
-        QCOMPARE(SheetCatalog::opener(SheetCatalog::MessagesInbox), QStringLiteral("TeamSheets.showMessagesInboxSheet"));
-        QCOMPARE(SheetCatalog::opener(SheetCatalog::VendorAiStudio), QStringLiteral("TeamSheets.showVendorAiStudioSheet"));
     }
 
     // Home's Messages shortcut, with its unread badge: the list, no number.

@@ -18,7 +18,8 @@ using namespace quorvex::testing;
 
 namespace {
 
-const QByteArray kChatHost = "function openSheet() { return TeamSheets.showTeamChatSheet(w.contentItem, w.controller); }";
+const QByteArray kChatHost =
+    "function openSheet() { return Sheets.open(SheetCatalog.TeamChat, w.contentItem, { controller: w.controller }); }";
 
 Json deskPage()
 {

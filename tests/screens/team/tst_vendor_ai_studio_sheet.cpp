@@ -5,10 +5,10 @@
 // answers after the sheet closed, and the keyboard.
 
 #include "screens/settings/settings_harness.h"
-#include "screens/sheet_catalog.h"
 #include "screens/team/vendor_ai_studio_sheet_state.h"
 #include "support/test_main.h"
 #include "team_harness.h"
+#include "widgets/sheet_catalog.h"
 
 #include <QLoggingCategory>
 
