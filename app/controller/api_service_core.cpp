@@ -65,7 +65,7 @@ void QuorvexController::_notify(std::initializer_list<Area> areas)
         case Area::Admin: Q_EMIT m_admin->changed(); break;
         case Area::LiveOps: Q_EMIT m_liveOps->changed(); break;
         case Area::Directory: Q_EMIT directoryChanged(); break;
-        case Area::Billing: Q_EMIT m_billing->changed(); break;
+        case Area::Billing: m_billing->_emitChanged(); break;
         case Area::Ai: Q_EMIT m_ai->changed(); break;
         }
     }

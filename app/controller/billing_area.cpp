@@ -193,6 +193,30 @@ BillingArea::BillingArea(ControllerContext& context, QObject* parent)
 
 void BillingArea::endSession() { m_state.endSession(); }
 
+BillingArea::Signal BillingArea::signalOf(BillingPart part)
+{
+    switch (part) {
+    case BillingPart::Tenants: return &BillingArea::tenantsChanged;
+    case BillingPart::Plan: return &BillingArea::planChanged;
+    case BillingPart::Rates: return &BillingArea::ratesChanged;
+    case BillingPart::Voicemail: return &BillingArea::voicemailChanged;
+    case BillingPart::Contacts: return &BillingArea::contactsChanged;
+    }
+    return &BillingArea::changed;
+}
+
+void BillingArea::_emitChanged()
+{
+    const unsigned parts = m_changedParts == 0 ? ~0u : m_changedParts;
+    m_changedParts = 0;
+    for (BillingPart part : {BillingPart::Tenants, BillingPart::Plan, BillingPart::Rates, BillingPart::Voicemail,
+                             BillingPart::Contacts}) {
+        if (parts & (1u << unsigned(part)))
+            Q_EMIT (this->*signalOf(part))();
+    }
+    Q_EMIT changed();
+}
+
 // ---- state and the derived values ------------------------------------------------------
 
 void BillingArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads, bool isAdmin)
@@ -284,6 +308,7 @@ QCoro::Task<void> BillingArea::fetchBillingData()
     if (const std::optional<Json> body = rest::readJson(ledgerReply, ledgerRead); body && body->is_array()
         && !body->empty())
         m_state.transactions = recordsFromJson<WalletTransaction>(*body);
+    _mark(BillingPart::Tenants);
     m_context._notify({ControllerArea::Billing, ControllerArea::Core});
 }
 
@@ -366,6 +391,7 @@ QCoro::Task<void> BillingArea::fetchPlanUsage()
     if (!usage || usage->is_null())
         co_return;
     m_state.planUsage = PlanUsage::fromJson(*body);
+    _mark(BillingPart::Plan);
     m_context._notify(ControllerArea::Billing);
 }
 
@@ -397,6 +423,7 @@ QCoro::Task<void> BillingArea::fetchGlobalRates()
         if (const std::optional<QString> type = _asOptStr(json::get(*balance, "billing_type")))
             m_state.billingType = *type;
     }
+    _mark(BillingPart::Rates);
     m_context._notify(ControllerArea::Billing);
 }
 
@@ -410,6 +437,7 @@ QCoro::Task<void> BillingArea::fetchVoicemails()
     if (!body || !body->is_array())
         co_return;
     m_state.voicemails = recordsFromJson<VoicemailItem>(*body);
+    _mark(BillingPart::Voicemail);
     m_context._notify(ControllerArea::Billing);
 }
 
@@ -422,6 +450,7 @@ QCoro::Task<void> BillingArea::markVoicemailRead(QString id)
         voicemail.isRead = true;
         localOnly = localOnly || voicemail.idIsLocal;
     }
+    _mark(BillingPart::Voicemail);
     m_context._notify(ControllerArea::Billing);
     // An id made here names nothing on the service, and an empty one would name the list.
     if (localOnly || id.isEmpty())
@@ -460,6 +489,7 @@ QCoro::Task<void> BillingArea::deleteVoicemail(QString id)
         localOnly = localOnly || voicemail.idIsLocal;
     }
     m_state.voicemails.removeIf([&id](const VoicemailItem& v) { return v.id == id; });
+    _mark(BillingPart::Voicemail);
     m_context._notify(ControllerArea::Billing);
 
     const QString refused = QStringLiteral("Could not delete this voicemail. It is still in your list.");
@@ -487,6 +517,7 @@ QCoro::Task<void> BillingArea::deleteVoicemail(QString id)
         for (const auto& [position, voicemail] : std::as_const(removed))
             m_state.voicemails.insert(std::min(position, m_state.voicemails.size()), voicemail);
     m_context._setLastActionError(error);
+    _mark(BillingPart::Voicemail);
     m_context._notify({ControllerArea::Billing, ControllerArea::Startup});
 }
 
@@ -508,6 +539,7 @@ QCoro::Task<void> BillingArea::fetchCrmContacts()
     }
     m_state.crmContacts = contacts ? recordsFromJson<CrmContactItem>(*contacts) : QList<CrmContactItem>();
     // The directory lists the contacts too.
+    _mark(BillingPart::Contacts);
     m_context._notify({ControllerArea::Billing, ControllerArea::Directory});
 }
 

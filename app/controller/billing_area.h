@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/billing_state.h"
+#include "controller/controller_areas.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -17,20 +18,21 @@ namespace quorvex {
 class ControllerContext;
 
 // Billing, rates, voicemail, CRM contacts and recordings (UI thread). The controller's
-// `billing`; notifies through `changed` (and the controller's `changed()` once).
+// `billing`; each group notifies through its own signal (`BillingPart`), then `changed` (and
+// the controller's `changed()` once).
 class BillingArea : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The controller's billing area.")
-    Q_PROPERTY(QList<quorvex::TenantBilling> tenants READ tenants NOTIFY changed)
-    Q_PROPERTY(QList<quorvex::WalletTransaction> transactions READ transactions NOTIFY changed)
-    Q_PROPERTY(QVariant planUsage READ planUsageValue NOTIFY changed)
-    Q_PROPERTY(QList<quorvex::GlobalRateItem> globalRates READ globalRates NOTIFY changed)
-    Q_PROPERTY(double walletBalance READ walletBalance NOTIFY changed)
-    Q_PROPERTY(QString billingType READ billingType NOTIFY changed)
-    Q_PROPERTY(QList<quorvex::VoicemailItem> voicemails READ voicemails NOTIFY changed)
-    Q_PROPERTY(int unreadVoicemailCount READ unreadVoicemailCount NOTIFY changed)
-    Q_PROPERTY(QList<quorvex::CrmContactItem> crmContacts READ crmContacts NOTIFY changed)
+    Q_PROPERTY(QList<quorvex::TenantBilling> tenants READ tenants NOTIFY tenantsChanged)
+    Q_PROPERTY(QList<quorvex::WalletTransaction> transactions READ transactions NOTIFY tenantsChanged)
+    Q_PROPERTY(QVariant planUsage READ planUsageValue NOTIFY planChanged)
+    Q_PROPERTY(QList<quorvex::GlobalRateItem> globalRates READ globalRates NOTIFY ratesChanged)
+    Q_PROPERTY(double walletBalance READ walletBalance NOTIFY ratesChanged)
+    Q_PROPERTY(QString billingType READ billingType NOTIFY ratesChanged)
+    Q_PROPERTY(QList<quorvex::VoicemailItem> voicemails READ voicemails NOTIFY voicemailChanged)
+    Q_PROPERTY(int unreadVoicemailCount READ unreadVoicemailCount NOTIFY voicemailChanged)
+    Q_PROPERTY(QList<quorvex::CrmContactItem> crmContacts READ crmContacts NOTIFY contactsChanged)
 
 public:
     BillingArea(ControllerContext& context, QObject* parent);
@@ -85,14 +87,33 @@ public:
     void _startRefreshReads(std::vector<QCoro::Task<void>>& reads, bool isAdmin);
     void endSession();
 
+    // For the controller, as it notifies the area: the groups marked since its last
+    // notification send their signals (every group when none was marked: sign-out, a
+    // refresh of everything), then `changed`.
+    void _emitChanged();
+    // The signal of a group (`&BillingArea::tenantsChanged` for `BillingPart::Tenants`).
+    using Signal = void (BillingArea::*)();
+    static Signal signalOf(BillingPart part);
+
 Q_SIGNALS:
+    void tenantsChanged();
+    void planChanged();
+    void ratesChanged();
+    void voicemailChanged();
+    void contactsChanged();
+    // After any of the groups' signals.
     void changed();
 
 private:
     ControllerContext& m_context;
     BillingState m_state;
 
+    // The groups changed since the area's last notification, by bit.
+    unsigned m_changedParts = 0;
+
     QVariant planUsageValue() const;
+    // Marks a group changed: the area's next notification sends its signal.
+    void _mark(BillingPart part) { m_changedParts |= 1u << unsigned(part); }
 };
 
 } // namespace quorvex

@@ -22,4 +22,10 @@ enum class ControllerArea {
     Admin, LiveOps, Directory, Billing, Ai
 };
 
+// The billing area's groups, each with its own signal (`BillingArea::tenantsChanged` ...),
+// followed by what shows one group only: the tenants with their ledger, the plan, the rates
+// with the wallet balance, the voicemail and the CRM contacts. The area's `changed` fires
+// after any of them.
+enum class BillingPart { Tenants, Plan, Rates, Voicemail, Contacts };
+
 } // namespace quorvex

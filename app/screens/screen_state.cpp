@@ -25,6 +25,14 @@ void ScreenState::follow(std::initializer_list<ControllerArea> areas)
     }
 }
 
+void ScreenState::follow(std::initializer_list<BillingPart> parts)
+{
+    for (const BillingPart part : parts) {
+        if (!m_followBilling.contains(part))
+            m_followBilling.append(part);
+    }
+}
+
 namespace {
 
 // The signal that says the area changed: the area object's, or the root's own.
@@ -67,12 +75,15 @@ void ScreenState::setController(QuorvexController* controller)
         QObject::disconnect(follower);
     m_followers.clear();
     m_controller = controller;
-    if (controller)
+    if (controller) {
         for (const ControllerArea area : std::as_const(m_follow))
             m_followers.append(followArea(controller, area, this));
+        for (const BillingPart part : std::as_const(m_followBilling))
+            m_followers.append(QObject::connect(controller->billing(), BillingArea::signalOf(part), this, &ScreenState::changed));
+    }
     controllerReplaced();
     Q_EMIT controllerChanged();
-    if (!m_follow.isEmpty())
+    if (!m_follow.isEmpty() || !m_followBilling.isEmpty())
         Q_EMIT changed();
 }
 

@@ -53,6 +53,8 @@ protected:
     // or the area object's `changed`). Call it in the constructor. The calls area
     // notifies per field through `call()`: a state connects the fields it reads.
     void follow(std::initializer_list<ControllerArea> areas);
+    // The same for groups of the billing area, for a state that shows no other group of it.
+    void follow(std::initializer_list<BillingPart> parts);
 
     // The controller's parts, none without a controller.
     CallState* call() const;
@@ -71,6 +73,7 @@ protected:
 private:
     QPointer<QuorvexController> m_controller;
     QList<ControllerArea> m_follow;
+    QList<BillingPart> m_followBilling;
     QList<QMetaObject::Connection> m_followers;
 };
 

@@ -537,6 +537,72 @@ private Q_SLOTS:
                  QByteArray(R"({"tenant_id":"t1","amount":)") + sent + QByteArray(R"(,"description":"x"})"));
     }
 
+    // Each group of the area notifies through its own signal, then `changed` once; sign-out
+    // notifies every group.
+    void eachGroupNotifiesAlone_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("tenants and ledger") << "tenants" << QStringList{"tenantsChanged"};
+        QTest::newRow("plan") << "plan" << QStringList{"planChanged"};
+        QTest::newRow("rates and balance") << "rates" << QStringList{"ratesChanged"};
+        QTest::newRow("voicemail") << "voicemail" << QStringList{"voicemailChanged"};
+        QTest::newRow("a voicemail heard") << "heard" << QStringList{"voicemailChanged"};
+        QTest::newRow("contacts") << "contacts" << QStringList{"contactsChanged"};
+        QTest::newRow("sign-out")
+            << "signOut" << QStringList{"tenantsChanged", "planChanged", "ratesChanged", "voicemailChanged", "contactsChanged"};
+    }
+    void eachGroupNotifiesAlone()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, groups);
+        BillingArea* area = f.controller->billing();
+        answerWith(f, "GET", QStringLiteral("/api/plan/current"), 200, R"({"usage":{"extensions":2,"max_extensions":10}})");
+        answerWith(f, "GET", QStringLiteral("/api/mobile/rates"), 200, R"({"rates":[]})");
+        answerWith(f, "GET", QStringLiteral("/api/voicemails"), 200, R"([{"id":"vm_1","caller_id":"+15550100"}])");
+        answerWith(f, "GET", QStringLiteral("/api/mobile/crm/contacts"), 200, R"({"contacts":[]})");
+        if (action == QLatin1String("heard"))
+            QCoro::waitFor(area->fetchVoicemails());
+        // Sign-in's refresh has ended: a round trip sees no request but its own, so all that
+        // was sent before has landed and nothing follows it.
+        for (qsizetype sent = -1; sent != f.service->requests().size();) {
+            sent = f.service->requests().size() + 1;
+            QVERIFY(f.roundTrip());
+        }
+        const QStringList names{"tenantsChanged", "planChanged", "ratesChanged", "voicemailChanged", "contactsChanged"};
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const QString& name : names)
+            spies.push_back(std::make_unique<QSignalSpy>(area, (QByteArray("2") + name.toLatin1() + "()").constData()));
+        QSignalSpy changed(area, &BillingArea::changed);
+
+        if (action == QLatin1String("tenants"))
+            QCoro::waitFor(area->fetchBillingData());
+        else if (action == QLatin1String("plan"))
+            QCoro::waitFor(area->fetchPlanUsage());
+        else if (action == QLatin1String("rates"))
+            QCoro::waitFor(area->fetchGlobalRates());
+        else if (action == QLatin1String("voicemail"))
+            QCoro::waitFor(area->fetchVoicemails());
+        else if (action == QLatin1String("heard"))
+            QCoro::waitFor(area->markVoicemailRead(QStringLiteral("vm_1")));
+        else if (action == QLatin1String("contacts"))
+            QCoro::waitFor(area->fetchCrmContacts());
+        else
+            QCoro::waitFor(f.controller->logout());
+
+        // Sign-out notifies more than once; a read, once.
+        const int times = action == QLatin1String("signOut") ? int(changed.size()) : 1;
+        QVERIFY(times >= 1);
+        QStringList fired;
+        for (std::size_t i = 0; i < spies.size(); ++i) {
+            QVERIFY2(spies[i]->size() <= times, qPrintable(names[qsizetype(i)]));
+            if (!spies[i]->isEmpty())
+                fired << names[qsizetype(i)];
+        }
+        QCOMPARE(fired, groups);
+        QCOMPARE(int(changed.size()), times);
+    }
+
     void planUsageNeedsUsage()
     {
         answerWith(f, "GET", QStringLiteral("/api/plan/current"), 200, R"({"plan":{"name":"Clinic"}})");

@@ -321,14 +321,17 @@ private Q_SLOTS:
             const QString signal = QString::fromLatin1(property.notifySignal().name());
             QVERIFY2(areas.contains(signal), qPrintable(QString::fromLatin1(property.name()) + " notifies " + signal));
         }
-        // The area objects notify through their one `changed`.
+        // The area objects notify through their one `changed`; billing through its groups'.
         for (const char* area : {"admin", "liveOps", "billing", "ai"}) {
             const QMetaProperty property = meta->property(meta->indexOfProperty(area));
             QVERIFY2(property.isConstant(), area);
             const QMetaObject* object = property.metaType().metaObject();
             QVERIFY2(object, area);
+            const QList<QByteArray> notifiers = QByteArrayView(area) == "billing"
+                ? QList<QByteArray>{"tenantsChanged", "planChanged", "ratesChanged", "voicemailChanged", "contactsChanged"}
+                : QList<QByteArray>{"changed"};
             for (int i = object->propertyOffset(); i < object->propertyCount(); ++i)
-                QCOMPARE(object->property(i).notifySignal().name(), QByteArray("changed"));
+                QVERIFY2(notifiers.contains(object->property(i).notifySignal().name()), object->property(i).name());
         }
     }
 

@@ -8,7 +8,7 @@ namespace quorvex {
 CallRatesSheetState::CallRatesSheetState(QObject* parent)
     : ScreenState(parent)
 {
-    follow({ControllerArea::Billing});
+    follow({BillingPart::Rates});
 }
 
 CallRatesSheetState::~CallRatesSheetState() = default;
@@ -19,9 +19,9 @@ void CallRatesSheetState::controllerReplaced()
     BillingArea* rates = billing();
     if (!rates)
         return;
-    m_listener = connect(rates, &BillingArea::changed, this, &CallRatesSheetState::_fill);
+    m_listener = connect(rates, &BillingArea::ratesChanged, this, &CallRatesSheetState::_fill);
     _fill();
-    // The sheet opens on what is held; the fetch's answer comes in through the area's `changed`.
+    // The sheet opens on what is held; the fetch's answer comes in through `ratesChanged`.
     rates->fetchGlobalRates();
 }
 

@@ -18,8 +18,9 @@ DialerTabState::DialerTabState(QObject* parent)
     // The line pill and its error (sip, startup's notice), the rate hint (billing), the
     // unread messages (realtime), the power dialer (dialling) and the presence the
     // extension switcher shows (liveops, with the call's fields below).
-    follow({ControllerArea::Sip, ControllerArea::Startup, ControllerArea::Billing, ControllerArea::Realtime,
-            ControllerArea::Dialling, ControllerArea::LiveOps});
+    follow({ControllerArea::Sip, ControllerArea::Startup, ControllerArea::Realtime, ControllerArea::Dialling,
+            ControllerArea::LiveOps});
+    follow({BillingPart::Rates});
     connect(this, &ScreenState::changed, this, [this] { ++m_revision; });
 }
 
@@ -35,7 +36,7 @@ void DialerTabState::controllerReplaced()
         return;
     // Recent is the live-operations area's call list, which holds this device's records too.
     m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DialerTabState::_fillRecent);
-    m_listeners << connect(c->billing(), &BillingArea::changed, this, &DialerTabState::_readContacts);
+    m_listeners << connect(c->billing(), &BillingArea::contactsChanged, this, &DialerTabState::_readContacts);
     CallState* call = c->call();
     m_listeners << connect(call, &CallState::missedCallBadgeChanged, this, &ScreenState::changed);
     // The switcher's presence of the own extension follows the call.
@@ -205,8 +206,7 @@ void DialerTabState::_readContacts()
     QuorvexController* c = controller();
     if (!c)
         return;
-    // Billing notifies for the balance and rates too: the forms are made again only when
-    // the contacts are another list.
+    // A reload that brings the same contacts makes nothing again.
     const QList<CrmContactItem>& contacts = c->billing()->crmContacts();
     if (!m_contactSearch.isOf(contacts))
         m_contactSearch = contactSearch(contacts);

@@ -18,10 +18,8 @@ void BillingTabState::controllerReplaced()
     for (const auto& c : std::as_const(m_listeners))
         disconnect(c);
     m_listeners.clear();
-    // Not `follow`: the billing area also notifies for voicemail, rates and contacts, which
-    // this page does not show.
     if (QuorvexController* c = controller()) {
-        m_listeners << connect(c->billing(), &BillingArea::changed, this, &BillingTabState::_read);
+        m_listeners << connect(c->billing(), &BillingArea::tenantsChanged, this, &BillingTabState::_read);
         m_listeners << connect(c, &QuorvexController::sessionChanged, this, &BillingTabState::_readRole);
     }
     _read();

@@ -3,7 +3,7 @@
 // The billing page's state (UI thread): the billing-mode filter, the summary's texts over
 // every tenant and the filtered tenants as a list model that changes only in the rows that
 // changed, the super administrator's flag, and the page's fetch and pull-to-refresh. It
-// wakes on the billing area's notifications only when the tenants changed.
+// follows the billing area's tenants (`tenantsChanged`) and announces only a change of them.
 
 #include "models/ops_models.h"
 #include "models/record_list_model.h"

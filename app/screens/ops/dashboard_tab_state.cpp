@@ -16,7 +16,8 @@ DashboardTabState::DashboardTabState(QObject* parent)
 {
     // The greeting's name, the unread counts, the notices' features and the voicemail
     // count; the calls and their badge are connected below.
-    follow({ControllerArea::Session, ControllerArea::Realtime, ControllerArea::Directory, ControllerArea::Billing});
+    follow({ControllerArea::Session, ControllerArea::Realtime, ControllerArea::Directory});
+    follow({BillingPart::Voicemail});
 }
 
 DashboardTabState::~DashboardTabState() = default;

@@ -33,8 +33,7 @@ void VoicemailTabState::controllerReplaced()
     m_listeners.clear();
     QuorvexController* c = controller();
     if (c) {
-        // Not `follow`: the billing area also notifies for tenants, rates and contacts.
-        m_listeners << connect(c->billing(), &BillingArea::changed, this, &VoicemailTabState::_read);
+        m_listeners << connect(c->billing(), &BillingArea::voicemailChanged, this, &VoicemailTabState::_read);
         m_listeners << connect(c, &QuorvexController::sipChanged, this, [this] {
             ++m_revision; // "for <extension>" reads the own extension
             Q_EMIT changed();

@@ -22,7 +22,7 @@ void PbxFormState::controllerReplaced()
         return;
     // The lists the destinations, numbers and companies come from, and the user's role.
     m_listeners.append(connect(c->admin(), &AdminArea::changed, this, &PbxFormState::_listsChanged));
-    m_listeners.append(connect(c->billing(), &BillingArea::changed, this, &PbxFormState::_listsChanged));
+    m_listeners.append(connect(c->billing(), &BillingArea::tenantsChanged, this, &PbxFormState::_listsChanged));
     m_listeners.append(connect(c, &QuorvexController::sessionChanged, this, &PbxFormState::_listsChanged));
     m_tenants.setRecords(c->billing()->tenants());
 }

@@ -16,7 +16,8 @@ SettingsTabState::SettingsTabState(QObject* parent)
     // Who is signed in, the phone, do not disturb and forwarding, the unread counts, the
     // package, the app lock and two-step sign-in.
     follow({ControllerArea::Session, ControllerArea::Sip, ControllerArea::Directory, ControllerArea::Realtime,
-            ControllerArea::Billing, ControllerArea::Lock, ControllerArea::Security});
+            ControllerArea::Lock, ControllerArea::Security});
+    follow({BillingPart::Plan});
 }
 
 namespace {

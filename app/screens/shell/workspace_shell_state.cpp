@@ -24,7 +24,8 @@ WorkspaceShellState::WorkspaceShellState(QObject* parent)
     // messages and voicemail, and the network warning (which also follows the call's
     // quality samples: the network area notifies when the warning changes).
     follow({ControllerArea::Session, ControllerArea::Startup, ControllerArea::Sip, ControllerArea::Directory,
-            ControllerArea::Realtime, ControllerArea::Billing, ControllerArea::Network});
+            ControllerArea::Realtime, ControllerArea::Network});
+    follow({BillingPart::Voicemail});
 }
 
 WorkspaceShellState::~WorkspaceShellState()
