@@ -7,7 +7,7 @@ import Quorvex
 // build lints this file against the controller's type (a missing or misnamed member fails
 // it), and tst_controller_completeness reads every line from the real controller. The
 // administration, live-operations, billing and AI areas are read through their objects
-// (`controller.admin` ...). An area that lands adds its lines here.
+// (`controller.admin` ...). A new area adds its lines here.
 QtObject {
     id: surface
     required property QuorvexController controller

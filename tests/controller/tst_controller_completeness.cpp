@@ -3,7 +3,7 @@
 // build lints it against the controller's type; here each line is read from the real
 // controller). Asynchronous operations, which screens call from their C++ state objects:
 // the table below calls each one by its name against a service that answers nothing
-// useful, and each must come back. An area that lands adds its lines to both.
+// useful, and each must come back. A new area adds its lines to both.
 
 #include "controller/admin_area.h"
 #include "controller/ai_area.h"

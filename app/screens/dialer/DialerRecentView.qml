@@ -2,8 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
-// Recent: All or Missed, the first 25 calls, the recording library (once it is built) and
-// a refresh.
+// Recent: All or Missed, the first 25 calls, the recording library and a refresh.
 Column {
     id: recent
     objectName: "recentView"

@@ -4,7 +4,7 @@ import QtQuick.Shapes
 import Quorvex
 
 // The welcome card on its blue diagonal gradient: the greeting, what is waiting, and the
-// four shortcuts (Call, Forward, and Chat and Messages once their sheets are built).
+// four shortcuts (Call, Forward, Chat and Messages).
 Item {
     id: card
     required property DashboardTabState dashboard

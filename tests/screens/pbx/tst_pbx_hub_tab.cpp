@@ -239,8 +239,7 @@ private Q_SLOTS:
         QCOMPARE(row->mapToScene({0, 0}), at);
     }
 
-    // "Add" opens the selected section's sheet once that sheet is built, and is not shown
-    // before; the empty card's button does the same.
+    // "Add" opens the selected section's sheet; the empty card's button does the same.
     void addOpensTheSectionsSheet_data()
     {
         QTest::addColumn<int>("tab");
