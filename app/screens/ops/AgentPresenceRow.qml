@@ -5,7 +5,7 @@ import Quorvex
 // One agent of the presence board: the extension in a circle of the presence colour, the
 // name, the team and the day's calls (and whom the agent talks to), the presence pill. A
 // tap opens the presence sheet.
-Item {
+PooledDelegate {
     id: row
     required property agentPresence record
     signal openRequested()
@@ -13,12 +13,6 @@ Item {
     readonly property var palette: QuorvexTheme.palette
     readonly property color tone: LiveOpsRules.presenceColor(record.status)
     implicitHeight: LiveOpsRules.agentRowHeight()
-    // A row the list keeps for reuse is hidden from view but not from Tab: it takes no
-    // keys or presses until the list shows it again.
-    property bool pooled: false
-    enabled: !pooled
-    ListView.onPooled: pooled = true
-    ListView.onReused: pooled = false
 
     Rectangle {
         id: face

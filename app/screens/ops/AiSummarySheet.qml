@@ -25,45 +25,16 @@ BottomSheet {
         spacing: 12
         bottomPadding: 20
 
-        Item {
-            width: parent.width
-            height: Math.max(headTitle.implicitHeight, sentimentPill.implicitHeight, closeButton.implicitHeight)
-            QuorvexIcon { id: headIcon; name: "sparkle"; size: 20; color: StatusTone.info; anchors.verticalCenter: parent.verticalCenter }
-            Text {
-                id: headTitle
-                anchors.left: headIcon.right
-                anchors.leftMargin: 8
-                anchors.right: sentimentPill.left
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                text: "AI Call Summary"
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: QuorvexTheme.palette.text
-                font.pixelSize: 17
-                font.weight: Font.ExtraBold
-            }
+        SheetHeader {
+            compact: true
+            icon: "sparkle"
+            title: "AI Call Summary"
+            closeName: "aiSummaryClose"
+            trailingGap: 4
             StatusPill {
-                id: sentimentPill
                 objectName: "aiSentiment"
-                anchors.right: closeButton.left
-                anchors.rightMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
                 label: summaryState.sentiment
                 tone: StatusTone.good
-            }
-            TextButton {
-                id: closeButton
-                objectName: "aiSummaryClose"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                leftPadding: 8
-                rightPadding: 8
-                iconName: "close"
-                foreground: QuorvexTheme.palette.textSecondary
-                Accessible.name: "Close"
-                onClicked: sheet.close()
-                ThemedToolTip { visible: closeButton.hovered; text: "Close" }
             }
         }
         Item {

@@ -29,48 +29,11 @@ BottomSheet {
         spacing: 12
         bottomPadding: 20
 
-        Item {
-            width: parent.width
-            height: Math.max(titles.implicitHeight, closeButton.implicitHeight)
-            Column {
-                id: titles
-                anchors.left: parent.left
-                anchors.right: closeButton.left
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
-                Text {
-                    width: parent.width
-                    text: "Call recording"
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: QuorvexTheme.palette.text
-                    font.pixelSize: 17
-                    font.weight: Font.ExtraBold
-                }
-                Text {
-                    objectName: "previewNumbers"
-                    width: parent.width
-                    text: sheet.record.callerId + " → " + sheet.record.calleeId
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: QuorvexTheme.palette.textSecondary
-                    font.pixelSize: 13
-                }
-            }
-            TextButton {
-                id: closeButton
-                objectName: "previewClose"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                leftPadding: 8
-                rightPadding: 8
-                iconName: "close"
-                foreground: QuorvexTheme.palette.textSecondary
-                Accessible.name: "Close"
-                onClicked: sheet.close()
-                ThemedToolTip { visible: closeButton.hovered; text: "Close" }
-            }
+        SheetHeader {
+            compact: true
+            title: "Call recording"
+            subtitle: sheet.record.callerId + " → " + sheet.record.calleeId
+            closeName: "previewClose"
         }
 
         Rectangle {

@@ -189,15 +189,9 @@ Item {
         // The header keeps showing at the top as it grows to its laid-out height.
         onTopMarginChanged: if (contentY <= originY) contentY = originY - topMargin
 
-        delegate: Item {
+        delegate: PooledDelegate {
             id: slot
             required property tenantBilling record
-            // A row the list keeps for reuse is hidden from view but not from Tab: it takes
-            // no keys or presses until the list shows it again.
-            property bool pooled: false
-            enabled: !pooled
-            ListView.onPooled: pooled = true
-            ListView.onReused: pooled = false
             width: list.width
             height: tenantCard.implicitHeight
             TenantBillingCard {

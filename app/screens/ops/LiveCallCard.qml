@@ -6,7 +6,7 @@ import Quorvex
 // the primary action (Intercept a queued caller, Coach / Join an agent's call) and, for
 // administrators, Listen, Whisper and Barge. The duration is the snapshot's: the card does
 // not count between polls.
-Item {
+PooledDelegate {
     id: card
     required property liveCallItem record
     property bool inbound: true
@@ -17,12 +17,6 @@ Item {
     readonly property var palette: QuorvexTheme.palette
     readonly property color tone: inbound ? StatusTone.info : StatusTone.outbound
     implicitHeight: LiveOpsRules.callRowHeight(supervisor)
-    // A row the list keeps for reuse is hidden from view but not from Tab: it takes no
-    // keys or presses until the list shows it again.
-    property bool pooled: false
-    enabled: !pooled
-    ListView.onPooled: pooled = true
-    ListView.onReused: pooled = false
 
     Rectangle {
         id: face

@@ -41,42 +41,21 @@ BottomSheet {
             width: parent.width - 40
             spacing: 12
 
-            Item {
-                width: parent.width
-                height: 40
-                QuorvexIcon { id: titleIcon; name: "sparkle"; size: 20; color: StatusTone.accent; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    anchors.left: titleIcon.right
-                    anchors.leftMargin: 8
-                    anchors.right: refresh.left
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Recordings & AI QA Scorecards"
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: QuorvexTheme.palette.text
-                    font.pixelSize: 17
-                    font.weight: Font.ExtraBold
-                }
+            SheetHeader {
+                compact: true
+                icon: "sparkle"
+                iconColor: StatusTone.accent
+                title: "Recordings & AI QA Scorecards"
+                roundClose: true
+                minimumHeight: 40
+                closeName: "libraryClose"
                 IconAction {
-                    id: refresh
                     objectName: "libraryRefresh"
-                    anchors.right: closeButton.left
-                    anchors.verticalCenter: parent.verticalCenter
                     iconName: "refresh"
                     tip: "Refresh recordings"
                     enabled: !libraryState.loading
                     opacity: enabled ? 1 : 0.45
                     onClicked: libraryState.loadAll()
-                }
-                IconAction {
-                    id: closeButton
-                    objectName: "libraryClose"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconName: "close"
-                    tip: "Close"
-                    onClicked: sheet.close()
                 }
             }
 

@@ -48,45 +48,13 @@ BottomSheet {
             spacing: 12
             bottomPadding: 20
 
-            Item {
-                width: parent.width
-                height: Math.max(head.implicitHeight, closeButton.implicitHeight)
-                Column {
-                    id: head
-                    anchors.left: parent.left
-                    anchors.right: closeButton.left
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 2
-                    Text {
-                        objectName: "detailNumbers"
-                        width: parent.width
-                        text: sheet.item.callerId + " → " + sheet.item.calleeId
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: QuorvexTheme.palette.text
-                        font.pixelSize: 17
-                        font.weight: Font.ExtraBold
-                    }
-                    Text {
-                        width: parent.width
-                        text: "Call UUID: " + sheet.item.callUuid
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: QuorvexTheme.palette.textMuted
-                        font.pixelSize: 11
-                        font.family: "monospace"
-                    }
-                }
-                IconAction {
-                    id: closeButton
-                    objectName: "detailClose"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconName: "close"
-                    tip: "Close"
-                    onClicked: sheet.close()
-                }
+            SheetHeader {
+                compact: true
+                title: sheet.item.callerId + " → " + sheet.item.calleeId
+                subtitle: "Call UUID: " + sheet.item.callUuid
+                subtitleIsCode: true
+                roundClose: true
+                closeName: "detailClose"
             }
 
             // --- player ------------------------------------------------------------

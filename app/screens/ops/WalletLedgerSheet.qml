@@ -62,22 +62,20 @@ BottomSheet {
             model: ledgerState.entries
             boundsBehavior: Flickable.StopAtBounds
             B.ScrollBar.vertical: B.ScrollBar {}
-            delegate: Rectangle {
+            delegate: PooledDelegate {
                 id: entry
                 required property walletTransaction record
                 readonly property bool credit: entry.record.amount >= 0
-                // Kept for reuse, it takes no keys or presses until shown again.
-                property bool pooled: false
-                enabled: !pooled
-                ListView.onPooled: pooled = true
-                ListView.onReused: pooled = false
                 objectName: "ledgerRow"
                 width: rows.width
                 height: 64
-                radius: 14
-                color: sheet.palette.subtleFill
-                border.width: 1
-                border.color: sheet.palette.border
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 14
+                    color: sheet.palette.subtleFill
+                    border.width: 1
+                    border.color: sheet.palette.border
+                }
                 Rectangle {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter

@@ -7,27 +7,18 @@ import Quorvex
 FormSheet {
     id: sheet
     objectName: "blacklistFormSheet"
-    required property QuorvexController controller
     readonly property BlacklistFormSheetState form: BlacklistFormSheetState {
         controller: sheet.controller
-        onFinished: function (message) { sheet.finished(message); }
     }
+    formState: sheet.form
 
-    title: sheet.form.title
-    submitLabel: sheet.form.submitLabel
     busyLabel: "Blocking..."
     submitTone: StatusTone.critical
     submitIcon: "do_not_disturb"
-    saving: sheet.form.saving
-    error: sheet.form.problem
-    onSubmit: sheet.form.save()
 
     TenantPickerChips {
         objectName: "blacklistTenantChips"
-        visible: sheet.form.showsTenantChips && sheet.form.tenants.count > 0
-        companies: sheet.form.tenants
-        selected: sheet.form.tenant
-        onPicked: function (tenantId) { sheet.form.tenant = tenantId; }
+        form: sheet.form
     }
 
     FormGroup {

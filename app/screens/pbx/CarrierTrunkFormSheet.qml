@@ -8,19 +8,13 @@ import Quorvex
 FormSheet {
     id: sheet
     objectName: "carrierTrunkFormSheet"
-    required property QuorvexController controller
     readonly property CarrierTrunkFormSheetState form: CarrierTrunkFormSheetState {
         controller: sheet.controller
-        onFinished: function (message) { sheet.finished(message); }
     }
+    formState: sheet.form
 
-    title: sheet.form.title
-    submitLabel: sheet.form.submitLabel
     busyLabel: "Syncing..."
     submitIcon: "sync"
-    saving: sheet.form.saving
-    error: sheet.form.problem
-    onSubmit: sheet.form.save()
 
     FormGroup {
         title: "Gateway"

@@ -8,30 +8,20 @@ import Quorvex
 FormSheet {
     id: sheet
     objectName: "conferenceFormSheet"
-    required property QuorvexController controller
-    // The `pbxConference` edited; undefined creates one.
-    property var existing: undefined
     readonly property ConferenceFormSheetState form: ConferenceFormSheetState {
         controller: sheet.controller
         existing: sheet.existing
-        onFinished: function (message) { sheet.finished(message); }
     }
+    formState: sheet.form
 
-    title: sheet.form.title
     submitLabel: sheet.form.buttonLabel
     busyLabel: "Saving..."
     submitTone: StatusTone.accent
     submitIcon: "hub"
-    saving: sheet.form.saving
-    error: sheet.form.problem
-    onSubmit: sheet.form.save()
 
     TenantPickerChips {
         objectName: "conferenceTenantChips"
-        visible: sheet.form.showsTenantChips && sheet.form.tenants.count > 0
-        companies: sheet.form.tenants
-        selected: sheet.form.tenant
-        onPicked: function (tenantId) { sheet.form.tenant = tenantId; }
+        form: sheet.form
     }
 
     FormGroup {

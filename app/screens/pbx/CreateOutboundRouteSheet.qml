@@ -8,26 +8,17 @@ import Quorvex
 FormSheet {
     id: sheet
     objectName: "createOutboundRouteSheet"
-    required property QuorvexController controller
     readonly property CreateOutboundRouteSheetState form: CreateOutboundRouteSheetState {
         controller: sheet.controller
-        onFinished: function (message) { sheet.finished(message); }
     }
+    formState: sheet.form
 
-    title: sheet.form.title
-    submitLabel: sheet.form.submitLabel
     busyLabel: "Saving..."
     submitIcon: "call_made"
-    saving: sheet.form.saving
-    error: sheet.form.problem
-    onSubmit: sheet.form.save()
 
     TenantPickerChips {
         objectName: "routeTenantChips"
-        visible: sheet.form.showsTenantChips && sheet.form.tenants.count > 0
-        companies: sheet.form.tenants
-        selected: sheet.form.tenant
-        onPicked: function (tenantId) { sheet.form.tenant = tenantId; }
+        form: sheet.form
     }
 
     FormGroup {

@@ -8,19 +8,13 @@ import Quorvex
 FormSheet {
     id: sheet
     objectName: "createTenantSheet"
-    required property QuorvexController controller
     readonly property CreateTenantSheetState form: CreateTenantSheetState {
         controller: sheet.controller
-        onFinished: function (message) { sheet.finished(message); }
     }
+    formState: sheet.form
 
-    title: sheet.form.title
-    submitLabel: sheet.form.submitLabel
     busyLabel: "Creating..."
     submitIcon: "business"
-    saving: sheet.form.saving
-    error: sheet.form.problem
-    onSubmit: sheet.form.save()
 
     FormGroup {
         title: "Company"

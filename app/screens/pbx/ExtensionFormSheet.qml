@@ -8,31 +8,17 @@ import Quorvex
 FormSheet {
     id: sheet
     objectName: "extensionFormSheet"
-    required property QuorvexController controller
-    // The `pbxExtension` edited; undefined creates one.
-    property var existing: undefined
     // The form's state; it outlives the fields, which read it until they go.
     readonly property ExtensionFormSheetState form: ExtensionFormSheetState {
         controller: sheet.controller
         existing: sheet.existing
-        onFinished: function (message) { sheet.finished(message); }
         onPasswordCopied: passwordCopy.showCopied()
     }
-
-    title: sheet.form.title
-    subtitle: sheet.form.subtitle
-    submitLabel: sheet.form.submitLabel
-    saving: sheet.form.saving
-    error: sheet.form.problem
-    onSubmit: sheet.form.save()
-
+    formState: sheet.form
 
     TenantPickerChips {
         objectName: "extensionTenantChips"
-        visible: sheet.form.showsTenantChips && sheet.form.tenants.count > 0
-        companies: sheet.form.tenants
-        selected: sheet.form.tenant
-        onPicked: function (tenantId) { sheet.form.tenant = tenantId; }
+        form: sheet.form
     }
 
     FormGroup {

@@ -3,12 +3,18 @@ import QtQuick
 import Quorvex
 
 // The modal bottom sheet of an administration form: a `BottomSheet` that may grow to the
-// window's full height, holding a `FormSheetBody`. The sheets of the forms are made of it
-// (`ExtensionFormSheet`, `IvrFormSheet` ...) and opened through `Sheets.open`. The one
-// finish step: once a sheet reports `finished`, it closes and shows the write's answer on
-// the page it was opened over (`noticeHost`); a refused write keeps it open with its text.
+// window's full height, holding a `FormSheetBody` whose header, footer and submit button
+// follow the form's state. The sheets of the forms are made of it (`ExtensionFormSheet`,
+// `IvrFormSheet` ...) and opened through `Sheets.open`. The one finish step: once the
+// state reports `finished`, the sheet closes and shows the write's answer on the page it
+// was opened over (`noticeHost`); a refused write keeps it open with its text.
 BottomSheet {
     id: sheet
+    required property QuorvexController controller
+    // The form's state (the sheet's own `form`, of its type).
+    required property PbxFormState formState
+    // The record edited, for a form that edits (its state takes it); undefined creates one.
+    property var existing: undefined
     property alias title: body.title
     property alias subtitle: body.subtitle
     property alias submitLabel: body.submitLabel
@@ -35,6 +41,8 @@ BottomSheet {
         if (sheet.visible)
             sheet.close();
     }
+    onSubmit: sheet.formState.save()
+    Component.onCompleted: sheet.formState.finished.connect(sheet.finished)
 
     maxWidth: 680
     height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
@@ -43,7 +51,11 @@ BottomSheet {
     content: FormSheetBody {
         id: body
         objectName: "formSheetBody"
-        title: ""
+        title: sheet.formState.title
+        subtitle: sheet.formState.subtitle
+        submitLabel: sheet.formState.submitLabel
+        saving: sheet.formState.saving
+        error: sheet.formState.problem
         // The window's height less the handle and the sheet's margin.
         room: (sheet.parent ? sheet.parent.height : 800) - 48
         onSubmit: sheet.submit()

@@ -8,30 +8,16 @@ import Quorvex
 FormSheet {
     id: sheet
     objectName: "ringGroupFormSheet"
-    required property QuorvexController controller
-    // The `pbxRingGroup` edited; undefined creates one.
-    property var existing: undefined
     // The form's state; it outlives the fields, which read it until they go.
     readonly property RingGroupFormSheetState form: RingGroupFormSheetState {
         controller: sheet.controller
         existing: sheet.existing
-        onFinished: function (message) { sheet.finished(message); }
     }
-
-    title: sheet.form.title
-    subtitle: sheet.form.subtitle
-    submitLabel: sheet.form.submitLabel
-    saving: sheet.form.saving
-    error: sheet.form.problem
-    onSubmit: sheet.form.save()
-
+    formState: sheet.form
 
     TenantPickerChips {
         objectName: "ringGroupTenantChips"
-        visible: sheet.form.showsTenantChips && sheet.form.tenants.count > 0
-        companies: sheet.form.tenants
-        selected: sheet.form.tenant
-        onPicked: function (tenantId) { sheet.form.tenant = tenantId; }
+        form: sheet.form
     }
 
     FormGroup {

@@ -2,32 +2,30 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quorvex
 
-// The companies a super administrator creates a record for, one chip each (the list model
-// of `TenantBilling` a form's state holds); the chosen one is marked. A tap on any chip,
-// the marked one too, tells its company's id. No companies: nothing shows.
+// The companies a super administrator creates a record for, one chip each (the companies
+// the form's state holds), shown while the form offers them; the form's company is
+// marked. A tap on any chip, the marked one too, gives the form that company.
 Flow {
     id: chips
-    required property RecordListModel companies
-    required property string selected
-    signal picked(string tenantId)
+    required property PbxFormState form
 
     width: parent ? parent.width : implicitWidth
     spacing: 8
-    bottomPadding: chips.companies.count > 0 ? 12 : 0
-    visible: chips.companies.count > 0
+    bottomPadding: chips.form.tenants.count > 0 ? 12 : 0
+    visible: chips.form.showsTenantChips && chips.form.tenants.count > 0
 
     Repeater {
-        model: chips.companies
+        model: chips.form.tenants
         delegate: ChoiceChip {
             id: chip
             required property tenantBilling record
             required property string companyName
             objectName: "tenantChip_" + chip.record.id
             text: chip.companyName
-            checked: chip.record.id === chips.selected
+            checked: chip.record.id === chips.form.tenant
             // The state decides; the chip shows what it holds.
             checkable: false
-            onClicked: chips.picked(chip.record.id)
+            onClicked: chips.form.tenant = chip.record.id
         }
     }
 }

@@ -8,26 +8,17 @@ import Quorvex
 FormSheet {
     id: sheet
     objectName: "timeConditionFormSheet"
-    required property QuorvexController controller
     readonly property TimeConditionFormSheetState form: TimeConditionFormSheetState {
         controller: sheet.controller
-        onFinished: function (message) { sheet.finished(message); }
     }
+    formState: sheet.form
 
-    title: sheet.form.title
-    submitLabel: sheet.form.submitLabel
     busyLabel: "Saving..."
     submitIcon: "timer"
-    saving: sheet.form.saving
-    error: sheet.form.problem
-    onSubmit: sheet.form.save()
 
     TenantPickerChips {
         objectName: "hoursTenantChips"
-        visible: sheet.form.showsTenantChips && sheet.form.tenants.count > 0
-        companies: sheet.form.tenants
-        selected: sheet.form.tenant
-        onPicked: function (tenantId) { sheet.form.tenant = tenantId; }
+        form: sheet.form
     }
 
     FormGroup {

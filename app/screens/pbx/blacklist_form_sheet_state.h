@@ -32,13 +32,11 @@ public:
     QVariantList directionItems() const;
 
     QString title() const override { return QStringLiteral("+ Add Blacklist Rule"); }
-    QString subtitle() const override { return {}; }
 
     // The directions offered, in order (value, label).
     static const PbxFormFields::ItemMap& directions();
 
 protected:
-    bool isEditing() const override { return false; }
     void fill() override {}
     QString problemText() const override { return {}; }
     Write saveWrite() const override;

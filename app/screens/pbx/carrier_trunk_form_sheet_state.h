@@ -58,7 +58,6 @@ public:
     bool checking() const { return m_check.busy(); }
 
     QString title() const override { return QStringLiteral("+ Add SIP Carrier Trunk"); }
-    QString subtitle() const override { return {}; }
 
     // Shows the password after the local check; hides it at once.
     Q_INVOKABLE void togglePasswordShown();
@@ -66,7 +65,6 @@ public:
     static const PbxFormFields::ItemMap& transports();
 
 protected:
-    bool isEditing() const override { return false; }
     void fill() override;
     QString problemText() const override { return {}; }
     Write saveWrite() const override;

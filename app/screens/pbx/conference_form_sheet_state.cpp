@@ -11,20 +11,6 @@ ConferenceFormSheetState::ConferenceFormSheetState(QObject* parent)
 {
 }
 
-QVariant ConferenceFormSheetState::existingValue() const
-{
-    return m_existing ? QVariant::fromValue(*m_existing) : QVariant();
-}
-
-void ConferenceFormSheetState::setExisting(const QVariant& value)
-{
-    // Given at opening; the sheet does not switch rooms later.
-    if (started() || !value.isValid() || !value.canConvert<PbxConference>())
-        return;
-    m_existing = value.value<PbxConference>();
-    Q_EMIT changed();
-}
-
 const PbxFormFields::ItemMap& ConferenceFormSheetState::statuses()
 {
     static const PbxFormFields::ItemMap items{

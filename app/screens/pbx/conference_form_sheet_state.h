@@ -13,15 +13,11 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <optional>
-
 namespace quorvex {
 
 class ConferenceFormSheetState : public quorvex::PbxFormState {
     Q_OBJECT
     QML_ELEMENT
-    // The `PbxConference` edited; none (undefined) creates one. Given once, at opening.
-    Q_PROPERTY(QVariant existing READ existingValue WRITE setExisting NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString roomNumber READ roomNumber WRITE setRoomNumber NOTIFY changed)
     Q_PROPERTY(QString memberPin READ memberPin WRITE setMemberPin NOTIFY changed)
@@ -37,8 +33,6 @@ class ConferenceFormSheetState : public quorvex::PbxFormState {
 public:
     explicit ConferenceFormSheetState(QObject* parent = nullptr);
 
-    QVariant existingValue() const;
-    void setExisting(const QVariant& value);
     QString name() const { return m_name; }
     void setName(const QString& text) { setField(m_name, text); }
     QString roomNumber() const { return m_roomNumber; }
@@ -62,12 +56,10 @@ public:
     QString buttonLabel() const;
 
     QString title() const override;
-    QString subtitle() const override { return {}; }
 
     static const PbxFormFields::ItemMap& statuses();
 
 protected:
-    bool isEditing() const override { return m_existing.has_value(); }
     void fill() override;
     QString problemText() const override;
     Write saveWrite() const override;
@@ -75,7 +67,7 @@ protected:
     QString addLabel() const override { return QStringLiteral("Create Conference Bridge"); }
 
 private:
-    std::optional<PbxConference> m_existing;
+    PbxEdited<PbxConference> m_existing{this};
     QString m_name = QStringLiteral("Executive Conference Bridge");
     QString m_roomNumber = QStringLiteral("3010");
     QString m_memberPin;

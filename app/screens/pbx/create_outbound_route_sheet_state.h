@@ -45,13 +45,11 @@ public:
     void setPinRequired(bool on) { setField(m_pinRequired, on); }
 
     QString title() const override { return QStringLiteral("+ Add Outbound Dial Route"); }
-    QString subtitle() const override { return {}; }
 
     // The field whose number is refused, as its message; empty when none is.
     static QString problemFor(const QString& stripDigits, const QString& priority);
 
 protected:
-    bool isEditing() const override { return false; }
     void fill() override;
     QString problemText() const override { return problemFor(m_stripDigits, m_priority); }
     Write saveWrite() const override;

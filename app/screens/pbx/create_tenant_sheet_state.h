@@ -39,7 +39,6 @@ public:
     void setChannels(const QString& text) { setField(m_channels, text); }
 
     QString title() const override { return QStringLiteral("+ Add Company / Tenant"); }
-    QString subtitle() const override { return {}; }
 
     // The subdomain sent: the typed one trimmed, or else the company name in lower case
     // without every character other than a to z and 0 to 9.
@@ -48,7 +47,6 @@ public:
     static QString problemFor(const QString& wallet, const QString& maxExtensions, const QString& channels);
 
 protected:
-    bool isEditing() const override { return false; }
     void fill() override {}
     QString problemText() const override;
     Write saveWrite() const override;

@@ -29,19 +29,6 @@ bool DidFormSheetState::isPickedType(const QString& type)
         || type == DestinationType::Ivr || type == DestinationType::TimeCondition;
 }
 
-QVariant DidFormSheetState::existingValue() const
-{
-    return m_existing ? QVariant::fromValue(*m_existing) : QVariant();
-}
-
-void DidFormSheetState::setExisting(const QVariant& value)
-{
-    if (started() || !value.isValid() || !value.canConvert<PbxDid>())
-        return;
-    m_existing = value.value<PbxDid>();
-    Q_EMIT changed();
-}
-
 void DidFormSheetState::fill()
 {
     if (!m_existing)
@@ -138,7 +125,7 @@ PbxFormState::Write DidFormSheetState::saveWrite() const
 {
     PbxDidDraft draft;
     draft.inboundRatePerMin = ratePerMinute(m_rateText, m_existing ? m_existing->inboundRatePerMin : 0.0,
-                                            m_existing.has_value());
+                                            isEditing());
     if (m_existing) {
         // An unchanged route is not sent, so what the service stored stays as it is.
         if (routeChanged()) {

@@ -20,8 +20,6 @@ namespace quorvex {
 class DidFormSheetState : public quorvex::PbxFormState {
     Q_OBJECT
     QML_ELEMENT
-    // The `PbxDid` edited; none (undefined) creates one. Given once, at opening.
-    Q_PROPERTY(QVariant existing READ existingValue WRITE setExisting NOTIFY changed)
     Q_PROPERTY(QString phoneNumber READ phoneNumber WRITE setPhoneNumber NOTIFY changed)
     Q_PROPERTY(QString countryCode READ countryCode WRITE setCountryCode NOTIFY changed)
     Q_PROPERTY(QString monthlyText READ monthlyText WRITE setMonthlyText NOTIFY changed)
@@ -49,8 +47,6 @@ public:
         QString rateText;
     };
 
-    QVariant existingValue() const;
-    void setExisting(const QVariant& value);
     QString phoneNumber() const { return m_phoneNumber; }
     void setPhoneNumber(const QString& text) { setField(m_phoneNumber, text); }
     QString countryCode() const { return m_countryCode; }
@@ -86,7 +82,6 @@ public:
     static std::optional<double> ratePerMinute(const QString& text, double stored, bool editing);
 
 protected:
-    bool isEditing() const override { return m_existing.has_value(); }
     void fill() override;
     QString problemText() const override;
     Write saveWrite() const override;
@@ -96,7 +91,7 @@ protected:
     QString addLabel() const override { return QStringLiteral("Add number"); }
 
 private:
-    std::optional<PbxDid> m_existing;
+    PbxEdited<PbxDid> m_existing{this};
     QString m_phoneNumber;
     QString m_countryCode = QStringLiteral("+1");
     QString m_monthlyText = QStringLiteral("5.00");

@@ -13,20 +13,6 @@ ExtensionFormSheetState::ExtensionFormSheetState(QObject* parent)
 {
 }
 
-QVariant ExtensionFormSheetState::existingValue() const
-{
-    return m_existing ? QVariant::fromValue(*m_existing) : QVariant();
-}
-
-void ExtensionFormSheetState::setExisting(const QVariant& value)
-{
-    // Given at opening; the sheet does not switch records later.
-    if (started() || !value.canConvert<PbxExtension>() || !value.isValid())
-        return;
-    m_existing = value.value<PbxExtension>();
-    Q_EMIT changed();
-}
-
 const PbxFormFields::ItemMap& ExtensionFormSheetState::recordingPolicies()
 {
     static const PbxFormFields::ItemMap policies{

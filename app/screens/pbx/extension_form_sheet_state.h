@@ -19,8 +19,6 @@ namespace quorvex {
 class ExtensionFormSheetState : public quorvex::PbxFormState {
     Q_OBJECT
     QML_ELEMENT
-    // The `PbxExtension` edited; none (undefined) creates one. Given once, at opening.
-    Q_PROPERTY(QVariant existing READ existingValue WRITE setExisting NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY changed)
     Q_PROPERTY(QString callerId READ callerId WRITE setCallerId NOTIFY changed)
@@ -43,8 +41,6 @@ class ExtensionFormSheetState : public quorvex::PbxFormState {
 public:
     explicit ExtensionFormSheetState(QObject* parent = nullptr);
 
-    QVariant existingValue() const;
-    void setExisting(const QVariant& value);
     QString name() const { return m_name; }
     void setName(const QString& text) { setField(m_name, text); }
     QString number() const { return m_number; }
@@ -96,7 +92,6 @@ Q_SIGNALS:
     void passwordCopied();
 
 protected:
-    bool isEditing() const override { return m_existing.has_value(); }
     void fill() override;
     QString problemText() const override;
     Write saveWrite() const override;
@@ -110,7 +105,7 @@ private:
     void _afterCheck(const QString& reason, std::function<void()> then);
     QString _checkReason(const QString& what) const;
 
-    std::optional<PbxExtension> m_existing;
+    PbxEdited<PbxExtension> m_existing{this};
     QString m_name;
     QString m_number;
     QString m_callerId;

@@ -133,19 +133,6 @@ const PbxFormFields::ItemMap& IvrFormSheetState::menuKeyActions()
     return actions;
 }
 
-QVariant IvrFormSheetState::existingValue() const
-{
-    return m_existing ? QVariant::fromValue(*m_existing) : QVariant();
-}
-
-void IvrFormSheetState::setExisting(const QVariant& value)
-{
-    if (started() || !value.isValid() || !value.canConvert<PbxIvr>())
-        return;
-    m_existing = value.value<PbxIvr>();
-    Q_EMIT changed();
-}
-
 IvrFormSheetState::KeyDraft IvrFormSheetState::_readMenuKey(const AdminArea& admin, const QString& key,
                                                             const QString& stored, const QString& scope)
 {

@@ -14,8 +14,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <optional>
-
 namespace quorvex {
 
 // One key of the menu being edited: the key pressed, what it does and where it goes.
@@ -88,8 +86,6 @@ private:
 class IvrFormSheetState : public quorvex::PbxFormState {
     Q_OBJECT
     QML_ELEMENT
-    // The `PbxIvr` edited; none (undefined) creates one. Given once, at opening.
-    Q_PROPERTY(QVariant existing READ existingValue WRITE setExisting NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString soundFile READ soundFile WRITE setSoundFile NOTIFY changed)
     Q_PROPERTY(QString waitText READ waitText WRITE setWaitText NOTIFY changed)
@@ -111,8 +107,6 @@ public:
         bool operator==(const KeyDraft&) const = default;
     };
 
-    QVariant existingValue() const;
-    void setExisting(const QVariant& value);
     QString name() const { return m_name; }
     void setName(const QString& text) { setField(m_name, text); }
     QString soundFile() const { return m_soundFile; }
@@ -155,7 +149,6 @@ public:
     static TextMap keyMap(const QList<KeyDraft>& keys);
 
 protected:
-    bool isEditing() const override { return m_existing.has_value(); }
     void fill() override;
     QString problemText() const override;
     Write saveWrite() const override;
@@ -167,7 +160,7 @@ protected:
 private:
     QList<KeyDraft> _drafts() const;
 
-    std::optional<PbxIvr> m_existing;
+    PbxEdited<PbxIvr> m_existing{this};
     QString m_name;
     QString m_soundFile = QStringLiteral("ivr/ivr-welcome.wav");
     QString m_waitText = QStringLiteral("5");

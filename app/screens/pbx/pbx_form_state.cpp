@@ -12,6 +12,17 @@ PbxFormState::PbxFormState(QObject* parent)
 {
 }
 
+QVariant PbxFormState::existing() const { return m_edited ? m_edited->value() : QVariant(); }
+
+void PbxFormState::setExisting(const QVariant& value)
+{
+    if (m_started || !m_edited || !value.isValid() || !m_edited->take(value))
+        return;
+    Q_EMIT changed();
+}
+
+bool PbxFormState::isEditing() const { return m_edited && m_edited->held(); }
+
 void PbxFormState::controllerReplaced()
 {
     for (const QMetaObject::Connection& c : std::as_const(m_listeners))

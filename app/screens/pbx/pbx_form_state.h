@@ -20,17 +20,25 @@
 #include <QCoroTask>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <QtQmlIntegration>
 
 #include <functional>
+#include <optional>
 
 namespace quorvex {
 
+class PbxEditedRecord;
+
 class PbxFormState : public quorvex::ScreenState, public QQmlParserStatus {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("The base of the administration forms' states.")
     Q_INTERFACES(QQmlParserStatus)
+    // The record edited, of the form's type (a `pbxRingGroup` ...); none (undefined)
+    // creates one. Given once, at opening; a form that creates only takes none.
+    Q_PROPERTY(QVariant existing READ existing WRITE setExisting NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     // The company of a new record; the chips set it.
     Q_PROPERTY(QString tenant READ tenant WRITE chooseTenant NOTIFY changed)
@@ -50,6 +58,8 @@ class PbxFormState : public quorvex::ScreenState, public QQmlParserStatus {
 public:
     explicit PbxFormState(QObject* parent = nullptr);
 
+    QVariant existing() const;
+    void setExisting(const QVariant& value);
     bool editing() const { return isEditing(); }
     QString tenant() const { return m_tenant; }
     void chooseTenant(const QString& tenantId);
@@ -58,7 +68,7 @@ public:
     bool saving() const { return m_write.busy(); }
     QString problem() const { return m_problem; }
     virtual QString title() const = 0;
-    virtual QString subtitle() const = 0;
+    virtual QString subtitle() const { return {}; }
     QString submitLabel() const;
     int revision() const { return m_revision; }
 
@@ -87,7 +97,7 @@ Q_SIGNALS:
 protected:
     using Write = std::function<QCoro::Task<QString>()>;
 
-    virtual bool isEditing() const = 0;
+    bool isEditing() const;
     // The fields' first values; `tenant()` is already the default company.
     virtual void fill() = 0;
     // The first rule that fails, as the message to show; empty when none does.
@@ -122,9 +132,13 @@ protected:
     void controllerReplaced() override;
 
 private:
+    template <class Record>
+    friend class PbxEdited;
+
     void _send(Write write);
     void _listsChanged();
 
+    PbxEditedRecord* m_edited = nullptr; // a member of the form that edits
     QString m_tenant;
     QString m_problem;
     int m_revision = 0;
@@ -133,6 +147,50 @@ private:
     QList<QMetaObject::Connection> m_listeners;
     // One write at a time: a save or a delete.
     ScreenAction m_write{this};
+};
+
+// The record a form edits, whatever its type, for the base's `existing`.
+class PbxEditedRecord {
+public:
+    virtual ~PbxEditedRecord() = default;
+    virtual QVariant value() const = 0;
+    // Takes `value` when it is a record of the form's type.
+    virtual bool take(const QVariant& value) = 0;
+    virtual bool held() const = 0;
+};
+
+// The record a form that edits holds (`PbxEdited<PbxRingGroup> m_existing{this};`): none
+// until the opener gives one, and read as an optional.
+template <class Record>
+class PbxEdited final : public PbxEditedRecord {
+public:
+    explicit PbxEdited(PbxFormState* form)
+        : m_form(form)
+    {
+        m_form->m_edited = this;
+    }
+    // Goes before the base: the base reads no record after that.
+    ~PbxEdited() override { m_form->m_edited = nullptr; }
+    PbxEdited(const PbxEdited&) = delete;
+    PbxEdited& operator=(const PbxEdited&) = delete;
+
+    QVariant value() const override { return m_record ? QVariant::fromValue(*m_record) : QVariant(); }
+    bool take(const QVariant& value) override
+    {
+        if (!value.canConvert<Record>())
+            return false;
+        m_record = value.value<Record>();
+        return true;
+    }
+    bool held() const override { return m_record.has_value(); }
+
+    explicit operator bool() const { return m_record.has_value(); }
+    const Record& operator*() const { return *m_record; }
+    const Record* operator->() const { return &*m_record; }
+
+private:
+    PbxFormState* m_form;
+    std::optional<Record> m_record;
 };
 
 } // namespace quorvex

@@ -46,19 +46,6 @@ const PbxFormFields::ItemMap& QueueFormSheetState::overflows()
     return items;
 }
 
-QVariant QueueFormSheetState::existingValue() const
-{
-    return m_existing ? QVariant::fromValue(*m_existing) : QVariant();
-}
-
-void QueueFormSheetState::setExisting(const QVariant& value)
-{
-    if (started() || !value.isValid() || !value.canConvert<PbxQueue>())
-        return;
-    m_existing = value.value<PbxQueue>();
-    Q_EMIT changed();
-}
-
 void QueueFormSheetState::fill()
 {
     const AdminArea* area = admin();

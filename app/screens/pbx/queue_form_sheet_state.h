@@ -14,15 +14,11 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <optional>
-
 namespace quorvex {
 
 class QueueFormSheetState : public quorvex::PbxFormState {
     Q_OBJECT
     QML_ELEMENT
-    // The `PbxQueue` edited; none (undefined) creates one. Given once, at opening.
-    Q_PROPERTY(QVariant existing READ existingValue WRITE setExisting NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     // The queue number of a new queue; the edited one's is only shown in the subtitle.
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY changed)
@@ -57,8 +53,6 @@ public:
         QString answerGoal;
     };
 
-    QVariant existingValue() const;
-    void setExisting(const QVariant& value);
     QString name() const { return m_name; }
     void setName(const QString& text) { setField(m_name, text); }
     QString number() const { return m_number; }
@@ -101,7 +95,6 @@ public:
     static QString problemFor(bool creating, const Fields& fields, bool hadPeople);
 
 protected:
-    bool isEditing() const override { return m_existing.has_value(); }
     void fill() override;
     QString problemText() const override;
     Write saveWrite() const override;
@@ -111,7 +104,7 @@ protected:
     QString addLabel() const override { return QStringLiteral("Add queue"); }
 
 private:
-    std::optional<PbxQueue> m_existing;
+    PbxEdited<PbxQueue> m_existing{this};
     QString m_name;
     QString m_number;
     bool m_queueOn = true;

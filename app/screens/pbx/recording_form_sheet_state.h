@@ -41,13 +41,11 @@ public:
     QVariantList sourceItems() const;
 
     QString title() const override { return QStringLiteral("+ Add Audio Recording / TTS Prompt"); }
-    QString subtitle() const override { return {}; }
 
     static const PbxFormFields::ItemMap& categories();
     static const PbxFormFields::ItemMap& sources();
 
 protected:
-    bool isEditing() const override { return false; }
     void fill() override {}
     QString problemText() const override;
     Write saveWrite() const override;

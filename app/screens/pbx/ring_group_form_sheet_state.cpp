@@ -30,19 +30,6 @@ const PbxFormFields::ItemMap& RingGroupFormSheetState::fallbacks()
     return items;
 }
 
-QVariant RingGroupFormSheetState::existingValue() const
-{
-    return m_existing ? QVariant::fromValue(*m_existing) : QVariant();
-}
-
-void RingGroupFormSheetState::setExisting(const QVariant& value)
-{
-    if (started() || !value.isValid() || !value.canConvert<PbxRingGroup>())
-        return;
-    m_existing = value.value<PbxRingGroup>();
-    Q_EMIT changed();
-}
-
 void RingGroupFormSheetState::fill()
 {
     const AdminArea* area = admin();

@@ -13,15 +13,11 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <optional>
-
 namespace quorvex {
 
 class RingGroupFormSheetState : public quorvex::PbxFormState {
     Q_OBJECT
     QML_ELEMENT
-    // The `PbxRingGroup` edited; none (undefined) creates one. Given once, at opening.
-    Q_PROPERTY(QVariant existing READ existingValue WRITE setExisting NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     // The group number of a new group; the edited one's is only shown in the subtitle.
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY changed)
@@ -42,8 +38,6 @@ class RingGroupFormSheetState : public quorvex::PbxFormState {
 public:
     explicit RingGroupFormSheetState(QObject* parent = nullptr);
 
-    QVariant existingValue() const;
-    void setExisting(const QVariant& value);
     QString name() const { return m_name; }
     void setName(const QString& text) { setField(m_name, text); }
     QString number() const { return m_number; }
@@ -76,7 +70,6 @@ public:
                               bool hadPeople, const QString& ringTimeText);
 
 protected:
-    bool isEditing() const override { return m_existing.has_value(); }
     void fill() override;
     QString problemText() const override;
     Write saveWrite() const override;
@@ -86,7 +79,7 @@ protected:
     QString addLabel() const override { return QStringLiteral("Add ring group"); }
 
 private:
-    std::optional<PbxRingGroup> m_existing;
+    PbxEdited<PbxRingGroup> m_existing{this};
     QString m_name;
     QString m_number;
     QStringList m_members;

@@ -49,14 +49,12 @@ public:
     QVariantList closedItems() const;
 
     QString title() const override { return QStringLiteral("+ Add Time Condition"); }
-    QString subtitle() const override { return {}; }
 
     // Where calls may go while open, and while closed, in order (value, label).
     static const PbxFormFields::ItemMap& openTypes();
     static const PbxFormFields::ItemMap& closedTypes();
 
 protected:
-    bool isEditing() const override { return false; }
     void fill() override {}
     QString problemText() const override { return {}; }
     Write saveWrite() const override;
