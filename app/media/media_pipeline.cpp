@@ -42,6 +42,7 @@ MediaPipeline::MediaPipeline(MediaSessionOptions options, QObject* parent)
     m_factory = m_options.factory ? m_options.factory : std::make_shared<DeviceMediaFactory>();
     connect(&m_jitterTimer, &QTimer::timeout, this, &MediaPipeline::adaptJitterBuffers);
     m_echoProbeName = QStringLiteral("quorvex-echo-probe-%1").arg(++g_pipelineCounter);
+    m_toneEvents->pipeline = this;
 }
 
 MediaPipeline::~MediaPipeline() { close(); }
@@ -416,23 +417,6 @@ void MediaPipeline::onBusReadable()
             gst_message_parse_warning(raw, &error, nullptr);
             qCDebug(lcMedia) << "pipeline warning:" << (error ? error->message : "");
             g_clear_error(&error);
-            break;
-        }
-        case GST_MESSAGE_ELEMENT: {
-            const GstStructure* s = gst_message_get_structure(raw);
-            if (s && gst_structure_has_name(s, "dtmf-event")) {
-                int number = -1;
-                gboolean start = TRUE;
-                gst_structure_get_int(s, "number", &number);
-                if (gst_structure_has_field(s, "start"))
-                    gst_structure_get_boolean(s, "start", &start);
-                // rtpdtmfsrc reports its own tones here too; only the depayloader's count.
-                const bool fromDepay = raw->src && GST_IS_ELEMENT(raw->src)
-                    && gst_element_get_factory(GST_ELEMENT(raw->src))
-                    && g_str_equal(GST_OBJECT_NAME(gst_element_get_factory(GST_ELEMENT(raw->src))), "rtpdtmfdepay");
-                if (fromDepay && start && number >= 0)
-                    Q_EMIT toneReceived(number);
-            }
             break;
         }
         default:

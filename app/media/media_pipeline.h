@@ -7,11 +7,14 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QHash>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QSocketNotifier;
@@ -50,12 +53,17 @@ public:
                       const QMap<int, int>& dtmfTypes, bool forOffer);
     // The codec the answer chose, or its packet time: the encoder is swapped while its
     // input is idle (the send gate should still be shut, so no frame of the old codec
-    // leaves), and the microphone captures one packet's worth at a time from then on.
+    // leaves), the transceiver prefers the new codec, and the microphone captures one
+    // packet's worth at a time from then on.
     bool setAudioCodec(const sdp::CodecSpec& codec);
     // Answering a re-offer in another codec: the encoder is swapped as above, and webrtcbin,
     // which answers with what its transceiver prefers and what reached its sink pad, is
-    // shown that codec at once (the swapped chain's own caps follow with its first frame).
-    bool answerWithCodec(const sdp::CodecSpec& codec);
+    // shown that codec (the swapped chain's own caps follow with its first frame). That
+    // waits for the streaming thread, so it is done on GStreamer's own thread, and `done`
+    // runs on the UI thread once it is (not when the pipeline closed first). Before ICE and
+    // DTLS are up the streaming thread waits inside webrtcbin, so it would not be done
+    // until then: the session does not ask then. False when it cannot start.
+    bool answerWithCodec(const sdp::CodecSpec& codec, std::function<void()> done);
     // Camera ! valve ! tee -> VP8 to webrtcbin and RGBA frames for the preview.
     bool addVideoSend(int payloadType);
     // The SSRC of each send chain's packets (0 before the chain exists): chosen here, so
@@ -138,6 +146,17 @@ Q_SIGNALS:
 
 private:
     struct Bridge;
+    struct ShowCodec;
+    // The RFC 4733 events that arrived, one report each: every packet of an event carries
+    // the event's start timestamp, however often it is sent (the first one may come again
+    // with the marker bit, the final one comes three times) and whichever telephone-event
+    // payload type (clock rate) carries it. Streaming threads read; reports go to the UI.
+    struct ToneEvents {
+        QPointer<MediaPipeline> pipeline;
+        std::mutex mutex;
+        QHash<quint32, quint32> started; // by SSRC: the RTP timestamp of the last event reported
+        void read(GstBuffer* buffer);
+    };
     // The elements of the chains that are switched later; the bins own them.
     struct Chains {
         GstElement* audioSend = nullptr; // the microphone's bin
@@ -205,6 +224,7 @@ private:
     bool m_hasHostCandidate = false;
     QHash<QString, guint64> m_lateSeen; // late packets per jitter buffer at the last check
     std::vector<PromisePtr> m_promises; // one reference each
+    std::shared_ptr<ToneEvents> m_toneEvents = std::make_shared<ToneEvents>();
     bool m_closed = false;
 };
 

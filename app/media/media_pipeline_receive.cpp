@@ -4,6 +4,8 @@
 #include "media/media_pipeline_parts.h"
 #include "media/media_runtime.h"
 
+#include <gst/rtp/gstrtpbuffer.h>
+
 // The receive chains: a decoder for each remote audio stream before one playback bin,
 // the remote video, received tones, and the audio output's swap.
 
@@ -109,12 +111,52 @@ void MediaPipeline::linkDiscard(GstPad* pad)
 
 void MediaPipeline::linkTones(GstPad* pad)
 {
-    // Tones are reported on the bus; their audio is not played.
-    GstElement* bin = parseBin("rtpdtmfdepay ! fakesink sync=false async=false");
-    gst_bin_add(GST_BIN(m_pipeline.get()), bin);
-    PadRef sinkPad = PadRef::adopt(gst_element_get_static_pad(bin, "sink"));
+    // Tones are read from their packets as they arrive; their audio is not played.
+    GstElement* sink = makeElement("fakesink");
+    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    gst_bin_add(GST_BIN(m_pipeline.get()), sink);
+    PadRef sinkPad = PadRef::adopt(gst_element_get_static_pad(sink, "sink"));
+    gst_pad_add_probe(
+        sinkPad.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            auto& events = **static_cast<std::shared_ptr<ToneEvents>*>(data);
+            if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) {
+                events.read(buffer);
+            } else if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info)) {
+                for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+                    events.read(gst_buffer_list_get(list, i));
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        new std::shared_ptr<ToneEvents>(m_toneEvents), [](gpointer data) { delete static_cast<std::shared_ptr<ToneEvents>*>(data); });
     gst_pad_link(pad, sinkPad.get());
-    gst_element_sync_state_with_parent(bin);
+    gst_element_sync_state_with_parent(sink);
+}
+
+void MediaPipeline::ToneEvents::read(GstBuffer* buffer)
+{
+    GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+    if (!gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp))
+        return;
+    const guint length = gst_rtp_buffer_get_payload_len(&rtp);
+    const auto* payload = static_cast<const guint8*>(gst_rtp_buffer_get_payload(&rtp));
+    const quint32 ssrc = gst_rtp_buffer_get_ssrc(&rtp);
+    const quint32 timestamp = gst_rtp_buffer_get_timestamp(&rtp);
+    gst_rtp_buffer_unmap(&rtp);
+    if (length < 4 || !payload || payload[0] > 15)
+        return;
+    const int event = payload[0];
+    {
+        std::lock_guard lock(mutex);
+        const auto last = started.constFind(ssrc);
+        if (last != started.constEnd() && *last == timestamp)
+            return; // the same event again: a later, repeated or final packet of it
+        started.insert(ssrc, timestamp);
+    }
+    toUiThread([pipeline = pipeline, event] {
+        if (pipeline && !pipeline->m_closed)
+            Q_EMIT pipeline->toneReceived(event);
+    });
 }
 
 bool MediaPipeline::buildPlayback()

@@ -30,7 +30,6 @@ constexpr Requirement kRequired[] = {
     {"srtpenc", "gstreamer1.0-plugins-bad"},
     {"webrtcdsp", "gstreamer1.0-plugins-bad"},
     {"rtpdtmfsrc", "gstreamer1.0-plugins-good"},
-    {"rtpdtmfdepay", "gstreamer1.0-plugins-good"},
     {"rtpdtmfmux", "gstreamer1.0-plugins-good"},
     {"capssetter", "gstreamer1.0-plugins-good"},
     {"opusenc", "gstreamer1.0-plugins-base"},

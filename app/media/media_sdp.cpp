@@ -458,5 +458,35 @@ QString withDefaultCandidates(const QString& text, const QString& previous)
     return joinLines(lines);
 }
 
+QString transportAttribute(const QString& text, const QString& name)
+{
+    const QString prefix = QStringLiteral("a=") + name + QLatin1Char(':');
+    QString session;
+    bool inSection = false;
+    for (const QString& line : splitLines(text)) {
+        if (line.startsWith(QLatin1String("m="))) {
+            if (inSection)
+                break;
+            inSection = true;
+        } else if (line.startsWith(prefix)) {
+            if (inSection)
+                return line.mid(prefix.size()).trimmed();
+            if (session.isEmpty())
+                session = line.mid(prefix.size()).trimmed();
+        }
+    }
+    return session;
+}
+
+QString withDtlsSetup(const QString& text, const QString& role)
+{
+    QStringList lines = splitLines(text);
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1String("a=setup:")))
+            line = QStringLiteral("a=setup:") + role;
+    }
+    return joinLines(lines);
+}
+
 } // namespace sdp
 } // namespace quorvex::media

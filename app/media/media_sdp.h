@@ -93,4 +93,11 @@ QString withRejected(const QString& sdp, const QString& kind);
 // the SDP sent before on the same transport.
 QString withDefaultCandidates(const QString& sdp, const QString& previous = {});
 
+// The value of the first "a=<name>:" line of the first m-section, or of the session level
+// when that section has none ("setup", "fingerprint", "ice-ufrag", "ice-pwd"); "" when none.
+QString transportAttribute(const QString& sdp, const QString& name);
+// The same SDP with every a=setup line (session level and each section) saying `role`
+// ("active", "passive").
+QString withDtlsSetup(const QString& sdp, const QString& role);
+
 } // namespace quorvex::media::sdp

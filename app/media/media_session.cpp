@@ -88,6 +88,7 @@ MediaSession::MediaSession(MediaSessionOptions options, QObject* parent)
             setState(State::Connecting);
             break;
         case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
+            m_transportUp = true;
             setState(State::Connected);
             break;
         case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
@@ -287,6 +288,20 @@ QString MediaSession::withOwnStreams(const QString& text) const
     return sdp::withSsrc(out, QStringLiteral("video"), m_pipeline->videoSsrc(), cname);
 }
 
+QString MediaSession::withEstablishedRole(const QString& text, const QString& offer) const
+{
+    // Once the first exchange has settled who is the DTLS server, every later description
+    // says so again: webrtcbin would answer each re-offer with setup:active whatever the
+    // role, and a browser refuses a role switch in a running call (it ends the call).
+    // An offer that asks for a role itself gets what webrtcbin answers.
+    if (m_dtlsRole.isEmpty())
+        return text;
+    const QString asked = sdp::transportAttribute(offer, QStringLiteral("setup"));
+    if (asked == QLatin1String("active") || asked == QLatin1String("passive"))
+        return text;
+    return sdp::withDtlsSetup(text, m_dtlsRole);
+}
+
 QCoro::Task<QString> MediaSession::createOffer(MediaDirection direction)
 {
     if (!m_preparedOffer.isEmpty() && direction == MediaDirection::SendRecv && !m_closed) {
@@ -344,7 +359,8 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
     // A renegotiation offers only the codec in use; telephone-event goes back in, and
     // each section names the SSRC it sends.
     DescriptionPtr local = parseDescription(
-        GST_WEBRTC_SDP_TYPE_OFFER, withOwnStreams(sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes)));
+        GST_WEBRTC_SDP_TYPE_OFFER,
+        withEstablishedRole(withOwnStreams(sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes))));
     if (!local) {
         fail(QStringLiteral("creating the offer failed"));
         co_return QString();
@@ -405,6 +421,7 @@ QCoro::Task<bool> MediaSession::setRemoteAnswer(QString answer)
 QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirection wanted)
 {
     QPointer<MediaSession> self(this);
+    m_refusedForNow = false;
     const bool ready = co_await awaitRuntime();
     if (gone(self) || !ready || !build())
         co_return QString();
@@ -422,7 +439,7 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
         // section 8.2) and nothing more is sent. webrtcbin cannot remove a negotiated
         // stream and never sees this offer, so a later one that brings the audio back
         // finds it as it was.
-        const QString text = sdp::withRejected(m_localSdp, audio);
+        const QString text = withEstablishedRole(sdp::withRejected(m_localSdp, audio), offerText);
         m_remoteSdp = offerText;
         m_localSdp = text;
         m_direction = MediaDirection::Inactive;
@@ -447,10 +464,10 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
     QMap<int, int> dtmf;
     if (const int pt = sdp::telephoneEventType(offerText, codec->clockRate); pt >= 0)
         dtmf.insert(codec->clockRate, pt);
-    m_offeredDtmfTypes = dtmf;
     if (m_pipeline->hasAudioSend()
         && (!m_codec || codec->name != m_codec->name || codec->payloadType != m_codec->payloadType)) {
-        if (!m_pipeline->answerWithCodec(*codec))
+        const bool swapped = co_await switchCodecForAnswer(*codec);
+        if (gone(self) || !swapped)
             co_return QString();
         m_codec = codec;
     } else if (m_pipeline->hasAudioSend() && codec->packetMs != m_codec->packetMs) {
@@ -458,6 +475,7 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
             co_return QString();
         m_codec = codec;
     }
+    m_offeredDtmfTypes = dtmf;
     setHolding(!receives(wanted));
     if (!m_pipeline->hasAudioSend()) {
         if (!addAudioSend(*codec, {*codec}, dtmf, false))
@@ -506,7 +524,9 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
     // applied, so the far side's tones are mapped on receipt too; each section names
     // the SSRC it sends.
     DescriptionPtr local = parseDescription(
-        GST_WEBRTC_SDP_TYPE_ANSWER, withOwnStreams(sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes)));
+        GST_WEBRTC_SDP_TYPE_ANSWER,
+        withEstablishedRole(withOwnStreams(sdp::withTelephoneEvents(sdpText(created->sdp), m_offeredDtmfTypes)),
+                            offerText));
     if (!local) {
         fail(QStringLiteral("creating the answer failed"));
         co_return QString();
@@ -532,10 +552,52 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
     co_return text;
 }
 
+QCoro::Task<bool> MediaSession::switchCodecForAnswer(sdp::CodecSpec codec)
+{
+    // Until ICE and DTLS are up webrtcbin holds the microphone's stream with its streaming
+    // thread inside, so neither the encoder nor what webrtcbin sees can change before then
+    // (waiting on that thread froze the program for good when the far side never connected).
+    // The far side may offer it again later; the call goes on as it was.
+    if (!m_transportUp) {
+        m_lastError = QStringLiteral("the codec cannot change before the media is connected");
+        m_refusedForNow = true;
+        co_return false;
+    }
+    QPointer<MediaSession> self(this);
+    OnceLatchPtr swapOrClose(new OnceLatch);
+    OnceLatch* latch = swapOrClose.get();
+    QPointer<OnceLatch> weak(latch);
+    if (!m_pipeline->answerWithCodec(codec, [weak] {
+            if (weak)
+                weak->fire(true);
+        }))
+        co_return false;
+    connect(this, &MediaSession::stateChanged, latch, [latch](State s) {
+        if (s == State::Closed)
+            latch->fire(false);
+    }, Qt::QueuedConnection);
+    connect(this, &QObject::destroyed, latch, [latch] { latch->fire(false); }, Qt::QueuedConnection);
+    bool swapped = true;
+    if (!latch->hasFired()) {
+        const bool fired = co_await qCoro(latch, &OnceLatch::fired);
+        swapped = fired;
+    }
+    co_return swapped && !gone(self);
+}
+
 void MediaSession::afterNegotiation(bool localIsOffer)
 {
     const QString audio = QStringLiteral("audio");
     const QString video = QStringLiteral("video");
+    if (m_dtlsRole.isEmpty()) {
+        // The answerer's a=setup settles the DTLS roles for the call.
+        if (localIsOffer)
+            m_dtlsRole = sdp::transportAttribute(m_remoteSdp, QStringLiteral("setup")) == QLatin1String("passive")
+                ? QStringLiteral("active")
+                : QStringLiteral("passive");
+        else
+            m_dtlsRole = sdp::transportAttribute(m_localSdp, QStringLiteral("setup"));
+    }
     if (localIsOffer) {
         m_direction = settled(directionOf(m_localSdp, audio), directionOf(m_remoteSdp, audio));
         m_videoDirection = settled(directionOf(m_localSdp, video), directionOf(m_remoteSdp, video));

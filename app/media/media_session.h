@@ -45,6 +45,10 @@ public:
     // The answer's direction is the offer's reversed, narrowed by `wanted` (a call we
     // hold answers a re-offer with sendonly or inactive).
     QCoro::Task<QString> createAnswer(QString offer, MediaDirection wanted = MediaDirection::SendRecv);
+    // Whether the last createAnswer gave "" because the offer cannot be applied yet (a
+    // codec change before the media is connected), not because it is unacceptable: the far
+    // side may send it again later.
+    bool answerRefusedForNow() const { return m_refusedForNow; }
     // Stops the pipeline and releases devices; further calls fail.
     void close();
 
@@ -96,8 +100,12 @@ private:
     bool addVideoSend(int payloadType);
     QCoro::Task<QString> makeOffer(MediaDirection direction, bool start);
     QCoro::Task<bool> waitForGathering(bool hurry);
+    // Swaps the encoder for an answer in another codec, off the UI thread; false when it
+    // cannot be done now (see answerRefusedForNow) or the session closed meanwhile.
+    QCoro::Task<bool> switchCodecForAnswer(sdp::CodecSpec codec);
     QString forWebrtcbin(const QString& text) const;
     QString withOwnStreams(const QString& text) const;
+    QString withEstablishedRole(const QString& text, const QString& offer = {}) const;
     QString currentLocalSdp() const;
     void afterNegotiation(bool localIsOffer);
     void setState(State s);
@@ -126,9 +134,12 @@ private:
     MediaDirection m_videoDirection = MediaDirection::SendRecv;
     std::optional<sdp::CodecSpec> m_codec;
     QMap<int, int> m_offeredDtmfTypes; // clock rate -> payload type we offered
+    QString m_dtlsRole; // "active" or "passive", as the first exchange settled it
     int m_dtmfType = -1;
     bool m_holding = false;
     bool m_closed = false;
+    bool m_transportUp = false;    // ICE and DTLS have been connected
+    bool m_refusedForNow = false;  // see answerRefusedForNow
 
     QPointer<MediaStream> m_localStream;
     QPointer<MediaStream> m_remoteStream;

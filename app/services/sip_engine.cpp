@@ -694,8 +694,12 @@ void SipEngine::callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& 
     case S::Confirmed:
         m_activeCall = call;
         _startQualityMonitor(call);
-        if (m_callbacks.onCallConnected)
-            m_callbacks.onCallConnected(callIdOf(call));
+        // Once a call: the 2xx and the ACK both say it connected.
+        if (m_connectedCall != call) {
+            m_connectedCall = call;
+            if (m_callbacks.onCallConnected)
+                m_callbacks.onCallConnected(callIdOf(call));
+        }
         break;
     case S::Stream:
         _handleStream(call, event);

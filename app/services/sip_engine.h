@@ -220,6 +220,7 @@ private:
     QPointer<sip::SipUaCall> m_waitingCall;
     QPointer<sip::SipUaCall> m_heldCall;
     QPointer<sip::SipUaCall> m_consultCall;
+    QPointer<sip::SipUaCall> m_connectedCall; // the last call onCallConnected reported
     std::optional<QString> m_consultTarget;
     bool m_consultPending = false;
     bool m_localStream = false;

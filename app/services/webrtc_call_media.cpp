@@ -169,6 +169,8 @@ void WebRtcCallMedia::close()
     m_session->close();
 }
 
+bool WebRtcCallMedia::answerRefusedForNow() const { return m_session->answerRefusedForNow(); }
+
 QString WebRtcCallMedia::lastError() const
 {
     return m_session->lastError();

@@ -71,6 +71,7 @@ public:
 
     QCoro::Task<QString> createOffer(MediaDirection direction) override;
     QCoro::Task<QString> createAnswer(QString offer, MediaDirection wanted) override;
+    bool answerRefusedForNow() const override;
     QCoro::Task<bool> setRemoteAnswer(QString answer) override;
     void close() override;
 

@@ -814,7 +814,11 @@ QCoro::Task<void> SipCall::answerReinvite(QPointer<SipServerTransaction> transac
         maybeDone();
         co_return;
     }
-    if (answer.isEmpty()) {
+    if (answer.isEmpty() && m_media->answerRefusedForNow()) {
+        // Not now (a codec change before the media is connected): the call goes on as it
+        // was, and the far side may offer it again.
+        transaction->respond(transaction->makeResponse(491, "Request Pending", m_localTag));
+    } else if (answer.isEmpty()) {
         transaction->respond(transaction->makeResponse(488, "Not Acceptable Here", m_localTag));
     } else {
         auto ok = transaction->makeResponse(200, "OK", m_localTag);

@@ -70,6 +70,8 @@ public:
     QString remoteDisplayName() const override;
     CallMedia* media() const override { return m_media.get(); }
     bool isEstablished() const override { return m_established; }
+    // Established and acknowledged (our ACK sent, or the far side's received).
+    bool isConfirmed() const { return m_confirmed; }
     bool isEnded() const override { return m_ended; }
     bool isOnHold() const override { return m_localHold; }
     bool isRemoteHold() const override { return m_remoteHold; }

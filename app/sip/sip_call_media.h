@@ -58,6 +58,10 @@ public:
     // answer's direction is `wanted` narrowed by what the offer allows (a sendonly
     // offer gets recvonly at most).
     virtual QCoro::Task<QString> createAnswer(QString offer, MediaDirection wanted) = 0;
+    // Whether the last createAnswer gave "" only because the offer cannot be applied yet
+    // (the call answers 491 and the far side may try again), not because it is unacceptable
+    // (488).
+    virtual bool answerRefusedForNow() const { return false; }
     // The answer to our last offer (also an early answer in a 183).
     virtual QCoro::Task<bool> setRemoteAnswer(QString answer) = 0;
     virtual void close() = 0;

@@ -4,10 +4,13 @@
 #include "media/media_runtime.h"
 #include "media/media_session.h"
 #include "media/video_renderer.h"
+#include "support/elements_added.h"
 #include "support/media_listening.h"
+#include "support/sdp_edits.h"
 #include "support/test_main.h"
 
 #include <gst/gst.h>
+#include <gst/rtp/gstrtpbuffer.h>
 
 #include <QCoroTask>
 #include <QRegularExpression>
@@ -24,6 +27,7 @@ using namespace quorvex::media;
 using namespace std::chrono_literals;
 using testing::speakFor;
 using testing::tonesHeard;
+using testing::withOnlyCodec;
 
 namespace {
 
@@ -75,34 +79,6 @@ bool talking(Peer& a, Peer& b)
     using testing::Heard;
     return negotiate(a, b) && testing::gets(a.probe(), b.probe(), Heard::Tone)
         && testing::gets(b.probe(), a.probe(), Heard::Tone);
-}
-
-// `sdp` with its audio section carrying one codec only (`encoding` at 8 kHz on `pt`, with
-// telephone-event at 8 kHz unless `tones` is false): what a PBX offers when it re-bridges
-// the call to a leg of that codec.
-QString withOnlyCodec(const QString& sdp, const QString& encoding, int pt, bool tones = true)
-{
-    QStringList lines = sdp.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QStringList out;
-    bool inAudio = false;
-    for (const QString& line : std::as_const(lines)) {
-        if (line.startsWith(QLatin1String("m="))) {
-            inAudio = line.startsWith(QLatin1String("m=audio "));
-            if (inAudio) {
-                const QStringList m = line.split(QLatin1Char(' '));
-                out << QStringLiteral("%1 %2 %3 %4%5").arg(m[0], m[1], m[2]).arg(pt).arg(tones ? QStringLiteral(" 126") : QString());
-                out << QStringLiteral("a=rtpmap:%1 %2/8000").arg(pt).arg(encoding);
-                if (tones)
-                    out << QStringLiteral("a=rtpmap:126 telephone-event/8000") << QStringLiteral("a=fmtp:126 0-15");
-                continue;
-            }
-        }
-        if (inAudio && (line.startsWith(QLatin1String("a=rtpmap:")) || line.startsWith(QLatin1String("a=fmtp:"))
-                        || line.startsWith(QLatin1String("a=rtcp-fb:"))))
-            continue;
-        out << line;
-    }
-    return out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
 // `sdp` with the audio section's packet time words (a=ptime, a=maxptime) replaced by
@@ -247,6 +223,46 @@ private:
     std::atomic<bool> m_holding{false};
     std::atomic<bool> m_held{false};
 };
+
+// The copies of an event's first packet that rtpdtmfsrc sends (it marks only the one) get
+// the marker bit too, as some senders send them.
+GstPadProbeReturn markRepeatedFirstPackets(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto& firstDuration = *static_cast<quint32*>(data);
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+    if (!gst_rtp_buffer_map(buffer, GST_MAP_READWRITE, &rtp))
+        return GST_PAD_PROBE_OK;
+    const auto* payload = static_cast<const guint8*>(gst_rtp_buffer_get_payload(&rtp));
+    if (gst_rtp_buffer_get_payload_len(&rtp) >= 4) {
+        const quint32 duration = (quint32(payload[2]) << 8) | payload[3];
+        if (gst_rtp_buffer_get_marker(&rtp))
+            firstDuration = duration;
+        else if (duration == firstDuration)
+            gst_rtp_buffer_set_marker(&rtp, TRUE);
+        else
+            firstDuration = 0;
+    }
+    gst_rtp_buffer_unmap(&rtp);
+    return GST_PAD_PROBE_OK;
+}
+
+// Every rtpdtmfsrc made while it lives sends each event's first packet three times, each
+// with the marker bit, and its last packet three times, as some senders do (RFC 4733
+// sections 2.5.1.2 and 2.5.1.4).
+testing::ElementsAdded repeatTonePackets()
+{
+    return testing::ElementsAdded([](GstElement* element) {
+        if (!testing::ElementsAdded::madeBy(element, "rtpdtmfsrc"))
+            return;
+        g_object_set(element, "packet-redundancy", 3u, nullptr);
+        GstPad* src = gst_element_get_static_pad(element, "src");
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, &markRepeatedFirstPackets, new quint32(0),
+                          [](gpointer p) { delete static_cast<quint32*>(p); });
+        gst_object_unref(src);
+    });
+}
 
 } // namespace
 
@@ -652,6 +668,41 @@ private Q_SLOTS:
         // The audio goes on after the tones.
         const qint64 t0 = b.probe().toneBuffers;
         QTRY_VERIFY_WITH_TIMEOUT(b.probe().toneBuffers > t0 + 10, 5000);
+    }
+
+    // A far side that answers our offer with telephone-event at both clock rates we offered
+    // and sends each event's first packet (with the marker bit) and its last packet three
+    // times: each digit is reported once. It was reported three times ("111222333" for "123").
+    void eachDigitIsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("farCodec");
+        QTest::newRow("tones at 48 kHz") << "auto";
+        QTest::newRow("tones at 8 kHz") << "pcmu";
+    }
+    void eachDigitIsReportedOnce()
+    {
+        QFETCH(QString, farCodec);
+        Timing::set(Delay::DtmfTone, 60ms);
+        Timing::set(Delay::DtmfGap, 40ms);
+        const testing::ElementsAdded repeated = repeatTonePackets();
+        Peer we = makePeer(kToneA, kToneB, quiet());
+        Peer far = makePeer(kToneB, kToneA, quiet(farCodec));
+        const QString offer = QCoro::waitFor(we.session->createOffer());
+        QString answer = QCoro::waitFor(far.session->createAnswer(offer));
+        QVERIFY2(!answer.isEmpty(), qPrintable(far.session->lastError()));
+        const bool opus = farCodec == QLatin1String("auto");
+        answer = testing::withTelephoneEvent(answer, opus ? sdp::kTelephoneEvent8k : sdp::kTelephoneEvent48k, opus ? 8000 : 48000);
+        QVERIFY(QCoro::waitFor(we.session->setRemoteAnswer(answer)));
+        QVERIFY(sdp::telephoneEventType(we.session->remoteDescription(), 48000) >= 0);
+        QVERIFY(sdp::telephoneEventType(we.session->remoteDescription(), 8000) >= 0);
+        QVERIFY(testing::waitForGrowth(we.probe().toneBuffers, 5, far.probe()));
+
+        QString heard;
+        connect(we.session.get(), &MediaSession::dtmfReceived, this, [&](QChar c) { heard += c; });
+        QVERIFY(far.session->sendDtmf(QStringLiteral("123")));
+        QVERIFY(testing::waitInMediaTime(far.probe(), 500, [&] { return heard.size() >= 3; }));
+        QVERIFY(testing::speakFor(far.probe(), 20));  // repeated packets still on their way
+        QCOMPARE(heard, QStringLiteral("123"));
     }
 
     void statisticsUseTheMonitorsNames()

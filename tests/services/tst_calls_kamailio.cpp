@@ -389,7 +389,7 @@ private Q_SLOTS:
         QCOMPARE(a->callId(), id);
         QVERIFY(a->engine->activeCall()->isOnHold());
         QVERIFY(a->engine->consultCall());
-        QVERIFY(a->entries(QStringLiteral("connected:")) == QStringList({id, id}));
+        QCOMPARE(a->entries(QStringLiteral("connected:")), QStringList({id}));  // once, though 2xx and ACK both tell
 
         a->engine->cancelConsultCall();
         QVERIFY(a->saw(QStringLiteral("consult:-|-|0")));
@@ -605,8 +605,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && b->engine->isRegistered(), 5000);
         const QString id = connect(a, b);
         QVERIFY(!id.isEmpty());
-        // Our ACK has reached the far side (accepted, then confirmed).
-        QTRY_COMPARE_WITH_TIMEOUT(b->entries(QStringLiteral("connected:")).size(), 2, 5000);
+        // Our ACK has reached the far side.
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<sip::SipCall*>(b->engine->activeCall())->isConfirmed(), 5000);
+        QCOMPARE(b->entries(QStringLiteral("connected:")), QStringList({id}));
         QPointer<testing::FakeCallMedia> media = a->activeMedia();
         const qsizetype offersSeen = b->activeMedia()->remoteSdps.size();
 

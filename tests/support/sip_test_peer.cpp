@@ -74,6 +74,7 @@ void SipTestPeer::send(const SipMessage& request) { sendChallenged(request, fals
 
 void SipTestPeer::sendChallenged(SipMessage request, bool authorised)
 {
+    sent.append(request);
     auto* t = m_layer->sendRequest(request);
     connect(t, &SipClientTransaction::responseReceived, this, [this, request, authorised](const SipMessage& r) {
         responses.append(r);
@@ -112,6 +113,26 @@ std::optional<SipDialog> SipTestPeer::answer(SipServerTransaction* invite, int c
     return SipDialog::createAsUas(invite->request(), tag);
 }
 
+std::optional<SipDialog> SipTestPeer::acknowledge(const SipMessage& response)
+{
+    const auto cseq = response.cseq();
+    if (!cseq)
+        return std::nullopt;
+    for (const SipMessage& request : std::as_const(sent)) {
+        if (request.method != "INVITE" || request.header("call-id") != response.header("call-id") || !request.cseq()
+            || request.cseq()->number != cseq->number)
+            continue;
+        std::optional<SipDialog> dialog = SipDialog::createAsUac(request, response);
+        if (!dialog)
+            return std::nullopt;
+        SipMessage ack = dialog->makeAck(cseq->number);
+        addVia(ack);
+        sendDirect(ack);
+        return dialog;
+    }
+    return std::nullopt;
+}
+
 void SipTestPeer::sendInDialog(SipDialog& dialog, const QByteArray& method, const QList<SipHeader>& headers,
                                const QByteArray& body)
 {
@@ -121,6 +142,7 @@ void SipTestPeer::sendInDialog(SipDialog& dialog, const QByteArray& method, cons
     for (const auto& h : headers)
         m.addHeader(h.name, h.raw);
     m.body = body;
+    sent.append(m);
     auto* t = m_layer->sendRequest(m);
     connect(t, &SipClientTransaction::responseReceived, this, [this](const SipMessage& r) { responses.append(r); });
 }

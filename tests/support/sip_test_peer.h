@@ -50,6 +50,8 @@ public:
     // `tag`; for a 2xx, the dialog it makes.
     std::optional<sip::SipDialog> answer(sip::SipServerTransaction* invite, int code, const QString& sdp = {},
                                          const QByteArray& tag = "peer");
+    // For a 2xx to an INVITE this peer sent: the dialog it makes, its ACK sent.
+    std::optional<sip::SipDialog> acknowledge(const sip::SipMessage& response);
     // Sends a request inside `dialog` (Via and Contact added).
     void sendInDialog(sip::SipDialog& dialog, const QByteArray& method, const QList<sip::SipHeader>& headers = {},
                       const QByteArray& body = {});
@@ -62,6 +64,8 @@ public:
     // The ACKs of 2xx answers, and every answer to what `send` and `sendInDialog` sent.
     QList<sip::SipMessage> acks;
     QList<sip::SipMessage> responses;
+    // Every request sent, as it went (a challenged one again with its credentials).
+    QList<sip::SipMessage> sent;
 
 private:
     void addVia(sip::SipMessage& m) const;
