@@ -47,6 +47,7 @@ constexpr std::array<std::chrono::milliseconds, size_t(Delay::Count_)> kDefaults
     t[size_t(Delay::IceServerGrace)] = 250ms;
     t[size_t(Delay::SpareMediaRefresh)] = 60s;
     t[size_t(Delay::ChatNoticeFold)] = 2s;
+    t[size_t(Delay::EchoMediaTimeout)] = 5s;
     return t;
 }();
 

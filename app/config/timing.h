@@ -43,6 +43,7 @@ enum class Delay {
     IceServerGrace,         // media: once host candidates are in, how long STUN/TURN servers may take to add theirs
     SpareMediaRefresh,      // media: the spare call media is made again this often (fresh candidates)
     ChatNoticeFold,         // staff chat: further messages of a room within this long share one notification
+    EchoMediaTimeout,       // echo-test extension: a call from which no media arrived for this long is ended
     Count_
 };
 

@@ -1,6 +1,6 @@
-// The echo-test extension registers through our own engine, answers, and plays back what
+// The echo-test extension registers through our own SIP agent, answers, and plays back what
 // the caller says, after its delay (counted in the caller's microphone buffers); a second
-// caller meanwhile hears busy.
+// caller meanwhile is answered too and hears itself.
 
 #include "config/timing.h"
 #include "echo-extension/echo_extension.h"
@@ -49,8 +49,8 @@ private Q_SLOTS:
         echo::EchoAccount account{calls.server->wsUrl(), kEchoDomain, QStringLiteral("9196"), QStringLiteral("secret-9196"),
                                   QStringLiteral("Echo Test"), {}};
         echo::EchoExtension echoExtension(account, kDelay, {QStringLiteral("127.0.0.1")});
-        QCoro::waitFor(echoExtension.start());
-        QTRY_VERIFY_WITH_TIMEOUT(echoExtension.engine().isRegistered(), 5000);
+        echoExtension.start();
+        QTRY_VERIFY_WITH_TIMEOUT(echoExtension.isRegistered(), 5000);
         QVERIFY(calls.server->log().contains(QLatin1String("REGISTER 9196 accepted")));
 
         testing::TestPhone* first = caller(QStringLiteral("1001"));
@@ -75,12 +75,21 @@ private Q_SLOTS:
         QVERIFY2(msUntilHeard >= kDelay.count(), qPrintable(QString::number(msUntilHeard)));
         QVERIFY(first->probe().toneBuffers > heard);
 
-        // One call at a time: a second caller hears busy.
-        testing::TestPhone* second = caller(QStringLiteral("1002"));
+        // Callers at once: a second one is answered too and hears itself, while the first
+        // still does (each call echoes on a channel of its own).
+        testing::TestPhone* second = calls.phone(testing::TestPhone::withTones(QStringLiteral("1002"), 1000, 1000));
         QVERIFY(second->engine->isRegistered());
         const QString secondId = second->call(QStringLiteral("9196"));
         QVERIFY(!secondId.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(second->saw(QStringLiteral("ended:%1|Busy Here|1").arg(secondId)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(second->saw(QStringLiteral("connected:") + secondId), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(second->probe().toneBuffers > 20, 8000);
+        QCOMPARE(echoExtension.answeredCalls(), 2);
+        QCOMPARE(echoExtension.activeCalls(), 2);
+        const qint64 firstHeard = first->probe().toneBuffers;
+        QVERIFY(testing::waitForGrowth(first->probe().toneBuffers, 20, first->probe()));
+        QVERIFY(first->probe().toneBuffers > firstHeard);
+        second->engine->hangup();
+        QTRY_VERIFY(second->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(secondId)));
 
         first->engine->hangup();
         QTRY_VERIFY(first->saw(QStringLiteral("ended:%1|NORMAL_CLEARING|0").arg(id)));

@@ -8,13 +8,17 @@
 #include "controller/liveops_area.h"
 #include "echo-extension/echo_extension.h"
 #include "media/media_runtime.h"
+#include "media/media_session.h"
 #include "sample-service/sample_pbx.h"
 #include "sample-service/sample_service.h"
 #include "screens/dialer/dialer_harness.h"
 #include "services/webrtc_call_media.h"
 #include "sip/sip_ua_service.h"
 #include "support/media_listening.h"
+#include "support/sip_test_peer.h"
 #include "support/test_main.h"
+
+#include <QSignalSpy>
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -36,12 +40,12 @@ class TestSamplePbx : public QObject {
             echo::EchoAccount{pbx->wsUrl(), account.domain, account.extension, account.password, account.displayName,
                               {{{QStringLiteral("urls"), pbx->stunUrl()}}}},
             std::chrono::milliseconds(account.delayMs), QStringList{QStringLiteral("127.0.0.1")});
-        QCoro::waitFor(echoTest->start());
+        echoTest->start();
         const auto error = QCoro::waitFor(f.controller->login(QStringLiteral("agent@sample.quorvex.test"),
                                                                QStringLiteral("sample-agent-1"), true));
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
         QTRY_COMPARE_WITH_TIMEOUT(f.controller->sipStatus(), SipRegStatus::registered, 8000);
-        QTRY_VERIFY_WITH_TIMEOUT(echoTest->engine().isRegistered(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(echoTest->isRegistered(), 5000);
     }
 
 private Q_SLOTS:
@@ -60,6 +64,8 @@ private Q_SLOTS:
         Timing::set(Delay::SipTransactionTimeout, 5000ms);
         Timing::set(Delay::SipKeepalive, 20000ms);
         Timing::set(Delay::IceGathering, 1800ms);
+        // Room for a loaded machine before the echo test takes a quiet call for a vanished one.
+        Timing::set(Delay::EchoMediaTimeout, 3000ms);
         state = sample::SampleState();
         state.sipServer = Json{{"wss_url", pbx->wsUrl().toStdString()},
                                {"stun_url", pbx->stunUrl().toStdString()},
@@ -153,6 +159,72 @@ private Q_SLOTS:
         QCOMPARE(f.controller->call()->activeCall()->number, QStringLiteral("9196"));
         QTRY_VERIFY_WITH_TIMEOUT(sounds->probe()->toneBuffers > 20, 8000);
         QCOMPARE(echoTest->answeredCalls(), 1);
+        f.controller->hangupCall();
+        QTRY_VERIFY(!f.controller->sipEngine()->hasPrimaryCall());
+    }
+
+    // A caller that vanishes during its call to the echo test (the program killed: no BYE,
+    // its media gone): the echo test answers the next call all the same, and echoes, and ends
+    // the vanished call once its media has stayed away. It used to sit in that call, and
+    // every later call to it did nothing until the run command was started again.
+    void echoTestOutlivesAVanishedCaller()
+    {
+        const sample::EchoTestAccount account = sample::echoTestAccount();
+        std::unique_ptr<echo::EchoExtension> echoTest;
+        startEchoTestAndSignIn(account, echoTest);
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy ended(echoTest.get(), &echo::EchoExtension::callEnded);
+
+        // Another sample user's phone calls the echo test and hears itself.
+        const auto users = sample::samplePbxOptions().users;
+        QString extension;
+        for (auto it = users.cbegin(); it != users.cend() && extension.isEmpty(); ++it)
+            if (it.key() != QLatin1String("1002") && it.key() != account.extension)
+                extension = it.key();
+        QVERIFY(!extension.isEmpty());
+        auto caller = std::make_unique<SipTestPeer>(pbx->wsUrl(), extension, users.value(extension), account.domain);
+        caller->start();
+        QTRY_VERIFY_WITH_TIMEOUT(caller->isRegistered(), 5000);
+        auto callerSounds = std::make_shared<media::TestMediaFactory>(1000, 1000);
+        media::MediaSessionOptions options;
+        options.echoCancellation = options.noiseSuppression = options.autoGainControl = false;
+        options.factory = callerSounds;
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        auto callerMedia = std::make_unique<media::MediaSession>(options);
+        sip::SipMessage invite = caller->request("INVITE", ("sip:" + account.extension + '@' + account.domain).toUtf8());
+        invite.addHeader("Content-Type", "application/sdp");
+        invite.body = QCoro::waitFor(callerMedia->createOffer()).toUtf8();
+        caller->send(invite);
+        const auto accepted = [&]() -> std::optional<sip::SipMessage> {
+            for (const sip::SipMessage& r : caller->responses)
+                if (r.statusCode == 200 && r.cseq() && r.cseq()->method == "INVITE")
+                    return r;
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(accepted(), 8000);
+        QVERIFY(QCoro::waitFor(callerMedia->setRemoteAnswer(QString::fromUtf8(accepted()->body))));
+        QVERIFY(caller->acknowledge(*accepted()));
+        QTRY_VERIFY_WITH_TIMEOUT(callerSounds->probe()->toneBuffers > 20, 8000);
+        QCOMPARE(echoTest->activeCalls(), 1);
+        const QString vanishedId = QString::fromUtf8(invite.callId());
+
+        // It vanishes without a word.
+        callerMedia.reset();
+        caller.reset();
+
+        // The agent calls the echo test: answered, and it hears itself.
+        f.controller->startOutboundCall(account.extension);
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->call()->callConnected(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(sounds->probe()->toneBuffers > 20, 8000);
+        QCOMPARE(echoTest->answeredCalls(), 2);
+
+        // The vanished call ends once its media has stayed away; the agent's goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 15000);
+        QCOMPARE(ended.first().first().toString(), vanishedId);
+        QCOMPARE(echoTest->activeCalls(), 1);
+        const qint64 heard = sounds->probe()->toneBuffers;
+        QTRY_VERIFY_WITH_TIMEOUT(sounds->probe()->toneBuffers > heard + 20, 8000);
         f.controller->hangupCall();
         QTRY_VERIFY(!f.controller->sipEngine()->hasPrimaryCall());
     }
