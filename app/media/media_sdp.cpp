@@ -488,5 +488,24 @@ QString withDtlsSetup(const QString& text, const QString& role)
     return joinLines(lines);
 }
 
+QStringList sectionMids(const QString& text)
+{
+    QStringList mids;
+    for (const QString& line : splitLines(text)) {
+        if (line.startsWith(QLatin1String("m=")))
+            mids << QString();
+        else if (!mids.isEmpty() && line.startsWith(QLatin1String("a=mid:")) && mids.last().isEmpty())
+            mids.last() = line.mid(6).trimmed();
+    }
+    return mids;
+}
+
+bool keepsSections(const QString& before, const QString& next)
+{
+    const QStringList was = sectionMids(before);
+    const QStringList now = sectionMids(next);
+    return now.size() >= was.size() && now.mid(0, was.size()) == was;
+}
+
 } // namespace sdp
 } // namespace quorvex::media

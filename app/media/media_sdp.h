@@ -99,5 +99,10 @@ QString transportAttribute(const QString& sdp, const QString& name);
 // The same SDP with every a=setup line (session level and each section) saying `role`
 // ("active", "passive").
 QString withDtlsSetup(const QString& sdp, const QString& role);
+// The a=mid of each m-section, in order ("" for a section without one).
+QStringList sectionMids(const QString& sdp);
+// Whether `next` keeps the mid of every m-section `before` has, in the same place
+// (sections may be added after them, none renamed or moved).
+bool keepsSections(const QString& before, const QString& next);
 
 } // namespace quorvex::media::sdp

@@ -405,6 +405,12 @@ QCoro::Task<bool> MediaSession::setRemoteAnswer(QString answer)
         fail(QStringLiteral("the answer rejects the audio"));
         co_return false;
     }
+    // webrtcbin asserts (ends the program) on sections whose mids moved between
+    // descriptions: an answer names the offer's sections as they were.
+    if (sdp::sectionMids(answer) != sdp::sectionMids(m_localSdp)) {
+        fail(QStringLiteral("the answer does not name the offer's media sections"));
+        co_return false;
+    }
     PromiseAwaiter setRemote(this, m_pipeline.get(), "set-remote-description", desc.get());
     const PromiseReply applied = co_await setRemote;
     if (gone(self))
@@ -428,6 +434,10 @@ QCoro::Task<QString> MediaSession::createAnswer(QString offerText, MediaDirectio
     DescriptionPtr offer = parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, forWebrtcbin(offerText));
     if (!offer) {
         fail(QStringLiteral("the offer is not valid SDP"));
+        co_return QString();
+    }
+    if (!m_localSdp.isEmpty() && !sdp::keepsSections(m_localSdp, offerText)) {
+        fail(QStringLiteral("the offer renames or moves the call's media sections"));
         co_return QString();
     }
     const QString audio = QStringLiteral("audio");

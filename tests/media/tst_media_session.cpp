@@ -459,6 +459,34 @@ private Q_SLOTS:
         QVERIFY(gets(b.probe(), a.probe(), Heard::Tone));
     }
 
+    // An answer that does not name the offer's sections, or a re-offer whose sections are
+    // renamed or moved, is refused, and the call goes on as it was: webrtcbin took such an
+    // answer, and answering the next re-offer it ended the program (an assertion).
+    void descriptionsThatRenameSectionsAreRefused()
+    {
+        using testing::Heard;
+        using testing::gets;
+        const auto renamed = [](QString text) {
+            const QString mid = sdp::sectionMids(text).value(0);
+            return text.replace(QStringLiteral("a=mid:") + mid, QStringLiteral("a=mid:moved"))
+                .replace(QStringLiteral("BUNDLE ") + mid, QStringLiteral("BUNDLE moved"));
+        };
+        Peer a = makePeer(kToneA, kToneB, quiet());
+        Peer b = makePeer(kToneB, kToneA, quiet());
+        const QString offer = QCoro::waitFor(a.session->createOffer());
+        const QString answer = QCoro::waitFor(b.session->createAnswer(offer));
+        QVERIFY(!QCoro::waitFor(a.session->setRemoteAnswer(renamed(answer))));
+        QVERIFY(a.session->lastError().contains(QLatin1String("sections")));
+        QVERIFY(QCoro::waitFor(a.session->setRemoteAnswer(answer)));
+        QVERIFY(gets(a.probe(), b.probe(), Heard::Tone) && gets(b.probe(), a.probe(), Heard::Tone));
+
+        const QString before = a.session->localDescription();
+        QCOMPARE(QCoro::waitFor(a.session->createAnswer(renamed(QCoro::waitFor(b.session->createOffer())))), QString());
+        QVERIFY(a.session->lastError().contains(QLatin1String("sections")));
+        QCOMPARE(a.session->localDescription(), before);
+        QVERIFY(gets(a.probe(), b.probe(), Heard::Tone) && gets(b.probe(), a.probe(), Heard::Tone));
+    }
+
     // The packet time on the wire follows what the far side's SDP asks of it: Opus goes in
     // 40 ms packets unless a=ptime or a=maxptime asks for less, G.711 in 20 ms; our own SDP
     // asks for 40 ms Opus, which the far side (webrtcbin too) takes and sends. Each packet is

@@ -39,9 +39,11 @@ constexpr double kOurTone = 440;
 constexpr double kFarTone = 1000;
 const QString kPeerDomain = testing::KamailioHarness::kDomain;
 
-// A far side's description by hand: one audio section with `rtpmaps` ("<pt> <name>/<rate>"),
-// ICE credentials and a DTLS fingerprint of its own, and one host candidate at `port`.
-QString handWritten(quint16 port, const QString& setup, int version, const QStringList& rtpmaps)
+// A far side's description by hand: one audio section `mid` with `rtpmaps` ("<pt>
+// <name>/<rate>"), ICE credentials and a DTLS fingerprint of its own, and one host candidate
+// at `port`.
+QString handWritten(quint16 port, const QString& setup, int version, const QStringList& rtpmaps,
+                    const QString& mid = QStringLiteral("0"))
 {
     QStringList types;
     for (const QString& r : rtpmaps)
@@ -50,9 +52,9 @@ QString handWritten(quint16 port, const QString& setup, int version, const QStri
     for (int i = 0; i < 32; ++i)
         fingerprint << QStringLiteral("%1").arg((i * 37 + 11) % 256, 2, 16, QLatin1Char('0')).toUpper();
     QStringList l{QStringLiteral("v=0"), QStringLiteral("o=- 4242 %1 IN IP4 127.0.0.1").arg(version), QStringLiteral("s=-"),
-                  QStringLiteral("t=0 0"), QStringLiteral("a=group:BUNDLE 0"),
+                  QStringLiteral("t=0 0"), QStringLiteral("a=group:BUNDLE ") + mid,
                   QStringLiteral("m=audio %1 UDP/TLS/RTP/SAVPF %2").arg(port).arg(types.join(QLatin1Char(' '))),
-                  QStringLiteral("c=IN IP4 127.0.0.1"), QStringLiteral("a=mid:0"), QStringLiteral("a=ice-ufrag:farx"),
+                  QStringLiteral("c=IN IP4 127.0.0.1"), QStringLiteral("a=mid:") + mid, QStringLiteral("a=ice-ufrag:farx"),
                   QStringLiteral("a=ice-pwd:farpasswordfarpassword12"),
                   QStringLiteral("a=fingerprint:sha-256 ") + fingerprint.join(QLatin1Char(':')),
                   QStringLiteral("a=setup:") + setup, QStringLiteral("a=rtcp-mux"), QStringLiteral("a=sendrecv")};
@@ -182,8 +184,8 @@ private Q_SLOTS:
     // A far side that re-offers another codec (PCMU only) through the SIP server, with our
     // microphone's stream already waiting inside webrtcbin: before the media is connected
     // (the far side's candidate answers nothing, so ICE and DTLS never complete) and after.
-    // Before, the answer is 491 at once and the call goes on as it was; after, a 200 in the
-    // new codec, and audio both ways. Either way within a second, with the UI thread turning
+    // Before, the answer is 491 at once and the call goes on as it was (a hold is taken
+    // then); after, a 200 in the new codec, and audio both ways. Either way within a second, with the UI thread turning
     // all along: the codec change used to wait on the streaming thread that webrtcbin holds
     // until DTLS is up, and froze the program for good.
     void codecChangeNeverHoldsTheUiThread_data()
@@ -224,10 +226,13 @@ private Q_SLOTS:
         options.certificatePem = testing::makeDtlsCertificate();
         auto checks = std::make_shared<testing::FarSideChecks>();
         testing::StrictCallMedia far(options, checks);
+        QString mid = QStringLiteral("0"); // the audio section's, as the call's first offer named it
         const auto farAnswer = [&](const QString& offer) {
+            mid = sdp::sectionMids(offer).value(0);
             if (connects)
                 return QCoro::waitFor(far.createAnswer(offer, MediaDirection::SendRecv));
-            return handWritten(nowhere.localPort(), QStringLiteral("active"), 1, {opus, QStringLiteral("110 telephone-event/48000")});
+            return handWritten(nowhere.localPort(), QStringLiteral("active"), 1,
+                               {opus, QStringLiteral("110 telephone-event/48000")}, mid);
         };
         const auto farOffer = [&] {
             if (connects)
@@ -283,7 +288,7 @@ private Q_SLOTS:
             reoffer = testing::withOnlyCodec(farOffer(), QStringLiteral("PCMU"), 0);
         else
             reoffer = handWritten(nowhere.localPort(), QStringLiteral("actpass"), 2,
-                                  {QStringLiteral("0 PCMU/8000"), QStringLiteral("126 telephone-event/8000")});
+                                  {QStringLiteral("0 PCMU/8000"), QStringLiteral("126 telephone-event/8000")}, mid);
         QElapsedTimer clock;
         clock.start();
         qint64 tickedAt = -1;
@@ -302,6 +307,22 @@ private Q_SLOTS:
             QCOMPARE(ours->codec(), QStringLiteral("OPUS"));
             QCOMPARE(ours->remoteDescription(), remoteBefore);
             QVERIFY(we->entries(QStringLiteral("ended:")).isEmpty());
+
+            // A hold in the codec of the call needs nothing of the streaming thread: taken at once.
+            QString hold = handWritten(nowhere.localPort(), QStringLiteral("actpass"), 3,
+                                       {opus, QStringLiteral("110 telephone-event/48000")}, mid);
+            hold.replace(QLatin1String("a=sendrecv"), QLatin1String("a=sendonly"));
+            clock.restart();
+            peer.sendInDialog(*dialog, "INVITE", {{"Content-Type", "application/sdp"}}, hold.toUtf8());
+            const quint32 holdSeq = peer.sent.last().cseq()->number;
+            QTRY_VERIFY_WITH_TIMEOUT((answer = finalAnswer(peer, holdSeq)), 8000);
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("answered after %1 ms").arg(clock.elapsed())));
+            QCOMPARE(answer->statusCode, 200);
+            peer.acknowledge(*answer);
+            QCOMPARE(ours->direction(), MediaDirection::RecvOnly);
+            QCOMPARE(sdp::transportAttribute(QString::fromUtf8(answer->body), QStringLiteral("setup")),
+                     wePlace ? QStringLiteral("passive") : QStringLiteral("active"));
+            QTRY_VERIFY_WITH_TIMEOUT(we->saw(QStringLiteral("heldby:1")), 5000);
         } else {
             QCOMPARE(answer->statusCode, 200);
             peer.acknowledge(*answer);
