@@ -122,6 +122,7 @@ void filterChanges(benchmark::State& state, bool drawn)
 {
     const QList<CdrRecord> all = makeCalls();
     RecordListModelOf<CdrRecord> model{"id"};
+    model.setLargeChange(RecordListModel::LargeChange::Rewrite); // as ReportsTabState's
     model.setRecords(all);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlEngine engine;
@@ -150,6 +151,7 @@ void searchAnswers(benchmark::State& state, bool drawn)
 {
     const QList<RecordingLibraryItem> answers[] = {makeRecordings(1), makeRecordings(2)};
     RecordListModelOf<RecordingLibraryItem> model{"callUuid"};
+    model.setLargeChange(RecordListModel::LargeChange::Rewrite); // as RecordingQaLibrarySheetState's
     model.setRecords(answers[0]);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlEngine engine;

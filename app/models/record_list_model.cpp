@@ -102,6 +102,8 @@ void RecordListModel::replaceRows(QList<const void*> rows)
         beginRemoveRows({}, 0, int(m_rows.size() - 1));
         m_rows.clear();
         endRemoveRows();
+    } else if (m_largeChange == LargeChange::Rewrite) {
+        rewrite(std::move(rows));
     } else {
         beginResetModel();
         m_rows = std::move(rows);
@@ -312,6 +314,27 @@ void RecordListModel::applyMatched(QList<const void*> rows, const QList<qsizetyp
     }
     // The rest are equal to their new records; point them at the new list.
     m_rows = std::move(rows);
+}
+
+// Row i shows the new list's row i: the rows beyond the shorter list go or come at the end,
+// the others change where they stand. Both lists are non-empty.
+void RecordListModel::rewrite(QList<const void*> rows)
+{
+    const qsizetype both = std::min(m_rows.size(), rows.size());
+    if (m_rows.size() > both) {
+        beginRemoveRows({}, int(both), int(m_rows.size() - 1));
+        m_rows.resize(both);
+        endRemoveRows();
+    }
+    std::copy(rows.cbegin(), rows.cbegin() + both, m_rows.begin());
+    Q_EMIT dataChanged(index(0), index(int(both - 1)));
+    if (rows.size() > both) {
+        beginInsertRows({}, int(both), int(rows.size() - 1));
+        m_rows = std::move(rows);
+        endInsertRows();
+    } else {
+        m_rows = std::move(rows);
+    }
 }
 
 // Removes the rows without a target, bottom up so the rows above keep their numbers.

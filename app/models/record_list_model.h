@@ -40,6 +40,20 @@ public:
     // change on its own, and with most rows new there is little position left to keep.
     static constexpr qsizetype MaxSeparateChanges = 32;
 
+    // How a replacement with nothing in common, or in which most rows change in many places
+    // (see MaxSeparateChanges), reaches a view.
+    enum class LargeChange {
+        // One reset: a view lets its delegates go and makes a screenful again, and a
+        // ListView goes back to its top.
+        Reset,
+        // The rows both lists have are rewritten where they stand (one data change), then the
+        // rows beyond are removed or added at the end: a view keeps its delegates, which take
+        // the new records, and makes none. For lists whose delegates hold nothing of their own
+        // but the record, where making them again is most of what such a change costs.
+        Rewrite,
+    };
+    void setLargeChange(LargeChange how) { m_largeChange = how; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -66,8 +80,8 @@ protected:
 
     // Takes `rows` (records of recordType(), each valid until the next call) as the list.
     // Matched by key, the change is told as removals, moves, insertions and data changes;
-    // a reset when no row matches, or when most rows change in many places (see
-    // MaxSeparateChanges).
+    // when no row matches, or when most rows change in many places (see
+    // MaxSeparateChanges), as one reset or the rows rewritten (see LargeChange).
     void replaceRows(QList<const void*> rows);
 
     // Edits of single rows, for a long list that grows and changes a record at a time (a
@@ -86,6 +100,7 @@ private:
     QList<qsizetype> matchRows(const QList<const void*>& rows, const QStringList& keys) const;
     bool mostRowsChange(const QList<qsizetype>& oldRowOf) const;
     void applyMatched(QList<const void*> rows, const QList<qsizetype>& oldRowOf);
+    void rewrite(QList<const void*> rows);
     void removeUnmatched(const QList<qsizetype>& targetOfOld);
     void reorder(QList<qsizetype> target);
     void insertUnmatched(const QList<const void*>& rows, const QList<qsizetype>& oldRowOf);
@@ -93,6 +108,7 @@ private:
     QMetaType m_type;
     const QMetaObject* m_meta = nullptr;
     int m_keyIndex = -1;
+    LargeChange m_largeChange = LargeChange::Reset;
     QHash<int, QByteArray> m_roleNames;
     // Row i shows the record at m_rows[i]; during a replace some point into the previous list.
     QList<const void*> m_rows;

@@ -87,7 +87,8 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    explicit ViewMirror(QAbstractItemModel* model) : m_model(model)
+    // `rewrites`: the model may tell a row's new record, under another key, as a data change.
+    explicit ViewMirror(QAbstractItemModel* model, bool rewrites = false) : m_model(model), m_rewrites(rewrites)
     {
         rows = read(0, model->rowCount() - 1);
         connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
@@ -112,7 +113,7 @@ public:
         connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
             const QList<Row> now = read(from.row(), to.row());
             for (int i = 0; i < now.size(); ++i) {
-                if (rows[from.row() + i].id != now[i].id)
+                if (!m_rewrites && rows[from.row() + i].id != now[i].id)
                     fail(QStringLiteral("a data change gave row %1 another key").arg(from.row() + i));
                 rows[from.row() + i] = now[i];
             }
@@ -165,6 +166,7 @@ private:
     }
 
     QAbstractItemModel* m_model;
+    bool m_rewrites = false;
     QList<QPersistentModelIndex> m_held;
 };
 
@@ -188,6 +190,36 @@ QStringList ids(const QAbstractItemModel& model)
 
 class TestRecordListModel : public QObject {
     Q_OBJECT
+
+    // `before` replaced by `after`: what a view hears, and that it ends with the model's rows.
+    void replaceAndCompare(const QByteArray& key, const QString& before, const QString& after, const QString& events,
+                           RecordListModel::LargeChange largeChange)
+    {
+        RecordListModelOf<PbxQueue> model(key);
+        model.setLargeChange(largeChange);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRecords(queues(before));
+        ViewMirror view(&model, largeChange == RecordListModel::LargeChange::Rewrite);
+        QSignalSpy counted(&model, &RecordListModel::countChanged);
+
+        model.setRecords(queues(after));
+
+        QVERIFY2(view.failure.isEmpty(), qPrintable(view.failure));
+        QCOMPARE(view.events, events.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        QCOMPARE(view.rows, mirrorRows(queues(after)));
+        QCOMPARE(model.records(), queues(after));
+        QCOMPARE(model.count(), queues(after).size());
+        QCOMPARE(counted.count(), queues(before).size() == queues(after).size() ? 0 : 1);
+        // Each key finds the first row that took it.
+        if (!key.isEmpty()) {
+            for (qsizetype row = model.count() - 1; row >= 0; --row) {
+                const QString id = model.records().at(row).id;
+                if (row == 0 || !ids(model).mid(0, row).contains(id))
+                    QCOMPARE(model.rowOf(id), row);
+            }
+        }
+    }
+
 private Q_SLOTS:
     void rolesAreTheRecordsProperties()
     {
@@ -273,21 +305,44 @@ private Q_SLOTS:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QFETCH(QString, events);
+        replaceAndCompare(key, before, after, events, RecordListModel::LargeChange::Reset);
+    }
 
-        RecordListModelOf<PbxQueue> model(key);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setRecords(queues(before));
-        ViewMirror view(&model);
-        QSignalSpy counted(&model, &RecordListModel::countChanged);
+    // A model that rewrites large changes tells them as one data change over the rows both
+    // lists have and the rest added or removed at the end, so a view keeps its delegates;
+    // what it tells exactly stays exact.
+    void rewrite_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("events");
 
-        model.setRecords(queues(after));
-
-        QVERIFY2(view.failure.isEmpty(), qPrintable(view.failure));
-        QCOMPARE(view.events, events.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-        QCOMPARE(view.rows, mirrorRows(queues(after)));
-        QCOMPARE(model.records(), queues(after));
-        QCOMPARE(model.count(), queues(after).size());
-        QCOMPARE(counted.count(), queues(before).size() == queues(after).size() ? 0 : 1);
+        const auto everyOther = [](int i) { return i % 2 == 0; };
+        QTest::newRow("disjoint rows") << QByteArray("id") << "a b" << "c d" << "change";
+        QTest::newRow("disjoint rows, more") << QByteArray("id") << "a b" << "c d e" << "change insert";
+        QTest::newRow("disjoint rows, fewer") << QByteArray("id") << "a b c" << "d" << "remove change";
+        QTest::newRow("half new in 17 places") << QByteArray("id") << numbered(34, false) << replaced(34, everyOther)
+                                               << "change";
+        QTest::newRow("half removed in 40 places")
+            << QByteArray("id") << numbered(80, false)
+            << replaced(80, everyOther).remove(QRegularExpression(QStringLiteral("n\\d+ ?"))) << "remove change";
+        QTest::newRow("no key: disjoint rows") << QByteArray() << "a b" << "c d e" << "change insert";
+        QTest::newRow("half new in 16 places, exact") << QByteArray("id") << numbered(32, false)
+                                                      << replaced(32, everyOther) << separately(16, 16);
+        QTest::newRow("grow in three places, exact") << QByteArray("id") << "b d" << "a b c d e"
+                                                     << "insert insert insert";
+        QTest::newRow("change one row, exact") << QByteArray("id") << "a=A b=B c=C" << "a=A b=X c=C" << "change";
+        QTest::newRow("fill from empty") << QByteArray("id") << "" << "a b" << "insert";
+        QTest::newRow("clear") << QByteArray("id") << "a b c" << "" << "remove";
+    }
+    void rewrite()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, events);
+        replaceAndCompare(key, before, after, events, RecordListModel::LargeChange::Rewrite);
     }
 
     // Row edits, as a chat's messages take them: each step tells just its rows, the keys

@@ -132,6 +132,8 @@ BottomSheet {
                 spacing: 8
                 bottomMargin: 16
                 model: libraryState.items
+                // Hidden while a search runs: each answer shows from its top.
+                onVisibleChanged: if (visible) positionViewAtBeginning()
                 boundsBehavior: Flickable.StopAtBounds
                 B.ScrollBar.vertical: B.ScrollBar {}
                 delegate: RecordingLibraryRow {

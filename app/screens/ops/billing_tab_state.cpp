@@ -11,6 +11,8 @@ namespace quorvex {
 BillingTabState::BillingTabState(QObject* parent)
     : ScreenState(parent)
 {
+    // A billing-mode chip swaps most of the cards: the cards shown take the new tenants.
+    m_shown.setLargeChange(RecordListModel::LargeChange::Rewrite);
 }
 
 void BillingTabState::controllerReplaced()

@@ -8,6 +8,9 @@ namespace quorvex {
 RecordingQaLibrarySheetState::RecordingQaLibrarySheetState(QObject* parent)
     : ScreenState(parent)
 {
+    // A search's answer is mostly new rows: the rows shown take them (the sheet shows each
+    // answer from its top).
+    m_items.setLargeChange(RecordListModel::LargeChange::Rewrite);
 }
 
 void RecordingQaLibrarySheetState::setSearch(const QString& text)

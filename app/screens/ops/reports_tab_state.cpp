@@ -28,6 +28,8 @@ ReportsTabState::ReportsTabState(QObject* parent)
     : ScreenState(parent)
 {
     follow({ControllerArea::Session, ControllerArea::LiveOps});
+    // A direction chip swaps most of the history: the rows shown take the new calls.
+    m_calls.setLargeChange(RecordListModel::LargeChange::Rewrite);
 }
 
 void ReportsTabState::controllerReplaced()

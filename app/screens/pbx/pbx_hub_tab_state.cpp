@@ -15,6 +15,9 @@ PbxHubTabState::PbxHubTabState(QObject* parent)
 {
     // The lists and their loading; the role, which decides sections and actions.
     follow({ControllerArea::Admin, ControllerArea::Session});
+    // Another section shares no row with the shown one: the rows shown take its records
+    // rather than being made again.
+    m_rows.setLargeChange(RecordListModel::LargeChange::Rewrite);
 }
 
 PbxHubTabState::~PbxHubTabState() = default;

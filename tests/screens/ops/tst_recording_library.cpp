@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QSignalSpy>
 
 using namespace quorvex;
@@ -182,6 +183,50 @@ private Q_SLOTS:
         f.service->releaseHeld();
         QTRY_VERIFY(!state->loading());
         QCOMPARE(state->rows().at(0).callUuid, QStringLiteral("rec_new"));
+    }
+
+    // The rows shown take each answer's records as they come, and a new answer shows from
+    // its top wherever the last one was scrolled to.
+    void eachAnswerShowsFromItsTop()
+    {
+        const auto page = [](const char* prefix) {
+            Json list = Json::array();
+            for (int i = 0; i < 40; ++i) {
+                const std::string caller = prefix + std::to_string(1000 + i);
+                list.push_back(row(("rec_" + caller).c_str(), "inbound", caller.c_str(), 80, nullptr, false));
+            }
+            return Json{{"rows", list}};
+        };
+        f.service->on("GET", kLibrary, [&](const RecordedRequest& r) {
+            const bool searched = !r.query.queryItemValue(QStringLiteral("q")).isEmpty();
+            return Reply::json(page(searched ? "+1666" : "+1555"));
+        });
+        signIn("agent");
+        RecordingQaLibrarySheetState* state = open();
+        QVERIFY(state);
+        QTRY_VERIFY(!state->loading());
+        QQuickItem* list = h.item(QStringLiteral("libraryRows"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentHeight").toReal() > 2 * list->height());
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(list->property("contentY").toReal() - list->property("originY").toReal() > list->height());
+
+        QVERIFY(h.type(QStringLiteral("librarySearch"), QStringLiteral("666")));
+        pressKey(h.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(state->rows().size() == 40 && state->rows().at(0).callerId == QLatin1String("+16661000"));
+        QTRY_VERIFY(!state->loading());
+        QVERIFY(waitForLayout(h.window.get()));
+        QVERIFY(list->property("atYBeginning").toBool());
+        QStringList shown;
+        for (QQuickItem* numbers : findItems(h.window.get(), QStringLiteral("libraryNumbers"))) {
+            if (numbers->isVisible() && numbers->mapToItem(list, QPointF(0, 0)).y() >= 0
+                && numbers->mapToItem(list, QPointF(0, 0)).y() < list->height())
+                shown << numbers->property("text").toString();
+        }
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown.contains(QStringLiteral("+16661000 → 1002")), qPrintable(shown.join('|')));
+        for (const QString& text : std::as_const(shown))
+            QVERIFY2(text.startsWith(QLatin1String("+1666")), qPrintable(shown.join('|')));
     }
 
     void emptyAndFailedLoads()

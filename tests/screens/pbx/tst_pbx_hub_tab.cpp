@@ -382,7 +382,8 @@ private Q_SLOTS:
         QTRY_VERIFY(h->shown(name));
         QVERIFY(!hub()->shownRows().first().holiday);
 
-        // Pointed at, it names itself.
+        // Pointed at, it names itself (once the row is laid out where the pointer goes).
+        QVERIFY(waitForLayout(h->window.get()));
         QQuickItem* sw = h->item(name);
         QTest::mouseMove(h->window.get(), sw->mapToScene(QPointF(sw->width() / 2, sw->height() / 2)).toPoint());
         QObject* tip = nullptr;
