@@ -16,6 +16,9 @@ Rectangle {
     readonly property bool wide: WorkspaceTabs.isWide(width)
     readonly property string navigationMode: !wide ? "bar" : WorkspaceTabs.isExtendedRail(width) ? "extended" : "compact"
     readonly property Item currentPage: switcher.current
+    // The call overlay covers the rail and the body: they are left undrawn beneath it (each
+    // frame of the call would otherwise draw the whole workspace under the overlay).
+    readonly property bool coveredByCall: overlaySlot.item !== null && overlaySlot.item.visible
     property FloatingNotice notice: null
 
     // The actions pages are given, by the names of the table.
@@ -83,6 +86,7 @@ Rectangle {
 
             WorkspaceNavigation {
                 id: rail
+                opacity: shell.coveredByCall ? 0 : 1
                 visible: shell.wide
                 width: shell.wide ? implicitWidth : 0
                 height: parent.height
@@ -92,6 +96,7 @@ Rectangle {
             Rectangle {
                 id: railDivider
                 objectName: "navigationRailDivider"
+                opacity: shell.coveredByCall ? 0 : 1
                 visible: shell.wide
                 x: rail.width
                 width: shell.wide ? 1 : 0
@@ -102,6 +107,7 @@ Rectangle {
             Column {
                 id: body
                 objectName: "workspaceBody"
+                opacity: shell.coveredByCall ? 0 : 1
                 x: railDivider.x + railDivider.width
                 width: parent.width - x
                 height: parent.height - (shell.wide ? 0 : bottomBar.height)
