@@ -65,6 +65,7 @@ bool AppEntry::start()
         connect(m_controller, &QuorvexController::changed, this, &AppEntry::_startMediaWhenSignedIn);
         _startMediaWhenSignedIn();
         connect(m_controller->call(), &CallState::activeCallChanged, this, &AppEntry::_callChanged);
+        connect(m_controller->call(), &CallState::callConnectedChanged, this, &AppEntry::_callChanged);
     } else {
         MediaModule::prepare();
     }
@@ -87,8 +88,11 @@ void AppEntry::_startMediaWhenSignedIn()
 
 void AppEntry::_callChanged()
 {
-    // A call's media, its pictures and its overlay are gone once it has ended.
-    if (m_controller && !m_controller->call()->activeCall())
+    // A call's media, its pictures and its overlay are gone once it has ended; once it is
+    // connected, what setting it up took (the offer and answer, the connectivity checks,
+    // the secure handshake, the media elements made on the way) has been let go, and the
+    // streaming threads' heaps hold it until handed back.
+    if (m_controller && (!m_controller->call()->activeCall() || m_controller->call()->callConnected()))
         _releaseAfterFrame();
 }
 
