@@ -5,6 +5,7 @@
 #include "controller/calls_state.h"
 #include "controller/controller_context.h"
 
+#include "models/input_rules.h"
 #include "services/advanced_ops_service.h"
 #include "services/ai_control_service.h"
 
@@ -206,6 +207,12 @@ QCoro::Task<QList<VendorAiTemplate>> AiArea::fetchVendorAiTemplates()
 
 QCoro::Task<std::optional<QString>> AiArea::provisionVendorAi(VendorAiProvisioning setup)
 {
+    // The service calls these addresses on the tenant's behalf: the studio sheet's rule,
+    // whoever asks.
+    if (!setup.orderWebhookUrl.trimmed().isEmpty() && !input_rules::isHttpsAddress(setup.orderWebhookUrl))
+        co_return input_rules::kWebhookAddressProblem;
+    if (!setup.customDataUrl.trimmed().isEmpty() && !input_rules::isHttpsAddress(setup.customDataUrl))
+        co_return input_rules::kLookupAddressProblem;
     Json body = Json::object();
     addTenantId(body, m_context.user());
     body["template_key"] = json::str(setup.templateKey);
@@ -237,6 +244,10 @@ QCoro::Task<VendorWebhookTest> AiArea::testVendorOrderWebhook(QString orderWebho
         result.message = QStringLiteral("Enter your POS / Order Webhook URL first.");
         co_return result;
     }
+    if (!input_rules::isHttpsAddress(url)) {
+        result.message = input_rules::kWebhookAddressProblem;
+        co_return result;
+    }
     Json body = Json::object();
     addTenantId(body, m_context.user());
     body["business_category"] = json::str(businessCategory);
@@ -264,8 +275,9 @@ QCoro::Task<VendorWebhookTest> AiArea::testVendorOrderWebhook(QString orderWebho
         result.message = QStringLiteral("POS API HTTP ") + status + QStringLiteral(" OK (Ref: ") + ref + QLatin1Char(')');
         co_return result;
     }
-    result.message = _asOptStr(json::pick(answer, {"reason", "error"}))
-                         .value_or(QStringLiteral("POS Webhook did not respond with 2xx."));
+    const Json* reason = json::pick(answer, {"reason", "error"});
+    result.message = reason ? rest::errorTextOf(*reason, reply.response.status)
+                            : QStringLiteral("POS Webhook did not respond with 2xx.");
     co_return result;
 }
 

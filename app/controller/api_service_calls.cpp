@@ -3,6 +3,7 @@
 
 #include "controller/api_service.h"
 #include "controller/display_name.h"
+#include "models/shown_text.h"
 
 #include "controller/liveops_area.h"
 
@@ -178,8 +179,11 @@ HapticFeedback& QuorvexController::_haptics()
 
 // ---- the engine's reports ----
 
-void QuorvexController::_handleSipIncomingCall(const QString& callId, const QString& displayName, const QString& number)
+void QuorvexController::_handleSipIncomingCall(const QString& callId, const QString& displayName,
+                                               const QString& announcedNumber)
 {
+    // The caller chooses the number too: shown without control or direction characters.
+    const QString number = shown_text::plainNumber(announcedNumber);
     // A caller declined on the native call screen is turned away for a while, unseen.
     if (m_calls.lastDeclinedAt && number == m_calls.lastDeclinedNumber && !m_call->activeCall()
         && m_calls.lastDeclinedAt->msecsTo(_now()) < Timing::ms(Delay::RedialGuard)) {
@@ -189,7 +193,7 @@ void QuorvexController::_handleSipIncomingCall(const QString& callId, const QStr
     }
     // The desktop has no haptics.
     _clearCrmCallerProfile();
-    // The caller chooses the name: shown only bounded. The number stays as it came.
+    // The caller chooses the name: shown only bounded.
     QString name = boundedDisplayName(displayName);
     if (name.isEmpty())
         name = QStringLiteral("Unknown");

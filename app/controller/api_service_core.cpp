@@ -318,7 +318,7 @@ QCoro::Task<CallControlResult> QuorvexController::_postCallControl(QString actio
     result.ok = !outcome.error && _isTrue(json::get(answer, "ok"));
     const Json* text = json::pick(answer, {"message", "error"});
     if (text)
-        result.message = json::textForm(*text);
+        result.message = rest::errorTextOf(*text, reply.response.status);
     else if (result.ok)
         result.message = QStringLiteral("Action ") + action + QStringLiteral(" done");
     else

@@ -24,6 +24,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The sign-in answer's "error", as the reply path shows a service's text; empty when none.
+QString signInErrorText(const Json& answer, int status)
+{
+    const Json* error = json::get(answer, "error");
+    return error && !error->is_null() ? rest::errorTextOf(*error, status) : QString();
+}
+
 const QString kUserKey = QStringLiteral("quorvex_user");
 const QString kBiometricCredsKey = QStringLiteral("quorvex_biometric_creds");
 const QString kOffline = QStringLiteral("Could not reach the server. Check your connection.");
@@ -144,13 +151,13 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         co_return QStringLiteral("Unable to reach ") + m_core.baseUrl + QStringLiteral(". Check gateway URL or network.");
     }
     if (response.status == 401) {
-        const QString error = answer ? _textAt(*answer, "error") : QString();
+        const QString error = answer ? signInErrorText(*answer, response.status) : QString();
         if (!error.isEmpty())
             co_return error;
         co_return QStringLiteral("Invalid email or password on ") + _serviceHost() + QStringLiteral(".");
     }
     if (response.status != 200) {
-        const QString error = answer ? _textAt(*answer, "error") : QString();
+        const QString error = answer ? signInErrorText(*answer, response.status) : QString();
         if (!error.isEmpty())
             co_return error;
         co_return QStringLiteral("Authentication error (") + QString::number(response.status) + QStringLiteral(") from ")

@@ -1,5 +1,7 @@
 #include "models/comms_models.h"
 
+#include "models/shown_text.h"
+
 #include <QDateTime>
 
 #include <mutex>
@@ -39,7 +41,7 @@ VoicemailItem VoicemailItem::fromJson(const Json& json)
     v.extensionNumber = _str(json, {"extension_number", "extensionNumber"}, QStringLiteral("1001"));
     v.callerId = _str(json, {"caller_id", "callerId"}, QStringLiteral("Unknown"));
     v.callerName = _str(json, {"caller_name", "callerName"}, QStringLiteral("Caller"));
-    v.durationSec = _int(json, {"duration_sec", "durationSec"}, 15);
+    v.durationSec = records::count(_int(json, {"duration_sec", "durationSec"}, 15));
     v.transcript = _str(json, {"transcript"});
     v.isRead = _isTrue(json::get(json, "is_read")) || _isTrue(json::get(json, "isRead"));
     v.createdAt = _str(json, {"created_at", "createdAt"});
@@ -54,8 +56,9 @@ MessageThreadItem MessageThreadItem::fromJson(const Json& json)
     t.channel = _str(json, {"channel"}, QStringLiteral("sms"));
     t.contactName = _str(json, {"contact_name", "contactName"}, QStringLiteral("Contact"));
     t.contactNumber = _str(json, {"contact_number", "contactNumber"});
-    t.lastMessagePreview = _str(json, {"last_message_preview", "lastMessagePreview"});
-    t.unreadCount = _int(json, {"unread_count", "unreadCount"}, 0);
+    t.lastMessagePreview =
+        shown_text::cut(_str(json, {"last_message_preview", "lastMessagePreview"}), kMaxShownPreviewLength, u"…");
+    t.unreadCount = records::count(_int(json, {"unread_count", "unreadCount"}, 0));
     return t;
 }
 
@@ -63,7 +66,7 @@ MessageBubbleItem MessageBubbleItem::fromJson(const Json& json)
 {
     MessageBubbleItem m;
     m.direction = _str(json, {"direction"}, QStringLiteral("outbound"));
-    m.body = _str(json, {"body"});
+    m.body = shown_text::cut(_str(json, {"body"}), kMaxShownMessageLength, u"…");
     return m;
 }
 

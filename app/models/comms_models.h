@@ -52,6 +52,13 @@ public:
     bool operator==(const VoicemailItem&) const = default;
 };
 
+// The longest message the inbox sends (ten SMS parts); a longer one is refused, unsent.
+inline constexpr qsizetype kMaxInboxMessageLength = 1600;
+// The longest message body and preview the inbox shows of what the service sends; longer
+// ones are cut, with "…".
+inline constexpr qsizetype kMaxShownMessageLength = 4000;
+inline constexpr qsizetype kMaxShownPreviewLength = 200;
+
 class MessageThreadItem {
     Q_GADGET
     QML_VALUE_TYPE(messageThreadItem)

@@ -1,5 +1,7 @@
 #include "models/live_ops_models.h"
 
+#include <algorithm>
+
 namespace quorvex {
 
 namespace {
@@ -63,13 +65,13 @@ AgentLeaderboardEntry AgentLeaderboardEntry::fromJson(const Json& json)
 ReportsSummary ReportsSummary::fromJson(const Json& json)
 {
     ReportsSummary s;
-    s.asrPct = _double(json, {"asrPct", "asr_pct", "asr"});
-    s.acdSec = _int(json, {"acdSec", "acd_sec", "avg_duration_sec"});
-    s.netCarrierProfit = _double(json, {"netCarrierProfit", "net_profit", "margin_usd"});
-    s.totalCarrierSpend = _double(json, {"totalCarrierSpend", "total_spend", "total_revenue"});
-    s.totalInboundCalls = _int(json, {"totalInboundCalls", "inbound_calls"});
-    s.totalOutboundCalls = _int(json, {"totalOutboundCalls", "outbound_calls"});
-    s.totalBillableMinutes = _int(json, {"totalBillableMinutes", "total_minutes"});
+    s.asrPct = records::percent(_double(json, {"asrPct", "asr_pct", "asr"}));
+    s.acdSec = records::count(_int(json, {"acdSec", "acd_sec", "avg_duration_sec"}));
+    s.netCarrierProfit = records::money(_double(json, {"netCarrierProfit", "net_profit", "margin_usd"}));
+    s.totalCarrierSpend = records::money(_double(json, {"totalCarrierSpend", "total_spend", "total_revenue"}));
+    s.totalInboundCalls = records::count(_int(json, {"totalInboundCalls", "inbound_calls"}));
+    s.totalOutboundCalls = records::count(_int(json, {"totalOutboundCalls", "outbound_calls"}));
+    s.totalBillableMinutes = records::count(_int(json, {"totalBillableMinutes", "total_minutes"}));
     s.volumeSeries = listOf<VolumeBarPoint>(json, {"volumeSeries", "volume_series", "hourlyVolume", "daily_volume"});
     s.agentLeaderboard =
         listOf<AgentLeaderboardEntry>(json, {"agentLeaderboard", "agent_leaderboard", "leaderboard", "agents"});
@@ -84,13 +86,15 @@ LiveOpsSnapshot LiveOpsSnapshot::fromJson(const Json* live, const Json* stats, q
     const Json empty = Json::object();
     const Json& l = live ? *live : empty;
     const Json& t = stats ? *stats : empty;
-    s.slaPct = _double(l, {"slaPct", "sla_pct", "sla"}, 100);
-    s.asrPct = _double(l, {"asrPct", "asr_pct", "asr"}, 100);
-    s.avgQueueWaitSec = _int(l, {"avgQueueWaitSec", "avg_wait_sec", "avgWaitSec"}, 0);
-    s.slaThresholdSec = _int(l, {"slaThresholdSec", "sla_threshold_sec"}, 60);
+    // Counts and shares are held to what they can be: a wallboard never shows -5 % or -3
+    // extensions. The threshold keeps the range its setting takes (10 s to 30 min).
+    s.slaPct = records::percent(_double(l, {"slaPct", "sla_pct", "sla"}, 100));
+    s.asrPct = records::percent(_double(l, {"asrPct", "asr_pct", "asr"}, 100));
+    s.avgQueueWaitSec = records::count(_int(l, {"avgQueueWaitSec", "avg_wait_sec", "avgWaitSec"}, 0));
+    s.slaThresholdSec = std::clamp<qint64>(_int(l, {"slaThresholdSec", "sla_threshold_sec"}, 60), 10, 1800);
     s.slaBreaches = listOf<SlaBreachItem>(l, {"slaBreaches", "sla_breaches"});
-    s.activeTenants = _int(t, {"activeTenants"}, tenantsHeld);
-    s.totalExtensions = _int(t, {"totalExtensions"}, extensionsHeld);
+    s.activeTenants = records::count(_int(t, {"activeTenants"}, tenantsHeld));
+    s.totalExtensions = records::count(_int(t, {"totalExtensions"}, extensionsHeld));
     // A watchdog that is not an object counts as absent.
     const Json* watchdog = json::get(t, "watchdog");
     if (watchdog && watchdog->is_object())

@@ -61,8 +61,8 @@ AgentPresence AgentPresence::fromJson(const Json& json)
     a.status = normaliseStatus(_str(json, {"status", "presence", "state"}, QStringLiteral("Available")),
                                json::get(json, "registered"));
     a.activeTarget = _str(json, {"active_target", "current_call", "talking_to"});
-    a.callsHandled = _int(json, {"calls_handled", "calls_today", "answered_count"}, 14);
-    a.stateDurationSec = _int(json, {"state_duration_sec", "duration_sec"}, 42);
+    a.callsHandled = records::count(_int(json, {"calls_handled", "calls_today", "answered_count"}, 14));
+    a.stateDurationSec = records::count(_int(json, {"state_duration_sec", "duration_sec"}, 42));
     return a;
 }
 
@@ -86,7 +86,7 @@ LiveCallItem LiveCallItem::fromJson(const Json& json, const QString& direction)
                                                               : QStringLiteral("Enterprise Support Q"));
     c.agent = _str(json, {"agent_ext", "agent", "extension"}, QStringLiteral("Unassigned"));
     c.state = _str(json, {"state", "status"}, QStringLiteral("TALKING")).toUpper();
-    c.durationSec = _int(json, {"duration_sec", "wait_sec", "duration", "elapsed_sec"}, 18);
+    c.durationSec = records::count(_int(json, {"duration_sec", "wait_sec", "duration", "elapsed_sec"}, 18));
     c.priority = _str(json, {"priority"}, QStringLiteral("NORMAL")).toUpper();
     return c;
 }
@@ -96,7 +96,7 @@ SlaBreachItem SlaBreachItem::fromJson(const Json& json)
     SlaBreachItem s;
     s.caller = _str(json, {"caller"}, QStringLiteral("Unknown"));
     s.queue = _str(json, {"queue"}, QStringLiteral("Queue"));
-    s.waitSec = _int(json, {"wait_sec", "waitSec"}, 0);
+    s.waitSec = records::count(_int(json, {"wait_sec", "waitSec"}, 0));
     s.severity = _str(json, {"severity"}, QStringLiteral("warning")).toLower();
     return s;
 }
@@ -108,9 +108,9 @@ CdrRecord CdrRecord::fromJson(const Json& json)
     r.direction = _str(json, {"direction"}, QStringLiteral("outbound")).toLower();
     r.callerId = _str(json, {"caller_id", "caller"}, QStringLiteral("1001"));
     r.calleeId = _str(json, {"callee_id", "callee"});
-    r.durationSec = _int(json, {"duration_sec", "duration"}, 94);
-    r.billableSec = _int(json, {"billable_sec", "billsec"}, 88);
-    r.cost = _double(json, {"cost"}, 0.0293);
+    r.durationSec = records::count(_int(json, {"duration_sec", "duration"}, 94));
+    r.billableSec = records::count(_int(json, {"billable_sec", "billsec"}, 88));
+    r.cost = records::money(_double(json, {"cost"}, 0.0293));
     r.disposition = _str(json, {"disposition"}, QStringLiteral("ANSWERED")).toUpper();
     r.hangupCause = _str(json, {"hangup_cause"}, QStringLiteral("NORMAL_CLEARING"));
     r.companyName = _str(json, {"company_name"}, QStringLiteral("Acme Corp PBX"));
@@ -119,7 +119,7 @@ CdrRecord CdrRecord::fromJson(const Json& json)
         r.createdAt = records::localIsoNow(); // only when missing: reading the clock is not free
     r.crmContactName = _str(json, {"crm_contact_name"});
     r.crmCompany = _str(json, {"crm_company"});
-    r.noteCount = _int(json, {"note_count"}, 0);
+    r.noteCount = records::count(_int(json, {"note_count"}, 0));
     r.hasRecording = _isTrue(json::get(json, "has_recording")) || _isTrue(json::get(json, "archived_recording"))
                   || !_str(json, {"recording_url"}).isEmpty();
     return r;
@@ -191,14 +191,18 @@ TenantBilling TenantBilling::fromJson(const Json& json, qint64 position)
                              .toLower();
     const bool postpaid = mode == QLatin1String("postpaid");
     t.billingMode = postpaid ? QStringLiteral("postpaid") : QStringLiteral("prepaid");
-    t.walletBalance = _double(json, {"wallet_balance", "balance"}, 240);
-    t.monthlyBudgetLimit = _double(json, {"monthly_budget_limit", "monthlyBudgetLimit", "budget_limit"}, first ? 1500 : 800);
-    t.currentMonthSpend = _double(json, {"current_month_spend", "currentMonthSpend", "monthly_spend"}, first ? 642.5 : 598.2);
-    t.creditLimit = _double(json, {"credit_limit", "creditLimit", "postpaid_credit_limit"}, postpaid ? 2500 : 0);
-    t.dailySpendLimit = _double(json, {"daily_spend_limit", "dailySpendLimit", "daily_cap"}, first ? 120 : 75);
-    t.currentDaySpend = _double(json, {"current_day_spend", "today_spend"}, 28.4);
-    t.extensionCount = _int(json, {"extension_count"}, 6);
-    t.callCount = _int(json, {"call_count"}, 128);
+    // Money that is no amount (1e308, infinity) is held as unavailable: shown so, summed nowhere.
+    t.walletBalance = records::money(_double(json, {"wallet_balance", "balance"}, 240));
+    t.monthlyBudgetLimit =
+        records::money(_double(json, {"monthly_budget_limit", "monthlyBudgetLimit", "budget_limit"}, first ? 1500 : 800));
+    t.currentMonthSpend =
+        records::money(_double(json, {"current_month_spend", "currentMonthSpend", "monthly_spend"}, first ? 642.5 : 598.2));
+    t.creditLimit =
+        records::money(_double(json, {"credit_limit", "creditLimit", "postpaid_credit_limit"}, postpaid ? 2500 : 0));
+    t.dailySpendLimit = records::money(_double(json, {"daily_spend_limit", "dailySpendLimit", "daily_cap"}, first ? 120 : 75));
+    t.currentDaySpend = records::money(_double(json, {"current_day_spend", "today_spend"}, 28.4));
+    t.extensionCount = records::count(_int(json, {"extension_count"}, 6));
+    t.callCount = records::count(_int(json, {"call_count"}, 128));
     t.currency = _str(json, {"currency"}, QStringLiteral("USD"));
     return t;
 }
@@ -215,9 +219,9 @@ WalletTransaction WalletTransaction::fromJson(const Json& json)
     WalletTransaction w;
     w.tenantId = _str(json, {"tenant_id"}, QStringLiteral("ten_1"));
     w.companyName = _str(json, {"company_name"}, QStringLiteral("Quorvex Tenant"));
-    w.amount = _double(json, {"amount"}, 0);
+    w.amount = records::money(_double(json, {"amount"}, 0));
     w.description = _str(json, {"description"}, QStringLiteral("SIP Call Settlement"));
-    w.balanceAfter = _double(json, {"balance_after"}, 0);
+    w.balanceAfter = records::money(_double(json, {"balance_after"}, 0));
     return w;
 }
 

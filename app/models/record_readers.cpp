@@ -1,15 +1,31 @@
 #include "models/record_readers.h"
 
 #include "config/app_config.h"
+#include "models/input_rules.h"
 
 #include <QDateTime>
 #include <QUrl>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace quorvex::records {
+
+qint64 count(qint64 value) { return std::clamp<qint64>(value, 0, kMaxCount); }
+
+double percent(double value)
+{
+    if (!(value > 0)) // NaN too
+        return 0;
+    return std::min(value, 100.0);
+}
+
+double money(double value)
+{
+    return std::isfinite(value) && std::abs(value) < input_rules::kMaxAmount ? value : std::nan("");
+}
 
 QStringList textList(const Json* value, bool keepEmpty)
 {

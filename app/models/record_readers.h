@@ -115,6 +115,17 @@ QList<T> recordsFromObjects(const std::vector<Json>& objects)
 
 namespace records {
 
+// The largest count, total or duration a record keeps (a billion): what a row can show and
+// what a sum of many rows still holds.
+inline constexpr qint64 kMaxCount = 1'000'000'000;
+// A count, total or duration in seconds from the service: never below 0 nor above kMaxCount.
+qint64 count(qint64 value);
+// A percentage from the service: 0 to 100 (0 for NaN).
+double percent(double value);
+// An amount of money as a record keeps it: NaN when it is not finite or too large to be
+// money (input_rules::kMaxAmount); such an amount is shown as unavailable and counts in no sum.
+double money(double value);
+
 // A JSON array's elements as their text forms, untrimmed (null gives "null");
 // empty texts dropped unless `keepEmpty`. Any other value gives an empty list.
 QStringList textList(const Json* value, bool keepEmpty = false);

@@ -376,6 +376,34 @@ private Q_SLOTS:
         QCOMPARE(_textAt(*sent, "order_webhook_api_key"), QStringLiteral("pos-key"));
     }
 
+    // Mend: the studio sheet's address rule holds for any caller.
+    void provisioningRefusesAddressesTheSheetRefuses_data()
+    {
+        QTest::addColumn<QString>("orderWebhook");
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<QString>("refusal");
+        const QString webhook =
+            QStringLiteral("The order webhook must be a full https:// address (https://pos.example.com/api/orders).");
+        const QString lookup =
+            QStringLiteral("The live lookup address must be a full https:// address (https://pos.example.com/api/menu).");
+        QTest::newRow("a script webhook") << "javascript:alert(1)" << "" << webhook;
+        QTest::newRow("a password in the webhook") << "https://user:pw@pos.example/orders" << "" << webhook;
+        QTest::newRow("a script lookup") << "https://pos.example/orders" << "javascript:alert(1)" << lookup;
+        QTest::newRow("a plain http lookup") << "" << "http://pos.example/menu" << lookup;
+    }
+    void provisioningRefusesAddressesTheSheetRefuses()
+    {
+        QFETCH(QString, orderWebhook);
+        QFETCH(QString, lookup);
+        QFETCH(QString, refusal);
+        answerWith(f, "POST", QStringLiteral("/api/ai-studio/vendor-provision"), 200, "{}");
+        VendorAiProvisioning setup = sampleSetup();
+        setup.orderWebhookUrl = orderWebhook;
+        setup.customDataUrl = lookup;
+        QCOMPARE(optionalText(QCoro::waitFor(f.controller->ai()->provisionVendorAi(setup))), refusal);
+        QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/ai-studio/vendor-provision")), 0);
+    }
+
     void webhookTest_data()
     {
         QTest::addColumn<QString>("url");
@@ -386,6 +414,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("blank address sends nothing") << "   " << "k" << -1 << QByteArray() << false
                                                      << "Enter your POS / Order Webhook URL first.";
+        // Mend: the studio sheet's rule holds for any caller.
+        const QString notHttps =
+            QStringLiteral("The order webhook must be a full https:// address (https://pos.example.com/api/orders).");
+        QTest::newRow("a script address sends nothing") << "javascript:alert(1)" << "" << -1 << QByteArray() << false
+                                                        << notHttps;
+        QTest::newRow("a password in the address sends nothing") << "https://user:pw@pos.example" << "" << -1
+                                                                 << QByteArray() << false << notHttps;
+        QTest::newRow("plain http sends nothing") << "http://pos.example" << "" << -1 << QByteArray() << false
+                                                  << notHttps;
         QTest::newRow("defaults for status and ref") << "https://pos.example" << "" << 200 << QByteArray(R"({"ok":true})")
                                                      << true << "POS API HTTP 200 OK (Ref: synced)";
         QTest::newRow("2xx without ok true") << "https://pos.example" << "" << 200
@@ -556,7 +593,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(c.ai()->fetchVendorAiTemplates()).size(), 5);
         QCOMPARE(QCoro::waitFor(c.ai()->testVendorOrderWebhook(QString(), QStringLiteral("healthcare"),
                                                          QStringLiteral("http://pos.local"))).message,
-                 QStringLiteral("The POS webhook must use https://"));
+                 QStringLiteral("The order webhook must be a full https:// address (https://pos.example.com/api/orders)."));
         QVERIFY(QCoro::waitFor(c.ai()->summarizeCallWithAi(sampleCdr())));
         QVERIFY(QCoro::waitFor(c.ai()->analyzeLiveCallCopilot(QStringLiteral("sip_1"), QStringLiteral("+1"),
                                                         QStringLiteral("My tooth hurts"))).suggestion);

@@ -658,15 +658,17 @@ private Q_SLOTS:
                                           << QString(63, QLatin1Char('A')) + QStringLiteral("…");
         QTest::newRow("nothing left") << QStringLiteral("\u202E") + QChar(7) << QStringLiteral("Unknown");
     }
-    // The caller chooses the display name: the banner and the notification show it bounded,
-    // and the number as it came.
+    // The caller chooses the display name and the number: the banner and the notification
+    // show the name bounded and the number without control or direction characters
+    // (digits, "+", "*", "#" and a SIP user's letters stay).
     void callerNamesFromSipAreBounded()
     {
         QFETCH(QString, display);
         QFETCH(QString, shown);
         f.signIn(makeJwt(3600));
         const QString number = QStringLiteral("+15550100");
-        FakeSipCall sipCall(QStringLiteral("c-1"), sip::SipCallDirection::Incoming, number, display);
+        const QString sent = QStringLiteral("+1555\u202E01") + QChar(0) + QStringLiteral("\u2066") + QStringLiteral("00");
+        FakeSipCall sipCall(QStringLiteral("c-1"), sip::SipCallDirection::Incoming, sent, display);
         sip::SipCallEvent event;
         event.state = sip::SipCallState::CallInitiation;
         event.originator = sip::SipOriginator::Remote;

@@ -4,6 +4,7 @@
 
 #include "config/app_config.h"
 #include "models/comms_models.h"
+#include "models/live_ops_models.h"
 #include "models/ops_models.h"
 #include "models/pbx_models.h"
 #include "support/test_main.h"
@@ -339,6 +340,33 @@ private Q_SLOTS:
         QCOMPARE(b.callsHandled, qint64(3));
         QCOMPARE(b.stateDurationSec, qint64(9));
         QCOMPARE(a.status, QStringLiteral("On Call (Inbound)"));
+    }
+
+    // Mend: counts and shares from the service were shown as sent (ASR -5 %, -3 extensions,
+    // an SLA threshold of -1 s), and money of 1e308 summed to infinity. Counts are held to
+    // what they can be; money that is no amount is held as unavailable (NaN), which the
+    // screens show as such and leave out of every sum.
+    void countsAndMoneyAreHeldToWhatTheyCanBe()
+    {
+        const Json live{{"asr_pct", -5}, {"sla_pct", 1e308}, {"sla_threshold_sec", -1}, {"avg_wait_sec", -30}};
+        const Json stats{{"totalExtensions", -3}, {"activeTenants", 1e308}};
+        const LiveOpsSnapshot snapshot = LiveOpsSnapshot::fromJson(&live, &stats, 2, 5);
+        QCOMPARE(snapshot.asrPct, 0.0);
+        QCOMPARE(snapshot.slaPct, 100.0);
+        QCOMPARE(snapshot.slaThresholdSec, qint64(10));
+        QCOMPARE(snapshot.avgQueueWaitSec, qint64(0));
+        QCOMPARE(snapshot.totalExtensions, qint64(0));
+        QCOMPARE(snapshot.activeTenants, records::kMaxCount);
+        const Json longWait{{"sla_threshold_sec", 999999}};
+        QCOMPARE(LiveOpsSnapshot::fromJson(&longWait, nullptr, 0, 0).slaThresholdSec, qint64(1800));
+
+        const WalletTransaction huge = WalletTransaction::fromJson(Json{{"amount", 1e308}, {"balance_after", 12.5}});
+        QVERIFY(std::isnan(huge.amount));
+        QCOMPARE(huge.balanceAfter, 12.5);
+        QVERIFY(std::isnan(WalletTransaction::fromJson(Json{{"amount", -2e13}}).amount));
+        QCOMPARE(WalletTransaction::fromJson(Json{{"amount", -9999999999999.5}}).amount, -9999999999999.5);
+        const TenantBilling tenant = TenantBilling::fromJson(Json{{"id", "t1"}, {"wallet_balance", 1e308}}, 0);
+        QVERIFY(std::isnan(tenant.walletBalance));
     }
 
     void listsKeepOnlyObjects()

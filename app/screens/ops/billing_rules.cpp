@@ -1,5 +1,6 @@
 #include "screens/ops/billing_rules.h"
 
+#include "models/input_rules.h"
 #include "models/money.h"
 #include "theme/pbx_palette.h"
 
@@ -19,11 +20,15 @@ const QLocale& dollarFigures()
     return english;
 }
 
+// What a tenant's amount is not (records::money): left out of the sum, shown as unavailable.
+const QString kUnavailable = QStringLiteral("Unavailable");
+
 double sumOf(const QList<TenantBilling>& tenants, double TenantBilling::*field)
 {
     double total = 0;
     for (const TenantBilling& tenant : tenants)
-        total += tenant.*field;
+        if (std::isfinite(tenant.*field))
+            total += tenant.*field;
     return total;
 }
 
@@ -52,6 +57,8 @@ QList<TenantBilling> BillingRules::filterTenants(const QList<TenantBilling>& ten
 
 QString BillingRules::money(double value, int decimals)
 {
+    if (!std::isfinite(value))
+        return kUnavailable;
     // A sum that rounds to zero reads as zero, never "-0.00".
     const double shown = std::abs(value) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : value;
     return QStringLiteral("$") + dollarFigures().toString(shown, 'f', decimals);
@@ -132,6 +139,8 @@ QString BillingRules::entriesPill(int count) { return QStringLiteral("%1 ENTRIES
 
 QString BillingRules::ledgerAmount(double amount)
 {
+    if (!std::isfinite(amount))
+        return kUnavailable;
     // The sign is written here once; the figures are the amount's size.
     const bool credit = !(amount < 0);
     const double size = std::abs(amount);
@@ -162,7 +171,7 @@ std::optional<double> BillingRules::topUpAmount(const QString& text)
     if (point >= 0 && text.trimmed().size() - point - 1 > 2)
         return std::nullopt;
     const std::optional<double> amount = quorvex::money::parse(text, false);
-    if (!amount || !(*amount > 0))
+    if (!amount || !input_rules::isTopUpAmount(*amount))
         return std::nullopt;
     return amount;
 }

@@ -1,19 +1,16 @@
 #include "screens/pbx/queue_form_sheet_state.h"
 
 #include "controller/admin_area.h"
-
-#include <limits>
+#include "models/input_rules.h"
 
 namespace quorvex {
 
 namespace {
 
-constexpr qint64 kMaxSeconds = std::numeric_limits<int>::max();
-
 // A field the Part leaves unchecked: a whole number of seconds, else its default.
 int secondsOr(const QString& text, int fallback)
 {
-    return int(PbxFormFields::wholeNumberIn(text, 0, kMaxSeconds).value_or(fallback));
+    return int(PbxFormFields::wholeNumberIn(text, input_rules::kSeconds.min, input_rules::kSeconds.max).value_or(fallback));
 }
 
 } // namespace
@@ -130,14 +127,15 @@ QString QueueFormSheetState::problemFor(bool creating, const Fields& fields, boo
         return QStringLiteral("The queue number must be 2 to 10 digits.");
     if (fields.agents.isEmpty() && (creating || hadPeople))
         return QStringLiteral("Pick at least one person to answer.");
-    if (!PbxFormFields::wholeNumberIn(fields.longestWait, 10, 3600))
-        return QStringLiteral("Longest wait must be between 10 and 3600 seconds.");
+    if (!PbxFormFields::wholeNumberIn(fields.longestWait, input_rules::kLongestWaitSec.min,
+                                      input_rules::kLongestWaitSec.max))
+        return input_rules::kLongestWaitProblem;
     // Unchecked otherwise (a text that is no number takes the default), but a negative,
     // NaN or infinite time is no time.
     if (PbxFormFields::readsAsBadCount(fields.backupDelay))
-        return QStringLiteral("The backup delay must be a whole number of seconds.");
+        return input_rules::kBackupDelayProblem;
     if (creating && PbxFormFields::readsAsBadCount(fields.answerGoal))
-        return QStringLiteral("The answer goal must be a whole number of seconds.");
+        return input_rules::kAnswerGoalProblem;
     return {};
 }
 
@@ -152,7 +150,9 @@ PbxFormState::Write QueueFormSheetState::saveWrite() const
     PbxQueueDraft draft;
     draft.name = m_name.trimmed();
     draft.strategy = m_strategy;
-    draft.maxWaitSec = int(PbxFormFields::wholeNumberIn(m_longestWaitText, 10, 3600).value_or(120));
+    draft.maxWaitSec = int(PbxFormFields::wholeNumberIn(m_longestWaitText, input_rules::kLongestWaitSec.min,
+                                                        input_rules::kLongestWaitSec.max)
+                               .value_or(120));
     draft.agents = m_agents;
     draft.overflowType = m_overflowType;
     if (m_overflowType != DestinationType::Hangup)

@@ -1,6 +1,7 @@
 #include "screens/pbx/ring_group_form_sheet_state.h"
 
 #include "controller/admin_area.h"
+#include "models/input_rules.h"
 
 namespace quorvex {
 
@@ -102,8 +103,8 @@ QString RingGroupFormSheetState::problemFor(bool creating, const QString& name, 
         return QStringLiteral("The group number must be 2 to 10 digits.");
     if (members.isEmpty() && (creating || hadPeople))
         return QStringLiteral("Pick at least one person to ring.");
-    if (!PbxFormFields::wholeNumberIn(ringTimeText, 5, 120))
-        return QStringLiteral("Ring time must be between 5 and 120 seconds.");
+    if (!PbxFormFields::wholeNumberIn(ringTimeText, input_rules::kRingTimeSec.min, input_rules::kRingTimeSec.max))
+        return input_rules::kRingTimeProblem;
     return {};
 }
 
@@ -119,7 +120,9 @@ PbxFormState::Write RingGroupFormSheetState::saveWrite() const
     draft.name = m_name.trimmed();
     draft.strategy = m_strategy;
     draft.members = m_members;
-    draft.ringTimeout = int(PbxFormFields::wholeNumberIn(m_ringTimeText, 5, 120).value_or(25));
+    draft.ringTimeout =
+        int(PbxFormFields::wholeNumberIn(m_ringTimeText, input_rules::kRingTimeSec.min, input_rules::kRingTimeSec.max)
+                .value_or(25));
     draft.fallbackType = m_fallbackType;
     if (m_fallbackType != DestinationType::Hangup)
         draft.fallbackTarget = m_fallbackTarget;

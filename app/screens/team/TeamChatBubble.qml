@@ -29,7 +29,7 @@ Item {
     readonly property bool system: kind === "system"
     readonly property bool own: senderId !== null && senderId !== undefined && senderId === chat.userId
     readonly property bool showsQuote: !deleted && quoted
-    readonly property bool receipt: own && !deleted && record.id === chat.lastMineId
+    readonly property bool receipt: own && !deleted && record.key === chat.lastMineId
     readonly property color textColor: deleted ? palette.textMuted : own ? "#FFFFFF" : palette.text
     // At most 78 % of the width; the text wraps inside it, long words included.
     readonly property real maxBubbleWidth: Math.floor(width * 0.78)

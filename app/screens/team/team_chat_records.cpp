@@ -1,7 +1,11 @@
 #include "screens/team/team_chat_records.h"
 
+#include "models/shown_text.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
+
+#include <atomic>
 
 namespace quorvex {
 
@@ -162,11 +166,18 @@ TeamChatMessage TeamChatMessage::fromJson(const Json& json)
 {
     TeamChatMessage m;
     m.id = textForm(json::get(json, "id"));
+    const Json* id = json::get(json, "id");
+    if (id && !id->is_null() && !m.id.isEmpty()) {
+        m.key = m.id;
+    } else {
+        static std::atomic<quint64> unnamed{0};
+        m.key = QStringLiteral("unnamed:") + QString::number(++unnamed);
+    }
     m.roomId = textForm(json::get(json, "room_id"));
     m.senderId = castText(json::get(json, "sender_id"));
     m.senderName = _asOptStr(json::get(json, "sender_name")).value_or(QString());
     m.kind = _asOptStr(json::get(json, "kind")).value_or(QStringLiteral("user"));
-    m.body = _asOptStr(json::get(json, "body")).value_or(QString());
+    m.body = shown_text::cut(_asOptStr(json::get(json, "body")).value_or(QString()), kMaxChatMessageLength, u"…");
     m.deleted = isTrue(json::get(json, "deleted"));
     m.createdAt = chat_time::parse(json::get(json, "created_at"));
     const Json* edited = json::get(json, "edited_at");

@@ -107,8 +107,12 @@ class TeamChatMessage {
     Q_PROPERTY(bool quoted READ quoted CONSTANT)
     Q_PROPERTY(QString quoteSender READ quoteSender CONSTANT)
     Q_PROPERTY(QString quoteText READ quoteText CONSTANT)
+    // The row's identity in the sheet: the id, or for a message the service sent without
+    // one a key of its own, so that two such messages never stand for each other.
+    Q_PROPERTY(QString key MEMBER key CONSTANT)
 public:
     QString id;
+    QString key;
     QString roomId;
     std::optional<QString> senderId;
     QString senderName;
@@ -124,6 +128,8 @@ public:
 
     static TeamChatMessage fromJson(const Json& json);
     bool isSystem() const { return kind == QLatin1String("system"); }
+    // The service named it: a later event with its id changes it.
+    bool hasId() const { return key == id; }
     bool isFrom(const QString& userId) const { return senderId && *senderId == userId; }
     QVariant senderIdValue() const { return senderId ? QVariant(*senderId) : QVariant(); }
     QDateTime createdAtValue() const { return chat_time::toLocal(createdAt); }
@@ -136,6 +142,10 @@ public:
     QString quoteText() const;
     bool operator==(const TeamChatMessage&) const = default;
 };
+
+// The longest message the chat holds: the composer keeps at most this, and a longer one
+// from the service is shown cut, with "…".
+inline constexpr qsizetype kMaxChatMessageLength = 4000;
 
 // Each member's last read time in a room, by user id ("reads" of a room's messages).
 using TeamChatReads = QHash<QString, qint64>;

@@ -169,7 +169,7 @@ std::optional<QString> TeamChatRules::lastMineId(const QList<TeamChatMessage>& m
 {
     for (auto it = messages.crbegin(); it != messages.crend(); ++it)
         if (it->isFrom(userId) && it->kind == QLatin1String("user") && !it->deleted)
-            return it->id;
+            return it->key;
     return std::nullopt;
 }
 
@@ -178,7 +178,7 @@ int TeamChatRules::seenCount(const QList<TeamChatMessage>& messages, const TeamC
     const std::optional<QString> mine = lastMineId(messages, userId);
     if (!mine)
         return 0;
-    const auto message = std::find_if(messages.cbegin(), messages.cend(), [&](const TeamChatMessage& m) { return m.id == *mine; });
+    const auto message = std::find_if(messages.cbegin(), messages.cend(), [&](const TeamChatMessage& m) { return m.key == *mine; });
     if (message == messages.cend() || !message->createdAt)
         return 0;
     int seen = 0;

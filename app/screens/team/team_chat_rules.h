@@ -28,7 +28,7 @@ public:
     using QObject::QObject;
 
     // The longest message the composer keeps.
-    static constexpr qsizetype kMaxMessageLength = 4000;
+    static constexpr qsizetype kMaxMessageLength = kMaxChatMessageLength;
 
     // "online", "on a call", "do not disturb" or "offline".
     Q_INVOKABLE static QString presenceLabel(const QString& presence);

@@ -3,7 +3,8 @@
 #include "controller/ai_area.h"
 #include "controller/api_service.h"
 
-#include <QUrl>
+#include "models/input_rules.h"
+
 #include <QVariantMap>
 
 namespace quorvex {
@@ -228,29 +229,18 @@ QVariantList VendorAiStudioSheetState::capItems()
 
 bool VendorAiStudioSheetState::isAcceptedAddress(const QString& text)
 {
-    const QString address = text.trimmed();
-    if (address.isEmpty())
-        return true;
-    for (const QChar ch : address) {
-        if (ch.isSpace())
-            return false;
-    }
-    const QUrl url(address, QUrl::TolerantMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && url.userInfo().isEmpty();
+    // Both addresses may stay empty.
+    return text.trimmed().isEmpty() || input_rules::isHttpsAddress(text);
 }
 
 QString VendorAiStudioSheetState::webhookProblemFor(const QString& text)
 {
-    if (isAcceptedAddress(text))
-        return {};
-    return QStringLiteral("The order webhook must be a full https:// address (https://pos.example.com/api/orders).");
+    return isAcceptedAddress(text) ? QString() : input_rules::kWebhookAddressProblem;
 }
 
 QString VendorAiStudioSheetState::lookupProblemFor(const QString& text)
 {
-    if (isAcceptedAddress(text))
-        return {};
-    return QStringLiteral("The live lookup address must be a full https:// address (https://pos.example.com/api/menu).");
+    return isAcceptedAddress(text) ? QString() : input_rules::kLookupAddressProblem;
 }
 
 VendorAiProvisioning VendorAiStudioSheetState::provisioningFor(const QString& templateKey, const QString& businessName,

@@ -12,6 +12,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace quorvex;
@@ -214,6 +215,20 @@ private Q_SLOTS:
         QTest::newRow("charge of one") << -1.0 << "$-1.00";
         QTest::newRow("tiny charge") << -0.00001 << "$-0.0000";
     }
+    // Mend: a hundred thousand wallets of 1e308 summed to infinity. An amount that is no
+    // amount (held as NaN by the records) is left out of the sums and shown as unavailable.
+    void moneyThatIsNoAmountIsNotSummed()
+    {
+        TenantBilling unknown = tenant(QStringLiteral("x"), QStringLiteral("prepaid"), std::nan(""), 1500);
+        unknown.walletBalance = std::nan("");
+        const QList<TenantBilling> tenants{tenant(QStringLiteral("a"), QStringLiteral("prepaid"), 642.5, 1500), unknown};
+        QCOMPARE(BillingRules::liquidity(tenants), QStringLiteral("$1,250.50"));
+        QCOMPARE(BillingRules::spendOverAllocated(tenants), QStringLiteral("$643 / $3,000"));
+        QCOMPARE(BillingRules::walletText(unknown), QStringLiteral("Unavailable"));
+        QCOMPARE(BillingRules::budgetLine(unknown), QStringLiteral("Unavailable / $1,500.00 (0.0%)"));
+        QCOMPARE(BillingRules::ledgerAmount(std::nan("")), QStringLiteral("Unavailable"));
+    }
+
     void ledgerAmounts()
     {
         QFETCH(double, amount);
@@ -251,6 +266,8 @@ private Q_SLOTS:
         QTest::newRow("Infinity") << "Infinity" << false;
         QTest::newRow("letters") << "ten" << false;
         QTest::newRow("third decimal") << "10.005" << false;
+        QTest::newRow("below ten trillion") << "9999999999999.99" << true;
+        QTest::newRow("ten trillion") << "10000000000000" << false;
         QTest::newRow("empty") << "" << false;
     }
     void topUpAmounts()

@@ -38,6 +38,7 @@ TeamChatMessage ruleMessage(const char* id, const char* sender, std::optional<qi
 {
     TeamChatMessage m;
     m.id = QString::fromLatin1(id);
+    m.key = m.id;
     if (sender)
         m.senderId = QString::fromLatin1(sender);
     m.createdAt = at;
