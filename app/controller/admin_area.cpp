@@ -12,11 +12,13 @@
 #include "controller/controller_context.h"
 #include "controller/liveops_area.h"
 
+#include "models/input_rules.h"
 #include "services/rest_path.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
 
+#include <bit>
 #include <tuple>
 #include <type_traits>
 
@@ -35,22 +37,39 @@ struct PbxKind {
     const char* path;
     QList<T> AdminState::*list;
     Access access; // who loads the list
+    PbxList slot;
 };
 
-constexpr PbxKind<PbxExtension> kExtensions{"/api/extensions", &AdminState::extensions, Access::Everyone};
-constexpr PbxKind<PbxQueue> kQueues{"/api/queues", &AdminState::queues, Access::Admin};
-constexpr PbxKind<PbxDid> kDids{"/api/dids", &AdminState::dids, Access::Admin};
-constexpr PbxKind<PbxRingGroup> kRingGroups{"/api/ring-groups", &AdminState::ringGroups, Access::Admin};
-constexpr PbxKind<PbxIvr> kIvrs{"/api/ivrs", &AdminState::ivrs, Access::Admin};
-constexpr PbxKind<PbxConference> kConferences{"/api/conferences", &AdminState::conferences, Access::Admin};
-constexpr PbxKind<PbxRecording> kRecordings{"/api/recordings", &AdminState::recordings, Access::Admin};
+constexpr PbxKind<PbxExtension> kExtensions{"/api/extensions", &AdminState::extensions, Access::Everyone,
+                                            PbxList::Extensions};
+constexpr PbxKind<PbxQueue> kQueues{"/api/queues", &AdminState::queues, Access::Admin, PbxList::Queues};
+constexpr PbxKind<PbxDid> kDids{"/api/dids", &AdminState::dids, Access::Admin, PbxList::Dids};
+constexpr PbxKind<PbxRingGroup> kRingGroups{"/api/ring-groups", &AdminState::ringGroups, Access::Admin,
+                                            PbxList::RingGroups};
+constexpr PbxKind<PbxIvr> kIvrs{"/api/ivrs", &AdminState::ivrs, Access::Admin, PbxList::Ivrs};
+constexpr PbxKind<PbxConference> kConferences{"/api/conferences", &AdminState::conferences, Access::Admin,
+                                              PbxList::Conferences};
+constexpr PbxKind<PbxRecording> kRecordings{"/api/recordings", &AdminState::recordings, Access::Admin,
+                                            PbxList::Recordings};
 constexpr PbxKind<PbxTimeCondition> kTimeConditions{"/api/time-conditions", &AdminState::timeConditions,
-                                                    Access::Admin};
+                                                    Access::Admin, PbxList::TimeConditions};
 constexpr PbxKind<PbxOutboundRoute> kOutboundRoutes{"/api/outbound-routes", &AdminState::outboundRoutes,
-                                                    Access::Admin};
-constexpr PbxKind<PbxBlacklistItem> kBlacklist{"/api/blacklist", &AdminState::blacklistItems, Access::Admin};
+                                                    Access::Admin, PbxList::OutboundRoutes};
+constexpr PbxKind<PbxBlacklistItem> kBlacklist{"/api/blacklist", &AdminState::blacklistItems, Access::Admin,
+                                               PbxList::Blacklist};
 constexpr PbxKind<PbxCarrierTrunk> kCarrierTrunks{"/api/carrier-trunks", &AdminState::carrierTrunks,
-                                                  Access::SuperAdmin};
+                                                  Access::SuperAdmin, PbxList::CarrierTrunks};
+
+// One list of the hub load: read (on a worker when large), then handed to `take` here, unless
+// the session ended meanwhile.
+template <class Record>
+QCoro::Task<void> readKind(ControllerContext& context, QString path, rest::NewestRead* order,
+                           std::function<void(rest::Read<QList<Record>>)> take)
+{
+    rest::Read<QList<Record>> read = co_await context._fetchList<Record>(std::move(path), true, order);
+    if (read.value || read.tooLarge)
+        take(std::move(read));
+}
 
 // In the order the hub load starts them.
 constexpr std::tuple kHubKinds{kExtensions,  kQueues,     kDids,           kRingGroups,
@@ -89,6 +108,24 @@ bool hasEmptySegment(const QString& path)
     return path.endsWith(QLatin1Char('/')) || path.contains(QLatin1String("//"));
 }
 
+// The queue's times as the queue sheet checks them; the answer goal only goes with a new queue.
+QString queueProblem(const PbxQueueDraft& draft, bool creating)
+{
+    using namespace input_rules;
+    if (!kLongestWaitSec.holds(draft.maxWaitSec))
+        return kLongestWaitProblem;
+    if (!kSeconds.holds(draft.backupAfterSec))
+        return kBackupDelayProblem;
+    if (creating && !kSeconds.holds(draft.slaTargetSec))
+        return kAnswerGoalProblem;
+    return {};
+}
+
+QString ringGroupProblem(const PbxRingGroupDraft& draft)
+{
+    return input_rules::kRingTimeSec.holds(draft.ringTimeout) ? QString() : input_rules::kRingTimeProblem;
+}
+
 } // namespace
 
 AdminArea::AdminArea(ControllerContext& context, QObject* parent)
@@ -106,14 +143,21 @@ QCoro::Task<void> AdminArea::fetchPbxHubData()
     const bool admin = m_context.isAdminUser();
     const bool superAdmin = m_context.isSuperAdminUser();
 
-    // Each list is replaced as soon as its own answer arrives; a failed one keeps its list.
+    // Each list is replaced as soon as its own answer is read; a failed one keeps its list,
+    // and one too large to read keeps it too, marked so that the hub says so.
     std::vector<QCoro::Task<void>> loads;
     const auto start = [&](const auto& kind) {
         if ((kind.access == Access::Admin && !admin) || (kind.access == Access::SuperAdmin && !superAdmin))
             return;
         using Record = typename std::decay_t<decltype(kind)>::Record;
-        auto replace = [this, list = kind.list](const std::vector<Json>& objects) {
-            m_state.*list = recordsFromObjects<Record>(objects);
+        std::function<void(rest::Read<QList<Record>>)> replace = [this, list = kind.list,
+                                                                  slot = kind.slot](rest::Read<QList<Record>> read) {
+            m_state.tooLarge.setFlag(slot, read.tooLarge);
+            if (!read.value) {
+                m_context._notify(ControllerArea::Admin);
+                return;
+            }
+            worker::release(std::exchange(m_state.*list, std::move(*read.value)));
             if constexpr (std::is_same_v<Record, PbxExtension>) {
                 m_context._syncOwnExtensionFeatures();
                 // The placeholder snapshot counts the extensions held.
@@ -124,7 +168,8 @@ QCoro::Task<void> AdminArea::fetchPbxHubData()
             }
             m_context._notify(ControllerArea::Admin);
         };
-        loads.push_back(m_context._fetchListEndpoint(collection(kind), std::move(replace), true));
+        rest::NewestRead* order = &m_listReads[std::size_t(std::countr_zero(unsigned(kind.slot)))];
+        loads.push_back(readKind<Record>(m_context, collection(kind), order, std::move(replace)));
     };
     std::apply([&](const auto&... kind) { (start(kind), ...); }, kHubKinds);
     for (auto& load : loads)
@@ -148,12 +193,16 @@ void AdminArea::endSession()
 
 QCoro::Task<rest::WriteOutcome> AdminArea::_pbxSend(PbxWrite write)
 {
-    if (hasEmptySegment(write.path)) {
-        // Refused here, before any request, in the operation's own words.
+    if (!write.problem.isEmpty() || hasEmptySegment(write.path)) {
+        // Refused here, before any request: an empty id in the operation's own words, a value
+        // out of its range with what the form would say of it.
         rest::WriteOutcome refused;
         refused.error = write.refused;
         if (write.refusedNamesStatus)
             refused.error = write.refused + QLatin1Char('.');
+        if (!hasEmptySegment(write.path))
+            refused.error = write.problem;
+        m_writeFailure = refused.error;
         co_return refused;
     }
     QByteArray body;
@@ -301,7 +350,8 @@ QCoro::Task<QString> AdminArea::createQueue(PbxQueueDraft draft)
                       .operation = "createQueue",
                       .success = QStringLiteral("Created ACD Queue ") + draft.queueExtension + QStringLiteral(" (")
                           + draft.name + QStringLiteral(")."),
-                      .refused = QStringLiteral("Could not create queue.")});
+                      .refused = QStringLiteral("Could not create queue."),
+                      .problem = queueProblem(draft, true)});
 }
 
 QCoro::Task<QString> AdminArea::updateQueue(QString id, PbxQueueDraft draft)
@@ -321,7 +371,8 @@ QCoro::Task<QString> AdminArea::updateQueue(QString id, PbxQueueDraft draft)
                       .body = std::move(body),
                       .operation = "updateQueue",
                       .success = QStringLiteral("Updated Queue ") + quoted(draft.name) + QLatin1Char('.'),
-                      .refused = QStringLiteral("Queue update failed.")});
+                      .refused = QStringLiteral("Queue update failed."),
+                      .problem = queueProblem(draft, false)});
 }
 
 QCoro::Task<QString> AdminArea::deleteQueue(QString id)
@@ -349,7 +400,8 @@ QCoro::Task<QString> AdminArea::createRingGroup(PbxRingGroupDraft draft)
                       .operation = "createRingGroup",
                       .success = QStringLiteral("Created Ring Group ") + draft.groupExtension + QStringLiteral(" (")
                           + draft.name + QStringLiteral(")."),
-                      .refused = QStringLiteral("Could not create ring group.")});
+                      .refused = QStringLiteral("Could not create ring group."),
+                      .problem = ringGroupProblem(draft)});
 }
 
 QCoro::Task<QString> AdminArea::updateRingGroup(PbxRingGroup group, PbxRingGroupDraft draft)
@@ -365,7 +417,8 @@ QCoro::Task<QString> AdminArea::updateRingGroup(PbxRingGroup group, PbxRingGroup
                       .body = std::move(body),
                       .operation = "updateRingGroup",
                       .success = QStringLiteral("Updated Ring Group ") + quoted(draft.name) + QLatin1Char('.'),
-                      .refused = QStringLiteral("Ring group update failed.")});
+                      .refused = QStringLiteral("Ring group update failed."),
+                      .problem = ringGroupProblem(draft)});
 }
 
 QCoro::Task<QString> AdminArea::deleteRingGroup(QString id)
@@ -605,7 +658,8 @@ QCoro::Task<QString> AdminArea::createCarrierTrunk(PbxCarrierTrunkDraft draft)
                       .operation = "createCarrierTrunk",
                       .success = QStringLiteral("Added SIP Trunk ") + quoted(draft.carrierName) + QStringLiteral(" (")
                           + draft.host + QLatin1Char(':') + QString::number(draft.port) + QStringLiteral(")."),
-                      .refused = QStringLiteral("Could not add carrier trunk.")});
+                      .refused = QStringLiteral("Could not add carrier trunk."),
+                      .problem = input_rules::kPort.holds(draft.port) ? QString() : input_rules::kPortProblem});
 }
 
 QCoro::Task<QString> AdminArea::deleteCarrierTrunk(QString id)

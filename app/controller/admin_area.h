@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtQmlIntegration>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,6 +52,8 @@ public:
     const QList<PbxCarrierTrunk>& carrierTrunks() const { return m_state.carrierTrunks; }
     const QList<PbxBlacklistItem>& blacklistItems() const { return m_state.blacklistItems; }
     bool pbxHubLoading() const { return m_state.hubLoadsRunning > 0; }
+    // The list's last answer was too large to read: it holds what an earlier read gave.
+    bool tooLarge(PbxList list) const { return m_state.tooLarge.testFlag(list); }
 
     QCoro::Task<void> fetchPbxHubData();
 
@@ -112,6 +115,8 @@ private:
     ControllerContext& m_context;
     AdminState m_state;
     std::optional<QString> m_writeFailure;
+    // Each list's reads, numbered as their answers arrive: the newest answer read is kept.
+    std::array<rest::NewestRead, kPbxListCount> m_listReads;
 
     // What a success waits for before answering.
     enum class Reload { None, Hub, Billing };
@@ -126,6 +131,7 @@ private:
         bool refusedNamesStatus = false; // the failure text ends " (<status>)."
         Reload reload = Reload::Hub;  // none for a first step
         bool reloadAfterRefusal = false; // a refusal the service answered reloads too
+        QString problem;              // a value the operation refuses: this text, unsent
     };
     // Sends the write and, on success, waits for its reload; the outcome as read.
     QCoro::Task<rest::WriteOutcome> _pbxSend(PbxWrite write);

@@ -698,6 +698,8 @@ public:
     const std::optional<AgoraEscalationSession>& agoraSession() const { return m_realtime.agoraSession; }
     // The messages inbox's threads, for its list model; they notify through `realtimeChanged`.
     const QList<MessageThreadItem>& messageThreads() const { return m_realtime.messageThreads; }
+    // Their last answer was too large to read: they hold what an earlier read gave.
+    bool messageThreadsTooLarge() const { return m_realtime.threadsTooLarge; }
     int unreadMessagesCount() const;
     // The staff-chat events {"event": name, "data": object}, for the staff chat sheet.
     TeamEventFeed& teamEvents() { return m_realtime.teamEvents; }
@@ -731,6 +733,7 @@ private:
     void _showChatNotice(const QString& roomId, const QString& sender, const QString& text);
     void _storeMeetingInvite(const Json& data);
     void _startRealtimeRefreshReads(RefreshReads& reads);
+    QCoro::Task<void> _readTeamUnread(); // one read; `fetchTeamUnread` coalesces them
     // What the routing reads of the AI area.
     bool _hasAgoraAppId() const;       // ai: `agoraAppId` is not empty
     QVariant openTeamRoomIdValue() const;

@@ -5,6 +5,7 @@
 
 #include "controller/ai_area.h"
 #include "controller/display_name.h"
+#include "models/shown_text.h"
 #include "controller/liveops_area.h"
 
 #include "config/once_latch.h"
@@ -14,7 +15,6 @@
 #include "services/rest_path.h"
 
 #include <QCoroSignal>
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -26,6 +26,9 @@ namespace {
 
 const QString kThreadsPath = QStringLiteral("/api/messages/threads");
 constexpr qsizetype kChatPreviewLength = 120;
+// The longest name an invitation shows (a room, a host) and the longest link it keeps.
+constexpr qsizetype kMaxInviteText = 120;
+constexpr qsizetype kMaxInviteLink = 2048;
 
 // The value's text form read as a decimal integer; the fallback when absent, null or not one.
 int decimalInt(const Json* value, int fallback)
@@ -122,8 +125,10 @@ void QuorvexController::_ringForAnnouncedCall(const Json& data)
         if (m_realtime.announcedCallIds.size() > kAnnouncedCallsKept)
             m_realtime.announcedCallIds.pop_front();
     }
-    const QString number = _asOptStr(json::get(data, "caller_number")).value_or(QStringLiteral("Incoming"));
-    // The name is the announcer's to choose: shown only bounded. The number stays as it came.
+    const QString number =
+        shown_text::plainNumber(_asOptStr(json::get(data, "caller_number")).value_or(QStringLiteral("Incoming")));
+    // The name is the announcer's to choose: shown only bounded, the number without control or
+    // direction characters.
     QString name = boundedDisplayName(_asOptStr(json::get(data, "caller_name")).value_or(number));
     if (name.isEmpty())
         name = number;
@@ -157,15 +162,23 @@ void QuorvexController::_storeMeetingInvite(const Json& data)
             return;
     }
     AgoraEscalationSession session;
-    session.channelName = _asOptStr(json::get(data, "channel_name")).value_or(QStringLiteral("quorvex_group"));
+    // What the invitation names is shown: bounded, without control characters. A link too
+    // long to be one is left out rather than cut into another.
+    const auto shown = [](const QString& text) {
+        return cutWithEllipsis(shown_text::withoutControls(text, 2 * kMaxInviteText), kMaxInviteText);
+    };
+    const std::optional<QString> channel = _asOptStr(json::get(data, "channel_name"));
+    session.channelName = channel ? shown(*channel) : QStringLiteral("quorvex_group");
     bool decimal = false;
     const int uid = own.toInt(&decimal, 10);
     session.uid = decimal ? uid : 1001;
-    session.joinUrl = _textAt(data, "join_url");
+    const QString joinUrl = _textAt(data, "join_url");
+    if (joinUrl.size() <= kMaxInviteLink)
+        session.joinUrl = shown_text::withoutControls(joinUrl, kMaxInviteLink);
     session.participantCount = countAt(data, "participant_count", 3);
     session.hasAppId = _hasAgoraAppId();
-    session.inviteNote = QStringLiteral("Invited by Ext ") + _textAt(data, "host_extension")
-        + QStringLiteral(" to Agora Group Room ") + _textAt(data, "channel_name");
+    session.inviteNote = QStringLiteral("Invited by Ext ") + shown(shown_text::plainNumber(_textAt(data, "host_extension")))
+        + QStringLiteral(" to Agora Group Room ") + shown(_textAt(data, "channel_name"));
     m_realtime.agoraSession = session;
     _notify(Area::Realtime);
 }
@@ -231,47 +244,36 @@ void QuorvexController::setOpenTeamRoomId(std::optional<QString> roomId)
 
 QCoro::Task<void> QuorvexController::fetchTeamUnread()
 {
-    // A flood of staff-chat events asks for one read at a time: asked for while a read runs,
-    // it marks that read stale, so one more read follows, and waits for both.
-    if (OnceLatch* running = m_realtime.unreadReads.data()) {
-        m_realtime.unreadReadStale = true;
-        OnceLatch::Wait ended = running->wait();
-        co_await ended;
-        co_return;
-    }
+    // A flood of staff-chat events asks for one read at a time.
+    std::function<QCoro::Task<void>()> read = [this] { return _readTeamUnread(); };
+    QCoro::Task<void> reads = m_realtime.unreadReads.run(this, std::move(read));
+    co_await reads;
+}
+
+QCoro::Task<void> QuorvexController::_readTeamUnread()
+{
     QPointer<QuorvexController> self(this);
     const quint64 generation = m_core.sessionGeneration;
-    OnceLatchPtr done(new OnceLatch);
-    m_realtime.unreadReads = done.get();
-    const auto settled = qScopeGuard([this, self, latch = done.get()] {
-        if (self && m_realtime.unreadReads == latch)
-            m_realtime.unreadReads = nullptr;
-        latch->fire(true);
-    });
-    do {
-        m_realtime.unreadReadStale = false;
-        // An answer of an ended session comes back empty, with status 0.
-        const TeamResponse response = co_await teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
-        // The next session's reads are its own.
-        if (!self || generation != m_core.sessionGeneration)
-            co_return;
-        if (response.status != 200)
-            continue;
-        const int count = countAt(response.body, "unread_total");
-        if (count != m_realtime.teamUnreadTotal) {
-            m_realtime.teamUnreadTotal = count;
-            _notify(Area::Realtime);
-        }
-    } while (m_realtime.unreadReadStale);
+    // An answer of an ended session comes back empty, with status 0.
+    const TeamResponse response = co_await teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/unread"));
+    // The next session's reads are its own.
+    if (!self || generation != m_core.sessionGeneration || response.status != 200)
+        co_return;
+    const int count = countAt(response.body, "unread_total");
+    if (count != m_realtime.teamUnreadTotal) {
+        m_realtime.teamUnreadTotal = count;
+        _notify(Area::Realtime);
+    }
 }
 
 // ---- message threads ----
 
 int QuorvexController::unreadMessagesCount() const
 {
+    // Each count is held to 0 .. a billion as read; so is the sum.
     qint64 total = 0;
     for (const MessageThreadItem& thread : m_realtime.messageThreads)
-        total += std::max<qint64>(0, thread.unreadCount); // a negative count adds nothing
+        total = std::min(total + thread.unreadCount, records::kMaxCount);
     return int(total);
 }
 
@@ -279,20 +281,20 @@ QCoro::Task<void> QuorvexController::fetchMessageThreads()
 {
     const rest::Operation operation = _op("fetchMessageThreads", 6s);
     const rest::Reply reply = co_await rest::send(_session(), "GET", _url(kThreadsPath), operation);
-    const std::optional<Json> answer = rest::readObject(reply, operation);
-    if (!answer)
+    // Read on a worker when large: a busy inbox holds many thousands of threads.
+    const auto threadsOf = [operation, response = reply.response](Json answer) -> std::optional<QList<MessageThreadItem>> {
+        const std::optional<const Json*> threads = rest::listMember(answer, "threads", operation, response);
+        if (!threads)
+            return std::nullopt;
+        return *threads ? recordsFromJson<MessageThreadItem>(**threads) : QList<MessageThreadItem>();
+    };
+    const rest::Read<QList<MessageThreadItem>> read =
+        co_await rest::readBuilt<QList<MessageThreadItem>>(reply, operation, threadsOf, &m_realtime.threadReads);
+    if (!read.value && !read.tooLarge)
         co_return;
-    const Json* threads = json::get(*answer, "threads");
-    if (threads && !threads->is_null() && !threads->is_array()) {
-        rest::logFailure(operation, reply.response, "the threads are not a list");
-        co_return;
-    }
-    QList<MessageThreadItem> read;
-    if (threads && threads->is_array())
-        for (const Json& item : *threads)
-            if (item.is_object())
-                read.append(MessageThreadItem::fromJson(item));
-    m_realtime.messageThreads = std::move(read);
+    m_realtime.threadsTooLarge = read.tooLarge;
+    if (read.value)
+        worker::release(std::exchange(m_realtime.messageThreads, std::move(*read.value)));
     _notify(Area::Realtime);
 }
 
@@ -323,7 +325,8 @@ QCoro::Task<QList<MessageBubbleItem>> QuorvexController::fetchThreadMessages(QSt
 QCoro::Task<bool> QuorvexController::sendMessageToThread(QString threadId, QString text)
 {
     const QString body = text.trimmed();
-    if (body.isEmpty() || threadId.isEmpty())
+    // A message longer than the inbox sends is refused unsent, whoever asks.
+    if (body.isEmpty() || threadId.isEmpty() || body.size() > kMaxInboxMessageLength)
         co_return false;
     Json request = Json::object();
     request["body"] = json::str(body);
@@ -343,7 +346,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::startNewMessageThread(QSt
 {
     const QString number = contactNumber.trimmed();
     const QString text = body.trimmed();
-    if (number.isEmpty() || text.isEmpty())
+    if (number.isEmpty() || text.isEmpty() || text.size() > kMaxInboxMessageLength)
         co_return std::nullopt;
     Json request = Json::object();
     request["channel"] = json::str(channel);

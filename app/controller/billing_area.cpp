@@ -5,6 +5,7 @@
 #include "controller/controller_context.h"
 #include "controller/liveops_area.h"
 
+#include "models/input_rules.h"
 #include "models/money.h"
 #include "services/rest_path.h"
 
@@ -288,15 +289,22 @@ QString BillingArea::recordingStreamUrl(const QString& callId) const
 
 QCoro::Task<void> BillingArea::fetchBillingData()
 {
+    QPointer<BillingArea> self(this);
+    const quint64 generation = m_context.sessionGeneration();
     const rest::Operation tenantsRead = billingOp("fetchBillingData", 5s);
     const rest::Reply tenantsReply = co_await m_context._send("GET", QStringLiteral("/api/tenants"), tenantsRead);
     if (tenantsReply.dropped)
         co_return;
-    if (const std::optional<Json> body = rest::readJson(tenantsReply, tenantsRead)) {
-        if (std::optional<QList<TenantBilling>> tenants = tenantsFrom(*body, m_state.localTenantBilling)) {
-            m_state.tenants = std::move(*tenants);
-            m_context._markGatewayHealthy();
-        }
+    // Read on a worker when large, with the limits allocated in this run as they are now.
+    const auto tenantsOf = [allocated = m_state.localTenantBilling](Json body) { return tenantsFrom(body, allocated); };
+    rest::Read<QList<TenantBilling>> tenants =
+        co_await rest::readBuilt<QList<TenantBilling>>(tenantsReply, tenantsRead, tenantsOf, &m_reads.tenants);
+    if (!self || generation != m_context.sessionGeneration())
+        co_return;
+    m_state.tooLarge.setFlag(BillingList::Tenants, tenants.tooLarge);
+    if (tenants.value) {
+        worker::release(std::exchange(m_state.tenants, std::move(*tenants.value)));
+        m_context._markGatewayHealthy();
     }
 
     // Whatever happened to the tenants.
@@ -305,9 +313,18 @@ QCoro::Task<void> BillingArea::fetchBillingData()
         co_await m_context._send("GET", QStringLiteral("/api/wallet/transactions"), ledgerRead);
     if (ledgerReply.dropped)
         co_return;
-    if (const std::optional<Json> body = rest::readJson(ledgerReply, ledgerRead); body && body->is_array()
-        && !body->empty())
-        m_state.transactions = recordsFromJson<WalletTransaction>(*body);
+    const auto entriesOf = [](Json body) -> std::optional<QList<WalletTransaction>> {
+        if (!body.is_array() || body.empty())
+            return std::nullopt;
+        return recordsFromJson<WalletTransaction>(body);
+    };
+    rest::Read<QList<WalletTransaction>> ledger =
+        co_await rest::readBuilt<QList<WalletTransaction>>(ledgerReply, ledgerRead, entriesOf, &m_reads.transactions);
+    if (!self || generation != m_context.sessionGeneration())
+        co_return;
+    m_state.tooLarge.setFlag(BillingList::Transactions, ledger.tooLarge);
+    if (ledger.value)
+        worker::release(std::exchange(m_state.transactions, std::move(*ledger.value)));
     _mark(BillingPart::Tenants);
     m_context._notify({ControllerArea::Billing, ControllerArea::Core});
 }
@@ -316,8 +333,9 @@ QCoro::Task<QString> BillingArea::allocateTenantBillingLimits(QString tenantId, 
                                                                     double monthlyBudgetLimit, double creditLimit,
                                                                     double dailySpendLimit)
 {
-    // JSON has no form for these: they would travel as null.
-    if (!std::isfinite(monthlyBudgetLimit) || !std::isfinite(creditLimit) || !std::isfinite(dailySpendLimit))
+    // The limits sheet's rule, whoever asks: NaN and infinity have no JSON form at all.
+    if (!input_rules::isLimitAmount(monthlyBudgetLimit) || !input_rules::isLimitAmount(creditLimit)
+        || !input_rules::isLimitAmount(dailySpendLimit))
         co_return QStringLiteral("Enter valid budget and spend limits. Nothing was changed.");
     // Each limit travels as the decimal it was typed as.
     const QByteArray body = money::object({{"billing_mode", json::str(billingMode)},
@@ -359,7 +377,8 @@ QCoro::Task<QString> BillingArea::allocateTenantBillingLimits(QString tenantId, 
 
 QCoro::Task<QString> BillingArea::topUpWallet(QString tenantId, double amount, QString description)
 {
-    if (!std::isfinite(amount))
+    // The top-up sheet's rule, whoever asks: nothing at or below zero, no NaN or infinity.
+    if (!input_rules::isTopUpAmount(amount))
         co_return QStringLiteral("Enter a valid amount. The wallet was not credited.");
     // The amount travels as the decimal it was typed as (10.10, not 10.1 or 10.0999...).
     const QByteArray body = money::object({{"tenant_id", json::str(tenantId)},
@@ -399,28 +418,40 @@ QCoro::Task<void> BillingArea::fetchGlobalRates()
 {
     const rest::Operation operation = billingOp("fetchGlobalRates", 6s);
     const rest::Reply reply = co_await m_context._send("GET", QStringLiteral("/api/mobile/rates"), operation);
-    const std::optional<Json> body = rest::readObject(reply, operation);
-    if (!body)
+    // The rate table is read on a worker when large; the wallet beside it is taken here.
+    struct Answer {
+        std::optional<QList<GlobalRateItem>> rates; // none: the held table stays
+        std::optional<Json> balance;               // the "balance" object, when there is one
+    };
+    const auto answerOf = [operation, response = reply.response](Json body) -> std::optional<Answer> {
+        const std::optional<const Json*> rates = rest::listMember(body, "rates", operation, response);
+        if (!rates)
+            return std::nullopt;
+        Answer answer;
+        if (*rates && !(*rates)->empty())
+            answer.rates = recordsFromJson<GlobalRateItem>(**rates);
+        if (const Json* balance = json::get(body, "balance"); balance && balance->is_object())
+            answer.balance = *balance;
+        return answer;
+    };
+    rest::Read<Answer> read = co_await rest::readBuilt<Answer>(reply, operation, answerOf, &m_reads.rates);
+    if (!read.value && !read.tooLarge)
         co_return;
-    const Json* rates = json::get(*body, "rates");
-    if (rates && !rates->is_null() && !rates->is_array()) {
-        rest::logFailure(operation, reply.response, "\"rates\" is not a list");
-        co_return;
-    }
-    if (rates && rates->is_array() && !rates->empty())
-        m_state.globalRates = recordsFromJson<GlobalRateItem>(*rates);
-    const Json* balance = json::get(*body, "balance");
-    if (balance && balance->is_object()) {
-        const Json* wallet = json::get(*balance, "wallet_balance");
+    m_state.tooLarge.setFlag(BillingList::Rates, read.tooLarge);
+    if (read.value && read.value->rates)
+        worker::release(std::exchange(m_state.globalRates, std::move(*read.value->rates)));
+    if (read.value && read.value->balance) {
+        const Json& balance = *read.value->balance;
+        const Json* wallet = json::get(balance, "wallet_balance");
         if (!wallet || wallet->is_null()) {
             m_state.walletBalance = 0.0;
         } else {
             // Money is read leniently; what does not read as a finite number keeps the old balance.
-            const double read = _asDouble(wallet, NAN);
-            if (std::isfinite(read))
-                m_state.walletBalance = read;
+            const double amount = _asDouble(wallet, NAN);
+            if (std::isfinite(amount))
+                m_state.walletBalance = amount;
         }
-        if (const std::optional<QString> type = _asOptStr(json::get(*balance, "billing_type")))
+        if (const std::optional<QString> type = _asOptStr(json::get(balance, "billing_type")))
             m_state.billingType = *type;
     }
     _mark(BillingPart::Rates);
@@ -433,10 +464,18 @@ QCoro::Task<void> BillingArea::fetchVoicemails()
 {
     const rest::Operation operation = billingOp("fetchVoicemails", 6s);
     const rest::Reply reply = co_await m_context._send("GET", QStringLiteral("/api/voicemails"), operation);
-    const std::optional<Json> body = rest::readJson(reply, operation);
-    if (!body || !body->is_array())
+    const auto voicemailsOf = [](Json body) -> std::optional<QList<VoicemailItem>> {
+        if (!body.is_array())
+            return std::nullopt;
+        return recordsFromJson<VoicemailItem>(body);
+    };
+    rest::Read<QList<VoicemailItem>> read =
+        co_await rest::readBuilt<QList<VoicemailItem>>(reply, operation, voicemailsOf, &m_reads.voicemails);
+    if (!read.value && !read.tooLarge)
         co_return;
-    m_state.voicemails = recordsFromJson<VoicemailItem>(*body);
+    m_state.tooLarge.setFlag(BillingList::Voicemails, read.tooLarge);
+    if (read.value)
+        worker::release(std::exchange(m_state.voicemails, std::move(*read.value)));
     _mark(BillingPart::Voicemail);
     m_context._notify(ControllerArea::Billing);
 }
@@ -529,15 +568,19 @@ QCoro::Task<void> BillingArea::fetchCrmContacts()
         co_return;
     const rest::Operation operation = billingOp("fetchCrmContacts", 6s);
     const rest::Reply reply = co_await m_context._send("GET", QStringLiteral("/api/mobile/crm/contacts"), operation);
-    const std::optional<Json> body = rest::readObject(reply, operation);
-    if (!body)
+    const auto contactsOf = [operation, response = reply.response](Json body) -> std::optional<QList<CrmContactItem>> {
+        const std::optional<const Json*> contacts = rest::listMember(body, "contacts", operation, response);
+        if (!contacts)
+            return std::nullopt;
+        return *contacts ? recordsFromJson<CrmContactItem>(**contacts) : QList<CrmContactItem>();
+    };
+    rest::Read<QList<CrmContactItem>> read =
+        co_await rest::readBuilt<QList<CrmContactItem>>(reply, operation, contactsOf, &m_reads.crmContacts);
+    if (!read.value && !read.tooLarge)
         co_return;
-    const Json* contacts = json::get(*body, "contacts");
-    if (contacts && !contacts->is_null() && !contacts->is_array()) {
-        rest::logFailure(operation, reply.response, "\"contacts\" is not a list");
-        co_return;
-    }
-    m_state.crmContacts = contacts ? recordsFromJson<CrmContactItem>(*contacts) : QList<CrmContactItem>();
+    m_state.tooLarge.setFlag(BillingList::CrmContacts, read.tooLarge);
+    if (read.value)
+        worker::release(std::exchange(m_state.crmContacts, std::move(*read.value)));
     // The directory lists the contacts too.
     _mark(BillingPart::Contacts);
     m_context._notify({ControllerArea::Billing, ControllerArea::Directory});
@@ -596,10 +639,16 @@ QCoro::Task<QList<RecordingLibraryItem>> BillingArea::fetchRecordingLibrary(QStr
     const QUrl url = rest::url(QUrl(m_context.baseUrl()), QStringLiteral("/api/recording-library"), query);
     const rest::Operation operation = billingOp("fetchRecordingLibrary", 6s);
     const rest::Reply reply = co_await rest::send(m_context._session(), "GET", url, operation);
-    const std::optional<Json> body = rest::readObject(reply, operation);
-    if (!body)
-        co_return QList<RecordingLibraryItem>();
-    co_return recordsFromJson<RecordingLibraryItem>(json::arrayAt(*body, "rows"));
+    const auto rowsOf = [operation, response = reply.response](Json body) -> std::optional<QList<RecordingLibraryItem>> {
+        if (!body.is_object()) {
+            rest::logFailure(operation, response, "the answer is not an object");
+            return std::nullopt;
+        }
+        return recordsFromJson<RecordingLibraryItem>(json::arrayAt(body, "rows"));
+    };
+    rest::Read<QList<RecordingLibraryItem>> read =
+        co_await rest::readBuilt<QList<RecordingLibraryItem>>(reply, operation, rowsOf);
+    co_return read.value.value_or(QList<RecordingLibraryItem>());
 }
 
 QCoro::Task<std::optional<RecordingTranscriptionPolicy>> BillingArea::fetchRecordingTranscriptionPolicy()

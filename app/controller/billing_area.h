@@ -2,6 +2,7 @@
 
 #include "controller/billing_state.h"
 #include "controller/controller_areas.h"
+#include "services/rest_reply.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -46,6 +47,8 @@ public:
     const QList<VoicemailItem>& voicemails() const { return m_state.voicemails; }
     int unreadVoicemailCount() const;
     const QList<CrmContactItem>& crmContacts() const { return m_state.crmContacts; }
+    // The list's last answer was too large to read: it holds what an earlier read gave.
+    bool tooLarge(BillingList list) const { return m_state.tooLarge.testFlag(list); }
 
     // The rate whose destination prefix is the longest start of the normalised number.
     std::optional<GlobalRateItem> matchRateForNumber(const QString& number) const;
@@ -57,11 +60,11 @@ public:
     Q_INVOKABLE QString recordingStreamUrl(const QString& callId) const;
 
     QCoro::Task<void> fetchBillingData();
-    // The text to show. Limits that are not finite numbers are refused unsent.
+    // The text to show. Limits the limits sheet would refuse (input_rules) are refused unsent.
     QCoro::Task<QString> allocateTenantBillingLimits(QString tenantId, QString billingMode,
                                                      double monthlyBudgetLimit, double creditLimit,
                                                      double dailySpendLimit);
-    // The text to show. An amount that is not a finite number is refused unsent.
+    // The text to show. An amount the top-up sheet would refuse (input_rules) is refused unsent.
     QCoro::Task<QString> topUpWallet(QString tenantId, double amount, QString description);
     QCoro::Task<void> fetchPlanUsage();
     QCoro::Task<void> fetchGlobalRates();
@@ -107,6 +110,14 @@ Q_SIGNALS:
 private:
     ControllerContext& m_context;
     BillingState m_state;
+    // Each list's reads, numbered as their answers arrive: the newest answer read is kept.
+    struct Reads {
+        rest::NewestRead tenants;
+        rest::NewestRead transactions;
+        rest::NewestRead rates;
+        rest::NewestRead voicemails;
+        rest::NewestRead crmContacts;
+    } m_reads;
 
     // The groups changed since the area's last notification, by bit.
     unsigned m_changedParts = 0;

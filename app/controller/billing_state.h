@@ -3,6 +3,7 @@
 #include "models/comms_models.h"
 #include "models/ops_models.h"
 
+#include <QFlags>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -10,6 +11,17 @@
 #include <optional>
 
 namespace quorvex {
+
+// The billing area's lists that come from list reads, as flags.
+enum class BillingList : quint8 {
+    Tenants = 1 << 0,
+    Transactions = 1 << 1,
+    Rates = 1 << 2,
+    Voicemails = 1 << 3,
+    CrmContacts = 1 << 4,
+};
+Q_DECLARE_FLAGS(BillingLists, BillingList)
+Q_DECLARE_OPERATORS_FOR_FLAGS(BillingLists)
 
 // Tenants with their wallets and limits, the wallet ledger, the plan's usage, the call
 // rates with the user's own wallet, voicemails and CRM contacts.
@@ -24,6 +36,8 @@ struct BillingState {
     QString billingType = QStringLiteral("prepaid");
     QList<VoicemailItem> voicemails;
     QList<CrmContactItem> crmContacts;
+    // The lists whose last answer was too large to read (each keeps what it held).
+    BillingLists tooLarge;
 
     // The billing type outlives the session; everything else is the signed-in user's.
     void endSession()
@@ -36,6 +50,7 @@ struct BillingState {
         walletBalance = 0.0;
         voicemails.clear();
         crmContacts.clear();
+        tooLarge = {};
     }
 };
 

@@ -26,7 +26,7 @@ HttpHeaders ControllerContext::_headers() const
 
 QString ControllerContext::_extractErrorMessage(const HttpResponse& response, const QString& fallback)
 {
-    return rest::errorText(response.body, fallback);
+    return rest::errorText(response, fallback);
 }
 
 QCoro::Task<void> ControllerContext::_fetchListEndpoint(QString path,
@@ -35,29 +35,22 @@ QCoro::Task<void> ControllerContext::_fetchListEndpoint(QString path,
 {
     const rest::Operation operation{"QuorvexController", "_fetchListEndpoint", 6s};
     const rest::Reply reply = co_await rest::send(_session(), "GET", _url(path), operation);
-    std::optional<Json> decoded = rest::readJson(reply, operation);
-    if (!decoded)
-        co_return;
-    Json* list = nullptr;
-    if (decoded->is_array()) {
-        list = &*decoded;
-    } else if (decoded->is_object()) {
-        for (auto it = decoded->begin(); it != decoded->end(); ++it)
-            if (it->is_array()) {
-                list = &*it;
-                break;
-            }
-    }
-    if (!list || (list->empty() && !allowEmpty))
-        co_return;
-    // Moved, not copied: a 5,000-row list would otherwise be copied once more.
-    std::vector<Json> objects;
-    objects.reserve(list->size());
-    for (auto& item : *list)
-        if (item.is_object())
-            objects.push_back(std::move(item));
-    if (callback)
-        callback(objects);
+    // Parsed and cut down to its objects on a worker when large; the callback runs here.
+    const auto objectsOf = [allowEmpty](Json body) -> std::optional<std::vector<Json>> {
+        Json* list = rest::listIn(body);
+        if (!list || (list->empty() && !allowEmpty))
+            return std::nullopt;
+        // Moved, not copied: a 5,000-row list would otherwise be copied once more.
+        std::vector<Json> objects;
+        objects.reserve(list->size());
+        for (auto& item : *list)
+            if (item.is_object())
+                objects.push_back(std::move(item));
+        return objects;
+    };
+    const rest::Read<std::vector<Json>> read = co_await rest::readBuilt<std::vector<Json>>(reply, operation, objectsOf);
+    if (read.value && callback)
+        callback(*read.value);
 }
 
 qint64 ControllerContext::_parseInt(const Json& value, qint64 fallback) { return _asInt(value, fallback); }

@@ -8,6 +8,7 @@
 #include "controller/controller_areas.h"
 #include "models/auth_models.h"
 #include "models/json.h"
+#include "models/record_readers.h"
 #include "services/http_types.h"
 #include "services/rest_reply.h"
 
@@ -50,6 +51,11 @@ public:
     static QString _extractErrorMessage(const HttpResponse& response, const QString& fallback);
     QCoro::Task<void> _fetchListEndpoint(QString path, std::function<void(const std::vector<Json>&)> callback,
                                          bool allowEmpty = false);
+    // `_fetchListEndpoint` read into records: the list's objects as T, read on a worker
+    // thread when the answer is large (rest::readBuilt). No value when the callback would not
+    // have been called, or when a later read of `order` was taken first.
+    template <typename T>
+    QCoro::Task<rest::Read<QList<T>>> _fetchList(QString path, bool allowEmpty, rest::NewestRead* order);
     static qint64 _parseInt(const Json& value, qint64 fallback);
     static double _parseDouble(const Json& value, double fallback);
 
@@ -83,5 +89,20 @@ protected:
     ControllerContext(const ControllerContext&) = delete;
     ControllerContext& operator=(const ControllerContext&) = delete;
 };
+
+template <typename T>
+QCoro::Task<rest::Read<QList<T>>> ControllerContext::_fetchList(QString path, bool allowEmpty, rest::NewestRead* order)
+{
+    const rest::Operation operation{"QuorvexController", "_fetchListEndpoint", std::chrono::seconds(6)};
+    const rest::Reply reply = co_await _send("GET", path, operation);
+    const auto build = [allowEmpty](Json body) -> std::optional<QList<T>> {
+        const Json* list = rest::listIn(body);
+        if (!list || (list->empty() && !allowEmpty))
+            return std::nullopt;
+        return recordsFromJson<T>(*list);
+    };
+    rest::Read<QList<T>> records = co_await rest::readBuilt<QList<T>>(reply, operation, build, order);
+    co_return records;
+}
 
 } // namespace quorvex

@@ -10,6 +10,7 @@
 #include "controller/controller_context.h"
 
 #include "services/rest_path.h"
+#include "services/worker_pool.h"
 
 #include <algorithm>
 
@@ -31,7 +32,11 @@ LiveOpsArea::LiveOpsArea(ControllerContext& context, QObject* parent)
 {
 }
 
-void LiveOpsArea::endSession() { m_state.endSession(); }
+void LiveOpsArea::endSession()
+{
+    m_state.endSession();
+    m_liveOpsReads.reset(); // a read of the ended session ends by itself
+}
 
 // ---- what other areas hold ----
 
@@ -51,11 +56,23 @@ LiveOpsSnapshot LiveOpsArea::liveOps() const
 
 QCoro::Task<void> LiveOpsArea::fetchLiveOps()
 {
-    // Polls, pulls, realtime events and the SLA save's refetch overlap: a fetch whose answer
-    // lands after a newer fetch's snapshot was taken leaves that newer snapshot in place.
+    // Polls, pulls, realtime events (a busy switchboard sends many a second) and the SLA
+    // save's refetch: one read at a time, and one more when asked for meanwhile.
+    std::function<QCoro::Task<void>()> read = [this] { return _readLiveOps(); };
+    QCoro::Task<void> reads = m_liveOpsReads.run(this, std::move(read));
+    co_await reads;
+}
+
+QCoro::Task<void> LiveOpsArea::_readLiveOps()
+{
+    QPointer<LiveOpsArea> self(this);
+    const quint64 generation = m_context.sessionGeneration();
+    // A fetch whose answer lands after a newer fetch's snapshot was taken leaves that newer
+    // snapshot in place.
     const quint64 request = ++m_liveOpsRequested;
     // "live", then "stats": the object of a 200 answer, which also marks the service healthy.
     std::optional<Json> answers[2];
+    qsizetype answerBytes = 0;
     const char* const paths[] = {"/api/callcenter/live", "/api/dashboard/stats"};
     for (int i = 0; i < 2; ++i) {
         const rest::Operation operation = liveOpsOp("fetchLiveOps", 4s);
@@ -63,25 +80,48 @@ QCoro::Task<void> LiveOpsArea::fetchLiveOps()
         const rest::Reply reply = co_await rest::send(m_context._session(), "GET", url, operation);
         if (reply.dropped)
             co_return;
-        answers[i] = rest::readObject(reply, operation);
-        if (answers[i])
+        const auto objectOf = [operation, response = reply.response](Json body) -> std::optional<Json> {
+            if (body.is_object())
+                return body;
+            rest::logFailure(operation, response, "the answer is not an object");
+            return std::nullopt;
+        };
+        rest::Read<Json> read = co_await rest::readBuilt<Json>(reply, operation, objectOf);
+        if (!self || generation != m_context.sessionGeneration())
+            co_return;
+        if (read.value) {
+            answerBytes += reply.response.body.size();
+            answers[i] = std::move(read.value);
             m_context._markGatewayHealthy();
+        }
     }
-    const std::optional<Json>& live = answers[0];
-    const std::optional<Json>& stats = answers[1];
 
     // With neither answer, or an outdated one, the held snapshot stays; the listeners hear
     // of the attempt anyway.
-    if ((live || stats) && request > m_liveOpsTaken) {
-        m_liveOpsTaken = request;
-        const Json* liveObject = live ? &*live : nullptr;
-        const Json* statsObject = stats ? &*stats : nullptr;
-        m_state.liveOps =
-            LiveOpsSnapshot::fromJson(liveObject, statsObject, _tenantsHeld(), _extensionsHeld());
-        m_context._notify({ControllerArea::LiveOps, ControllerArea::Core});
-    } else {
-        m_context._notify(ControllerArea::LiveOps);
+    if ((answers[0] || answers[1]) && request > m_liveOpsTaken) {
+        // A wallboard of many thousand agents takes as long to read as to parse.
+        auto build = [live = std::move(answers[0]), stats = std::move(answers[1]), tenants = _tenantsHeld(),
+                      extensions = _extensionsHeld()] {
+            return LiveOpsSnapshot::fromJson(live ? &*live : nullptr, stats ? &*stats : nullptr, tenants, extensions);
+        };
+        std::optional<LiveOpsSnapshot> snapshot;
+        if (answerBytes < rest::kOffThreadBytes) {
+            snapshot = build();
+        } else {
+            QCoro::Task<LiveOpsSnapshot> building = worker::run(std::move(build));
+            LiveOpsSnapshot built = co_await building;
+            if (!self || generation != m_context.sessionGeneration())
+                co_return;
+            snapshot = std::move(built);
+        }
+        if (request > m_liveOpsTaken) {
+            m_liveOpsTaken = request;
+            worker::release(std::exchange(m_state.liveOps, std::move(snapshot)));
+            m_context._notify({ControllerArea::LiveOps, ControllerArea::Core});
+            co_return;
+        }
     }
+    m_context._notify(ControllerArea::LiveOps);
 }
 
 void LiveOpsArea::updateAgentStatus(const QString& extension, const QString& status)
@@ -115,9 +155,9 @@ QCoro::Task<QString> LiveOpsArea::sendSupervisorCallAction(QString action, QStri
         co_return QString();
     if (outcome.error)
         co_return *outcome.error;
-    const std::optional<QString> message = _asOptStr(json::get(*outcome.body, "message"));
-    if (message)
-        co_return *message;
+    const Json* message = json::get(*outcome.body, "message");
+    if (message && !message->is_null())
+        co_return rest::errorTextOf(*message, reply.response.status);
     co_return QStringLiteral("Supervisor ") + shout + QStringLiteral(" active on your extension.");
 }
 
@@ -164,19 +204,30 @@ QCoro::Task<void> LiveOpsArea::fetchReportsData()
     const rest::Reply syncReply = co_await rest::send(m_context._session(), "GET", syncUrl, syncOperation);
     if (syncReply.dropped)
         co_return;
-    const std::optional<Json> synced = rest::readObject(syncReply, syncOperation);
-    const Json* calls = synced ? json::get(*synced, "calls") : nullptr;
-    if (synced && (!calls || calls->is_array())) {
-        // An empty array empties the history; a missing one counts as empty.
-        m_state.serverCdrs = calls ? recordsFromJson<CdrRecord>(*calls) : QList<CdrRecord>();
+    // Read on a worker when large. An empty array empties the history; a missing one counts
+    // as empty; any other answer leaves it to the plain record list.
+    const auto callsOf = [](Json synced) -> std::optional<QList<CdrRecord>> {
+        const Json* calls = json::get(synced, "calls");
+        if (!synced.is_object() || (calls && !calls->is_array()))
+            return std::nullopt;
+        return calls ? recordsFromJson<CdrRecord>(*calls) : QList<CdrRecord>();
+    };
+    const rest::Read<QList<CdrRecord>> synced =
+        co_await rest::readBuilt<QList<CdrRecord>>(syncReply, syncOperation, callsOf, &m_cdrReads);
+    if (!self || generation != m_context.sessionGeneration())
+        co_return;
+    if (synced.value) {
+        worker::release(std::exchange(m_state.serverCdrs, std::move(*synced.value)));
+        m_state.cdrsTooLarge = false;
     } else {
-        std::function<void(const std::vector<Json>&)> replace = [this](const std::vector<Json>& objects) {
-            m_state.serverCdrs = recordsFromObjects<CdrRecord>(objects);
-        };
-        QCoro::Task<void> fallback = m_context._fetchListEndpoint(QStringLiteral("/api/cdrs"), std::move(replace));
-        co_await fallback;
+        const rest::Read<QList<CdrRecord>> listed =
+            co_await m_context._fetchList<CdrRecord>(QStringLiteral("/api/cdrs"), false, &m_cdrReads);
         if (!self || generation != m_context.sessionGeneration())
             co_return;
+        if (listed.value)
+            worker::release(std::exchange(m_state.serverCdrs, std::move(*listed.value)));
+        // The history says so when neither answer could be read for its size.
+        m_state.cdrsTooLarge = (synced.tooLarge || listed.tooLarge) && !listed.value;
     }
 
     fetchQualityAndAiAnalytics(); // not awaited

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "controller/liveops_state.h"
+#include "services/coalesced_read.h"
+#include "services/rest_reply.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -43,6 +45,8 @@ public:
     {
         return m_state.multilingualAnalytics;
     }
+    // The service's call history came back too large to read: it holds what it held.
+    bool cdrsTooLarge() const { return m_state.cdrsTooLarge; }
     // This device's call records first, then the service's, nothing merged or removed.
     QList<CdrRecord> cdrs() const;
     // The missed calls among `cdrs`, in the same order.
@@ -74,6 +78,11 @@ private:
     // is held: an older answer never replaces a newer snapshot.
     quint64 m_liveOpsRequested = 0;
     quint64 m_liveOpsTaken = 0;
+    // One snapshot read at a time (`fetchLiveOps`), and one more when asked for meanwhile.
+    CoalescedRead m_liveOpsReads;
+    // The call history's reads, numbered as their answers arrive.
+    rest::NewestRead m_cdrReads;
+    QCoro::Task<void> _readLiveOps();
 
     // What the other areas hold that this one reads: the billing area's tenants, the
     // administration area's extensions and the calls area's records of this device.

@@ -15,6 +15,7 @@ struct LiveOpsState {
     std::optional<LiveOpsSnapshot> liveOps;  // none until the first snapshot: `liveOps` shows a placeholder
     std::optional<ReportsSummary> reportsSummary;
     QList<CdrRecord> serverCdrs;             // the service's call history, in its order
+    bool cdrsTooLarge = false;               // its last answer was too large to read
     std::optional<CallQualityReport> callQualityReport;
     std::optional<MultilingualAnalyticsSummary> multilingualAnalytics;
 

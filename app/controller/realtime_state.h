@@ -1,8 +1,9 @@
 #pragma once
 
-#include "config/once_latch.h"
 #include "controller/team_event_feed.h"
 #include "models/comms_models.h"
+#include "services/coalesced_read.h"
+#include "services/rest_reply.h"
 
 #include <QList>
 #include <QPointer>
@@ -54,10 +55,12 @@ struct RealtimeState {
     std::unique_ptr<QTimer> announcedRingLimit;
     // The call ids announced lately: each rings once, however often it is announced.
     std::deque<QString> announcedCallIds;
-    // One unread-count read at a time: fired when the running one (and the one more that a
-    // stale mark asks for) has ended; none while no read runs.
-    QPointer<OnceLatch> unreadReads;
-    bool unreadReadStale = false;
+    // One unread-count read at a time, and one more when asked for meanwhile.
+    CoalescedRead unreadReads;
+    // The threads' reads, numbered as their answers arrive: the newest read is kept.
+    rest::NewestRead threadReads;
+    // The threads' last answer was too large to read: the inbox says so.
+    bool threadsTooLarge = false;
     // Staff-chat notifications, folded per room: after one is shown, the room's messages
     // wait out the fold window and only the latest of them is shown when it ends.
     struct ChatNotice {
@@ -71,8 +74,8 @@ struct RealtimeState {
     void endSession()
     {
         announcedCallIds.clear();
-        unreadReads = nullptr; // a read of the ended session ends by itself
-        unreadReadStale = false;
+        unreadReads.reset(); // a read of the ended session ends by itself
+        threadsTooLarge = false;
         chatNotices.clear();
         realtimeConnected = false;
         teamUnreadTotal = 0;

@@ -199,7 +199,7 @@ QCoro::Task<std::optional<QString>> AdvancedOpsService::saveNocAlertsConfig(Rest
     // A refusal whose body is not JSON reads as unreachable, like a transport failure.
     if (!reply.response.ok() || !json::parse(reply.response.body))
         co_return unreachable;
-    co_return rest::errorText(reply.response.body, QStringLiteral("Failed to save NOC alert webhook."));
+    co_return rest::errorText(reply.response, QStringLiteral("Failed to save NOC alert webhook."));
 }
 
 QCoro::Task<QString> AdvancedOpsService::sendTestNocAlert(RestSession session, QString webhookUrl) const
@@ -226,7 +226,7 @@ QCoro::Task<QString> AdvancedOpsService::sendTestNocAlert(RestSession session, Q
         co_return json::textForm(*message);
     }
     rest::logFailure(operation, reply.response);
-    co_return rest::errorText(reply.response.body,
+    co_return rest::errorText(reply.response,
                               QStringLiteral("Test alert failed (%1).").arg(reply.response.status));
 }
 

@@ -31,7 +31,9 @@ QCoro::Task<QList<AiLeadItem>> AiControlService::fetchAiLeads(RestSession sessio
     const rest::Reply reply = co_await rest::send(std::move(session), "GET",
                                                   rest::url(m_serviceUrl, QStringLiteral("/api/ai-studio/leads")),
                                                   operation);
-    co_return rest::readList<AiLeadItem>(reply, operation);
+    QCoro::Task<QList<AiLeadItem>> reading = rest::readList<AiLeadItem>(reply, operation);
+    QList<AiLeadItem> leads = co_await reading;
+    co_return leads;
 }
 
 QCoro::Task<std::optional<QString>> AiControlService::updateLeadStatus(RestSession session, QString leadId,
@@ -56,7 +58,9 @@ QCoro::Task<QList<AiHandoffItem>> AiControlService::fetchHandoffs(RestSession se
     const rest::Reply reply = co_await rest::send(std::move(session), "GET",
                                                   rest::url(m_serviceUrl, QStringLiteral("/api/ai-control/handoffs")),
                                                   operation);
-    co_return rest::readList<AiHandoffItem>(reply, operation);
+    QCoro::Task<QList<AiHandoffItem>> reading = rest::readList<AiHandoffItem>(reply, operation);
+    QList<AiHandoffItem> handoffs = co_await reading;
+    co_return handoffs;
 }
 
 QCoro::Task<std::optional<QString>> AiControlService::acceptHandoff(RestSession session, QString handoffId) const
@@ -94,7 +98,9 @@ QCoro::Task<QList<AiToolApprovalItem>> AiControlService::fetchToolExecutions(Res
     const rest::Operation operation = op("fetchToolExecutions");
     const QUrl url = rest::url(m_serviceUrl, QStringLiteral("/api/ai-control/tool-executions"), query);
     const rest::Reply reply = co_await rest::send(std::move(session), "GET", url, operation);
-    co_return rest::readList<AiToolApprovalItem>(reply, operation);
+    QCoro::Task<QList<AiToolApprovalItem>> reading = rest::readList<AiToolApprovalItem>(reply, operation);
+    QList<AiToolApprovalItem> executions = co_await reading;
+    co_return executions;
 }
 
 QCoro::Task<std::optional<QString>> AiControlService::decideToolExecution(RestSession session, bool approve,

@@ -1,6 +1,7 @@
 #include "services/rest_reply.h"
 
 #include "config/timing.h"
+#include "models/shown_text.h"
 #include "services/session_client.h"
 
 #include <QLoggingCategory>
@@ -61,9 +62,10 @@ QCoro::Task<Reply> send(RestSession session, QByteArray method, QUrl url, Operat
     request.maxAnswerBytes = operation.maxAnswerBytes;
     const auto limit = Timing::scaled(operation.timeout);
     reply.response = co_await session.client->send(std::move(request), limit);
+    reply.guard = session.guard;
     if (!session.guard.holds()) {
         reply.dropped = true;
-        qCDebug(lcRest).noquote() << operationName(operation) + QStringLiteral(" dropped: the session it belonged to has ended");
+        detail::logDropped(operation);
     }
     co_return reply;
 }
@@ -75,15 +77,24 @@ bool writeSucceeded(const HttpResponse& response)
     return response.ok() && response.status >= 200 && response.status <= 299;
 }
 
-QString errorText(const QByteArray& body, const QString& fallback)
+QString errorText(const HttpResponse& response, const QString& fallback)
 {
-    const std::optional<Json> decoded = json::parse(body);
+    const std::optional<Json> decoded = json::parse(response.body);
     if (!decoded || !decoded->is_object())
         return fallback;
     const Json* error = json::get(*decoded, "error");
     if (!error || error->is_null())
         return fallback;
-    return json::textForm(*error);
+    return errorTextOf(*error, response.status);
+}
+
+QString errorTextOf(const Json& error, int status)
+{
+    if (error.is_object() || error.is_array())
+        return QStringLiteral("The server refused this request (status %1).").arg(status);
+    if (error.is_string())
+        return shown_text::serviceText(QString::fromStdString(error.get_ref<const std::string&>()));
+    return json::textForm(error);
 }
 
 QString failureReason(const HttpResponse& response, const char* what)
@@ -116,10 +127,10 @@ bool firstRefusal(const Operation& operation)
 
 } // namespace
 
-std::optional<Json> readJson(const Reply& reply, const Operation& operation)
+bool readable(const Reply& reply, const Operation& operation)
 {
     if (reply.dropped)
-        return std::nullopt;
+        return false;
     if (!readSucceeded(reply.response)) {
         if (reply.response.ok() && reply.response.status == 403) {
             if (firstRefusal(operation))
@@ -128,8 +139,53 @@ std::optional<Json> readJson(const Reply& reply, const Operation& operation)
         } else {
             logFailure(operation, reply.response);
         }
+        return false;
+    }
+    return true;
+}
+
+namespace detail {
+
+void logDropped(const Operation& operation)
+{
+    qCDebug(lcRest).noquote() << operationName(operation) + QStringLiteral(" dropped: the session it belonged to has ended");
+}
+
+} // namespace detail
+
+Json* listIn(Json& body)
+{
+    if (body.is_array())
+        return &body;
+    if (body.is_object())
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (it->is_array())
+                return &*it;
+    return nullptr;
+}
+
+std::optional<const Json*> listMember(const Json& body, std::string_view key, const Operation& operation,
+                                      const HttpResponse& response)
+{
+    if (!body.is_object()) {
+        logFailure(operation, response, "the answer is not an object");
         return std::nullopt;
     }
+    const Json* list = json::get(body, key);
+    if (!list || list->is_null())
+        return nullptr;
+    if (!list->is_array()) {
+        const std::string what = "\"" + std::string(key) + "\" is not a list";
+        logFailure(operation, response, what.c_str());
+        return std::nullopt;
+    }
+    return list;
+}
+
+std::optional<Json> readJson(const Reply& reply, const Operation& operation)
+{
+    if (!readable(reply, operation))
+        return std::nullopt;
     std::optional<Json> body = json::parse(reply.response.body);
     if (!body)
         logFailure(operation, reply.response, "the answer is not JSON");
@@ -177,7 +233,7 @@ WriteOutcome write(const Reply& reply, const Operation& operation, const WriteRu
     if (success)
         return outcome;
     logFailure(operation, response);
-    outcome.error = errorText(response.body, rule.refused);
+    outcome.error = errorText(response, rule.refused);
     return outcome;
 }
 

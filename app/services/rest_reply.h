@@ -9,6 +9,7 @@
 
 #include "models/json.h"
 #include "services/http_types.h"
+#include "services/worker_pool.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -69,6 +70,8 @@ struct Operation {
 struct Reply {
     HttpResponse response;
     bool dropped = false; // it came for an earlier session, or its owner is gone
+    // The session it belongs to, for a reader that waits again before taking it (`readBuilt`).
+    SessionGuard guard{};
 
     // An answer of this session, whatever its status.
     bool reached() const { return !dropped && response.ok(); }
@@ -81,14 +84,21 @@ QCoro::Task<Reply> send(RestSession session, QByteArray method, QUrl url, Operat
 bool readSucceeded(const HttpResponse& response);
 bool writeSucceeded(const HttpResponse& response);
 
-// The error-text rule: the text form of the body's "error" (even when empty) when the body
-// is a JSON object whose "error" is present and not null; otherwise `fallback`.
-QString errorText(const QByteArray& body, const QString& fallback);
+// The error-text rule: the body's "error" (even when empty) when the body is a JSON object
+// whose "error" is present and not null; otherwise `fallback`. The service's text is shown
+// bounded and without controls (shown_text::serviceText), a number or flag as its text form,
+// and an object or a list, which has no text to show, as a plain sentence with the status.
+QString errorText(const HttpResponse& response, const QString& fallback);
+// The same rule for an "error" value read already: a text to show for the value.
+QString errorTextOf(const Json& error, int status);
 
 // What a failure log line says: the transport error, or the status with an optional
 // note; never the body, which may echo what was sent.
 QString failureReason(const HttpResponse& response, const char* what = nullptr);
 void logFailure(const Operation& operation, const HttpResponse& response, const char* what = nullptr);
+
+// A read's answer is there to be read (of this session, status 200); logs why not.
+bool readable(const Reply& reply, const Operation& operation);
 
 // The body of a read: status 200 and JSON text; nothing otherwise.
 std::optional<Json> readJson(const Reply& reply, const Operation& operation);
@@ -107,31 +117,125 @@ std::optional<T> recordOf(const Json& item)
 }
 } // namespace detail
 
-// The records of a read whose body is a JSON array; elements that are not objects are
-// skipped; empty when any record cannot be read.
-template <typename T>
-QList<T> readList(const Reply& reply, const Operation& operation)
+// Answers from this size on are read on a worker thread by `readBuilt`: below it, reading
+// takes less than a frame's time, and the answer is taken in the turn it came.
+inline constexpr qsizetype kOffThreadBytes = 64 * 1024;
+
+// Reads of one kind, numbered as their answers arrive: an answer is taken unless a later
+// one was taken already (answers read on a worker can be ready out of order).
+class NewestRead {
+public:
+    quint64 start() { return ++m_started; }
+    bool take(quint64 read)
+    {
+        if (read < m_taken)
+            return false;
+        m_taken = read;
+        return true;
+    }
+
+private:
+    quint64 m_started = 0;
+    quint64 m_taken = 0;
+};
+
+// What a list read (`readBuilt`) gives: the value, or why there is none that says so.
+template <typename R>
+struct Read {
+    std::optional<R> value;
+    // The answer passed the largest size read (`Operation::maxAnswerBytes`): it was not read,
+    // and the screen showing the list says so.
+    bool tooLarge = false;
+};
+
+namespace detail {
+template <typename R>
+struct Built {
+    std::optional<R> value;
+    bool json = true;
+};
+void logDropped(const Operation& operation);
+} // namespace detail
+
+// The body of a read (status 200, JSON text) made into a value by `build` (`std::optional<R>
+// (Json body)`; none: nothing to take). A large answer is parsed and built on a worker thread
+// (services/worker_pool.h), so `build` reads only its argument; the UI thread goes on meanwhile,
+// and an answer whose session ended by the time the worker is done is dropped. With `order`,
+// the answer is numbered as it arrives and dropped when a later one of that kind was taken
+// first. No value when the read failed, the body is no JSON or `build` gave nothing.
+template <typename R, typename Build>
+QCoro::Task<Read<R>> readBuilt(Reply reply, Operation operation, Build build, NewestRead* order = nullptr)
 {
-    const std::optional<Json> body = readJson(reply, operation);
-    if (!body)
-        return {};
-    if (!body->is_array()) {
-        logFailure(operation, reply.response, "the answer is not a list");
-        return {};
-    }
-    QList<T> records;
-    records.reserve(qsizetype(body->size()));
-    for (const auto& item : *body) {
-        if (!item.is_object())
-            continue;
-        std::optional<T> record = detail::recordOf<T>(item);
-        if (!record) {
-            logFailure(operation, reply.response, "a record could not be read");
-            return {};
+    Read<R> read;
+    read.tooLarge = !reply.dropped && reply.response.failure == HttpResponse::Failure::TooLarge;
+    if (!readable(reply, operation))
+        co_return read;
+    const quint64 arrived = order ? order->start() : 0;
+    auto work = [body = reply.response.body, build = std::move(build)]() mutable {
+        detail::Built<R> built;
+        std::optional<Json> parsed = json::parse(body);
+        if (!parsed)
+            built.json = false;
+        else
+            built.value = build(std::move(*parsed));
+        return built;
+    };
+    detail::Built<R> built;
+    if (reply.response.body.size() < kOffThreadBytes) {
+        built = work();
+    } else {
+        QCoro::Task<detail::Built<R>> running = worker::run(std::move(work));
+        detail::Built<R> offThread = co_await running;
+        // The guard's owner outlives the order it keeps: both are checked in this order.
+        if (!reply.guard.holds()) {
+            detail::logDropped(operation);
+            co_return read;
         }
-        records.append(std::move(*record));
+        built = std::move(offThread);
     }
-    return records;
+    if (!built.json)
+        logFailure(operation, reply.response, "the answer is not JSON");
+    if (order && built.value && !order->take(arrived))
+        co_return read; // a later answer of this kind is shown already
+    read.value = std::move(built.value);
+    co_return read;
+}
+
+// The list of a list read: the body when it is a JSON array, else the first of an object's
+// values that is one; nullptr when there is none.
+Json* listIn(Json& body);
+// The array under `key` of an object answer: nullptr when it is absent or null; none, with a
+// log line, when the answer is no object or the value is of another kind.
+std::optional<const Json*> listMember(const Json& body, std::string_view key, const Operation& operation,
+                                      const HttpResponse& response);
+inline const Json* listIn(const Json& body) { return listIn(const_cast<Json&>(body)); }
+
+// The records of a read whose body is a JSON array, read on a worker thread when large;
+// elements that are not objects are skipped; empty when any record cannot be read.
+template <typename T>
+QCoro::Task<QList<T>> readList(Reply reply, Operation operation)
+{
+    const auto recordsOf = [operation, response = reply.response](Json body) -> std::optional<QList<T>> {
+        if (!body.is_array()) {
+            logFailure(operation, response, "the answer is not a list");
+            return std::nullopt;
+        }
+        QList<T> records;
+        records.reserve(qsizetype(body.size()));
+        for (const auto& item : body) {
+            if (!item.is_object())
+                continue;
+            std::optional<T> record = detail::recordOf<T>(item);
+            if (!record) {
+                logFailure(operation, response, "a record could not be read");
+                return std::nullopt;
+            }
+            records.append(std::move(*record));
+        }
+        return records;
+    };
+    Read<QList<T>> read = co_await readBuilt<QList<T>>(std::move(reply), operation, recordsOf);
+    co_return read.value.value_or(QList<T>());
 }
 
 // The record of a read whose body is a JSON object.

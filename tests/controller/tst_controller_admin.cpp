@@ -538,6 +538,99 @@ private Q_SLOTS:
         QCOMPARE(hubReads(), kHubPaths.size());
     }
 
+    // Mend: the area took any value from any caller; only the sheets checked. It refuses
+    // what the forms refuse, unsent, with the form's own text, kept for a form that stays open.
+    void valuesTheFormsRefuseAreRefusedUnsent_data()
+    {
+        QTest::addColumn<WriteCall>("call");
+        QTest::addColumn<QString>("refusal");
+        const auto queue = [](int longestWait, int backupDelay, int answerGoal) {
+            return PbxQueueDraft{.tenantId = "tnt_1", .name = "Front Desk", .queueExtension = "500",
+                                 .maxWaitSec = longestWait, .slaTargetSec = answerGoal, .agents = {"1002"},
+                                 .backupAfterSec = backupDelay};
+        };
+        const QString wait = QStringLiteral("Longest wait must be between 10 and 3600 seconds.");
+        QTest::newRow("a new queue's wait of 9 s") << WriteCall{[queue](QuorvexController& c) {
+            return c.admin()->createQueue(queue(9, 0, 20));
+        }} << wait;
+        QTest::newRow("a queue's wait of 3601 s") << WriteCall{[queue](QuorvexController& c) {
+            return c.admin()->updateQueue(QStringLiteral("q_1"), queue(3601, 0, 20));
+        }} << wait;
+        QTest::newRow("a negative backup delay") << WriteCall{[queue](QuorvexController& c) {
+            return c.admin()->updateQueue(QStringLiteral("q_1"), queue(120, -5, 20));
+        }} << "The backup delay must be a whole number of seconds.";
+        QTest::newRow("a negative answer goal") << WriteCall{[queue](QuorvexController& c) {
+            return c.admin()->createQueue(queue(120, 0, -1));
+        }} << "The answer goal must be a whole number of seconds.";
+        const auto group = [](int ringTime) {
+            return PbxRingGroupDraft{.tenantId = "tnt_1", .name = "Clinicians", .groupExtension = "602",
+                                     .members = {"1006"}, .ringTimeout = ringTime};
+        };
+        const QString ring = QStringLiteral("Ring time must be between 5 and 120 seconds.");
+        QTest::newRow("a ring time of 4 s") << WriteCall{[group](QuorvexController& c) {
+            return c.admin()->createRingGroup(group(4));
+        }} << ring;
+        QTest::newRow("a ring time of 121 s") << WriteCall{[group](QuorvexController& c) {
+            return c.admin()->updateRingGroup(withId(PbxRingGroup{}, QStringLiteral("rg_1")), group(121));
+        }} << ring;
+        const auto trunk = [](int port) {
+            return PbxCarrierTrunkDraft{.carrierName = "Telnyx", .host = "sip.telnyx.com", .port = port,
+                                        .transport = "udp"};
+        };
+        const QString port = QStringLiteral("The port must be between 1 and 65535.");
+        QTest::newRow("port 99999") << WriteCall{[trunk](QuorvexController& c) {
+            return c.admin()->createCarrierTrunk(trunk(99999));
+        }} << port;
+        QTest::newRow("port 0") << WriteCall{[trunk](QuorvexController& c) {
+            return c.admin()->createCarrierTrunk(trunk(0));
+        }} << port;
+    }
+    void valuesTheFormsRefuseAreRefusedUnsent()
+    {
+        QFETCH(WriteCall, call);
+        QFETCH(QString, refusal);
+        signInAs(QStringLiteral("super_admin"));
+        f.service->clearRequests();
+        f.service->on("*", QStringLiteral("/api/*"), Reply::json(201, Json{{"ok", true}}));
+        QCOMPARE(QCoro::waitFor(call.run(*f.controller)), refusal);
+        QCOMPARE(f.controller->admin()->takeWriteFailure(), std::optional<QString>(refusal));
+        QVERIFY(f.roundTrip());
+        for (const RecordedRequest& request : f.service->requests())
+            QCOMPARE(request.method + ' ' + request.path.toUtf8(), QByteArray("GET /api/health"));
+    }
+
+    // A list large enough to be read on a worker thread lands whole; one over the largest
+    // answer read keeps what it held and is marked, so the hub can say so, until a later
+    // answer is read.
+    void largeListsAndListsTooLargeToRead()
+    {
+        signInAs(QStringLiteral("super_admin"));
+        loadHub(QStringLiteral("before"));
+        Json many = Json::array();
+        for (int i = 0; i < 3000; ++i)
+            many.push_back(Json{{"id", "ext_" + std::to_string(i)}, {"extension_number", std::to_string(2000 + i)},
+                                {"caller_id_name", "Desk " + std::to_string(i)}});
+        QVERIFY(json::dump(many).size() >= rest::kOffThreadBytes);
+        f.service->on("GET", QStringLiteral("/api/extensions"), Reply::json(many));
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QCOMPARE(f.controller->admin()->extensions().size(), 3000);
+        QCOMPARE(f.controller->admin()->extensions().last().callerIdName, QStringLiteral("Desk 2999"));
+        QVERIFY(!f.controller->admin()->tooLarge(PbxList::Extensions));
+
+        QSignalSpy changed(f.controller->admin(), &AdminArea::changed);
+        f.service->on("GET", QStringLiteral("/api/queues"), Reply::text(200, QByteArray(kMaxAnswerBytes + 1, ' '), "application/json"));
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QVERIFY(f.controller->admin()->tooLarge(PbxList::Queues));
+        QVERIFY(!f.controller->admin()->tooLarge(PbxList::Extensions));
+        QCOMPARE(f.controller->admin()->queues().first().name, QStringLiteral("before"));
+        QVERIFY(!changed.isEmpty());
+
+        serveHub(QStringLiteral("after"));
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QVERIFY(!f.controller->admin()->tooLarge(PbxList::Queues));
+        QCOMPARE(hub(), all(QStringLiteral("after")));
+    }
+
     void unreachableServiceChangesNothing()
     {
         signInAs(QStringLiteral("super_admin"));

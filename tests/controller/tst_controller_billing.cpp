@@ -469,19 +469,30 @@ private Q_SLOTS:
         QCOMPARE(t.creditLimit, 0.0);
     }
 
-    // Mend: an amount that is not a finite number would travel as null.
-    void amountsThatAreNotNumbersAreRefusedUnsent_data()
+    // Mend: an amount that is not a finite number would travel as null, and the area took
+    // whatever its caller gave (a top-up of -25 credited "$-25.00"): it refuses what the
+    // sheets refuse, unsent, whoever asks.
+    void amountsTheSheetsRefuseAreRefusedUnsent_data()
     {
         QTest::addColumn<double>("value");
-        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
-        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+        QTest::addColumn<bool>("aLimit"); // also refused as a budget, credit or spend limit
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << true;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << true;
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << true;
+        QTest::newRow("1e308") << 1e308 << true;
+        QTest::newRow("minus ten trillion") << -1e13 << true;
+        QTest::newRow("zero") << 0.0 << false;
+        QTest::newRow("minus 25") << -25.0 << false;
     }
-    void amountsThatAreNotNumbersAreRefusedUnsent()
+    void amountsTheSheetsRefuseAreRefusedUnsent()
     {
         QFETCH(double, value);
+        QFETCH(bool, aLimit);
         QCOMPARE(QCoro::waitFor(f.controller->billing()->topUpWallet(QStringLiteral("t1"), value, QStringLiteral("x"))),
                  QStringLiteral("Enter a valid amount. The wallet was not credited."));
+        QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/wallet/topup")), 0);
+        if (!aLimit)
+            return;
         const QString refused = QStringLiteral("Enter valid budget and spend limits. Nothing was changed.");
         QCOMPARE(QCoro::waitFor(f.controller->billing()->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("prepaid"),
                                                                           value, 0, 10)),
@@ -492,7 +503,6 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(f.controller->billing()->allocateTenantBillingLimits(QStringLiteral("t1"), QStringLiteral("prepaid"),
                                                                           10, 0, value)),
                  refused);
-        QCOMPARE(f.service->countOf("POST", QStringLiteral("/api/wallet/topup")), 0);
         QCOMPARE(f.service->countOf("PUT", QStringLiteral("/api/tenants/t1/billing")), 0);
     }
 
@@ -939,7 +949,7 @@ private Q_SLOTS:
                  QStringLiteral("Credited $50.00 to the wallet."));
         QCOMPARE(c.billing()->tenants()[2].walletBalance, 146.8);
         QCOMPARE(c.billing()->transactions()[0].description, QStringLiteral("Front desk top-up"));
-        QCOMPARE(QCoro::waitFor(c.billing()->topUpWallet(tenant, -5, QString())),
+        QCOMPARE(QCoro::waitFor(c.billing()->topUpWallet(tenant, 20000, QString())),
                  QStringLiteral("Top-ups must be between $0.01 and $10,000."));
 
         const QList<RecordingLibraryItem> rows = QCoro::waitFor(c.billing()->fetchRecordingLibrary(QStringLiteral("0119")));

@@ -540,10 +540,10 @@ private Q_SLOTS:
         QVERIFY(!f.controller->liveOps()->multilingualAnalytics());
     }
 
-    // Fetches that overlap: an answer that lands after a newer fetch's snapshot was taken
-    // leaves it in place (and still notifies); whichever of two held answers lands first,
-    // the newer fetch's snapshot is the one held.
-    void olderAnswerNeverReplacesANewerSnapshot()
+    // Mend: each call event started a read of its own (2,000 events, 866 reads in 3 s).
+    // Fetches asked for while one is out (polls, pulls, a burst of call events) wait for it,
+    // and exactly one more read follows it, whose snapshot is the one held.
+    void fetchesWhileOneIsOutAreCoalesced()
     {
         signInAndSettle();
         answer("GET", QStringLiteral("/api/dashboard/stats"), 200, R"({"watchdog":{"status":"HEALTHY"}})");
@@ -554,27 +554,27 @@ private Q_SLOTS:
                 return Reply::held(Reply::json(Json{{"slaThresholdSec", 30}}));
             return Reply::json(Json{{"slaThresholdSec", 90}});
         });
-        QCoro::Task<void> older = f.controller->liveOps()->fetchLiveOps();
-        QTRY_COMPARE(f.service->heldCount(), 1);
-        QCoro::waitFor(f.controller->liveOps()->fetchLiveOps());
-        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 90);
-        QSignalSpy liveOpsChanged(f.controller->liveOps(), &LiveOpsArea::changed);
-        f.service->releaseHeld();
-        QCoro::waitFor(older);
-        QCOMPARE(liveOpsChanged.size(), 1);
-        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 90);
-
-        served = 0;
         QCoro::Task<void> first = f.controller->liveOps()->fetchLiveOps();
         QTRY_COMPARE(f.service->heldCount(), 1);
-        f.service->on("GET", QStringLiteral("/api/callcenter/live"),
-                      Reply::held(Reply::json(Json{{"slaThresholdSec", 120}})));
-        QCoro::Task<void> second = f.controller->liveOps()->fetchLiveOps();
-        QTRY_COMPARE(f.service->heldCount(), 2);
+        std::vector<QCoro::Task<void>> asked;
+        for (int i = 0; i < 20; ++i)
+            asked.push_back(f.controller->liveOps()->fetchLiveOps());
+        bool marked = false;
+        TeamEventFeed::Subscription marker = f.controller->teamEvents().listen([&marked](const Json& e) {
+            marked = marked || _textAt(e, "event") == QLatin1String("team:marker");
+        });
+        QTRY_VERIFY(f.controller->realtimeConnected());
+        for (int i = 0; i < 200; ++i)
+            f.service->pushEvent(QString::fromLatin1(i % 2 ? "calls:update" : "cdr:new"), Json{{"uuid", "call-9"}});
+        f.service->pushEvent(QStringLiteral("team:marker"), Json::object());
+        QTRY_VERIFY(marked); // every event before it has been routed
+        QCOMPARE(served, 1);
         f.service->releaseHeld();
-        QCoro::waitFor(first);
-        QCoro::waitFor(second);
-        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 120);
+        QCoro::waitFor(std::move(first));
+        for (QCoro::Task<void>& task : asked)
+            QCoro::waitFor(std::move(task));
+        QCOMPARE(f.controller->liveOps()->liveOps().slaThresholdSec, 90);
+        QCOMPARE(served, 2);
     }
 
     // A snapshot that lands after sign-out is dropped.

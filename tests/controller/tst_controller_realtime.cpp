@@ -221,8 +221,10 @@ private Q_SLOTS:
         signInConnected();
         const QString hostile = QStringLiteral("Ann \u202Egnp.exe") + QChar(0) + QString(300000, QLatin1Char('x'));
         const QString shown = (QStringLiteral("Ann gnp.exe") + QString(100, QLatin1Char('x'))).left(64) + QStringLiteral("…");
+        // Mend: the number kept a right-to-left override in the notification's title.
         route(QStringLiteral("mobile:incoming_call"),
-              Json{{"extension_number", "1002"}, {"caller_number", "+15550100"}, {"caller_name", json::str(hostile)}});
+              Json{{"extension_number", "1002"}, {"caller_number", "+1555\u202e01\u200b00\x07"},
+                   {"caller_name", json::str(hostile)}});
         QTRY_VERIFY(f.notifications->visible.contains(kCallNotice));
         QCOMPARE(f.notifications->visible.value(kCallNotice).title, QStringLiteral("Incoming Call • +15550100"));
         QCOMPARE(f.notifications->visible.value(kCallNotice).body, shown + QStringLiteral(" → Ext 1002"));
@@ -333,6 +335,15 @@ private Q_SLOTS:
                                               << 0 << "";
         QTest::newRow("extension that is no number") << "front-desk" << Json::object() << true << "quorvex_group" << 1001
                                                      << "" << 3 << "Invited by Ext  to Agora Group Room ";
+        // Mend: fields of 300 KB were kept whole. Shown fields are bounded and plain; a link
+        // too long to be one is left out.
+        Json hostile = Json::object();
+        hostile["channel_name"] = "room\u202e" + std::string(300000, 'r');
+        hostile["join_url"] = "https://meet.test/" + std::string(300000, 'j');
+        hostile["host_extension"] = "10\u202e01";
+        const QString channel = QStringLiteral("room") + QString(116, QLatin1Char('r')) + QStringLiteral("…");
+        QTest::newRow("hostile sizes") << "1002" << hostile << true << channel << 1002 << "" << 3
+                                       << "Invited by Ext 1001 to Agora Group Room " + channel;
     }
 
     void meetingInvite()

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QLoggingCategory>
 #include <QTest>
+#include <QThread>
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -118,12 +119,29 @@ private Q_SLOTS:
         QTest::newRow("array") << QByteArray("[{\"error\":\"x\"}]") << "FALLBACK";
         QTest::newRow("html") << QByteArray("<html>502</html>") << "FALLBACK";
         QTest::newRow("empty") << QByteArray() << "FALLBACK";
+        // Mend: the service's text is shown bounded, plain and without controls; a value
+        // with no text of its own is not shown as its JSON.
+        const QString fill(300, QLatin1Char('x'));
+        QTest::newRow("a megabyte of error")
+            << QByteArray("{\"error\":\"") + QByteArray(1024 * 1024, 'x') + QByteArray("\"}") << fill + "...";
+        QTest::newRow("exactly the bound") << QByteArray("{\"error\":\"") + fill.toLatin1() + QByteArray("\"}") << fill;
+        QTest::newRow("direction overrides and NUL")
+            << QByteArray("{\"error\":\"Refund \\u202egnp.exe\\u0000 denied\\u2066!\\u2069\"}") << "Refund gnp.exe denied!";
+        QTest::newRow("line breaks") << QByteArray("{\"error\":\"Two\\nlines\"}") << "Two lines";
+        QTest::newRow("markup stays text") << QByteArray("{\"error\":\"<b>bold</b> <img src=x>\"}")
+                                           << "<b>bold</b> <img src=x>";
+        QTest::newRow("an object") << QByteArray("{\"error\":{\"code\":\"E42\",\"detail\":\"x\"}}")
+                                   << "The server refused this request (status 422).";
+        QTest::newRow("a list") << QByteArray("{\"error\":[\"a\",\"b\"]}") << "The server refused this request (status 422).";
     }
     void errorText()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        QCOMPARE(rest::errorText(body, QStringLiteral("FALLBACK")), expected);
+        HttpResponse response;
+        response.status = 422;
+        response.body = body;
+        QCOMPARE(rest::errorText(response, QStringLiteral("FALLBACK")), expected);
     }
 
     void write_data()
@@ -313,6 +331,60 @@ private Q_SLOTS:
         fx.service->on("GET", QStringLiteral("/api/big"), Reply::json(401, Json::object()));
         QCoro::waitFor(rest::send(session, "GET", url, wide));
         QTRY_COMPARE(seenSession, quint64(7));
+    }
+
+    // A large answer is parsed and built on a worker while the UI thread goes on: the records
+    // come back whole; a session that ended meanwhile drops them; of two answers of one kind
+    // the later one to arrive is kept, whichever is ready first; and an answer over the size
+    // bound says so.
+    void largeAnswersAreReadOffTheUiThread()
+    {
+        // Rows enough to pass the bound under which an answer is read at once.
+        Json rows = Json::array();
+        for (int i = 0; i < 2000; ++i)
+            rows.push_back(Json{{"id", i}, {"name", std::string(40, 'x')}});
+        const QByteArray big = json::dump(rows);
+        QVERIFY(big.size() >= rest::kOffThreadBytes);
+        Qt::HANDLE builtOn = nullptr;
+        const auto countOf = [&builtOn](Json body) -> std::optional<int> {
+            builtOn = QThread::currentThreadId();
+            return int(body.size());
+        };
+
+        QObject owner;
+        quint64 session = 1;
+        rest::Reply reply = answered(200, big);
+        reply.guard = SessionGuard(&owner, &session);
+        rest::Read<int> read = QCoro::waitFor(rest::readBuilt<int>(reply, kOp, countOf));
+        QCOMPARE(read.value, std::optional<int>(2000));
+        QVERIFY(builtOn != QThread::currentThreadId());
+        QVERIFY(!read.tooLarge);
+
+        // The session ends while the worker reads: nothing comes back.
+        QCoro::Task<rest::Read<int>> late = rest::readBuilt<int>(reply, kOp, countOf);
+        ++session;
+        QVERIFY(!QCoro::waitFor(std::move(late)).value);
+
+        // A small answer is read at once, on this thread.
+        --session;
+        rest::Reply small = answered(200, "[1,2,3]");
+        small.guard = reply.guard;
+        QCOMPARE(QCoro::waitFor(rest::readBuilt<int>(small, kOp, countOf)).value, std::optional<int>(3));
+        QVERIFY(builtOn == QThread::currentThreadId());
+
+        // The large answer arrived first, the small one after it and ready at once: the small
+        // one is kept and the large one, ready later, is dropped.
+        rest::NewestRead order;
+        QCoro::Task<rest::Read<int>> first = rest::readBuilt<int>(reply, kOp, countOf, &order);
+        QCoro::Task<rest::Read<int>> second = rest::readBuilt<int>(small, kOp, countOf, &order);
+        QCOMPARE(QCoro::waitFor(std::move(second)).value, std::optional<int>(3));
+        QVERIFY(!QCoro::waitFor(std::move(first)).value);
+
+        rest::Reply tooLarge;
+        tooLarge.response.failure = HttpResponse::Failure::TooLarge;
+        const rest::Read<int> refused = QCoro::waitFor(rest::readBuilt<int>(tooLarge, kOp, countOf));
+        QVERIFY(refused.tooLarge);
+        QVERIFY(!refused.value);
     }
 };
 

@@ -150,6 +150,11 @@ Item {
                 }
             }
 
+            ListTooLargeNotice {
+                width: parent.width
+                shown: tabState.tenantsTooLarge
+            }
+
             Row {
                 objectName: "billingFilters"
                 spacing: 8

@@ -395,6 +395,10 @@ Item {
                     }
                 }
             }
+            ListTooLargeNotice {
+                width: parent.width
+                shown: tabState.historyTooLarge
+            }
             PageList {
                 id: history
                 objectName: "cdrList"

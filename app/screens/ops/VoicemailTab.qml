@@ -58,7 +58,14 @@ Item {
         z: 1
         visible: y + height > 0
         width: list.width
-        height: 64
+        height: 64 + (tooLarge.visible ? tooLarge.height + 8 : 0)
+        ListTooLargeNotice {
+            id: tooLarge
+            x: (list.width - root.cardWidth) / 2
+            y: 60
+            width: root.cardWidth
+            shown: tabState.listTooLarge
+        }
         Row {
             objectName: "voicemailFilters"
             x: (list.width - root.cardWidth) / 2

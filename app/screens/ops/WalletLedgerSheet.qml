@@ -39,9 +39,14 @@ BottomSheet {
             label: ledgerState.entriesPill
             tone: StatusTone.outbound
         }
+        ListTooLargeNotice {
+            x: 20
+            width: parent.width - 40
+            shown: ledgerState.listTooLarge
+        }
         Text {
             objectName: "ledgerEmpty"
-            visible: rows.count === 0
+            visible: rows.count === 0 && !ledgerState.listTooLarge
             x: 20; width: parent.width - 40
             topPadding: 24
             horizontalAlignment: Text.AlignHCenter

@@ -30,8 +30,14 @@ void BillingTabState::controllerReplaced()
 
 void BillingTabState::_read()
 {
-    if (BillingArea* area = billing())
-        applyTenants(area->tenants());
+    BillingArea* area = billing();
+    if (!area)
+        return;
+    if (const bool tooLarge = area->tooLarge(BillingList::Tenants); tooLarge != m_tenantsTooLarge) {
+        m_tenantsTooLarge = tooLarge;
+        Q_EMIT changed();
+    }
+    applyTenants(area->tenants());
 }
 
 void BillingTabState::_readRole()

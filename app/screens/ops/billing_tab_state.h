@@ -20,6 +20,8 @@ class BillingTabState : public quorvex::ScreenState {
     Q_PROPERTY(QString billingModeFilter READ billingModeFilter NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(bool isSuperAdmin READ isSuperAdmin NOTIFY changed)
+    // The companies came back too large to read: the page says so above the cards.
+    Q_PROPERTY(bool tenantsTooLarge READ tenantsTooLarge NOTIFY changed)
     Q_PROPERTY(QString liquidity READ liquidity NOTIFY tenantsChanged)
     Q_PROPERTY(QString spendOverAllocated READ spendOverAllocated NOTIFY tenantsChanged)
     Q_PROPERTY(QString activePlans READ activePlans NOTIFY tenantsChanged)
@@ -32,6 +34,7 @@ public:
     QString billingModeFilter() const { return m_filter; }
     bool refreshing() const { return m_pull.busy(); }
     bool isSuperAdmin() const { return m_superAdmin; }
+    bool tenantsTooLarge() const { return m_tenantsTooLarge; }
     QString liquidity() const;
     QString spendOverAllocated() const;
     QString activePlans() const;
@@ -61,6 +64,7 @@ private:
     QList<QMetaObject::Connection> m_listeners;
     QString m_filter = QStringLiteral("ALL");
     bool m_superAdmin = false;
+    bool m_tenantsTooLarge = false;
     QList<TenantBilling> m_all;
     bool m_hasTenants = false;
     RecordListModelOf<TenantBilling> m_shown{QByteArrayLiteral("id")};

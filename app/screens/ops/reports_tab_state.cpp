@@ -151,6 +151,12 @@ int ReportsTabState::chartScale() const
     return int(std::min<qint64>(ReportsRules::chartScale(m_volume.records()), std::numeric_limits<int>::max()));
 }
 
+bool ReportsTabState::historyTooLarge() const
+{
+    const QuorvexController* c = controller();
+    return c && c->liveOps()->cdrsTooLarge();
+}
+
 QString ReportsTabState::recordsText() const
 {
     return QStringLiteral("%1 RECORDS").arg(m_calls.rowCount());

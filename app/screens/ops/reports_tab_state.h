@@ -40,6 +40,8 @@ class ReportsTabState : public quorvex::ScreenState {
     // The call records the filter keeps, in the controller's order.
     Q_PROPERTY(quorvex::RecordListModel* calls READ calls CONSTANT)
     Q_PROPERTY(QString recordsText READ recordsText NOTIFY changed)
+    // The service's call history came back too large to read: the list says so.
+    Q_PROPERTY(bool historyTooLarge READ historyTooLarge NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 
 public:
@@ -63,6 +65,7 @@ public:
     RecordListModel* leaderboard() { return &m_leaderboard; }
     RecordListModel* calls() { return &m_calls; }
     QString recordsText() const;
+    bool historyTooLarge() const;
     bool refreshing() const { return m_refresh.busy(); }
 
     // After the first frame: the summary and the call history (not awaited).

@@ -70,8 +70,14 @@ void VoicemailTabState::controllerReplaced()
 
 void VoicemailTabState::_read()
 {
-    if (BillingArea* area = billing())
-        applyMessages(area->voicemails());
+    BillingArea* area = billing();
+    if (!area)
+        return;
+    if (const bool tooLarge = area->tooLarge(BillingList::Voicemails); tooLarge != m_listTooLarge) {
+        m_listTooLarge = tooLarge;
+        Q_EMIT changed();
+    }
+    applyMessages(area->voicemails());
 }
 
 void VoicemailTabState::applyMessages(const QList<VoicemailItem>& messages)
@@ -85,6 +91,7 @@ void VoicemailTabState::applyMessages(const QList<VoicemailItem>& messages)
 }
 
 void VoicemailTabState::_refilter() { m_shown.setRecords(VoicemailRules::shownMessages(m_all, m_onlyNew, m_expandedId)); }
+
 
 int VoicemailTabState::unreadCount() const
 {

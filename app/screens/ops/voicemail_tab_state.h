@@ -31,6 +31,8 @@ class VoicemailTabState : public quorvex::ScreenState {
     Q_PROPERTY(qint64 total READ total NOTIFY playbackChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY changed)
+    // The voicemails came back too large to read: the list says so.
+    Q_PROPERTY(bool listTooLarge READ listTooLarge NOTIFY changed)
     Q_PROPERTY(QString ownExtension READ ownExtension NOTIFY changed)
     // Grows with every change of what the rows read (the own extension, the clock's day).
     Q_PROPERTY(int revision READ revision NOTIFY changed)
@@ -50,6 +52,7 @@ public:
     qint64 total() const { return m_total; }
     bool refreshing() const { return m_pull.busy(); }
     int unreadCount() const;
+    bool listTooLarge() const { return m_listTooLarge; }
     QString ownExtension() const;
     int revision() const { return m_revision; }
     RecordListModel* messages() { return &m_shown; }
@@ -101,6 +104,7 @@ private:
     int m_revision = 0;
     QList<VoicemailItem> m_all;
     bool m_hasMessages = false;
+    bool m_listTooLarge = false;
     RecordListModelOf<VoicemailItem> m_shown{QByteArrayLiteral("id")};
     ScreenAction m_load{this, {.overlap = ScreenAction::Overlap::NewestWins}};
     ScreenAction m_pull{this, {.overlap = ScreenAction::Overlap::NewestWins}};

@@ -30,6 +30,12 @@ QString WalletLedgerSheetState::title() const { return BillingRules::ledgerTitle
 
 QString WalletLedgerSheetState::entriesPill() const { return BillingRules::entriesPill(int(m_entries.rowCount())); }
 
+bool WalletLedgerSheetState::listTooLarge() const
+{
+    const BillingArea* area = billing();
+    return area && area->tooLarge(BillingList::Transactions);
+}
+
 void WalletLedgerSheetState::start()
 {
     BillingArea* area = billing();

@@ -21,6 +21,8 @@ class WalletLedgerSheetState : public quorvex::ScreenState {
     Q_PROPERTY(QString tenantTitle READ tenantTitle WRITE setTenantTitle NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString entriesPill READ entriesPill NOTIFY changed)
+    // The ledger came back too large to read at the billing load: the sheet says so.
+    Q_PROPERTY(bool listTooLarge READ listTooLarge NOTIFY changed)
     Q_PROPERTY(quorvex::RecordListModel* entries READ entries CONSTANT)
 
 public:
@@ -32,6 +34,7 @@ public:
     void setTenantTitle(const QString& title);
     QString title() const;
     QString entriesPill() const;
+    bool listTooLarge() const;
     RecordListModel* entries() { return &m_entries; }
 
     // Takes the controller's transactions, once.

@@ -149,6 +149,16 @@ Item {
                 height: 14
             }
 
+            ListTooLargeNotice {
+                width: parent.width
+                shown: hubState.listTooLarge
+            }
+
+            Item {
+                width: 1
+                height: hubState.listTooLarge ? 12 : 0
+            }
+
             PbxListCard {
                 id: card
                 objectName: "pbxHubCard"
@@ -175,7 +185,7 @@ Item {
 
             PbxHubEmptyCard {
                 objectName: "pbxHubEmpty"
-                visible: rows.count === 0
+                visible: rows.count === 0 && !hubState.listTooLarge
                 width: parent.width
                 title: hubState.emptyTitle
                 body: hubState.emptyBody

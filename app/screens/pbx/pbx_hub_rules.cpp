@@ -393,6 +393,20 @@ int PbxHubRules::count(const AdminArea& a, const QString& id)
     return withList(a, id, [](const auto& list) { return int(list.size()); });
 }
 
+bool PbxHubRules::tooLarge(const AdminArea& a, const QString& id)
+{
+    static const std::pair<const char*, PbxList> kLists[] = {
+        {"q", PbxList::Queues},          {"did", PbxList::Dids},      {"rg", PbxList::RingGroups},
+        {"ivr", PbxList::Ivrs},          {"conf", PbxList::Conferences}, {"rec", PbxList::Recordings},
+        {"tc", PbxList::TimeConditions}, {"out", PbxList::OutboundRoutes}, {"bl", PbxList::Blacklist},
+        {"tr", PbxList::CarrierTrunks}};
+    const QLatin1String key(section(id).id);
+    for (const auto& [name, list] : kLists)
+        if (key == QLatin1String(name))
+            return a.tooLarge(list);
+    return a.tooLarge(PbxList::Extensions);
+}
+
 QVariant PbxHubRules::record(const AdminArea& a, const QString& id, const QString& key)
 {
     return withList(a, id, [&key](const auto& list) {

@@ -134,6 +134,8 @@ public:
     static PbxHubRow row(const PbxCarrierTrunk& t, const Viewer& viewer);
 
     // The section's count and its rows that match the query, in list order.
+    // The section's list came back too large to read at the last load.
+    static bool tooLarge(const AdminArea& admin, const QString& id);
     static int count(const AdminArea& admin, const QString& id);
     // The record of the section's row `key`, for its sheet and its operations (invalid when
     // the list no longer holds it). Rows do not carry it: a list of thousands would copy

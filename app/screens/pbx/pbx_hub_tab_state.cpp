@@ -115,6 +115,12 @@ void PbxHubTabState::_rebuild()
     m_rows.setRecords(PbxHubRules::filter(made.rows, m_query));
 }
 
+bool PbxHubTabState::listTooLarge() const
+{
+    const QuorvexController* c = controller();
+    return c && !m_visible.isEmpty() && PbxHubRules::tooLarge(*c->admin(), selectedId());
+}
+
 QVariant PbxHubTabState::record(const QString& key) const
 {
     const QuorvexController* c = controller();

@@ -32,6 +32,8 @@ class PbxHubTabState : public quorvex::ScreenState {
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
     Q_PROPERTY(QString addLabel READ addLabel NOTIFY changed)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
+    // The section's list came back too large to read: the page says so above the rows.
+    Q_PROPERTY(bool listTooLarge READ listTooLarge NOTIFY changed)
     Q_PROPERTY(QString emptyBody READ emptyBody NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
@@ -54,6 +56,7 @@ public:
     bool canCreate() const;
     QString addLabel() const { return PbxHubRules::addLabel(selectedId()); }
     QString emptyTitle() const { return PbxHubRules::emptyTitle(selectedId()); }
+    bool listTooLarge() const;
     QString emptyBody() const { return PbxHubRules::emptyBody(selectedId()); }
     bool loading() const;
     bool refreshing() const { return m_pull.busy(); }

@@ -114,7 +114,7 @@ BottomSheet {
         Item {
             id: body
             anchors.top: divider.bottom
-            anchors.bottom: writingRow.visible ? writingRow.top : parent.bottom
+            anchors.bottom: writingRow.visible ? (sendProblem.visible ? sendProblem.top : writingRow.top) : parent.bottom
             anchors.bottomMargin: 8
             width: parent.width
 
@@ -169,9 +169,16 @@ BottomSheet {
             }
 
             // The thread list.
+            ListTooLargeNotice {
+                id: threadsTooLarge
+                x: 16
+                y: 12
+                width: parent.width - 32
+                shown: !inbox.writing && inbox.threadsTooLarge
+            }
             Text {
                 objectName: "messagesEmpty"
-                visible: !inbox.writing && threadList.count === 0
+                visible: !inbox.writing && threadList.count === 0 && !inbox.threadsTooLarge
                 anchors.centerIn: parent
                 width: parent.width - 64
                 text: "No SMS or WhatsApp threads yet — tap Compose to send your first message."
@@ -185,6 +192,7 @@ BottomSheet {
                 id: threadList
                 objectName: "messagesThreads"
                 anchors.fill: parent
+                anchors.topMargin: threadsTooLarge.visible ? threadsTooLarge.height + 20 : 0
                 visible: !inbox.writing && count > 0
                 clip: true
                 model: inbox.threads
@@ -223,6 +231,24 @@ BottomSheet {
                     width: ListView.view.width
                 }
             }
+        }
+
+        // A text the sheet would not send, and why.
+        Text {
+            id: sendProblem
+            objectName: "messagesSendProblem"
+            visible: inbox.writing && inbox.sendProblem !== ""
+            anchors.bottom: writingRow.top
+            anchors.bottomMargin: 6
+            x: 16
+            width: parent.width - 32
+            text: inbox.sendProblem
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: StatusTone.critical
+            font.pixelSize: 13
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: sendProblem.text
         }
 
         // The writing row: AI reply (in a thread), the text and send.

@@ -74,6 +74,12 @@ QStringList MessagesInboxSheetState::channels() const
 
 bool MessagesInboxSheetState::smsEnabled() const { return ai() && ai()->smsEnabled(); }
 
+bool MessagesInboxSheetState::threadsTooLarge() const
+{
+    const QuorvexController* c = controller();
+    return c && c->messageThreadsTooLarge();
+}
+
 QString MessagesInboxSheetState::smsDisabledNote() const
 {
     return MessagesRules::smsDisabledNoteFor(ai() ? ai()->countryCode() : QString());
@@ -93,6 +99,7 @@ void MessagesInboxSheetState::setDraft(const QString& draft)
         return;
     m_draft = draft;
     ++m_draftEdits;
+    m_sendProblem.clear();
     Q_EMIT changed();
 }
 
@@ -163,6 +170,12 @@ void MessagesInboxSheetState::send()
     const QString text = m_draft.trimmed();
     if (text.isEmpty() || sending())
         return;
+    // One request carries the whole text: a longer one is refused here, and kept to shorten.
+    if (text.size() > kMaxInboxMessageLength) {
+        m_sendProblem = QStringLiteral("A message can be at most 1,600 characters. Shorten it to send.");
+        Q_EMIT changed();
+        return;
+    }
     if (!m_composing && m_thread) {
         const MessageThreadItem thread = *m_thread;
         m_send.run([id = thread.id, text](QuorvexController& c) { return c.sendMessageToThread(id, text); },

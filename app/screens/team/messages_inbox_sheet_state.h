@@ -41,6 +41,10 @@ class MessagesInboxSheetState : public quorvex::ScreenState {
     Q_PROPERTY(QStringList channels READ channels NOTIFY changed)
     Q_PROPERTY(bool smsEnabled READ smsEnabled NOTIFY changed)
     Q_PROPERTY(QString smsDisabledNote READ smsDisabledNote NOTIFY changed)
+    // The threads came back too large to read: the list says so.
+    Q_PROPERTY(bool threadsTooLarge READ threadsTooLarge NOTIFY changed)
+    // Why the text was not sent (it is too long); empty otherwise. The text stays.
+    Q_PROPERTY(QString sendProblem READ sendProblem NOTIFY changed)
     Q_PROPERTY(QString recipient READ recipient WRITE setRecipient NOTIFY changed)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -70,9 +74,11 @@ public:
     QStringList channels() const;
     bool smsEnabled() const;
     QString smsDisabledNote() const;
+    bool threadsTooLarge() const;
     QString recipient() const { return m_recipient; }
     void setRecipient(const QString& recipient);
     QString draft() const { return m_draft; }
+    QString sendProblem() const { return m_sendProblem; }
     void setDraft(const QString& draft);
     QString title() const;
     bool writing() const { return m_composing || m_thread.has_value(); }
@@ -107,6 +113,7 @@ private:
     QString m_chosenChannel = QStringLiteral("sms");
     QString m_recipient;
     QString m_draft;
+    QString m_sendProblem;
     // Counts the edits of `m_draft`: an AI reply lands only on the text it was asked over.
     quint64 m_draftEdits = 0;
     bool m_reloadingAfterSend = false;

@@ -4,6 +4,7 @@
 #include "controller/api_service.h"
 #include "screens/team/team_chat_rules.h"
 #include "services/rest_path.h"
+#include "services/rest_reply.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -267,8 +268,10 @@ void TeamChatSheetState::setGroupName(const QString& name)
 
 void TeamChatSheetState::setDraft(const QString& typed)
 {
-    // A message holds at most 4000 characters; the composer shows what is kept.
+    // A message holds at most 4000 characters; the composer shows what is kept and says so.
     const QString text = typed.left(TeamChatRules::kMaxMessageLength);
+    if (text.size() != typed.size())
+        _toast(QStringLiteral("A message can be at most 4,000 characters."));
     if (m_draft == text) {
         if (text.size() != typed.size())
             Q_EMIT draftChanged();
@@ -359,6 +362,12 @@ void TeamChatSheetState::loadAll(bool quiet)
         m_loading = true;
         Q_EMIT changed();
     }
+    // One reload at a time: asked for while one is out (a busy room asks at every message),
+    // it marks that one stale, and one more follows when it lands.
+    if (m_loads.busy()) {
+        m_reloadStale = true;
+        return;
+    }
     const quint64 since = m_presenceSeq;
     m_loads.run([](QuorvexController& c) { return fetchAll(&c); },
                 [this, since](const Loaded& loaded) {
@@ -367,8 +376,9 @@ void TeamChatSheetState::loadAll(bool quiet)
                     for (const HeardPresence& heard : std::as_const(m_heardPresence))
                         if (heard.seq > since)
                             _applyPresence(heard.id, heard.presence);
-                    if (!m_loads.busy())
-                        m_heardPresence.clear();
+                    m_heardPresence.clear();
+                    if (std::exchange(m_reloadStale, false))
+                        loadAll(true);
                 });
 }
 
@@ -423,25 +433,26 @@ void TeamChatSheetState::_putMessage(const TeamChatMessage& message)
     // The list is not copied or compared: one row goes in, or one row changes.
     const QString user = userId();
     const auto carries = [&](const TeamChatMessage& m) { return m.isFrom(user) && m.kind == QLatin1String("user") && !m.deleted; };
-    const qsizetype row = m_messagesModel.rowOf(message.id);
+    // A message without an id is new whenever it comes: it replaces nothing.
+    const qsizetype row = message.hasId() ? m_messagesModel.rowOf(message.key) : -1;
     if (row < 0) {
         const bool wasEmpty = messages().isEmpty();
         m_messagesModel.append(message);
         if (carries(message))
-            _setLastMine(message.id);
+            _setLastMine(message.key);
         if (wasEmpty) // the first message gives "Load earlier messages" its cursor
             Q_EMIT changed();
     } else {
         m_messagesModel.replace(row, message);
         const qsizetype mine = m_lastMineId ? m_messagesModel.rowOf(*m_lastMineId) : -1;
         if (row > mine && carries(message)) {
-            _setLastMine(message.id);
+            _setLastMine(message.key);
         } else if (row == mine && !carries(message)) {
             // The receipt goes back to the user's message before it, if any.
             std::optional<QString> before;
             for (qsizetype i = row - 1; i >= 0 && !before; --i)
                 if (carries(messages().at(i)))
-                    before = messages().at(i).id;
+                    before = messages().at(i).key;
             _setLastMine(before);
         }
         if (row == 0) // the cursor is the first message's time
@@ -545,7 +556,7 @@ void TeamChatSheetState::send()
                    if (!_isOpenRoom(message.roomId))
                        return;
                    // The realtime event may have brought it first.
-                   if (m_messagesModel.rowOf(message.id) < 0)
+                   if (!message.hasId() || m_messagesModel.rowOf(message.key) < 0)
                        _putMessage(message);
                    Q_EMIT scrollToEndRequested();
                });
@@ -730,7 +741,7 @@ void TeamChatSheetState::_onMessage(const QString& event, const Json& data)
     _putMessage(message);
     if (event == QLatin1String("team:message") && !message.isFrom(userId())) {
         // Seen as it arrives: the room is on screen.
-        _post(TeamChatRules::roomPath(message.roomId, QStringLiteral("/read")));
+        _markRead(message.roomId);
         _fetchUnread();
     }
     Q_EMIT scrollToEndRequested();
@@ -761,6 +772,40 @@ void TeamChatSheetState::_fetchUnread()
         c->fetchTeamUnread(); // not awaited
 }
 
+void TeamChatSheetState::_markRead(const QString& roomId)
+{
+    // One read request per room at a time: messages that land while it is out ask for one
+    // more, sent when it comes back.
+    const auto out = m_readsOut.find(roomId);
+    if (out != m_readsOut.end()) {
+        *out = true;
+        return;
+    }
+    m_readsOut.insert(roomId, false);
+    _postReads(roomId); // not awaited
+}
+
+QCoro::Task<void> TeamChatSheetState::_postReads(QString roomId)
+{
+    QPointer<TeamChatSheetState> self(this);
+    const QString path = TeamChatRules::roomPath(roomId, QStringLiteral("/read"));
+    for (;;) {
+        QPointer<QuorvexController> c = controller();
+        if (!c)
+            break;
+        // Its answer is ignored.
+        const TeamResponse answer = co_await c->teamRequest(kPost, path);
+        Q_UNUSED(answer);
+        if (!self)
+            co_return;
+        const auto out = m_readsOut.find(roomId);
+        if (out == m_readsOut.end() || !*out)
+            break;
+        *out = false;
+    }
+    m_readsOut.remove(roomId);
+}
+
 void TeamChatSheetState::_post(const QString& path)
 {
     // Its answer is ignored, so nothing of the sheet waits for it.
@@ -770,7 +815,10 @@ void TeamChatSheetState::_post(const QString& path)
 
 QString TeamChatSheetState::_errorOr(const TeamResponse& response, const QString& fallback)
 {
-    return _asOptStr(json::get(response.body, "error")).value_or(fallback);
+    const Json* error = json::get(response.body, "error");
+    if (!error || error->is_null())
+        return fallback;
+    return rest::errorTextOf(*error, response.status);
 }
 
 } // namespace quorvex

@@ -12,6 +12,7 @@
 #include "screens/team/team_chat_records.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -202,8 +203,11 @@ private:
     void _refreshPicker();
     void _toast(const QString& text);
     void _fetchUnread();
-    // A request whose answer the sheet ignores (typing, read).
+    // A request whose answer the sheet ignores (typing).
     void _post(const QString& path);
+    // Tells the service the room's messages were seen, one request per room at a time.
+    void _markRead(const QString& roomId);
+    QCoro::Task<void> _postReads(QString roomId);
     void _sweepTyping();
     void _onPresence(const Json& data);
     void _applyPresence(const QString& id, const QString& presence);
@@ -216,7 +220,7 @@ private:
     QList<TeamChatPerson> m_people;
     RecordListModelOf<TeamChatRoom> m_roomsModel{"id"};
     RecordListModelOf<TeamChatPerson> m_pickerModel{"id"};
-    RecordListModelOf<TeamChatMessage> m_messagesModel{"id"};
+    RecordListModelOf<TeamChatMessage> m_messagesModel{"key"};
     std::optional<TeamChatRoom> m_room;
     bool m_loading = true;
     bool m_hasMore = false;
@@ -242,14 +246,18 @@ private:
     };
     QList<HeardPresence> m_heardPresence;
     quint64 m_presenceSeq = 0;
+    // A reload was asked for while one was out: one more follows it.
+    bool m_reloadStale = false;
+    // The rooms whose read request is out, and whether another was asked for meanwhile.
+    QHash<QString, bool> m_readsOut;
 
     TeamEventFeed::Subscription m_events;
     QTimer m_refreshTimer;
     QTimer m_typingSweepTimer;
     QMetaObject::Connection m_realtimeFollower;
 
-    // Reloads overlap freely; each applies its answers as they come.
-    ScreenAction m_loads{this, {.overlap = ScreenAction::Overlap::Each}};
+    // One reload at a time (`loadAll`); it applies its answers as they come.
+    ScreenAction m_loads{this};
     // A room opened again wins over the one before.
     ScreenAction m_open{this, {.overlap = ScreenAction::Overlap::NewestWins}};
     // One older page at a time: two with the same cursor would show its messages twice.

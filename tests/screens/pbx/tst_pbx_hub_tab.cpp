@@ -192,6 +192,27 @@ private Q_SLOTS:
         QCOMPARE(h->item(QStringLiteral("pbxHubSearchInput"))->property("text").toString(), QString());
     }
 
+    // Mend: a section's answer over the largest size read was dropped and nobody was told.
+    // The section keeps its rows and says so above them; the next answer read takes it away.
+    void aListTooLargeToLoadSaysSo()
+    {
+        QVERIFY(show(QStringLiteral("tenant_admin"), 11));
+        QVERIFY(!h->shown(QStringLiteral("listTooLargeNotice")));
+        f.service->on("GET", QStringLiteral("/api/queues"), Reply::text(200, QByteArray(kMaxAnswerBytes + 1, ' '), "application/json"));
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QTRY_VERIFY(h->shown(QStringLiteral("listTooLargeNotice")));
+        QCOMPARE(h->textOf(QStringLiteral("listTooLargeText")), QStringLiteral("The list is too large to load"));
+        QCOMPARE(rowTitles(), (QStringList{QStringLiteral("Sales"), QStringLiteral("Support")}));
+        // Another section read whole says nothing.
+        QVERIFY(click(QStringLiteral("pbxHubChip_conf")));
+        QTRY_VERIFY(!h->shown(QStringLiteral("listTooLargeNotice")));
+        QVERIFY(click(QStringLiteral("pbxHubChip_q")));
+        QTRY_VERIFY(h->shown(QStringLiteral("listTooLargeNotice")));
+        pbx->serve(*f.service);
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QTRY_VERIFY(!h->shown(QStringLiteral("listTooLargeNotice")));
+    }
+
     // A search keeps the rows that still match as they are: the row the keyboard is on
     // keeps its delegate and its focus while the others go and come back.
     void searchKeepsTheFocusedRow()

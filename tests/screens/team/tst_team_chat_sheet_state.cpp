@@ -297,8 +297,85 @@ private Q_SLOTS:
         QVERIFY(!chat->sending());
         QCOMPARE(f.service->countOf("POST", kDeskMessages), 0);
         // The composer keeps at most 4000 characters.
+        // The composer keeps at most 4000 characters, and says so when it cuts.
+        QSignalSpy notice(chat.get(), &TeamChatSheetState::noticeRequested);
+        chat->setDraft(QString(4000, QLatin1Char('x')));
+        QVERIFY(notice.isEmpty());
         chat->setDraft(QString(4100, QLatin1Char('x')));
         QCOMPARE(chat->draft().size(), 4000);
+        QCOMPARE(noticeTexts(notice), QStringLiteral("A message can be at most 4,000 characters."));
+    }
+
+    // Mend: messages the service sent without an id took each other's place (one was lost).
+    // Each is its own message; a message with an id is still changed in place by its update.
+    void messagesWithoutAnIdStayApart()
+    {
+        Json noId = chatMessage("x", "usr_priya", "First without an id", "2026-07-03T09:00:00Z");
+        noId.erase("id");
+        Json nullId = chatMessage("x", "usr_priya", "Second, with a null id", "2026-07-03T09:00:30Z");
+        nullId["id"] = nullptr;
+        f.service->on("GET", kDeskMessages,
+                      Reply::json(chatPage(Json::array({noId, nullId, chatMessage("m1", "usr_agent", "Mine", "2026-07-03T09:01:00Z")}))));
+        std::unique_ptr<TeamChatSheetState> chat = t.open();
+        QVERIFY(chat);
+        QAbstractItemModelTester tester(chat->messagesModel());
+        QVERIFY(t.openRoom(*chat, QStringLiteral("room_desk")));
+        QCOMPARE(chat->messages().size(), 3);
+
+        Json third = chatMessage("x", "usr_tom", "Third without an id", "2026-07-03T09:02:00Z");
+        third.erase("id");
+        t.push("team:message", Json{{"room_id", "room_desk"}, {"message", third}});
+        t.push("team:update", Json{{"room_id", "room_desk"}, {"message", noId}});
+        QStringList bodies;
+        for (const TeamChatMessage& message : chat->messages())
+            bodies << message.body;
+        QCOMPARE(bodies, (QStringList{"First without an id", "Second, with a null id", "Mine", "Third without an id",
+                                      "First without an id"}));
+
+        // The answer to a send without an id is shown too, beside the others.
+        Json sent = chatMessage("x", "usr_agent", "Sent", "2026-07-03T09:03:00Z");
+        sent.erase("id");
+        f.service->on("POST", kDeskMessages, Reply::json(201, Json{{"message", sent}}));
+        chat->setDraft(QStringLiteral("Sent"));
+        chat->send();
+        QTRY_VERIFY(!chat->sending());
+        QCOMPARE(chat->messages().size(), 6);
+        QCOMPARE(chat->messages().last().body, QStringLiteral("Sent"));
+        QCOMPARE(chat->lastMineId(), std::optional<QString>(chat->messages().last().key));
+    }
+
+    // Mend: each message of a busy room started a reload and a read request of its own (500
+    // messages gave 1,887 requests). With one of each out, a burst of messages asks for
+    // exactly one more of each, sent when it comes back.
+    void aBurstOfMessagesIsCoalesced()
+    {
+        Timing::set(Delay::ChatRefresh, std::chrono::hours(1));
+        const QString read = QStringLiteral("/api/team/rooms/room_desk/read");
+        f.service->on("GET", kDeskMessages, Reply::json(chatPage(Json::array())));
+        std::unique_ptr<TeamChatSheetState> chat = t.open();
+        QVERIFY(chat);
+        QVERIFY(t.openRoom(*chat, QStringLiteral("room_desk")));
+        f.service->on("POST", read, Reply::held(Reply::json(Json{{"ok", true}})));
+        f.service->on("GET", kRoomsPath, Reply::held(Reply::json(chatRooms())));
+        for (int i = 0; i < 40; ++i) {
+            const std::string id = "b" + std::to_string(i);
+            t.push("team:message", Json{{"room_id", "room_desk"},
+                                        {"message", chatMessage(id.c_str(), "usr_priya", "Busy", "2026-07-03T09:02:00Z")}});
+        }
+        QCOMPARE(chat->messages().size(), 40);
+        QTRY_COMPARE(f.service->heldCount(), 2); // one read request, one reload
+        QCOMPARE(f.service->countOf("POST", read), 1);
+        const int reloads = f.service->countOf("GET", kRoomsPath);
+
+        f.service->on("POST", read, Reply::json(Json{{"ok", true}}));
+        f.service->on("GET", kRoomsPath, Reply::json(chatRooms()));
+        f.service->releaseHeld();
+        QTRY_COMPARE(f.service->countOf("POST", read), 2);
+        QTRY_COMPARE(f.service->countOf("GET", kRoomsPath), reloads + 1);
+        QTRY_COMPARE(f.service->countOf("GET", kPeoplePath), f.service->countOf("GET", kRoomsPath));
+        QVERIFY(f.roundTrip());
+        QCOMPARE(f.service->countOf("POST", read), 2);
+        QCOMPARE(f.service->countOf("GET", kRoomsPath), reloads + 1);
     }
 
     // Typing goes out on the first change with text, then at most once per spacing.
@@ -439,7 +516,8 @@ private Q_SLOTS:
         t.push("team:room", Json{{"room_id", "room_new"}});
         t.push("team:update", Json{{"room_id", "room_desk"}});
         QVERIFY(chat->messages().isEmpty());
-        QTRY_VERIFY(f.service->countOf("GET", kRoomsPath) >= reloads + 3);
+        // One reload out at a time: the three events ask for one more after it at most.
+        QTRY_VERIFY(f.service->countOf("GET", kRoomsPath) > reloads);
         QCOMPARE(chat->view(), TeamChatSheetState::People);
     }
 
