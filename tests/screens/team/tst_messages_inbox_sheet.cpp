@@ -216,6 +216,47 @@ private Q_SLOTS:
         QCOMPARE(f.service->countOf("GET", kThreads + QStringLiteral("/th_dana")), 1);
     }
 
+    // Mend: a message of any size went out as one request (a megabyte closed the realtime
+    // socket). Over 1,600 characters the sheet says so, sends nothing and keeps the text; so
+    // does the controller's operation, whoever asks.
+    void aMessageTooLongIsRefusedAndKept()
+    {
+        MessagesInboxSheetState* inbox = open();
+        QVERIFY(inbox);
+        QTRY_COMPARE(inbox->threads()->count(), 3);
+        QVERIFY(openRow(inbox, 0));
+        const QString tooLong(1601, QLatin1Char('x'));
+        inbox->setDraft(tooLong);
+        QVERIFY(h.click(QStringLiteral("messagesSend")));
+        QTRY_VERIFY(h.shown(QStringLiteral("messagesSendProblem")));
+        QCOMPARE(h.text(QStringLiteral("messagesSendProblem")),
+                 QStringLiteral("A message can be at most 1,600 characters. Shorten it to send."));
+        QCOMPARE(inbox->draft(), tooLong);
+        QVERIFY(!QCoro::waitFor(f.controller->sendMessageToThread(QStringLiteral("th_dana"), tooLong)));
+        QVERIFY(!QCoro::waitFor(f.controller->startNewMessageThread(tooLong, QStringLiteral("sms"), std::nullopt,
+                                                                      QStringLiteral("+13125550147"))));
+        QVERIFY(f.roundTrip());
+        QCOMPARE(f.service->countOf("POST", kThreads + QStringLiteral("/th_dana/send")), 0);
+
+        // Shortened, it goes, and the problem is gone.
+        f.service->on("POST", kThreads + QStringLiteral("/th_dana/send"), Reply::json(Json{{"ok", true}}));
+        inbox->setDraft(QString(1600, QLatin1Char('x')));
+        QVERIFY(!h.shown(QStringLiteral("messagesSendProblem")));
+        QVERIFY(h.click(QStringLiteral("messagesSend")));
+        QTRY_COMPARE(f.service->countOf("POST", kThreads + QStringLiteral("/th_dana/send")), 1);
+    }
+
+    // An answer over the largest size read: the list says so instead of "no threads yet".
+    void threadsTooLargeToLoadSaySo()
+    {
+        f.service->on("GET", kThreads, Reply::text(200, QByteArray(kMaxAnswerBytes + 1, ' '), "application/json"));
+        MessagesInboxSheetState* inbox = open();
+        QVERIFY(inbox);
+        QTRY_VERIFY(h.shown(QStringLiteral("listTooLargeNotice")));
+        QCOMPARE(h.text(QStringLiteral("listTooLargeText")), QStringLiteral("The list is too large to load"));
+        QVERIFY(!h.shown(QStringLiteral("messagesEmpty")));
+    }
+
     // Opened with a number (the dialer's line): compose mode with it in the recipient field.
     void aNumberOpensComposeMode()
     {

@@ -296,7 +296,6 @@ private Q_SLOTS:
         chat->send();
         QVERIFY(!chat->sending());
         QCOMPARE(f.service->countOf("POST", kDeskMessages), 0);
-        // The composer keeps at most 4000 characters.
         // The composer keeps at most 4000 characters, and says so when it cuts.
         QSignalSpy notice(chat.get(), &TeamChatSheetState::noticeRequested);
         chat->setDraft(QString(4000, QLatin1Char('x')));
