@@ -131,7 +131,7 @@ private:
         bool refusedNamesStatus = false; // the failure text ends " (<status>)."
         Reload reload = Reload::Hub;  // none for a first step
         bool reloadAfterRefusal = false; // a refusal the service answered reloads too
-        QString problem;              // a value the operation refuses: this text, unsent
+        QString problem = {};         // a value the operation refuses: this text, unsent
     };
     // Sends the write and, on success, waits for its reload; the outcome as read.
     QCoro::Task<rest::WriteOutcome> _pbxSend(PbxWrite write);
