@@ -1,10 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as B
 import Quorvex
 
 // A chip that stands for one choice of several (checked = the choice in force).
-B.AbstractButton {
+AccessibleButton {
     id: chip
     objectName: "choiceChip"
     property color accent: QuorvexTheme.palette.accent
@@ -14,7 +13,11 @@ B.AbstractButton {
     checkable: true
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 34
+    Accessible.role: Accessible.RadioButton
     Accessible.name: chip.text
+    // A chip that shows a choice made elsewhere (`checkable: false`) still says it is the one.
+    accessibleCheckable: true
+    accessibleChecked: chip.checked
     Keys.onReturnPressed: chip.clicked()
     Keys.onEnterPressed: chip.clicked()
     // A chip in a row that scrolls sideways comes into view when the keyboard reaches it.

@@ -23,6 +23,8 @@ Column {
         color: note.palette.text
         font.pixelSize: 15
         font.weight: Font.Bold
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Text {
         width: note.width
@@ -32,5 +34,8 @@ Column {
         wrapMode: Text.Wrap
         color: note.palette.textMuted
         font.pixelSize: 13
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: text === ""
     }
 }

@@ -61,6 +61,9 @@ B.Popup {
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
             anchors.verticalCenter: parent.verticalCenter
+            // A screen reader speaks a notification as it shows.
+            Accessible.role: Accessible.Notification
+            Accessible.name: text
         }
         TextButton {
             id: action

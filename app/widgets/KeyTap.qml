@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as B
 import Quorvex
 
 // The tap target of a row, a pill or a line of text: it covers its parent and takes the
@@ -8,7 +7,9 @@ import Quorvex
 // Space. While the keyboard has it, it shows the focus ring and keeps itself in view in
 // the page that scrolls it. Declare it before the parent's other controls (trailing
 // buttons), so they stay on top for the mouse and come after it for Tab.
-B.AbstractButton {
+// An AccessibleButton, so that a row that stands for a switch, a tab or a choice reports
+// its role and state (PbxRow's `accessibleRole`).
+AccessibleButton {
     id: tap
     property real ringRadius: 12
     property real ringInset: 2

@@ -19,6 +19,9 @@ Column {
     // A line under the field that says what it is for; the validator's text replaces it.
     property string helpText: ""
     property bool secret: false
+    // A value is kept back (a stored password before the check that shows it): the empty
+    // field shows a row of mask characters, so it looks filled while no text item holds it.
+    property bool keptBack: false
     // The on-screen keyboard's kind (Qt.ImhDialableCharactersOnly for a number).
     property int inputHints: Qt.ImhNone
     // The platform's credential autofill hint; the desktop build has no autofill service.
@@ -27,7 +30,7 @@ Column {
     signal trailingClicked()
 
     readonly property var palette: QuorvexTheme.palette
-    readonly property bool floating: input.activeFocus || input.text !== "" || input.preeditText !== ""
+    readonly property bool floating: input.activeFocus || input.text !== "" || input.preeditText !== "" || field.keptBack
     readonly property color outlineColor: field.errorText !== "" ? StatusTone.critical
                                         : input.activeFocus ? QuorvexTheme.current.fieldFocusBorder
                                         : QuorvexTheme.current.fieldBorder
@@ -51,6 +54,9 @@ Column {
         selectionColor: field.palette.accent
         font.pixelSize: 15
         Accessible.name: field.label
+        // Qt 6.4 withholds Accessible.name while the field hides its text; the kit's text
+        // input interface reads this instead (widgets/accessibility.h).
+        property string accessibleName: field.label
         onAccepted: field.accepted()
         // Unfocused, a text longer than the field shows from its start, not cut at the left.
         onTextChanged: if (!activeFocus) cursorPosition = 0
@@ -60,6 +66,19 @@ Column {
             color: QuorvexTheme.current.fieldFill
             border.width: input.activeFocus ? 1.6 : 1
             border.color: field.outlineColor
+        }
+        Text {
+            objectName: field.objectName + "KeptBack"
+            visible: field.keptBack && !input.activeFocus && input.text === "" && input.preeditText === ""
+            x: input.leftPadding
+            width: input.width - input.leftPadding - input.rightPadding
+            anchors.verticalCenter: parent.verticalCenter
+            text: input.passwordCharacter.repeat(12)
+            textFormat: Text.PlainText
+            color: field.palette.text
+            font: input.font
+            elide: Text.ElideRight
+            Accessible.ignored: true
         }
         // The gap in the outline behind the floated label.
         Rectangle {
@@ -130,6 +149,9 @@ Column {
         color: StatusTone.critical
         font.pixelSize: 12
         leftPadding: 12
+        // Spoken as it appears (a field the check refused).
+        Accessible.role: Accessible.Notification
+        Accessible.name: text
     }
 
     Text {
@@ -144,5 +166,7 @@ Column {
         color: field.palette.textSecondary
         font.pixelSize: 12
         leftPadding: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -27,7 +27,8 @@ Item {
     readonly property var palette: QuorvexTheme.palette
     // Only trailing elements that show count: a row whose actions are all hidden keeps its chevron.
     readonly property bool hasTrailing: trailingRow.visibleChildren.length > 0
-    readonly property bool showsChevron: !hasTrailing && typeof tapAction === "function"
+    readonly property bool showsChevron: !hasTrailing && acts
+    readonly property bool acts: typeof tapAction === "function"
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: 360
@@ -63,14 +64,19 @@ Item {
     KeyTap {
         id: tap
         objectName: row.objectName !== "" ? row.objectName + "Tap" : "pbxRowTap"
-        enabled: typeof row.tapAction === "function"
+        enabled: row.acts
+        // An inert row is no button for a screen reader: its texts read instead.
+        Accessible.ignored: !row.acts
         // Inside a rounded card the ring keeps to the card's corners.
         ringRadius: Math.max(10, Math.max(row.topRadius, row.bottomRadius) - 3)
         Accessible.role: row.accessibleRole
         Accessible.name: row.title
-        Accessible.description: row.accessibleDescription
-        Accessible.checkable: row.accessibleCheckable
-        Accessible.checked: row.accessibleChecked
+        // The badge (an extension's number) is part of what the row says.
+        Accessible.description: row.badgeText === "" ? row.accessibleDescription
+                              : row.accessibleDescription === "" ? row.badgeText
+                              : row.badgeText + ", " + row.accessibleDescription
+        accessibleCheckable: row.accessibleCheckable
+        accessibleChecked: row.accessibleChecked
         onClicked: row.tapAction()
     }
 
@@ -87,6 +93,9 @@ Item {
         Text {
             objectName: "pbxRowBadgeText"
             visible: row.badgeText !== ""
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: row.acts
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 4
@@ -118,11 +127,15 @@ Item {
         anchors.rightMargin: row.hasTrailing ? 8 : 0
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
+        // Without an action the row is text; with one, its button reads title and subtitle.
         Text {
             objectName: "pbxRowTitle"
             width: parent.width
             text: row.title
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: row.acts
             color: row.palette.text
             font.pixelSize: 15
             font.weight: Font.Bold
@@ -134,6 +147,9 @@ Item {
             width: parent.width
             text: row.subtitle
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: row.acts || text === ""
             color: row.subtitleColor !== undefined ? row.subtitleColor : row.palette.textSecondary
             font.pointSize: 12.5 * 0.75
             wrapMode: Text.Wrap

@@ -81,6 +81,8 @@ Item {
             wrapMode: header.compact ? Text.NoWrap : Text.Wrap
             elide: Text.ElideRight
             maximumLineCount: header.compact ? 1 : 2
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             objectName: "sheetHeaderSubtitle"
@@ -93,6 +95,8 @@ Item {
             font.family: header.subtitleIsCode ? "monospace" : Qt.application.font.family
             wrapMode: header.compact ? Text.NoWrap : Text.Wrap
             elide: header.compact ? Text.ElideRight : Text.ElideNone
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

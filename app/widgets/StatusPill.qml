@@ -68,6 +68,10 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             anchors.verticalCenter: parent.verticalCenter
+            // A label pill reads as text; a pill with an action reads as its button.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: pill.label
+            Accessible.ignored: typeof pill.tapAction === "function"
         }
     }
 }

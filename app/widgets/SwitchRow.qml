@@ -1,10 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as B
 import Quorvex
 
 // A row with a title, a line under it and a switch at the end; the whole row toggles.
-B.AbstractButton {
+AccessibleButton {
     id: row
     required property string title
     property string subtitle: ""
@@ -21,8 +20,8 @@ B.AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.name: title
     Accessible.description: subtitle
-    Accessible.checkable: true
-    Accessible.checked: checked
+    accessibleCheckable: true
+    accessibleChecked: checked
 
     background: Rectangle {
         color: row.palette.text

@@ -5,71 +5,15 @@
 // binding that throws on the first frame, fails here.
 
 #include "controller/controller_fixture.h"
-#include "models/record_list_model.h"
-#include "screens/pbx/ivr_form_sheet_state.h"
-#include "models/ai_models.h"
-#include "models/comms_models.h"
-#include "models/ops_models.h"
-#include "screens/team/team_chat_records.h"
 #include "support/qml_harness.h"
+#include "support/screen_samples.h"
 #include "support/test_main.h"
 
-#include <QColor>
-#include <QDirIterator>
-#include <QFile>
-#include <QQmlComponent>
-#include <QQuickItem>
-#include <QRegularExpression>
+#include <QQuickWindow>
 #include <QTest>
 
 using namespace quorvex;
 using namespace quorvex::testing;
-
-namespace {
-
-// The module's QML files, as resource paths.
-QStringList moduleFiles()
-{
-    QStringList files;
-    QDirIterator it(QStringLiteral(":/Quorvex"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
-
-QString sourceOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// The required properties of the file's root object (type and name), in order: its own,
-// then those of the module's file its root is made of (`FormSheet`) that it does not set.
-QList<QPair<QString, QString>> rootRequiredProperties(const QString& source)
-{
-    static const QRegularExpression line(QStringLiteral(R"(^    required property ([\w.<>]+) (\w+))"),
-                                         QRegularExpression::MultilineOption);
-    static const QRegularExpression root(QStringLiteral(R"(^([A-Z]\w*) \{)"), QRegularExpression::MultilineOption);
-    QList<QPair<QString, QString>> out;
-    for (auto m = line.globalMatch(source); m.hasNext();) {
-        const auto match = m.next();
-        out.append({match.captured(1), match.captured(2)});
-    }
-    const QString base = root.match(source).captured(1);
-    for (const QString& file : moduleFiles()) {
-        if (base.isEmpty() || !file.endsWith(QLatin1Char('/') + base + QStringLiteral(".qml")))
-            continue;
-        for (const auto& [type, name] : rootRequiredProperties(sourceOf(file))) {
-            const QRegularExpression set(QStringLiteral("^    ") + name + QStringLiteral(":"), QRegularExpression::MultilineOption);
-            if (!set.match(source).hasMatch())
-                out.append({type, name});
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 class TestScreensLoad : public QObject {
     Q_OBJECT
@@ -77,19 +21,6 @@ class TestScreensLoad : public QObject {
     ControllerFixture f;
     std::unique_ptr<QQmlEngine> engine;
     QList<QQmlError> warnings;
-
-    // A state object of the type a sheet asks for, made the way its screen makes it; for the
-    // forms' base, one of the forms'.
-    QObject* makeState(const QString& type, QObject* owner)
-    {
-        const QByteArray made = type == QLatin1String("PbxFormState") ? QByteArray("BlacklistFormSheetState") : type.toUtf8();
-        QQmlComponent component(engine.get());
-        component.setData("import Quorvex\n" + made + " {}\n", QUrl::fromLocalFile(QStringLiteral("state.qml")));
-        QObject* state = component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject*>(f.controller)}});
-        if (state)
-            state->setParent(owner);
-        return state;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -108,182 +39,24 @@ private Q_SLOTS:
     void comesUpWithoutWarnings_data()
     {
         QTest::addColumn<QString>("file");
-        const QStringList files = moduleFiles();
+        const QStringList files = componentFiles();
         QVERIFY(files.size() > 20);
-        for (const QString& file : files) {
-            // A singleton is no component of its own; tst_qml_load uses each.
-            if (sourceOf(file).contains(QLatin1String("pragma Singleton")))
-                continue;
+        for (const QString& file : files)
             QTest::newRow(qPrintable(file.mid(10))) << file;
-        }
     }
     void comesUpWithoutWarnings()
     {
         QFETCH(QString, file);
         std::unique_ptr<QQuickWindow> host(new QQuickWindow);
         host->resize(1100, 800);
-
-        QVariantMap initial;
-        for (const auto& [type, name] : rootRequiredProperties(sourceOf(file))) {
-            if (type == QLatin1String("QuorvexController")) {
-                initial.insert(name, QVariant::fromValue<QObject*>(f.controller));
-            } else if (type.endsWith(QLatin1String("State"))) {
-                QObject* state = makeState(type, host.get());
-                QVERIFY2(state, qPrintable(type));
-                initial.insert(name, QVariant::fromValue(state));
-            } else if (type == QLatin1String("string")) {
-                initial.insert(name, QStringLiteral("Sample text"));
-            } else if (type == QLatin1String("int") || type == QLatin1String("real")) {
-                initial.insert(name, 1);
-            } else if (type == QLatin1String("bool")) {
-                initial.insert(name, true);
-            } else if (type == QLatin1String("color")) {
-                initial.insert(name, QColor(0x2563EB));
-            } else if (type == QLatin1String("list<string>")) {
-                initial.insert(name, QStringList{QStringLiteral("ext")});
-            } else if (type == QLatin1String("var")) {
-                // An action (a page's "onForward") or a map of them; nothing calls it here.
-                initial.insert(name, QVariantMap{});
-            } else if (type == QLatin1String("Item")) {
-                // Where a part opens its sheets: the window's own content.
-                initial.insert(name, QVariant::fromValue<QObject*>(host->contentItem()));
-            } else if (type == QLatin1String("cdrRecord")) {
-                CdrRecord record;
-                record.id = QStringLiteral("cdr_1");
-                record.direction = QStringLiteral("inbound");
-                record.callerId = QStringLiteral("+15550100");
-                record.disposition = QStringLiteral("NO_ANSWER");
-                record.createdAt = QStringLiteral("2026-01-05T10:00:00Z");
-                initial.insert(name, QVariant::fromValue(record));
-            } else if (type == QLatin1String("recordingLibraryItem")) {
-                RecordingLibraryItem item;
-                item.callUuid = QStringLiteral("rec_1");
-                item.direction = QStringLiteral("inbound");
-                item.callerId = QStringLiteral("+15550100");
-                item.calleeId = QStringLiteral("1002");
-                item.durationSec = 94;
-                initial.insert(name, QVariant::fromValue(item));
-            } else if (type == QLatin1String("pbxExtension")) {
-                PbxExtension extension;
-                extension.id = QStringLiteral("ext_1001");
-                extension.extensionNumber = QStringLiteral("1001");
-                extension.callerIdName = QStringLiteral("Avery Admin");
-                extension.domain = QStringLiteral("sip.sample.test");
-                extension.sipPassword = QStringLiteral("sip-1001-secret");
-                initial.insert(name, QVariant::fromValue(extension));
-            } else if (type == QLatin1String("RecordListModel")) {
-                // The companies of a form's chips.
-                auto* companies = new RecordListModelOf<TenantBilling>("id", host.get());
-                TenantBilling company;
-                company.id = QStringLiteral("tnt_1");
-                company.companyName = QStringLiteral("Northwind");
-                companies->setRecords({company});
-                initial.insert(name, QVariant::fromValue<QObject*>(companies));
-            } else if (type == QLatin1String("MenuKey")) {
-                initial.insert(name, QVariant::fromValue<QObject*>(
-                                         new MenuKey(QStringLiteral("1"), QStringLiteral("queue"), QString(), host.get())));
-            } else if (type == QLatin1String("activeSoftphoneCall")) {
-                ActiveSoftphoneCall call;
-                call.callUuid = QStringLiteral("sip_1");
-                call.label = QStringLiteral("Dana Cole");
-                call.number = QStringLiteral("+15550100");
-                initial.insert(name, QVariant::fromValue(call));
-            } else if (type == QLatin1String("aiToolApprovalItem")) {
-                AiToolApprovalItem item;
-                item.status = QStringLiteral("pending_approval");
-                initial.insert(name, QVariant::fromValue(item));
-            } else if (type == QLatin1String("aiHandoffItem")) {
-                AiHandoffItem item;
-                item.state = QStringLiteral("handoff_requested");
-                initial.insert(name, QVariant::fromValue(item));
-            } else if (type == QLatin1String("aiLeadItem")) {
-                initial.insert(name, QVariant::fromValue(AiLeadItem{}));
-            } else if (type == QLatin1String("date")) {
-                initial.insert(name, QDateTime(QDate(2026, 1, 5), QTime(10, 0)));
-            } else if (type == QLatin1String("teamChatMessage")) {
-                TeamChatMessage message;
-                message.id = QStringLiteral("tm_1");
-                message.roomId = QStringLiteral("room_1");
-                message.senderId = QStringLiteral("usr_1008");
-                message.senderName = QStringLiteral("Priya Shah");
-                message.body = QStringLiteral("Chair 3 is free for the 2:30 cleaning.");
-                initial.insert(name, QVariant::fromValue(message));
-            } else if (type == QLatin1String("messageThreadItem")) {
-                MessageThreadItem thread;
-                thread.id = QStringLiteral("th_dana");
-                thread.channel = QStringLiteral("whatsapp");
-                thread.contactName = QStringLiteral("Dana Reyes");
-                thread.contactNumber = QStringLiteral("+13125550147");
-                thread.lastMessagePreview = QStringLiteral("Could I move it to 10:30?");
-                thread.unreadCount = 2;
-                initial.insert(name, QVariant::fromValue(thread));
-            } else if (type == QLatin1String("liveCallItem")) {
-                LiveCallItem call;
-                call.uuid = QStringLiteral("live-1");
-                call.caller = QStringLiteral("+13125550142");
-                call.agent = QStringLiteral("1002");
-                call.queueOrTrunk = QStringLiteral("Front Desk");
-                call.state = QStringLiteral("WAITING");
-                call.priority = QStringLiteral("VIP");
-                initial.insert(name, QVariant::fromValue(call));
-            } else if (type == QLatin1String("agentPresence")) {
-                AgentPresence agent;
-                agent.extension = QStringLiteral("1002");
-                agent.name = QStringLiteral("Sam Agent");
-                agent.department = QStringLiteral("Front Desk");
-                agent.status = QStringLiteral("On Call (Inbound)");
-                agent.activeTarget = QStringLiteral("Maria Lopez");
-                initial.insert(name, QVariant::fromValue(agent));
-            } else if (type == QLatin1String("tenantBilling")) {
-                TenantBilling tenant;
-                tenant.id = QStringLiteral("tnt_1");
-                tenant.companyName = QStringLiteral("Northwind Dental Group");
-                tenant.domain = QStringLiteral("northwind.sip.quorvex.test");
-                tenant.billingMode = QStringLiteral("postpaid");
-                tenant.monthlyBudgetLimit = 1500;
-                tenant.currentMonthSpend = 1800;
-                initial.insert(name, QVariant::fromValue(tenant));
-            } else if (type == QLatin1String("voicemailItem")) {
-                VoicemailItem message;
-                message.id = QStringLiteral("vm_1");
-                message.extensionNumber = QStringLiteral("1004");
-                message.callerId = QStringLiteral("+13125550142");
-                message.callerName = QStringLiteral("Maria Lopez");
-                message.transcript = QStringLiteral("Please call me back about Thursday.");
-                initial.insert(name, QVariant::fromValue(message));
-            } else {
-                QFAIL(qPrintable(QStringLiteral("no value for the required %1 %2: add one here").arg(type, name)));
-            }
-        }
-
-        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc") + file));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> object(component.beginCreate(engine->rootContext()));
-        QVERIFY2(object, qPrintable(component.errorString()));
-        // A popup is made over the window's content, as `Sheets.open` makes it: one that
-        // opens itself as it completes finds the window's overlay.
-        const bool popup = !qobject_cast<QQuickItem*>(object.get()) && !qobject_cast<QQuickWindow*>(object.get());
-        if (popup)
-            object->setParent(host->contentItem());
-        component.setInitialProperties(object.get(), initial);
-        component.completeCreate();
-        QVERIFY2(!component.isError(), qPrintable(component.errorString()));
-
-        // Items stand in the host window; popups open in its overlay; windows show themselves.
-        QQuickWindow* window = qobject_cast<QQuickWindow*>(object.get());
-        if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
-            item->setParentItem(host->contentItem());
-            item->setSize(host->size());
-        } else if (popup) {
-            object->setProperty("parent", QVariant::fromValue(host->contentItem()));
-            QMetaObject::invokeMethod(object.get(), "open");
-        }
-        if (!window)
-            window = host.get();
+        MadeScreen made;
+        const QString error = makeScreen(*engine, f.controller, file, host.get(), made);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QQuickWindow* window = made.window;
         QVERIFY(showAndWait(window));
         QVERIFY(waitForFrame(window)); // what is queued for after the first frames runs too
         window->hide();
-        object.reset();
+        made.object.reset();
 
         QStringList texts;
         for (const QQmlError& e : std::as_const(warnings))

@@ -45,6 +45,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     objectName: "brandCompany"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     width: parent.width
                     text: panel.company !== "" ? panel.company : "Quorvex"
                     textFormat: Text.PlainText
@@ -57,6 +59,8 @@ Item {
                 }
                 Text {
                     text: "Business phone system"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.70)
                     font.weight: UiKit.faceWeight(Font.Medium)
@@ -69,6 +73,8 @@ Item {
 
         Text {
             objectName: "brandHeadline"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             visible: panel.wide
             width: parent.width
             text: "Your office phone,\nin your pocket."
@@ -105,6 +111,8 @@ Item {
                     }
                     Text {
                         text: featureLine.modelData.text
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         color: Qt.rgba(1, 1, 1, 0.85)
                         font.pixelSize: 16

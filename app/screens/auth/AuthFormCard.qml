@@ -64,6 +64,8 @@ FocusScope {
 
         Text {
             objectName: "formTitle"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             width: parent.width
             text: card.company ? "Create your company" : "Welcome back"
             textFormat: Text.PlainText
@@ -75,6 +77,8 @@ FocusScope {
         Item { width: 1; height: 6 }
         Text {
             objectName: "formSubtitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: card.company ? "Set up a Quorvex workspace, then invite your team by email or extension."
                                : "Sign in with the work account your company gave you."
@@ -297,6 +301,8 @@ FocusScope {
             spacing: 2
             Text {
                 text: card.company ? "Already have an account?" : "New business?"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 color: card.palette.textSecondary
                 font.pixelSize: 14
@@ -314,6 +320,8 @@ FocusScope {
             objectName: "staffNote"
             width: parent.width
             text: "Team members: ask your company admin to invite you. Accounts are created by your business, not in the app."
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -332,6 +340,8 @@ FocusScope {
             objectName: "footer"
             width: parent.width
             text: "Quorvex " + AuthForm.appVersion()
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             color: card.palette.textMuted

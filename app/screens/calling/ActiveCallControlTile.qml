@@ -9,6 +9,9 @@ Item {
     required property string icon
     required property string label
     property bool active: false
+    // A tile that switches something on and off (mute, hold, recording): assistive
+    // technology hears it as a toggle, pressed while `active`.
+    property bool toggles: false
     property color tone: StatusTone.info
 
     signal tapped()
@@ -28,6 +31,10 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: tile.label
+    Accessible.checkable: tile.toggles
+    Accessible.checked: tile.toggles && tile.active
+    Accessible.pressed: tile.toggles && tile.active
+    Accessible.onPressAction: tile.tapped()
     Keys.onSpacePressed: tile.tapped()
     Keys.onReturnPressed: tile.tapped()
 

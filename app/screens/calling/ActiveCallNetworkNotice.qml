@@ -27,6 +27,8 @@ Rectangle {
         }
         Text {
             objectName: "networkNoticeText"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width - 26
             text: notice.text
             textFormat: Text.PlainText

@@ -31,6 +31,11 @@ Rectangle {
     }
 
     visible: overlayState.shown
+    // For a screen reader the overlay is a modal dialog over the workspace: what lies
+    // beneath is out of the tree while it shows, as it is out of the Tab chain.
+    readonly property bool accessibleModal: visible
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "Call with " + (overlayState.label !== "" ? overlayState.label : overlayState.number)
     color: Qt.rgba(palette.background.r, palette.background.g, palette.background.b, 0.98)
 
     // While shown the overlay holds the keyboard: it takes the focus as it comes up, Tab and
@@ -187,6 +192,8 @@ Rectangle {
                 spacing: 4
                 Text {
                     objectName: "callNumber"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: overlayState.number
@@ -198,6 +205,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "callLabel"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: overlayState.label
@@ -249,6 +258,8 @@ Rectangle {
                     Text {
                         id: dtmfRecordText
                         objectName: "dtmfRecordText"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         anchors.centerIn: parent
                         width: Math.min(implicitWidth, parent.width - 24)
                         // The label's height even while nothing was sent.
@@ -309,6 +320,7 @@ Rectangle {
                     spacing: 0
                     ActiveCallControlTile {
                         objectName: "muteTile"
+                        toggles: true
                         width: tiles.tileWidth
                         icon: overlayState.isMuted ? "mic_off" : "mic"
                         label: overlayState.isMuted ? "Muted" : "Mute"
@@ -318,6 +330,7 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "videoTile"
+                        toggles: true
                         width: tiles.tileWidth
                         icon: overlayState.isCameraEnabled ? "videocam" : "videocam_off"
                         label: overlayState.isCameraEnabled ? "Cam ON" : "Video"
@@ -345,6 +358,7 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "holdTile"
+                        toggles: true
                         width: tiles.tileWidth
                         icon: overlayState.isOnHold ? "play" : "pause"
                         label: overlayState.isOnHold ? "Resume" : "Hold"
@@ -354,6 +368,7 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "transferTile"
+                        toggles: true
                         width: tiles.tileWidth
                         icon: "swap"
                         label: "Transfer / 3-Way"
@@ -389,6 +404,7 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "recordTile"
+                        toggles: true
                         width: tiles.tileWidth
                         icon: overlayState.recordingActive ? "record_filled" : "record"
                         label: overlayState.recordingActive ? "Rec ON" : "Record"
@@ -398,6 +414,7 @@ Rectangle {
                     }
                     ActiveCallControlTile {
                         objectName: "dtmfTile"
+                        toggles: true
                         width: tiles.tileWidth
                         icon: "dialpad"
                         label: "DTMF Pad"

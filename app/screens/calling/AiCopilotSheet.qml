@@ -96,6 +96,9 @@ BottomSheet {
 
         Text {
             objectName: "copilotError"
+            // Spoken as it appears.
+            Accessible.role: Accessible.Notification
+            Accessible.name: text
             visible: coach.error !== ""
             width: parent.width
             text: coach.error

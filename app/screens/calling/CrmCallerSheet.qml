@@ -258,6 +258,7 @@ BottomSheet {
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         placeholderText: "Add outcome, follow-up, or ticket ID..."
+                        Accessible.name: "Call Summary / Note"
                         placeholderTextColor: QuorvexTheme.palette.textMuted
                         color: QuorvexTheme.palette.text
                         font.pixelSize: 14

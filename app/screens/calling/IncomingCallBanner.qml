@@ -23,6 +23,9 @@ Item {
     Rectangle {
         id: card
         objectName: "incomingCallCard"
+        // Spoken as the call rings in; its texts and buttons read within it.
+        Accessible.role: Accessible.Notification
+        Accessible.name: bannerState.announcement
         x: 14
         y: 10
         width: parent.width - 28
@@ -61,6 +64,8 @@ Item {
                         Text {
                             text: "INCOMING SIP CALL • WSS :443"
                             textFormat: Text.PlainText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             color: "#FFFFFF"
                             font.pixelSize: 11
                             font.weight: Font.ExtraBold
@@ -70,6 +75,8 @@ Item {
                 }
                 Text {
                     objectName: "incomingCallSubtitle"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     height: 24
                     verticalAlignment: Text.AlignVCenter
                     text: bannerState.subtitle
@@ -81,6 +88,8 @@ Item {
 
             Text {
                 objectName: "incomingCallNumber"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 width: parent.width
                 text: bannerState.callerNumber
                 textFormat: Text.PlainText
@@ -91,6 +100,8 @@ Item {
             }
             Text {
                 objectName: "incomingCallName"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 width: parent.width
                 visible: text !== ""
                 text: bannerState.callerName
@@ -112,6 +123,8 @@ Item {
                 Text {
                     id: crmText
                     objectName: "incomingCallCrmChipText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     anchors.centerIn: parent
                     text: bannerState.crmChip
                     textFormat: Text.PlainText

@@ -53,6 +53,16 @@ QString IncomingCallBannerState::subtitle() const
     return shown() ? controller()->call()->incomingCallAlert()->subtitle : QString();
 }
 
+QString IncomingCallBannerState::announcement() const
+{
+    if (!shown())
+        return {};
+    const QString name = callerName().trimmed();
+    const QString number = callerNumber().trimmed();
+    const QString who = name.isEmpty() || name == number ? number : name + QStringLiteral(", ") + number;
+    return QStringLiteral("Incoming call from ") + who;
+}
+
 QString IncomingCallBannerState::crmChip() const
 {
     return shown() ? crmChipText(controller()->crmCallerProfile()) : QString();

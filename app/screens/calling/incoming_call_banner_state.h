@@ -24,6 +24,8 @@ class IncomingCallBannerState : public quorvex::ScreenState {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // "CRM: <tier> • <n> prior calls" while the CRM matched the caller; else empty.
     Q_PROPERTY(QString crmChip READ crmChip NOTIFY changed)
+    // What a screen reader says as the call rings in: "Incoming call from <name>, <number>".
+    Q_PROPERTY(QString announcement READ announcement NOTIFY changed)
 
 public:
     explicit IncomingCallBannerState(QObject* parent = nullptr);
@@ -33,6 +35,7 @@ public:
     QString callerName() const;
     QString subtitle() const;
     QString crmChip() const;
+    QString announcement() const;
 
     static QString crmChipText(const std::optional<CrmCallerProfile>& profile);
 

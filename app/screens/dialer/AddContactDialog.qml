@@ -75,11 +75,15 @@ B.Dialog {
                         width: 130
                         height: 42
                         model: ["Standard", "VIP", "Enterprise"]
+                        Accessible.name: "Tier"
                     }
                 }
             }
             Text {
                 objectName: "contactError"
+                // Spoken as it appears.
+                Accessible.role: Accessible.Notification
+                Accessible.name: text
                 visible: dialog.dialer.contactError !== ""
                 width: parent.width
                 text: dialog.dialer.contactError

@@ -60,6 +60,7 @@ BottomSheet {
             height: 40
             leftPadding: 38
             placeholderText: "Search country or prefix (e.g. UK, +92, +1)"
+            Accessible.name: "Search country or prefix"
             placeholderTextColor: sheet.palette.textMuted
             color: sheet.palette.text
             font.pixelSize: 14

@@ -26,6 +26,8 @@ Column {
         leftPadding: 40
         rightPadding: 44
         placeholderText: "Search name or number"
+        // The hint is the only label it shows.
+        Accessible.name: placeholderText
         placeholderTextColor: contacts.palette.textMuted
         color: contacts.palette.text
         font.pixelSize: 14

@@ -105,7 +105,7 @@ Item {
                         model: [{ label: "Keypad", icon: "dialpad", name: "segmentKeypad" },
                                 { label: "Recent", icon: "refresh", name: "segmentRecent" },
                                 { label: "Contacts", icon: "contacts", name: "segmentContacts" }]
-                        delegate: B.AbstractButton {
+                        delegate: AccessibleButton {
                             id: seg
                             required property var modelData
                             required property int index
@@ -116,7 +116,11 @@ Item {
                             onClicked: tabState.selectSegment(seg.index)
                             Keys.onReturnPressed: seg.clicked()
                             Keys.onEnterPressed: seg.clicked()
+                            Accessible.role: Accessible.PageTab
                             Accessible.name: seg.modelData.label
+                            Accessible.selectable: true
+                            Accessible.selected: seg.checked
+                            Accessible.description: seg.index === 1 && tabState.missedBadge > 0 ? tabState.missedBadge + " missed" : ""
                             background: Rectangle {
                                 radius: height / 2
                                 color: seg.checked ? StatusTone.tint(root.palette.accent, 0.14) : "transparent"
@@ -307,6 +311,8 @@ Item {
                         Text {
                             id: lineErrorText
                             objectName: "lineErrorText"
+                            Accessible.role: Accessible.Notification
+                            Accessible.name: text
                             width: parent.width - 20 - lineErrorAction.width - 2 * 8
                             anchors.verticalCenter: parent.verticalCenter
                             text: tabState.lineErrorText

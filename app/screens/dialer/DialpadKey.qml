@@ -20,6 +20,7 @@ Item {
     implicitHeight: size
     Accessible.role: Accessible.Button
     Accessible.name: digit
+    Accessible.description: showsLetters ? letters : ""
 
     Rectangle {
         anchors.fill: parent

@@ -72,6 +72,7 @@ Column {
         font.pixelSize: 15
         font.weight: Font.ExtraBold
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Item { width: 1; height: view.hasFavourites ? 10 : 0 }
     ListView {
@@ -143,6 +144,7 @@ Column {
         font.pixelSize: 15
         font.weight: Font.ExtraBold
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Item { width: 1; height: view.hasColleagues ? 10 : 0 }
     PbxListCard {

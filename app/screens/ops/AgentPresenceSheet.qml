@@ -33,9 +33,10 @@ BottomSheet {
                 KeyTap {
                     objectName: "presenceChoiceTap"
                     ringInset: 4
+                    Accessible.role: Accessible.RadioButton
                     Accessible.name: choice.modelData
-                    Accessible.checkable: true
-                    Accessible.checked: choice.current
+                    accessibleCheckable: true
+                    accessibleChecked: choice.current
                     onClicked: {
                         const extension = sheet.agent.extension;
                         const status = choice.modelData;

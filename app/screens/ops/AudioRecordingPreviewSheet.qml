@@ -98,6 +98,9 @@ BottomSheet {
         }
         Text {
             objectName: "previewError"
+            // Spoken as it appears.
+            Accessible.role: Accessible.Notification
+            Accessible.name: text
             visible: previewState.error !== ""
             width: parent.width
             text: previewState.error

@@ -92,6 +92,7 @@ Item {
                     font.pixelSize: 17
                     font.weight: Font.ExtraBold
                     Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 TextButton {
                     id: seeAll

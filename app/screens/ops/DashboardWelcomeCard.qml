@@ -55,9 +55,12 @@ Item {
             font.pixelSize: 22
             font.weight: Font.ExtraBold
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             objectName: "dashboardSummary"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: card.dashboard.summary
             textFormat: Text.PlainText

@@ -124,6 +124,7 @@ Item {
                         font.pixelSize: 19
                         font.weight: Font.ExtraBold
                         Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                 }
             }

@@ -28,6 +28,7 @@ Item {
             font.pixelSize: 16
             font.weight: Font.ExtraBold
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
     }
     StatusPill {

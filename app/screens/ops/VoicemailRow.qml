@@ -92,6 +92,8 @@ Item {
                 }
                 Text {
                     objectName: "voicemailSubtitle"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     width: parent.width
                     text: row.voicemail.subtitle(row.record, row.voicemail.revision)
                     textFormat: Text.PlainText
@@ -102,6 +104,8 @@ Item {
                 }
                 Text {
                     objectName: "voicemailTranscript"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     visible: row.record.transcript !== ""
                     width: parent.width
                     topPadding: 3
@@ -139,6 +143,8 @@ Item {
             spacing: 8
             Text {
                 objectName: "voicemailPosition"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 anchors.verticalCenter: parent.verticalCenter
                 text: VoicemailRules.clockMs(row.voicemail.position)
                 textFormat: Text.PlainText
@@ -184,6 +190,8 @@ Item {
             }
             Text {
                 objectName: "voicemailTotal"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 anchors.verticalCenter: parent.verticalCenter
                 text: VoicemailRules.clockMs(row.voicemail.total)
                 textFormat: Text.PlainText

@@ -68,6 +68,7 @@ FormSheet {
                 label: "Phone password"
                 leadingIcon: "key"
                 secret: !sheet.form.passwordShown
+                keptBack: sheet.form.passwordKeptBack
                 inputHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
                 helpText: sheet.form.passwordHelp
                 text: sheet.form.password

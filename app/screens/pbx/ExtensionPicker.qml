@@ -21,6 +21,8 @@ Column {
 
     Text {
         objectName: "extensionPickerEmpty"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: picker.entries.length === 0
         width: picker.width
         text: "No extensions yet. Add one first."
@@ -57,6 +59,8 @@ Column {
 
     Text {
         objectName: "extensionPickerOrder"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: picker.orderLine !== ""
         width: picker.width
         text: picker.orderLine

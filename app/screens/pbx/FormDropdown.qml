@@ -39,6 +39,8 @@ Column {
         rightPadding: 40
         font.pixelSize: 15
         Accessible.name: field.label
+        // Qt 6.4 gives a combo box no press action of its own.
+        Accessible.onPressAction: box.popup.open()
         onActivated: function (index) {
             // The state's value moves the box; the box does not keep the pick itself.
             box.currentIndex = Qt.binding(function () { return field.selectedIndex; });
@@ -51,6 +53,9 @@ Column {
             objectName: field.objectName + "Text"
             text: box.displayText
             textFormat: Text.PlainText
+            // The value in force, as a combo box's child: what a screen reader says after the label.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: field.palette.text
             font.pixelSize: 15
             elide: Text.ElideRight

@@ -15,6 +15,8 @@ Column {
 
     Text {
         objectName: "formGroupTitle"
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         width: group.width
         text: group.title.toUpperCase()
         textFormat: Text.PlainText

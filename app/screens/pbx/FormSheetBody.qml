@@ -104,6 +104,9 @@ Item {
             spacing: 8
             Text {
                 objectName: "formSheetError"
+                // Spoken as it appears.
+                Accessible.role: Accessible.Notification
+                Accessible.name: text
                 visible: body.error !== ""
                 width: parent.width
                 text: body.error

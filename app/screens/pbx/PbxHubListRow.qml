@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as B
 import Quorvex
 
 // One row of the hub's card: the record's row with its call button, the administrators'
@@ -54,7 +53,7 @@ Item {
         bottomRadius: line.index === line.rowCount - 1 ? line.cornerRadius : 0
         tapAction: line.opens ? function () { line.openRequested(line.key); } : null
 
-        B.AbstractButton {
+        AccessibleButton {
             id: holidaySwitch
             objectName: "holidaySwitch_" + line.key
             visible: line.hasHoliday
@@ -63,8 +62,8 @@ Item {
             implicitHeight: 28
             Accessible.role: Accessible.CheckBox
             Accessible.name: "Holiday mode"
-            Accessible.checkable: true
-            Accessible.checked: line.holiday
+            accessibleCheckable: true
+            accessibleChecked: line.holiday
             // The switch shows the controller's value; a press asks for the other one.
             onClicked: line.holidayRequested(line.key, !line.holiday)
             Keys.onReturnPressed: holidaySwitch.clicked()

@@ -42,7 +42,8 @@ void ExtensionFormSheetState::fill()
         m_number = e.extensionNumber;
         m_name = e.callerIdName;
         m_callerId = e.callerIdNumber;
-        m_password = e.sipPassword;
+        // The stored password stays out of the field until it is shown.
+        m_password.clear();
         m_pin = e.voicemailPin;
         m_forwardTo = e.forwardTo;
         m_recordingPolicy = e.recordingPolicy;
@@ -168,22 +169,38 @@ void ExtensionFormSheetState::_afterCheck(const QString& reason, std::function<v
                 });
 }
 
+QString ExtensionFormSheetState::storedPassword() const
+{
+    return m_existing ? m_existing->sipPassword : QString();
+}
+
+bool ExtensionFormSheetState::passwordKeptBack() const
+{
+    return !m_passwordShown && m_password.isEmpty() && !storedPassword().isEmpty();
+}
+
 void ExtensionFormSheetState::togglePasswordShown()
 {
     if (m_passwordShown) {
         setField(m_passwordShown, false);
         return;
     }
-    _afterCheck(_checkReason(QStringLiteral("view")), [this] { m_passwordShown = true; });
+    _afterCheck(_checkReason(QStringLiteral("view")), [this] {
+        // An empty field stands for the stored password: it shows now.
+        if (m_password.isEmpty())
+            m_password = storedPassword();
+        m_passwordShown = true;
+    });
 }
 
 void ExtensionFormSheetState::copyPassword()
 {
+    // An empty field keeps the stored password, and copies it.
     const auto copy = [this] {
-        if (UiKit::copyText(m_password))
+        if (UiKit::copyText(m_password.isEmpty() ? storedPassword() : m_password))
             Q_EMIT passwordCopied();
     };
-    if (m_password.isEmpty())
+    if (m_password.isEmpty() && storedPassword().isEmpty())
         return;
     // Shown, it has passed the check already, or it is a new one of this sheet.
     if (m_passwordShown) {

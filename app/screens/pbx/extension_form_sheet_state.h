@@ -31,6 +31,9 @@ class ExtensionFormSheetState : public quorvex::PbxFormState {
     Q_PROPERTY(bool appAndBrowser READ appAndBrowser WRITE setAppAndBrowser NOTIFY changed)
     Q_PROPERTY(bool dnd READ dnd WRITE setDnd NOTIFY changed)
     Q_PROPERTY(bool passwordShown READ passwordShown NOTIFY changed)
+    // The edited extension's password is stored and not yet in the field: it goes there only
+    // once the local check passed, so no text item holds it before it is shown.
+    Q_PROPERTY(bool passwordKeptBack READ passwordKeptBack NOTIFY changed)
     // A local check runs before the password shows or is copied.
     Q_PROPERTY(bool checking READ checking NOTIFY changed)
     Q_PROPERTY(QString passwordHelp READ passwordHelp NOTIFY changed)
@@ -63,6 +66,7 @@ public:
     bool dnd() const { return m_dnd; }
     void setDnd(bool on) { setField(m_dnd, on); }
     bool passwordShown() const { return m_passwordShown; }
+    bool passwordKeptBack() const;
     bool checking() const { return m_check.busy(); }
     QString passwordHelp() const;
     QString pinHelp() const;
@@ -104,6 +108,8 @@ private:
     // Runs `then` once the local check of a sensitive action passed.
     void _afterCheck(const QString& reason, std::function<void()> then);
     QString _checkReason(const QString& what) const;
+    // The stored password of the edited extension; empty when creating or none is stored.
+    QString storedPassword() const;
 
     PbxEdited<PbxExtension> m_existing{this};
     QString m_name;

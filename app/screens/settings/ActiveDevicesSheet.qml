@@ -84,6 +84,8 @@ BottomSheet {
                 Text {
                     id: errorText
                     objectName: "sessionsLoadErrorText"
+                    Accessible.role: Accessible.Notification
+                    Accessible.name: text
                     anchors.left: parent.left
                     anchors.right: retry.left
                     anchors.rightMargin: 8

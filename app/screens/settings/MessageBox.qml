@@ -28,5 +28,8 @@ Rectangle {
         color: box.tone
         font.pointSize: 12.5 * 0.75
         font.weight: Font.DemiBold
+        // Spoken as it appears, what went wrong or right.
+        Accessible.role: Accessible.Notification
+        Accessible.name: text
     }
 }

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as B
 import Quorvex
 
 // One choice of a few side by side, the one in force filled; no check marks.
@@ -27,7 +26,7 @@ Rectangle {
         anchors.margins: 3
         Repeater {
             model: control.choices
-            B.AbstractButton {
+            AccessibleButton {
                 id: segment
                 required property var modelData
                 required property int index
@@ -39,7 +38,8 @@ Rectangle {
                 checked: value === control.current
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: String(modelData.label)
-                Accessible.checked: checked
+                accessibleCheckable: true
+                accessibleChecked: checked
                 onClicked: control.chosen(segment.value)
                 Keys.onReturnPressed: segment.clicked()
                 Keys.onEnterPressed: segment.clicked()

@@ -8,6 +8,8 @@ PbxRow {
     title: ""
     subtitle: ""
     property int count: 0
+    // The count is part of what the row says.
+    accessibleDescription: count > 0 ? (subtitle !== "" ? countText.text + ", " + subtitle : countText.text) : subtitle
 
     Rectangle {
         objectName: row.objectName + "Count"

@@ -47,6 +47,8 @@ Rectangle {
         spacing: 4
         Text {
             objectName: "profileName"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: card.form.userName
             textFormat: Text.PlainText
@@ -58,6 +60,8 @@ Rectangle {
         }
         Text {
             objectName: "profileRole"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: card.form.roleLine
             textFormat: Text.PlainText
@@ -89,6 +93,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "profilePhoneText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.form.phoneStatusText
                     textFormat: Text.PlainText

@@ -20,6 +20,8 @@ B.AbstractButton {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: "Back to " + parentLabel
+    // The page's title, which the bar shows beside the way back.
+    Accessible.description: title
     onClicked: bar.back()
     Keys.onReturnPressed: bar.back()
     Keys.onEnterPressed: bar.back()

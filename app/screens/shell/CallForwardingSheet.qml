@@ -106,6 +106,9 @@ BottomSheet {
 
                 Text {
                     objectName: "callForwardingError"
+                    // Spoken as it appears.
+                    Accessible.role: Accessible.Notification
+                    Accessible.name: text
                     visible: form.error !== ""
                     width: parent.width
                     text: form.error

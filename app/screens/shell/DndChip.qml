@@ -1,11 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as B
 import Quorvex
 
 // The do-not-disturb chip of the app bar: "DND" in red while on, "Available" in green while
 // off; a press toggles it through the controller.
-B.AbstractButton {
+AccessibleButton {
     id: chip
     objectName: "dndChip"
     required property WorkspaceShellState shellState
@@ -19,8 +18,8 @@ B.AbstractButton {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 36
     Accessible.role: Accessible.Button
-    Accessible.checkable: true
-    Accessible.checked: on
+    accessibleCheckable: true
+    accessibleChecked: on
     Accessible.name: shellState.dndAccessibleName
     onClicked: shellState.toggleDnd()
     Keys.onReturnPressed: shellState.toggleDnd()

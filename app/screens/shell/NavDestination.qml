@@ -1,12 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as B
 import Quorvex
 
 // One navigation destination: its outlined icon, or the filled one when selected, with a
 // count badge above 0, and its label. `mode` lays it out for the extended rail (label beside
 // the icon), the compact rail or the bottom bar (label under the icon).
-B.AbstractButton {
+AccessibleButton {
     id: destination
     required property int tab
     required property string outlinedIcon

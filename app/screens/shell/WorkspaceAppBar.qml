@@ -43,6 +43,8 @@ Rectangle {
 
         Text {
             objectName: "appBarTenantName"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: bar.shellState.tenantLabel
             textFormat: Text.PlainText
@@ -72,6 +74,8 @@ Rectangle {
             }
             Text {
                 objectName: "appBarPhoneStatusLine"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 width: Math.min(implicitWidth, status.width - 14)
                 text: bar.shellState.phoneStatusLine
                 textFormat: Text.PlainText

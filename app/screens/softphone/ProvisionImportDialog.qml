@@ -28,6 +28,7 @@ SoftphoneDialog {
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.WrapAnywhere
         placeholderText: dialog.form.importHint
+        Accessible.name: dialog.heading
         placeholderTextColor: dialog.palette.textMuted
         color: dialog.palette.text
         selectionColor: dialog.palette.accent

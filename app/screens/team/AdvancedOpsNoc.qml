@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as B
 import Quorvex
 
 // The NOC Audit segment: the core's health, the webhook the service posts signed health
@@ -111,7 +110,7 @@ Column {
                     font.pixelSize: 15
                     font.weight: Font.Bold
                 }
-                B.AbstractButton {
+                AccessibleButton {
                     id: alertSwitch
                     objectName: "nocAlertsSwitch"
                     anchors.right: parent.right
@@ -120,7 +119,8 @@ Column {
                     implicitHeight: 28
                     Accessible.role: Accessible.CheckBox
                     Accessible.name: "Proactive NOC Webhook Alerts"
-                    Accessible.checked: segment.form.alertsEnabled
+                    accessibleCheckable: true
+                    accessibleChecked: segment.form.alertsEnabled
                     onClicked: segment.form.alertsEnabled = !segment.form.alertsEnabled
                     Keys.onReturnPressed: alertSwitch.clicked()
                     Keys.onEnterPressed: alertSwitch.clicked()

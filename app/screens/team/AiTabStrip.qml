@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as B
 import Quorvex
 
 // The AI sheets' tab bar: one choice at a time, aligned to the start and scrolled sideways
@@ -40,7 +39,7 @@ Flickable {
         spacing: 2
         Repeater {
             model: strip.labels.length
-            B.AbstractButton {
+            AccessibleButton {
                 id: choice
                 required property int index
                 readonly property bool selected: choice.index === strip.current
@@ -58,7 +57,8 @@ Flickable {
                 }
                 Accessible.role: Accessible.PageTab
                 Accessible.name: strip.labels[choice.index]
-                Accessible.checked: choice.selected
+                Accessible.selectable: true
+                Accessible.selected: choice.selected
                 onClicked: strip.chosen(choice.index)
                 Keys.onReturnPressed: choice.clicked()
                 Keys.onEnterPressed: choice.clicked()

@@ -42,6 +42,8 @@ Item {
         id: notice
         objectName: "teamChatSystemLine"
         visible: bubble.system
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(implicitWidth, bubble.width - 48)
         y: 4
@@ -62,6 +64,10 @@ Item {
         height: content.implicitHeight + 2 * bubble.padding - 2
         radius: 16
         color: bubble.own && !bubble.deleted ? bubble.palette.accent : bubble.palette.subtleFill
+        // A deleted message opens no menu: it reads as text.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: TeamChatRules.messageReading(bubble.record, bubble.chat.userId)
+        Accessible.ignored: !bubble.deleted
 
         KeyTap {
             id: bubbleTap
@@ -69,7 +75,10 @@ Item {
             enabled: !bubble.deleted && !bubble.system
             ringRadius: 16
             ringInset: -3
-            Accessible.name: bubble.body
+            // Who wrote it and when, with the text: a screen reader reads the bubble as one.
+            Accessible.name: TeamChatRules.messageReading(bubble.record, bubble.chat.userId)
+            Accessible.description: bubble.receipt ? bubble.chat.receiptText : ""
+            Accessible.ignored: bubble.deleted
             onClicked: bubble.menuRequested(bubble.record, bubbleTap)
             onPressAndHold: bubble.menuRequested(bubble.record, bubbleTap)
         }

@@ -51,9 +51,12 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             objectName: "teamChatSubtitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             visible: text !== ""
             text: header.chat.subtitle

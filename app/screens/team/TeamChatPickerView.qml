@@ -65,8 +65,8 @@ Item {
                 ringRadius: 8
                 Accessible.role: view.groupMode ? Accessible.CheckBox : Accessible.Button
                 Accessible.name: row.name
-                Accessible.checkable: view.groupMode
-                Accessible.checked: row.selected
+                accessibleCheckable: view.groupMode
+                accessibleChecked: row.selected
                 onClicked: {
                     if (view.groupMode)
                         view.chat.toggleSelected(row.record.id);

@@ -36,6 +36,8 @@ Item {
             width: parent.width
             text: "No chats yet"
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: view.palette.text
             font.pixelSize: 16
             font.weight: Font.Bold
@@ -45,6 +47,8 @@ Item {
             width: parent.width
             text: "Tap the pencil to message a colleague."
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: view.palette.textMuted
             font.pixelSize: 14
             horizontalAlignment: Text.AlignHCenter
@@ -79,6 +83,7 @@ Item {
                 objectName: "teamChatRoomRowTap"
                 ringRadius: 8
                 Accessible.name: row.title
+                Accessible.description: TeamChatRules.roomReading(row.lastPreview, row.lastMessageAt, row.unread, row.muted)
                 onClicked: view.chat.openRoom(row.record)
             }
             TeamChatAvatar {

@@ -67,6 +67,11 @@ Item {
             }
             onMovementEnded: followsEnd = atYEnd
             onHeightChanged: if (followsEnd) Qt.callLater(list.toEnd)
+            // The view makes the newest messages first: their delegates stand in the order
+            // they are shown, for Tab and for a screen reader.
+            function orderRows() { UiKit.orderByPosition(list.contentItem); }
+            onContentYChanged: Qt.callLater(list.orderRows)
+            onCountChanged: Qt.callLater(list.orderRows)
             delegate: TeamChatBubble {
                 chat: view.chat
                 width: ListView.view.width
@@ -97,6 +102,8 @@ Item {
         width: parent.width - 48
         text: "No messages yet. Say hello."
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: view.palette.textMuted
         font.pixelSize: 14
         horizontalAlignment: Text.AlignHCenter
@@ -112,6 +119,8 @@ Item {
         Text {
             id: typingText
             objectName: "teamChatTyping"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: view.chat.typingText
             textFormat: Text.PlainText

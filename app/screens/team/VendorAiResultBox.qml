@@ -26,5 +26,8 @@ Rectangle {
         color: box.tone
         font.pixelSize: 13
         font.weight: Font.DemiBold
+        // Spoken as it appears, what went wrong or right.
+        Accessible.role: Accessible.Notification
+        Accessible.name: text
     }
 }

@@ -165,6 +165,48 @@ QString TeamChatRules::replyBody(const TeamChatMessage& message)
     return message.body.isEmpty() ? QStringLiteral("File") : message.body;
 }
 
+QString TeamChatRules::messageReading(const TeamChatMessage& message, const QString& userId)
+{
+    return messageReading(message, userId, QDateTime::currentDateTime());
+}
+
+QString TeamChatRules::messageReading(const TeamChatMessage& message, const QString& userId, const QDateTime& now)
+{
+    if (message.isSystem())
+        return message.body;
+    QString who = message.isFrom(userId) ? QStringLiteral("You") : message.senderName.trimmed();
+    if (who.isEmpty())
+        who = QStringLiteral("Someone");
+    QStringList head{who};
+    if (const QString time = timeText(message.createdAtValue(), now); !time.isEmpty())
+        head << time;
+    if (message.deleted)
+        return head.join(QStringLiteral(", ")) + QStringLiteral(": This message was deleted");
+    if (message.edited)
+        head << QStringLiteral("edited");
+    QStringList parts{head.join(QStringLiteral(", ")) + QStringLiteral(": ") + message.body};
+    if (message.quoted()) {
+        const QString quote = message.quoteText();
+        parts << QStringLiteral("Reply to ") + message.quoteSender() + (quote.isEmpty() ? QString() : QStringLiteral(": ") + quote);
+    }
+    for (const QString& file : message.attachments)
+        parts << QStringLiteral("File: ") + file;
+    return parts.join(QStringLiteral(". "));
+}
+
+QString TeamChatRules::roomReading(const QString& lastPreview, const QDateTime& lastMessageAt, int unread, bool muted)
+{
+    QStringList parts;
+    if (unread > 0)
+        parts << QStringLiteral("%1 unread").arg(unread);
+    if (muted)
+        parts << QStringLiteral("muted");
+    parts << (lastPreview.isEmpty() ? QStringLiteral("No messages yet") : lastPreview);
+    if (const QString time = timeText(lastMessageAt); !time.isEmpty())
+        parts << time;
+    return parts.join(QStringLiteral(", "));
+}
+
 std::optional<QString> TeamChatRules::lastMineId(const QList<TeamChatMessage>& messages, const QString& userId)
 {
     for (auto it = messages.crbegin(); it != messages.crend(); ++it)

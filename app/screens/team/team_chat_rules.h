@@ -71,6 +71,16 @@ public:
     static QString replyTitle(const TeamChatMessage& message, const QString& userId);
     static QString replyBody(const TeamChatMessage& message);
 
+    // What a screen reader says of a message, in the order the bubble shows it: "<sender>,
+    // <time>[, edited]: <text>", the sender "You" for the user's own; then "Reply to
+    // <sender>: <quote>" and "File: <name>" for each file. A deleted message says so; a
+    // notice of the service is its text.
+    Q_INVOKABLE static QString messageReading(const quorvex::TeamChatMessage& message, const QString& userId);
+    // What a screen reader says of a room after its title, as its row shows it: "<n> unread,
+    // muted, <last message>, <time>" (the parts there are; "No messages yet" without one).
+    Q_INVOKABLE static QString roomReading(const QString& lastPreview, const QDateTime& lastMessageAt, int unread, bool muted);
+    static QString messageReading(const TeamChatMessage& message, const QString& userId, const QDateTime& now);
+
     // The newest message of the user's own that is a user message and not deleted.
     static std::optional<QString> lastMineId(const QList<TeamChatMessage>& messages, const QString& userId);
     // How many members read up to that message: read times at or after its creation. The

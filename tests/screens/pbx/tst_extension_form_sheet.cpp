@@ -204,7 +204,10 @@ private Q_SLOTS:
         QVERIFY(!h->shown(QStringLiteral("extensionNumber")));
         QCOMPARE(h->textOf(QStringLiteral("ext_nameInput")), QStringLiteral("Avery Admin"));
         QCOMPARE(h->textOf(QStringLiteral("extensionPinInput")), QStringLiteral("4821"));
-        QCOMPARE(form->password(), QStringLiteral("sip-1001-secret"));
+        // The stored password stays out of the field until it is shown; the field shows dots.
+        QCOMPARE(form->password(), QString());
+        QVERIFY(form->passwordKeptBack());
+        QVERIFY(h->shown(QStringLiteral("ext_passwordKeptBack")));
         QVERIFY(!h->shown(QStringLiteral("ext_passwordHelp")));
         QVERIFY(!h->shown(QStringLiteral("extensionPinHelp")));
         QCOMPARE(h->textOf(QStringLiteral("extensionRecordingText")), QStringLiteral("Every call"));
@@ -427,6 +430,8 @@ private Q_SLOTS:
         QVERIFY(form);
         QGuiApplication::clipboard()->clear();
 
+        // No text item holds the stored password before the check passed.
+        QCOMPARE(h->textOf(QStringLiteral("ext_passwordInput")), QString());
         f.auth->passes = false;
         h->click(QStringLiteral("extensionPasswordShow"));
         QTRY_COMPARE(f.auth->reasons.size(), 1);
@@ -438,11 +443,20 @@ private Q_SLOTS:
         QCOMPARE(f.auth->reasons.last(), QStringLiteral("Authenticate to copy the SIP password of Ext 1001"));
         QTRY_VERIFY(!form->checking());
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QCOMPARE(h->textOf(QStringLiteral("ext_passwordInput")), QString());
 
+        // Copied while hidden, after the check, it is the stored one; the field stays empty.
         f.auth->passes = true;
+        h->click(QStringLiteral("extensionPasswordCopy"));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("sip-1001-secret"));
+        QCOMPARE(h->textOf(QStringLiteral("ext_passwordInput")), QString());
+        QGuiApplication::clipboard()->clear();
+
         h->click(QStringLiteral("extensionPasswordShow"));
         QTRY_VERIFY(form->passwordShown());
         QCOMPARE(h->item(QStringLiteral("ext_passwordInput"))->property("echoMode").toInt(), 0); // Normal
+        QCOMPARE(h->textOf(QStringLiteral("ext_passwordInput")), QStringLiteral("sip-1001-secret"));
+        QVERIFY(!h->shown(QStringLiteral("ext_passwordKeptBack")));
         // Shown, it copies without a second check; hiding asks nothing.
         const int asked = int(f.auth->reasons.size());
         h->click(QStringLiteral("extensionPasswordCopy"));
