@@ -886,6 +886,18 @@ void SipCall::sendNextInfo()
     });
 }
 
+std::optional<QString> SipCall::askFarSide(std::function<void(int)> answered)
+{
+    if (m_ended || !m_established || !m_dialog)
+        return QStringLiteral("The call is not established");
+    auto* t = m_env.layer->sendRequest(newRequest("OPTIONS"));
+    connect(t, &SipClientTransaction::responseReceived, this, [answered = std::move(answered)](const SipMessage& r) {
+        if (r.statusCode >= 200 && answered)
+            answered(r.statusCode);
+    });
+    return std::nullopt;
+}
+
 std::optional<QString> SipCall::refer(const QString& target)
 {
     if (m_ended || !m_established || !m_dialog)

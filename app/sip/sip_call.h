@@ -84,6 +84,10 @@ public:
     std::optional<QString> unmute() override;
     std::optional<QString> sendDtmf(const QString& tones) override;
     std::optional<QString> refer(const QString& target) override;
+    // Asks the far side whether it still has the call (an OPTIONS in the dialog):
+    // `answered` gets the final status, a local 408 when nothing came back, 503 when the
+    // connection was lost.
+    std::optional<QString> askFarSide(std::function<void(int)> answered);
 
     // From the session: requests and ACKs of this call's dialog, a CANCEL of its INVITE.
     bool matches(const SipMessage& message) const;

@@ -13,6 +13,7 @@
 #include "sample-service/sample_service.h"
 #include "screens/dialer/dialer_harness.h"
 #include "services/webrtc_call_media.h"
+#include "sip/sip_transaction.h"
 #include "sip/sip_ua_service.h"
 #include "support/media_listening.h"
 #include "support/sip_test_peer.h"
@@ -165,10 +166,19 @@ private Q_SLOTS:
 
     // A caller that vanishes during its call to the echo test (the program killed: no BYE,
     // its media gone): the echo test answers the next call all the same, and echoes, and ends
-    // the vanished call once its media has stayed away. It used to sit in that call, and
-    // every later call to it did nothing until the run command was started again.
+    // the vanished call once its media has stayed away, or, for a caller that held the call
+    // (nothing sent either way), once the caller no longer answers for it. It used to sit in
+    // that call, and every later call to it did nothing until the run command was started
+    // again. A live caller holding the call is left alone.
+    void echoTestOutlivesAVanishedCaller_data()
+    {
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("talking") << false;
+        QTest::newRow("holding the call") << true;
+    }
     void echoTestOutlivesAVanishedCaller()
     {
+        QFETCH(bool, holds);
         const sample::EchoTestAccount account = sample::echoTestAccount();
         std::unique_ptr<echo::EchoExtension> echoTest;
         startEchoTestAndSignIn(account, echoTest);
@@ -204,10 +214,42 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(accepted(), 8000);
         QVERIFY(QCoro::waitFor(callerMedia->setRemoteAnswer(QString::fromUtf8(accepted()->body))));
-        QVERIFY(caller->acknowledge(*accepted()));
+        std::optional<sip::SipDialog> dialog = caller->acknowledge(*accepted());
+        QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(callerSounds->probe()->toneBuffers > 20, 8000);
         QCOMPARE(echoTest->activeCalls(), 1);
         const QString vanishedId = QString::fromUtf8(invite.callId());
+
+        if (holds) {
+            // It holds the call: nothing goes either way. Alive, it answers when asked
+            // whether it still has the call, and the call stays.
+            int asked = 0;
+            caller->onRequest = [&asked](sip::SipServerTransaction* t) {
+                if (t->request().method == "OPTIONS") {
+                    ++asked;
+                    t->respond(t->makeResponse(200, "OK"));
+                }
+            };
+            const QString hold = QCoro::waitFor(callerMedia->createOffer(MediaDirection::Inactive));
+            QVERIFY(!hold.isEmpty());
+            caller->sendInDialog(*dialog, "INVITE", {{"Content-Type", "application/sdp"}}, hold.toUtf8());
+            const quint32 seq = caller->sent.last().cseq()->number;
+            const auto held = [&]() -> std::optional<sip::SipMessage> {
+                for (const sip::SipMessage& r : caller->responses)
+                    if (r.statusCode >= 200 && r.cseq() && r.cseq()->number == seq)
+                        return r;
+                return std::nullopt;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(held(), 8000);
+            QCOMPARE(held()->statusCode, 200);
+            QVERIFY(caller->acknowledge(*held()));
+            QVERIFY(QCoro::waitFor(callerMedia->setRemoteAnswer(QString::fromUtf8(held()->body))));
+            // Asked twice: the first answer has been taken by then.
+            QTRY_VERIFY_WITH_TIMEOUT(asked >= 2, 20000);
+            QCOMPARE(echoTest->activeCalls(), 1);
+            QVERIFY(ended.isEmpty());
+            caller->onRequest = nullptr;
+        }
 
         // It vanishes without a word.
         callerMedia.reset();
@@ -220,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(echoTest->answeredCalls(), 2);
 
         // The vanished call ends once its media has stayed away; the agent's goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
         QCOMPARE(ended.first().first().toString(), vanishedId);
         QCOMPARE(echoTest->activeCalls(), 1);
         const qint64 heard = sounds->probe()->toneBuffers;

@@ -4,11 +4,30 @@
 #include "config/timing.h"
 #include "media/media_runtime.h"
 #include "services/webrtc_call_media.h"
+#include "sip/sip_call.h"
 #include "sip/sip_user_agent.h"
 
 #include <QPointer>
 
 namespace quorvex::echo {
+
+namespace {
+
+// The final answers to a request inside the call that say the far side no longer has it,
+// or cannot be reached at all: no such call, no answer, nowhere to send it (the SIP server
+// says 500 or 477 when the caller's connection is gone), the connection lost.
+bool farSideGone(int status)
+{
+    switch (status) {
+    case 404: case 408: case 410: case 477: case 480: case 481: case 482: case 483: case 484: case 485:
+    case 500: case 502: case 503: case 604:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 EchoMediaFactory::EchoMediaFactory(std::chrono::milliseconds delay, QString channel)
     : m_delay(delay)
@@ -214,8 +233,21 @@ QCoro::Task<void> EchoExtension::lookAtMedia(QString callId)
     }
     const bool arrived = packets > it->packets;
     it->packets = packets;
-    if (arrived || call->isRemoteHold())
+    if (arrived)
         co_return;
+    if (call->isRemoteHold()) {
+        // A held caller may send nothing: it is asked instead whether it still has the call.
+        if (auto* sipCall = qobject_cast<sip::SipCall*>(call.data()))
+            sipCall->askFarSide([self, call, callId](int status) {
+                if (!self || !call || call->isEnded() || !farSideGone(status))
+                    return;
+                qInfo().noquote() << QStringLiteral("echo: held call %1 is gone from the far side (%2): ending it")
+                                         .arg(callId)
+                                         .arg(status);
+                call->hangup();
+            });
+        co_return;
+    }
     qInfo().noquote() << QStringLiteral("echo: no media from call %1 for %2 ms: ending it")
                              .arg(callId)
                              .arg(Timing::of(Delay::EchoMediaTimeout).count());

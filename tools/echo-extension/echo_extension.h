@@ -72,8 +72,9 @@ struct EchoAccount {
 // The echo-test extension (UI thread): registers through our own SIP user agent, answers
 // every call with audio, however many are up, and plays back what it hears after a short
 // delay. A call from which no media arrived for Delay::EchoMediaTimeout is ended: its caller
-// vanished without a BYE (a held caller may send nothing, and is left alone). The
-// connection comes back by itself after a loss.
+// vanished without a BYE. A held caller may send nothing: it is asked then whether it still
+// has the call (an OPTIONS in the dialog), and the call ended when the answer says it does
+// not. The connection comes back by itself after a loss.
 class EchoExtension : public QObject, private sip::SipUaListener {
     Q_OBJECT
 public:
