@@ -13,6 +13,17 @@ B.AbstractButton {
     checkable: true
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 34
+    Accessible.name: chip.text
+    // Return and Enter work it as Space does.
+    function activate() {
+        if (chip.checkable)
+            chip.toggle();
+        chip.clicked();
+    }
+    Keys.onReturnPressed: chip.activate()
+    Keys.onEnterPressed: chip.activate()
+    // A chip in a row that scrolls sideways comes into view when the keyboard reaches it.
+    onVisualFocusChanged: if (visualFocus) UiKit.reveal(chip)
 
     contentItem: Item {}
     background: Rectangle {

@@ -12,6 +12,9 @@ Item {
     property bool shown: false
     property real radius: 12
     property color color: QuorvexTheme.palette.accent
+    // The line just inside the ring; transparent on a coloured ground, where the ground
+    // itself is the gap.
+    property color gapColor: QuorvexTheme.palette.card
     property real inset: 0
 
     anchors.fill: parent
@@ -33,6 +36,6 @@ Item {
         radius: Math.max(0, ring.radius - 2)
         color: "transparent"
         border.width: 1
-        border.color: QuorvexTheme.palette.card
+        border.color: ring.gapColor
     }
 }

@@ -123,15 +123,27 @@ Column {
             height: 40
             x: input.width - width - 4
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
+            // Tab reaches it after the text, as any other button.
+            focusPolicy: Qt.StrongFocus
             Accessible.name: field.trailingTip
-            onClicked: field.trailingClicked()
+            Keys.onReturnPressed: trailing.clicked()
+            Keys.onEnterPressed: trailing.clicked()
+            onClicked: {
+                const held = trailing.activeFocus;
+                field.trailingClicked();
+                // A button that went with what it did (a search cleared) hands the keyboard
+                // back to the text.
+                if (held && !trailing.visible)
+                    input.forceActiveFocus(Qt.TabFocusReason);
+            }
             contentItem: QuorvexIcon {
                 name: field.trailingIcon
                 size: 20
                 color: field.palette.textSecondary
             }
-            background: Item {}
+            background: Item {
+                FocusRing { shown: trailing.visualFocus; radius: 20 }
+            }
             ThemedToolTip {
                 visible: trailing.hovered && field.trailingTip !== ""
                 text: field.trailingTip

@@ -30,7 +30,8 @@ B.AbstractButton {
             radius: 26
             color: shortcut.primary ? StatusTone.good : "#FFFFFF"
             opacity: shortcut.down ? 0.85 : 1
-            FocusRing { shown: shortcut.visualFocus; radius: 29; inset: -3; color: "#FFFFFF" }
+            // White on the card's blue, clear of the white circle by a band of the blue.
+            FocusRing { shown: shortcut.visualFocus; radius: 31; inset: -5; color: "#FFFFFF"; gapColor: "transparent" }
             QuorvexIcon {
                 anchors.centerIn: parent
                 name: shortcut.iconName

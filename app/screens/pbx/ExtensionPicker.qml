@@ -14,6 +14,9 @@ Column {
 
     readonly property var palette: QuorvexTheme.palette
     readonly property var entries: PbxFormFields.pickerEntries(picker.extensions, picker.selected)
+    // The chips without their marks: a toggle leaves this list as it was, so the chips stay
+    // (and the keyboard on the one it worked) and only their marks change.
+    readonly property var chips: picker.entries.map(function (entry) { return { number: entry.number, text: entry.text }; })
     readonly property string orderLine: PbxFormFields.pickerOrderLine(picker.selected)
 
     width: parent ? parent.width : implicitWidth
@@ -37,10 +40,11 @@ Column {
         spacing: 8
         // 4 px between the rows of chips, 8 between chips.
         Repeater {
-            model: picker.entries
+            model: picker.chips
             delegate: Item {
                 id: slot
                 required property var modelData
+                readonly property bool marked: picker.selected.indexOf(slot.modelData.number) >= 0
                 width: Math.min(chip.implicitWidth, picker.width)
                 height: chip.implicitHeight - 4
                 FilterChip {
@@ -48,10 +52,10 @@ Column {
                     objectName: "pick_" + slot.modelData.number
                     width: slot.width
                     text: slot.modelData.text
-                    checked: slot.modelData.marked
+                    checked: slot.marked
                     checkable: false
                     onClicked: picker.selectionEdited(PbxFormFields.pickerToggled(picker.selected, slot.modelData.number,
-                                                                                  !slot.modelData.marked))
+                                                                                  !slot.marked))
                 }
             }
         }

@@ -453,6 +453,17 @@ private Q_SLOTS:
         pressKey(h->window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!h->shown(QStringLiteral("confirmDeleteCancel")));
 
+        // The search's clear button is in the order too, after the text; Return clears and
+        // hands the keyboard back to the text.
+        QQuickItem* input = h->item(QStringLiteral("pbxHubSearchInput"));
+        QVERIFY(typeInto(h->window.get(), input, QStringLiteral("main")));
+        QQuickItem* clear = tabTo(h->window.get(), QStringLiteral("pbxHubSearchTrailing"));
+        QVERIFY(clear);
+        QVERIFY(focusRingShown(clear));
+        pressKey(h->window.get(), Qt::Key_Return);
+        QTRY_COMPARE(hub()->query(), QString());
+        QTRY_VERIFY(input->hasActiveFocus());
+
         QVERIFY(tabTo(h->window.get(), QStringLiteral("pbxHubChip_ivr"), 120, true));
         pressKey(h->window.get(), Qt::Key_Space);
         QTRY_COMPARE(hub()->selectedId(), QStringLiteral("ivr"));

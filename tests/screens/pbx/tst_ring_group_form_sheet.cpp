@@ -397,6 +397,74 @@ private Q_SLOTS:
         QTRY_COMPARE(h->notices(), QStringList{QStringLiteral("Deleted ring group.")});
     }
 
+    // What the picker draws is what is saved, after every click and key: the chips drawn
+    // with their check mark and the order line follow each toggle, the keyboard stays on the
+    // chip it worked (Space, Return and Enter alike), and the body sends exactly that.
+    void pickerShowsWhatIsSaved()
+    {
+        QVERIFY(signIn());
+        h->answerWrites(kCreateRingGroup);
+        RingGroupFormSheetState* form = open(QStringLiteral("rg_reception"));
+        QVERIFY(form);
+        QStringList expected{"1001", "1002"};
+        const auto drawn = [this] {
+            QStringList marked;
+            for (const char* number : {"1001", "1002", "1003", "601", "1500", "2001"}) {
+                QQuickItem* chip = h->item(QStringLiteral("pick_") + QString::fromLatin1(number));
+                QQuickItem* check = PbxHarness::child(chip, QStringLiteral("filterChipCheck"));
+                if (chip && chip->isVisible() && check && check->isVisible())
+                    marked << QString::fromLatin1(number);
+            }
+            return marked;
+        };
+        const auto orderLine = [this] {
+            return h->shown(QStringLiteral("extensionPickerOrder")) ? h->textOf(QStringLiteral("extensionPickerOrder")) : QString();
+        };
+        const auto expectedLine = [&expected] {
+            return expected.size() > 1 ? QStringLiteral("Order: ") + expected.join(QStringLiteral(" → ")) : QString();
+        };
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        // Clicks: add, add, remove, add back (now last), remove the first.
+        for (const char* number : {"1003", "601", "1002", "1002", "1001"}) {
+            const QString n = QString::fromLatin1(number);
+            if (expected.contains(n))
+                expected.removeAll(n);
+            else
+                expected << n;
+            h->click(QStringLiteral("pick_") + n);
+            QTRY_COMPARE(form->members(), expected);
+            QVERIFY(waitForLayout(h->window.get()));
+            QCOMPARE(sorted(drawn()), sorted(expected));
+            QCOMPARE(orderLine(), expectedLine());
+        }
+        // Keys: each works the chip in focus, and the focus stays on it.
+        QQuickWindow* w = h->window.get();
+        int round = 0;
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            const QString n = round % 2 == 0 ? QStringLiteral("1500") : QStringLiteral("1003");
+            ++round;
+            QQuickItem* chip = tabTo(w, QStringLiteral("pick_") + n);
+            QVERIFY2(chip, qPrintable(n));
+            if (expected.contains(n))
+                expected.removeAll(n);
+            else
+                expected << n;
+            pressKey(w, key);
+            QTRY_COMPARE(form->members(), expected);
+            QVERIFY(waitForLayout(h->window.get()));
+            QCOMPARE(sorted(drawn()), sorted(expected));
+            QCOMPARE(orderLine(), expectedLine());
+            QVERIFY(w->activeFocusItem());
+            QCOMPARE(w->activeFocusItem()->objectName(), QStringLiteral("pick_") + n);
+        }
+        h->click(QStringLiteral("formSheetSubmit"));
+        QTRY_COMPARE(f.service->countOf("PUT", QStringLiteral("/api/ring-groups/rg_reception")), 1);
+        QCOMPARE(bodyTexts(h->lastBody("PUT", QStringLiteral("/api/ring-groups/rg_reception")), "members"), expected);
+    }
+
     // Tab reaches every control; Space marks a person, Return saves.
     void keyboardReachesTheForm()
     {
