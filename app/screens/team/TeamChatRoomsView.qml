@@ -4,7 +4,8 @@ import QtQuick.Controls.Basic as B
 import Quorvex
 
 // The rooms, in the service's order: avatar, title, last message, time and unread badge.
-// Pulling the list down reloads it.
+// Pulling the list down reloads it. While the pointer or the keyboard is on the list the
+// rows keep their places (the state's `holdOrder`).
 Item {
     id: view
     objectName: "teamChatRoomsView"
@@ -65,6 +66,14 @@ Item {
         model: view.chat.rooms
         boundsBehavior: Flickable.DragOverBounds
         B.ScrollBar.vertical: B.ScrollBar {}
+        // Rows hold still while the user aims at one: a message arriving elsewhere must not
+        // slide another room under the pointer or the keyboard's focus.
+        HoverHandler { id: pointerOver }
+        Binding {
+            target: view.chat
+            property: "holdOrder"
+            value: list.visible && (pointerOver.hovered || list.activeFocus || list.moving)
+        }
         delegate: Item {
             id: row
             objectName: "teamChatRoomRow"

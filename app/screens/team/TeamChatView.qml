@@ -12,6 +12,10 @@ Item {
     readonly property var palette: QuorvexTheme.palette
     signal menuRequested(teamChatMessage message, Item origin)
 
+    function focusComposer() {
+        if (view.visible && composerInput.visible)
+            composerInput.forceActiveFocus(Qt.OtherFocusReason);
+    }
     // Jumps to the newest message once the list has laid out what changed, and keeps it
     // there while the list's room changes (typing line, reply banner, a taller composer).
     function toBottom() {
@@ -21,6 +25,8 @@ Item {
     Connections {
         target: view.chat
         function onScrollToEndRequested() { view.toBottom(); }
+        // A room just opened: the user writes next (after the view has come up).
+        function onRoomOpened() { Qt.callLater(view.focusComposer); }
         // The first message in view stays where it was when older ones go in front of it.
         function onOlderArriving() {
             const first = list.itemAtIndex(0);
@@ -242,6 +248,19 @@ Item {
                 Accessible.name: "Write a message"
                 text: view.chat.draft
                 onTextChanged: view.chat.draft = text
+                // Return sends; Shift+Return starts a new line.
+                Keys.onReturnPressed: function (event) {
+                    if (event.modifiers & Qt.ShiftModifier)
+                        event.accepted = false;
+                    else
+                        view.chat.send();
+                }
+                Keys.onEnterPressed: function (event) {
+                    if (event.modifiers & Qt.ShiftModifier)
+                        event.accepted = false;
+                    else
+                        view.chat.send();
+                }
                 // Tab leaves the composer, as in any other field.
                 Keys.onTabPressed: function (event) { composerInput.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); }
                 Keys.onBacktabPressed: function (event) { composerInput.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); }

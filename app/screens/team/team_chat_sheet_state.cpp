@@ -1,6 +1,7 @@
 #include "screens/team/team_chat_sheet_state.h"
 
 #include "config/timing.h"
+#include "controller/admin_area.h"
 #include "controller/api_service.h"
 #include "screens/team/team_chat_rules.h"
 #include "services/rest_path.h"
@@ -8,6 +9,8 @@
 
 #include <QDateTime>
 #include <QPointer>
+
+#include <algorithm>
 
 #include <chrono>
 
@@ -85,6 +88,7 @@ void TeamChatSheetState::controllerReplaced()
 {
     m_events.cancel();
     disconnect(m_realtimeFollower);
+    disconnect(m_directoryFollower);
     m_started = false;
     _start();
 }
@@ -104,6 +108,8 @@ void TeamChatSheetState::_start()
         m_connected = now->realtimeConnected();
         Q_EMIT changed();
     });
+    // Colleagues are named as the directory names their extensions now.
+    m_directoryFollower = connect(c->admin(), &AdminArea::changed, this, &TeamChatSheetState::_followDirectory);
     m_events = c->teamEvents().listen([this](const Json& item) { onEvent(item); });
     loadAll(false);
     m_refreshTimer.start();
@@ -391,10 +397,15 @@ void TeamChatSheetState::_applyLoad(const TeamResponse& rooms, const TeamRespons
         m_blockedError = _errorOr(rooms, QStringLiteral("Staff chat is not available for this account."));
     } else if (rooms.status == 200) {
         m_blockedError.reset();
-        _setRooms(team_chat::readList<TeamChatRoom>(json::arrayAt(rooms.body, "rooms")));
+        QList<TeamChatRoom> read = team_chat::readList<TeamChatRoom>(json::arrayAt(rooms.body, "rooms"));
+        for (TeamChatRoom& room : read)
+            _nameMembers(room);
+        _setRooms(std::move(read));
     }
     if (people.status == 200) {
         m_people = team_chat::readList<TeamChatPerson>(json::arrayAt(people.body, "people"));
+        for (TeamChatPerson& person : m_people)
+            _name(person);
         _refreshPicker();
     }
     Q_EMIT changed();
@@ -416,7 +427,77 @@ void TeamChatSheetState::_setRooms(QList<TeamChatRoom> rooms)
             }
         }
     }
-    m_roomsModel.setRecords(m_rooms);
+    _showRooms();
+}
+
+void TeamChatSheetState::setHoldOrder(bool hold)
+{
+    if (hold == m_holdOrder)
+        return;
+    m_holdOrder = hold;
+    Q_EMIT holdOrderChanged();
+    if (!hold)
+        _showRooms();
+}
+
+void TeamChatSheetState::_showRooms()
+{
+    if (!m_holdOrder) {
+        m_roomsModel.setRecords(m_rooms);
+        return;
+    }
+    QList<TeamChatRoom> shown;
+    shown.reserve(m_rooms.size());
+    for (const TeamChatRoom& row : m_roomsModel.records()) {
+        const auto fresh = std::find_if(m_rooms.cbegin(), m_rooms.cend(), [&](const TeamChatRoom& r) { return r.id == row.id; });
+        if (fresh != m_rooms.cend())
+            shown.append(*fresh);
+    }
+    for (const TeamChatRoom& room : std::as_const(m_rooms)) {
+        const bool listed = std::any_of(shown.cbegin(), shown.cend(), [&](const TeamChatRoom& r) { return r.id == room.id; });
+        if (!listed)
+            shown.append(room);
+    }
+    m_roomsModel.setRecords(std::move(shown));
+}
+
+bool TeamChatSheetState::_name(TeamChatPerson& person) const
+{
+    const QuorvexController* c = controller();
+    const QString name = c ? c->extensionName(person.extension) : QString();
+    if (name.isEmpty() || name == person.name)
+        return false;
+    person.name = name;
+    return true;
+}
+
+bool TeamChatSheetState::_nameMembers(TeamChatRoom& room) const
+{
+    bool renamed = false;
+    for (TeamChatPerson& member : room.members)
+        renamed = _name(member) || renamed;
+    return renamed;
+}
+
+void TeamChatSheetState::_followDirectory()
+{
+    if (!m_shown)
+        return;
+    bool rooms = false;
+    for (TeamChatRoom& room : m_rooms)
+        rooms = _nameMembers(room) || rooms;
+    bool people = false;
+    for (TeamChatPerson& person : m_people)
+        people = _name(person) || people;
+    const bool open = m_room && _nameMembers(*m_room);
+    if (rooms)
+        _showRooms();
+    if (people)
+        _refreshPicker();
+    if (open)
+        _roomChanged();
+    else if (rooms || people)
+        Q_EMIT changed();
 }
 
 void TeamChatSheetState::_refreshPicker() { m_pickerModel.setRecords(TeamChatRules::pick(m_people, m_query)); }
@@ -477,6 +558,8 @@ void TeamChatSheetState::openRoom(const TeamChatRoom& room, bool keepView)
         m_typing.clear();
     }
     _roomChanged();
+    if (!keepView)
+        Q_EMIT roomOpened();
     const QString id = room.id;
     m_open.run([id](QuorvexController& c) { return c.teamRequest(kGet, TeamChatRules::messagesPath(id)); },
                [this, id](const TeamResponse& answer) {
@@ -723,7 +806,7 @@ void TeamChatSheetState::_applyPresence(const QString& id, const QString& presen
         update(room);
     if (m_room)
         update(*m_room);
-    m_roomsModel.setRecords(m_rooms);
+    _showRooms();
     _refreshPicker();
     Q_EMIT changed();
 }

@@ -77,6 +77,10 @@ private:
     Q_PROPERTY(QString receiptText READ receiptText NOTIFY receiptChanged)
     // False once the sheet is on its way out: nothing lands and no notice shows after that.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY changed)
+    // Set while the pointer or the keyboard is on the rooms list: reloads then change rows in
+    // place and add new rooms at the end, so no row moves under the user; the service's order
+    // comes back when it is cleared.
+    Q_PROPERTY(bool holdOrder READ holdOrder WRITE setHoldOrder NOTIFY holdOrderChanged)
 
 public:
     explicit TeamChatSheetState(QObject* parent = nullptr);
@@ -122,6 +126,8 @@ public:
     QString receiptText() const;
     bool shown() const { return m_shown; }
     void setShown(bool shown);
+    bool holdOrder() const { return m_holdOrder; }
+    void setHoldOrder(bool hold);
 
     // What the sheet holds, for tests and the benchmark.
     const QList<TeamChatRoom>& rooms() const { return m_rooms; }
@@ -177,6 +183,9 @@ Q_SIGNALS:
     void olderArriving();
     void olderArrived(int count);
     void closeRequested();
+    void holdOrderChanged();
+    // A room was opened from the list, the picker or a new group: its composer takes the keyboard.
+    void roomOpened();
 
 protected:
     void controllerReplaced() override;
@@ -190,6 +199,9 @@ private:
     void _start();
     void _applyLoad(const TeamResponse& rooms, const TeamResponse& people);
     void _setRooms(QList<TeamChatRoom> rooms);
+    // The rooms as the list shows them: the service's order, or while the order is held the
+    // rows where they stand, then the rooms new to the list.
+    void _showRooms();
     // Opens the room of a write's answer once a reload lists it.
     void _openListedRoom(const QString& roomId);
     // The open room's messages replaced whole (a room opened or opened again).
@@ -201,6 +213,11 @@ private:
     // The room changed: every group, since each reads the room.
     void _roomChanged();
     void _refreshPicker();
+    // A colleague with an extension the directory names takes that name; true when it changed.
+    bool _name(TeamChatPerson& person) const;
+    bool _nameMembers(TeamChatRoom& room) const;
+    // The directory changed (an extension renamed): the lists follow.
+    void _followDirectory();
     void _toast(const QString& text);
     void _fetchUnread();
     // A request whose answer the sheet ignores (typing).
@@ -234,6 +251,7 @@ private:
     QString m_groupName;
     QString m_draft;
     bool m_shown = true;
+    bool m_holdOrder = false;
     bool m_started = false;
     bool m_connected = false;
     std::optional<QString> m_lastMineId; // of the messages, kept with them
@@ -255,6 +273,7 @@ private:
     QTimer m_refreshTimer;
     QTimer m_typingSweepTimer;
     QMetaObject::Connection m_realtimeFollower;
+    QMetaObject::Connection m_directoryFollower;
 
     // One reload at a time (`loadAll`); it applies its answers as they come.
     ScreenAction m_loads{this};

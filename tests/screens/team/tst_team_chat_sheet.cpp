@@ -122,6 +122,49 @@ private Q_SLOTS:
         QTRY_VERIFY(h.shown(QStringLiteral("teamChatRooms")));
     }
 
+    // A message arriving in another room reorders the service's list, but the rows hold
+    // still while the pointer is over them: the click lands on the room the user aimed at,
+    // and the keyboard goes to its composer. Once the pointer leaves, the order follows.
+    void roomsHoldStillUnderThePointer()
+    {
+        QVERIFY(openSheet());
+        QCOMPARE(titlesInOrder(), (QStringList{"Front desk", "Priya Shah"}));
+        QQuickItem* priya = roomRow(1);
+        QVERIFY(priya);
+        QVERIFY(waitUntilSteady(h.window.get(), priya)); // the sheet has risen
+        const QPoint aim = priya->mapToScene(QPointF(priya->width() / 2, priya->height() / 2)).toPoint();
+        QTest::mouseMove(h.window.get(), aim);
+        QTRY_VERIFY(chat()->holdOrder());
+
+        // The desk room has news: the service lists it first now, with its new preview.
+        Json rooms = chatRooms();
+        Json& list = rooms["rooms"];
+        std::swap(list[0], list[1]);
+        list[1]["last_preview"] = "Chair 5 too";
+        f.service->on("GET", kRoomsPath, Reply::json(rooms));
+        const int reads = f.service->countOf("GET", kRoomsPath);
+        t.push("team:message", Json{{"room_id", "room_desk"}, {"message", chatMessage("m20", "usr_priya", "Chair 5 too", "2026-07-03T09:30:00Z")}});
+        QTRY_VERIFY(f.service->countOf("GET", kRoomsPath) > reads);
+        QTRY_COMPARE(textsOfItems(QStringLiteral("teamChatRoomPreview")).contains(QStringLiteral("Chair 5 too")), true);
+        QCOMPARE(titlesInOrder(), (QStringList{"Front desk", "Priya Shah"}));
+        QCOMPARE(chat()->rooms().first().id, QStringLiteral("room_priya"));
+
+        // The room under the pointer is the one that opens, its composer in focus.
+        QTest::mouseClick(h.window.get(), Qt::LeftButton, Qt::NoModifier, aim);
+        QTRY_VERIFY(chat()->roomOpen());
+        QCOMPARE(chat()->room()->id, QStringLiteral("room_priya"));
+        QTRY_VERIFY(h.window->activeFocusItem());
+        QTRY_COMPARE(h.window->activeFocusItem()->objectName(), QStringLiteral("teamChatComposer"));
+
+        // Back on the list with the pointer elsewhere: the service's order.
+        QTest::mouseMove(h.window.get(), QPoint(2, 2));
+        QVERIFY(h.click(QStringLiteral("teamChatBack")));
+        QTRY_VERIFY(h.shown(QStringLiteral("teamChatRooms")));
+        QTest::mouseMove(h.window.get(), QPoint(2, 2));
+        QTRY_VERIFY(!chat()->holdOrder());
+        QTRY_COMPARE(titlesInOrder(), (QStringList{"Priya Shah", "Front desk"}));
+    }
+
     void aRoomWithItsBubbles()
     {
         QVERIFY(openDesk());
@@ -551,6 +594,17 @@ private Q_SLOTS:
     }
 
 private:
+    // The room titles as they stand on screen, top to bottom.
+    QStringList titlesInOrder() const
+    {
+        QList<QQuickItem*> rows = findItems(h.window.get(), QStringLiteral("teamChatRoomRow"));
+        rows.removeIf([](QQuickItem* row) { return !row->isVisible(); });
+        std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        QStringList out;
+        for (QQuickItem* row : rows)
+            out << SettingsHarness::within(row, QStringLiteral("teamChatRoomTitle"))->property("text").toString();
+        return out;
+    }
     QStringList textsOfItems(const QString& name) const
     {
         QStringList out;
