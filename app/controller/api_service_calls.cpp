@@ -193,8 +193,12 @@ void QuorvexController::_handleSipIncomingCall(const QString& callId, const QStr
     }
     // The desktop has no haptics.
     _clearCrmCallerProfile();
-    // The caller chooses the name: shown only bounded.
-    QString name = boundedDisplayName(displayName);
+    // A colleague is named as the company's directory names the extension now (the name
+    // their phone sends is the one it registered with); anyone else chooses their own name,
+    // shown only bounded. The number stays as it came.
+    QString name = boundedDisplayName(extensionName(number));
+    if (name.isEmpty())
+        name = boundedDisplayName(displayName);
     if (name.isEmpty())
         name = QStringLiteral("Unknown");
     m_call->setIncomingCallAlert(IncomingCallAlert{callId, name, number,

@@ -111,6 +111,17 @@ void QuorvexController::_storeFavourites() const
     Preferences::sync();
 }
 
+// ---- names ----
+
+QString QuorvexController::extensionName(const QString& number) const
+{
+    const QString wanted = number.trimmed();
+    if (wanted.isEmpty())
+        return {};
+    const std::optional<PbxExtension> extension = _tenantExtension(wanted);
+    return extension ? extension->callerIdName.trimmed() : QString();
+}
+
 // ---- busy-lamp status ----
 
 QString QuorvexController::blfStatusForExtension(const QString& extension) const

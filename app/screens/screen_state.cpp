@@ -75,13 +75,15 @@ void ScreenState::setController(QuorvexController* controller)
         QObject::disconnect(follower);
     m_followers.clear();
     m_controller = controller;
+    // The state's own listeners first: what it rebuilds on an area's notification (a list
+    // model, a count) is in place when `changed` makes the screen read it.
+    controllerReplaced();
     if (controller) {
         for (const ControllerArea area : std::as_const(m_follow))
             m_followers.append(followArea(controller, area, this));
         for (const BillingPart part : std::as_const(m_followBilling))
             m_followers.append(QObject::connect(controller->billing(), BillingArea::signalOf(part), this, &ScreenState::changed));
     }
-    controllerReplaced();
     Q_EMIT controllerChanged();
     if (!m_follow.isEmpty() || !m_followBilling.isEmpty())
         Q_EMIT changed();

@@ -68,6 +68,7 @@ protected:
     std::unique_ptr<AudioBytesPlayer> makeAudioPlayer() const;
 
     // A new controller is in place (before `controllerChanged`): drop listeners of the old one.
+    // Listeners connected here run before the `changed` of the areas `follow` names.
     virtual void controllerReplaced() {}
 
 private:

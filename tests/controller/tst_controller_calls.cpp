@@ -49,7 +49,8 @@ private:
         return test == "incomingCallRingsIsAnsweredAndEnds" || test == "waitingCallAnsweredHoldsTheFirst"
             || test == "waitingCallStillRingingAfterTheCallEnds" || test == "declineWritesCallRejected"
             || test == "callsThatEndUnanswered" || test == "redialGuardTurnsAQuickRedialAway"
-            || test == "autoAnswerAnswersOnceAndNeverAWaitingCall" || test == "signOutEndsTheHeldCallToo";
+            || test == "autoAnswerAnswersOnceAndNeverAWaitingCall" || test == "signOutEndsTheHeldCallToo"
+            || test == "aColleagueIsNamedAsTheDirectoryNamesThemNow";
     }
 
     Phone* phone(const QString& ext, std::shared_ptr<sip::CallMediaFactory> media = std::make_shared<FakeCallMediaFactory>())
@@ -186,6 +187,41 @@ private Q_SLOTS:
         QFETCH(QString, text);
         f.controller->call()->setCallSeconds(seconds);
         QCOMPARE(f.controller->formattedCallTimer(), text);
+    }
+
+    // A colleague's call shows the name the directory gives their extension now, not the
+    // one their phone registered with: a rename is followed from the next read of the
+    // extension list, without a new sign-in on either side.
+    void aColleagueIsNamedAsTheDirectoryNamesThemNow()
+    {
+        const auto extensions = [this](const char* name) {
+            f.service->on("GET", QStringLiteral("/api/extensions"),
+                          Reply::json(Json::array({Json{{"id", "ext_1001"}, {"extension_number", "1001"}, {"caller_id_name", name}},
+                                                   Json{{"id", "ext_1002"}, {"extension_number", "1002"}, {"caller_id_name", "Sam Agent"}}})));
+        };
+        extensions("Dana Reyes");
+        QVERIFY(signInRegistered());
+        f.settleRefreshReads();
+        QCOMPARE(f.controller->extensionName(QStringLiteral("1001")), QStringLiteral("Dana Reyes"));
+        QCOMPARE(f.controller->extensionName(QStringLiteral(" 1001 ")), QStringLiteral("Dana Reyes"));
+        QCOMPARE(f.controller->extensionName(QStringLiteral("1003")), QString());
+
+        extensions("Dana Whitfield");
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QCOMPARE(f.controller->extensionName(QStringLiteral("1001")), QStringLiteral("Dana Whitfield"));
+        Phone* caller = phone(QStringLiteral("1001")); // registered as "Test 1001"
+        const QString id = ringController(caller);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(call()->incomingCallAlert()->callerName, QStringLiteral("Dana Whitfield"));
+        QVERIFY(answer(caller, id));
+        QCOMPARE(call()->activeCall()->label, QStringLiteral("Dana Whitfield"));
+        f.controller->hangupCall();
+        QTRY_VERIFY(!call()->activeCall());
+
+        // Someone the directory does not know keeps the name their phone sends.
+        Phone* other = phone(QStringLiteral("1003"));
+        QVERIFY(!ringController(other).isEmpty());
+        QCOMPARE(call()->incomingCallAlert()->callerName, QStringLiteral("Test 1003"));
     }
 
     // A ringing call from a second engine, answered, connected with media both ways, timed,

@@ -1,5 +1,6 @@
 #include "screens/ops/reports_tab_state.h"
 
+#include "controller/admin_area.h"
 #include "controller/api_service.h"
 #include "controller/liveops_area.h"
 #include "screens/ops/ops_format.h"
@@ -38,6 +39,8 @@ void ReportsTabState::controllerReplaced()
     if (!c)
         return;
     connect(c->liveOps(), &LiveOpsArea::changed, this, &ReportsTabState::_rebuildLists, Qt::UniqueConnection);
+    // The leaderboard names agents as the directory does now: a rename shows at once.
+    connect(c->admin(), &AdminArea::changed, this, &ReportsTabState::_rebuildLists, Qt::UniqueConnection);
     _rebuildLists();
 }
 
@@ -166,7 +169,15 @@ void ReportsTabState::_rebuildLists()
 {
     const ReportsSummary s = summary();
     m_volume.setRecords(s.volumeSeries);
-    m_leaderboard.setRecords(s.agentLeaderboard);
+    QList<AgentLeaderboardEntry> leaders = s.agentLeaderboard;
+    if (const QuorvexController* c = controller()) {
+        for (AgentLeaderboardEntry& leader : leaders) {
+            const QString name = c->extensionName(leader.extensionNumber);
+            if (!name.isEmpty())
+                leader.agentName = name;
+        }
+    }
+    m_leaderboard.setRecords(std::move(leaders));
     QList<CdrRecord> shown;
     if (const LiveOpsArea* area = liveOps())
         shown = ReportsRules::filterByDirection(area->cdrs(), m_directionFilter);

@@ -7,6 +7,7 @@
 
 #include "controller/billing_area.h"
 #include "controller/controller_fixture.h"
+#include "controller/liveops_area.h"
 #include "screens/ops/ai_summary_sheet_state.h"
 #include "screens/ops/audio_recording_preview_sheet_state.h"
 #include "screens/ops/reports_tab_state.h"
@@ -231,6 +232,59 @@ private Q_SLOTS:
         QCOMPARE(ranks.at(1)->property("color").value<QColor>(), StatusTone::info());
         QCOMPARE(findItems(h.window.get(), QStringLiteral("leaderTitle")).at(0)->property("text").toString(),
                  QStringLiteral("Maya Chen (Ext 1004)"));
+    }
+
+    // Data that changes under the open page, outside its own fetch (another screen's
+    // refresh, a realtime event): after the one notification the count, the rows, the
+    // chart's scale and its bars are one consistent state, not the one before.
+    void changesUnderTheOpenPage()
+    {
+        serve();
+        signIn("agent");
+        ReportsTabState* state = show();
+        QVERIFY(state);
+        QTRY_COMPARE(h.item(QStringLiteral("recordsPill"))->property("label").toString(), QStringLiteral("4 RECORDS"));
+        QTRY_COMPARE(state->chartScale(), 100);
+
+        Json more = summary(1234.4);
+        more["volume_series"] = Json::array({Json{{"label", "Mon"}, {"inbound", 0}, {"outbound", 50}},
+                                             Json{{"label", "Tue"}, {"inbound", 20}, {"outbound", 100}},
+                                             Json{{"label", "Wed"}, {"inbound", 200}, {"outbound", 10}}});
+        f.service->on("GET", kSummary, Reply::json(more));
+        f.service->on("GET", kSync,
+                      Reply::json(Json{{"calls", Json::array({call("cdr_5", "inbound", "+15035550199", "1002", "ANSWERED"),
+                                                              call("cdr_1", "inbound", "+15035550187", "1002", "ANSWERED"),
+                                                              call("cdr_2", "outbound", "1002", "+15035550142", "NO_ANSWER", false),
+                                                              call("cdr_3", "internal", "1002", "1004", "ANSWERED"),
+                                                              call("cdr_4", "inbound", "+15035550111", "1002", "BUSY")})}}));
+        // The quality read that follows is held: the summary and the history come with one
+        // notification, and none comes after it to mend a page one behind.
+        f.service->on("GET", QStringLiteral("/api/reports/quality"),
+                      Reply::held(Reply::json(Json{{"days", 14}, {"measured", 212}, {"avg_mos", 3.5}})));
+        // What the page reads at each of its notifications: the rows of the area's records,
+        // never those of the notification before.
+        QStringList behind;
+        const QMetaObject::Connection watch = connect(state, &ReportsTabState::changed, this, [&] {
+            const qsizetype records = f.controller->liveOps()->cdrs().size();
+            if (state->calls()->rowCount() != records)
+                behind << QStringLiteral("%1 rows of %2 records").arg(state->calls()->rowCount()).arg(records);
+        });
+        QCoro::waitFor(f.controller->liveOps()->fetchReportsData());
+        disconnect(watch);
+        QCOMPARE(behind, QStringList());
+        // Read as the notification left them, before anything else can run.
+        QCOMPARE(state->calls()->rowCount(), 5);
+        QCOMPARE(h.item(QStringLiteral("recordsPill"))->property("label").toString(), QStringLiteral("5 RECORDS"));
+        QCOMPARE(state->chartScale(), 200);
+        QCOMPARE(findItems(h.window.get(), QStringLiteral("volumeColumn")).size(), 3);
+        const QList<QQuickItem*> outbound = findItems(h.window.get(), QStringLiteral("outboundBar"));
+        const QList<QQuickItem*> inbound = findItems(h.window.get(), QStringLiteral("inboundBar"));
+        QCOMPARE(inbound.size(), 3);
+        const qreal full = inbound.at(2)->height();
+        QVERIFY(full > 50);
+        // Tuesday's 100 outbound are half the new scale, not the whole of the old one.
+        QCOMPARE(outbound.at(1)->height(), full * 0.5);
+        f.service->releaseHeld();
     }
 
     // The chips filter by the exact direction and the pill counts what is shown; the CRM
