@@ -165,7 +165,25 @@ std::optional<CallQualitySample> sampleFromStats(const QList<MediaStatsReport>& 
                                         computeDtlsSas(localFingerprint, remoteFingerprint), jitterMs, lossPct, rttMs);
 }
 
-QCoro::Task<std::optional<CallQualitySample>> measure(std::shared_ptr<CallMediaStats> media)
+void RoundTripSettling::apply(QList<MediaStatsReport>& reports)
+{
+    for (MediaStatsReport& report : reports) {
+        if (report.type != u"remote-inbound-rtp" || !isAudio(report.values))
+            continue;
+        const std::optional<double> rtt = doubleOf(report.values, "roundTripTime");
+        if (!rtt || !(*rtt > 0))
+            continue;
+        if (!m_first)
+            m_first = *rtt;
+        else if (*rtt != *m_first)
+            m_settled = true;
+        if (!m_settled)
+            report.values["roundTripTime"] = 0;
+    }
+}
+
+QCoro::Task<std::optional<CallQualitySample>> measure(std::shared_ptr<CallMediaStats> media,
+                                                      RoundTripSettling* settling)
 {
     if (!media || !media->hasPeerConnection())
         co_return std::nullopt;
@@ -175,9 +193,11 @@ QCoro::Task<std::optional<CallQualitySample>> measure(std::shared_ptr<CallMediaS
     const std::optional<QString> remoteSdp = co_await media->remoteDescription();
     if (!remoteSdp)
         co_return std::nullopt;
-    const std::optional<QList<MediaStatsReport>> reports = co_await media->statistics();
+    std::optional<QList<MediaStatsReport>> reports = co_await media->statistics();
     if (!reports)
         co_return std::nullopt;
+    if (settling)
+        settling->apply(*reports);
     co_return sampleFromStats(*reports, extractSdpFingerprint(*localSdp), extractSdpFingerprint(*remoteSdp));
 }
 
@@ -193,6 +213,7 @@ void CallQualityMonitor::start(std::shared_ptr<CallMediaStats> media)
 {
     stop();
     m_media = std::move(media);
+    m_settling = std::make_shared<CallQuality::RoundTripSettling>();
     m_timer.start(Timing::of(Delay::QualitySampling));
 }
 
@@ -208,9 +229,11 @@ QCoro::Task<void> CallQualityMonitor::tick()
     QPointer<CallQualityMonitor> self(this);
     const quint64 generation = m_generation;
     std::shared_ptr<CallMediaStats> media = m_media;
+    // Held by this tick: a restart for another call gives the monitor a new one.
+    std::shared_ptr<CallQuality::RoundTripSettling> settling = m_settling;
     std::optional<CallQualitySample> sample;
     try {
-        std::optional<CallQualitySample> measured = co_await CallQuality::measure(media);
+        std::optional<CallQualitySample> measured = co_await CallQuality::measure(media, settling.get());
         sample = std::move(measured);
     } catch (...) {
         co_return; // a failed reading gives no sample; the next tick tries again

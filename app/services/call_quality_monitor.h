@@ -56,8 +56,24 @@ QString extractSdpFingerprint(const QString& sdp);
 // A sample from one reading of the statistics; nothing when it shows no traffic.
 std::optional<CallQualitySample> sampleFromStats(const QList<MediaStatsReport>& reports,
                                                  const QString& localFingerprint, const QString& remoteFingerprint);
+
+// The round trip of a call counts from its second receiver report on. The first one echoes
+// a sender report made while the media was coming up, which may have waited (for the
+// encryption to start, for a busy machine): 436 ms on a loopback call, gone by the next
+// report. Until another round trip shows, the reports read as having measured none.
+class RoundTripSettling {
+public:
+    void apply(QList<MediaStatsReport>& reports);
+
+private:
+    std::optional<double> m_first;
+    bool m_settled = false;
+};
+
 // One full measurement of a call; nothing when there is no sample for this tick.
-QCoro::Task<std::optional<CallQualitySample>> measure(std::shared_ptr<CallMediaStats> media);
+// `settling`, when given, holds back the call's first round trip.
+QCoro::Task<std::optional<CallQualitySample>> measure(std::shared_ptr<CallMediaStats> media,
+                                                      RoundTripSettling* settling = nullptr);
 
 } // namespace CallQuality
 
@@ -80,6 +96,8 @@ private:
 
     SampleCallback m_onSample;
     std::shared_ptr<CallMediaStats> m_media;
+    // The call's, made again at each start.
+    std::shared_ptr<CallQuality::RoundTripSettling> m_settling;
     QTimer m_timer;
     quint64 m_generation = 0;
 };

@@ -286,6 +286,36 @@ private Q_SLOTS:
         QCOMPARE(media->statisticsReads, reads);
     }
 
+    // A call's first round trip is not taken alone: the report that brings it echoes a
+    // sender report made while the media came up (436 ms on a loopback call, the warning's
+    // "Slow Network"). The next report's round trip counts, and every one after it; a new
+    // call starts over.
+    void firstRoundTripOfACallWaitsForTheNext()
+    {
+        Timing::set(Delay::QualitySampling, 5ms);
+        QList<double> rtts;
+        CallQualityMonitor monitor([&](const CallQualitySample& s) { rtts << s.rttMs; });
+        auto media = std::make_shared<ScriptedMedia>();
+        const auto withRoundTrip = [](double seconds) {
+            return QList<MediaStatsReport>{
+                report("in", "inbound-rtp", {{"kind", "audio"}, {"packetsReceived", 100}, {"packetsLost", 0}}),
+                report("ri", "remote-inbound-rtp", {{"kind", "audio"}, {"roundTripTime", seconds}})};
+        };
+        media->reports = withRoundTrip(0.436);
+        monitor.start(media);
+        QTRY_VERIFY(rtts.size() >= 2); // the same report read again
+        QVERIFY(std::all_of(rtts.cbegin(), rtts.cend(), [](double rtt) { return rtt == 24.0; }));
+        media->reports = withRoundTrip(0.002);
+        QTRY_COMPARE(rtts.last(), 2.0);
+        media->reports = withRoundTrip(0.436); // a later slow report is a slow network
+        QTRY_COMPARE(rtts.last(), 436.0);
+
+        rtts.clear();
+        monitor.start(media); // another call
+        QTRY_VERIFY(rtts.size() >= 2);
+        QVERIFY(std::all_of(rtts.cbegin(), rtts.cend(), [](double rtt) { return rtt == 24.0; }));
+    }
+
     void monitorDropsAMeasurementThatEndsAfterStop()
     {
         Timing::set(Delay::QualitySampling, 5ms);

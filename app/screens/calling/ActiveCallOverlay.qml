@@ -7,7 +7,8 @@ import Quorvex
 // call is active and the overlay is expanded; otherwise it draws nothing and lets every
 // tap through. One scrolling column, at most 480 wide: the header with its pills, the
 // video or the avatar, who and how the call stands, the controls, the consult strip, the
-// transfer panel, the meeting strip, the keypad and the hang-up button.
+// transfer panel, the meeting strip and the keypad; under it, always in view, the hang-up
+// button.
 //
 // The call screens' own sheets and dialogs (the CRM caller sheet, the meeting sheet, the
 // QR share dialog, the in-call dialogs) open through `Sheets.open`, over the shell's area
@@ -36,7 +37,9 @@ Rectangle {
     readonly property bool accessibleModal: visible
     Accessible.role: Accessible.Dialog
     Accessible.name: "Call with " + (overlayState.label !== "" ? overlayState.label : overlayState.number)
-    color: Qt.rgba(palette.background.r, palette.background.g, palette.background.b, 0.98)
+    // Opaque: at 98 % the page beneath still showed, its dark text five levels off the
+    // background, readable on a good screen. (The renderer also skips what an opaque item hides.)
+    color: palette.background
 
     // While shown the overlay holds the keyboard: it takes the focus as it comes up, Tab and
     // Shift+Tab go round its own controls in reading order (from End back to Minimize and the
@@ -65,7 +68,7 @@ Rectangle {
         id: overlayState
         controller: root.controller
         // A new call starts at the top, whatever the last one was scrolled to.
-        onCallUuidChanged: scroller.contentY = 0
+        onNewCall: scroller.contentY = 0
         onNoticeRequested: function (text, isError) {
             // On the shell's area, so the notice outlives the overlay when the call ends.
             Sheets.showNotice(root.sheetHost, text, isError ? StatusTone.critical : StatusTone.good);
@@ -83,9 +86,12 @@ Rectangle {
     Flickable {
         id: scroller
         objectName: "overlayScroller"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: footer.top
         contentWidth: width
-        contentHeight: column.height + 40
+        contentHeight: column.height + 32
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         B.ScrollBar.vertical: B.ScrollBar {}
@@ -470,18 +476,41 @@ Rectangle {
                 width: parent.width
                 text: overlayState.networkText
             }
+        }
+    }
 
-            FilledButton {
-                id: hangupButton
-                objectName: "hangupButton"
-                KeyNavigation.tab: minimizeButton
-                width: parent.width
-                text: "End SIP Call"
-                iconName: "call_end"
-                fill: StatusTone.critical
-                foreground: "#FFFFFF"
-                onClicked: overlayState.hangup()
-            }
+    // The hang-up button stands under the scrolling column, always in view: whatever the
+    // column holds (panels, notices) and however short the window, ending the call needs
+    // no scroll.
+    // Drawn over the column with the overlay's own fill: the software renderer does not
+    // clip shapes (icons) to a Flickable, so a scrolled icon could otherwise show here.
+    Rectangle {
+        id: footer
+        objectName: "overlayFooter"
+        color: root.color
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: hangupButton.height + 12 + 16
+        Rectangle {
+            anchors.top: parent.top
+            width: parent.width
+            height: 1
+            visible: scroller.contentHeight > scroller.height
+            color: root.palette.border
+        }
+        FilledButton {
+            id: hangupButton
+            objectName: "hangupButton"
+            KeyNavigation.tab: minimizeButton
+            width: column.width
+            x: column.x
+            y: 12
+            text: "End SIP Call"
+            iconName: "call_end"
+            fill: StatusTone.critical
+            foreground: "#FFFFFF"
+            onClicked: overlayState.hangup()
         }
     }
 }

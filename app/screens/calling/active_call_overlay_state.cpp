@@ -85,6 +85,7 @@ void ActiveCallOverlayState::controllerReplaced()
     relay(&CallState::consultStatusChanged, &ActiveCallOverlayState::consultChanged);
     relay(&CallState::consultLimitNoticeChanged, &ActiveCallOverlayState::consultChanged);
     m_listeners << connect(call, &CallState::activeCallChanged, this, &ActiveCallOverlayState::_bindVideo);
+    m_listeners << connect(call, &CallState::activeCallChanged, this, &ActiveCallOverlayState::_followCall);
     m_listeners << connect(c, &QuorvexController::sipChanged, this, &ActiveCallOverlayState::qualityChanged);
     m_listeners << connect(c, &QuorvexController::sipChanged, this, &ActiveCallOverlayState::lineChanged);
     m_listeners << connect(c, &QuorvexController::networkChanged, this, &ActiveCallOverlayState::networkChanged);
@@ -92,6 +93,25 @@ void ActiveCallOverlayState::controllerReplaced()
     m_listeners << connect(c, &QuorvexController::callOpsChanged, this, &ActiveCallOverlayState::callOpsChanged);
     m_listeners << connect(c, &QuorvexController::realtimeChanged, this, &ActiveCallOverlayState::meetingChanged);
     _bindVideo();
+    _followCall();
+}
+
+void ActiveCallOverlayState::_followCall()
+{
+    const QString uuid = callUuid();
+    // No call: whichever comes next is new, even under the same id.
+    if (uuid.isEmpty())
+        m_lastCallUuid.clear();
+    if (uuid.isEmpty() || uuid == m_lastCallUuid)
+        return;
+    m_lastCallUuid = uuid;
+    if (m_showDtmfPad || m_showTransferPanel || !m_transferTarget.isEmpty()) {
+        m_showDtmfPad = false;
+        m_showTransferPanel = false;
+        m_transferTarget.clear();
+        Q_EMIT changed();
+    }
+    Q_EMIT newCall();
 }
 
 // --- what is shown ---------------------------------------------------------------------

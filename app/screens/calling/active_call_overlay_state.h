@@ -185,18 +185,24 @@ Q_SIGNALS:
     void transferActiveChanged();
     // A floating notice: critical when `isError`, good otherwise.
     void noticeRequested(const QString& text, bool isError);
+    // Another call than the last one shown: the overlay starts again at its top.
+    void newCall();
 
 protected:
     void controllerReplaced() override;
 
 private:
     void _bindVideo();
+    // A new call opens with the pad and the panel closed and no transfer target: what was
+    // typed for the last caller is not offered for the next.
+    void _followCall();
 
     QList<QMetaObject::Connection> m_listeners;
     bool m_showDtmfPad = false;
     bool m_showTransferPanel = false;
     ScreenAction m_callControl{this};
     QString m_transferTarget;
+    QString m_lastCallUuid;
     QPointer<QObject> m_localSink;
     QPointer<QObject> m_remoteSink;
     QPointer<QObject> m_boundLocal;  // the renderers the sinks were handed to

@@ -250,6 +250,48 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(target->sawPrefix(QStringLiteral("ended:") + consultId), 5000);
     }
 
+    // On a short, narrow window (460 by 700) with the transfer panel open, a target typed
+    // and the column scrolled: End is in view without a scroll, a mute leaves the scroll
+    // where it is, and the next call opens at the top with the panels closed and no target.
+    void aNewCallOpensAtTheTopWithThePanelsClosed()
+    {
+        window->resize(460, 700);
+        QVERIFY(waitForLayout(window));
+        TestPhone* first = pbx.phone(QStringLiteral("1001"));
+        QVERIFY(!placeAnswered(first).isEmpty());
+        const auto endInView = [this] {
+            QQuickItem* end = item(QStringLiteral("hangupButton"));
+            const QRectF r = end->mapRectToScene(QRectF(0, 0, end->width(), end->height()));
+            return end->isVisible() && r.top() >= 0 && r.bottom() <= window->height();
+        };
+        QVERIFY(click(QStringLiteral("transferTile")));
+        QVERIFY(item(QStringLiteral("transferPanel"))->isVisible());
+        item(QStringLiteral("transferTargetField"))->setProperty("text", QStringLiteral("1003"));
+        QCOMPARE(state()->transferTarget(), QStringLiteral("1003"));
+        QQuickItem* scroller = item(QStringLiteral("overlayScroller"));
+        QVERIFY(waitForLayout(window));
+        const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+        QVERIFY2(end > 0, "the column is longer than the window");
+        scroller->setProperty("contentY", end);
+        QVERIFY(endInView());
+        QVERIFY(click(QStringLiteral("muteTile")));
+        QTRY_VERIFY(call()->activeCall()->isMuted);
+        QCOMPARE(scroller->property("contentY").toReal(), end);
+
+        QVERIFY(click(QStringLiteral("hangupButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!call()->activeCall(), 5000);
+        TestPhone* second = pbx.phone(QStringLiteral("1003"));
+        QVERIFY(!placeAnswered(second).isEmpty());
+        QVERIFY(overlayShown());
+        QVERIFY(waitForLayout(window));
+        QVERIFY(!state()->showTransferPanel());
+        QVERIFY(!item(QStringLiteral("transferPanel"))->isVisible());
+        QVERIFY(!state()->showDtmfPad());
+        QCOMPARE(state()->transferTarget(), QString());
+        QCOMPARE(scroller->property("contentY").toReal(), 0.0);
+        QVERIFY(endInView());
+    }
+
     // A waiting call answered holds the first; ending it brings the held call back in the
     // overlay, live again. Minimize hides the overlay while the call goes on.
     void heldCallComesBack()
