@@ -3,6 +3,7 @@
 #include "controller/api_service.h"
 
 #include "controller/admin_area.h"
+#include "controller/sip_link_text.h"
 
 #include "config/app_config.h"
 #include "services/sip_engine.h"
@@ -341,6 +342,11 @@ QCoro::Task<void> QuorvexController::_registerActiveSipExtension()
     if (!stillCurrent())
         co_return;
     config.iceServers = m_sip.iceServers;
+    // What the screens say of the connection follows the address registered with.
+    if (m_sip.signalingUrl != config.wssUrl) {
+        m_sip.signalingUrl = config.wssUrl;
+        _notify(Area::Sip);
+    }
     // Progress and the outcome come back through `_handleSipRegistrationChanged`.
     co_await m_sipEngine->connectAndRegister(std::move(config));
 }
@@ -487,8 +493,16 @@ void QuorvexController::dismissTurnRelayNotice()
 
 QString QuorvexController::activeSipSecuritySummary() const
 {
-    return QStringLiteral("TLS WSS • DTLS-SRTP • ")
+    return SipLinkText::summaryHead(sipSignalingUrl()) + QStringLiteral(" • DTLS-SRTP • ")
         + (m_sip.softphoneSettings.turnRelayOnly ? QStringLiteral("TURN Privacy Relay") : QStringLiteral("STUN/TURN ICE"));
+}
+
+QString QuorvexController::sipSignalingUrl() const
+{
+    if (!m_sip.signalingUrl.isEmpty())
+        return m_sip.signalingUrl;
+    const bool plainHttp = QUrl(m_core.baseUrl).scheme() == QLatin1String("http");
+    return _defaultSipWssUrl(plainHttp ? QStringLiteral("ws") : QStringLiteral("wss"));
 }
 
 // ---- the push device ----

@@ -27,6 +27,8 @@ struct SipState {
     }
     QList<sip::SipIceServer> iceServers = defaultIceServers();
     std::optional<QString> turnRelayNotice;
+    // The WebSocket address of the newest registration (the connection in use).
+    QString signalingUrl;
     bool pushReady = false;
     bool apnsConfigured = false;
     bool fcmConfigured = false;
@@ -44,6 +46,7 @@ struct SipState {
         sipStatus = SipRegStatus::unregistered;
         sipStatusCause.reset();
         registeredExtension.clear();
+        signalingUrl.clear();
         customSipProfiles.clear();
         activeSipProfileId.reset();
         pushReady = false;

@@ -17,7 +17,7 @@ Item {
     // being read when its phase comes is finished at once), and a start that ends at the
     // sign-in screen never reads the workspace shell and everything it names.
     property Component startupScreen: Component {
-        QuorvexStartupLoader { stage: root.controller.startupStage }
+        QuorvexStartupLoader { stage: root.controller.startupStage; signalingUrl: root.controller.sipSignalingUrl }
     }
     property Component signedOutScreen: null
     property Component workspaceScreen: null

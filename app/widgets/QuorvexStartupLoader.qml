@@ -9,6 +9,8 @@ Rectangle {
     id: splash
     objectName: "startupLoader"
     property var stage: undefined
+    // The SIP connection the calls will use, as the lines about encryption describe it.
+    property string signalingUrl: ""
 
     readonly property bool reduced: ReduceMotion.reduced
     // The three clocks, 0 to 1, each driven by its animation below.
@@ -20,7 +22,7 @@ Rectangle {
     readonly property int featureIndex: SplashMath.featureIndex(p)
     readonly property int percent: SplashMath.percent(p)
     readonly property var features: [
-        { icon: "phone", title: "HD Voice & Video Calls", subtitle: "Encrypted WSS :443 · DTLS-SRTP & TURN Relay", chipLabel: "HD Calls", color: "#38BDF8" },
+        { icon: "phone", title: "HD Voice & Video Calls", subtitle: SipLinkText.splashCallsSubtitle(splash.signalingUrl), chipLabel: "HD Calls", color: "#38BDF8" },
         { icon: "robot", title: "AI Voice Receptionist", subtitle: "24/7 Multilingual · Urdu, Arabic & English", chipLabel: "AI Voice", color: "#A78BFA" },
         { icon: "psychology", title: "AI Transcripts & QA Score", subtitle: "Real-Time Sentiment & Per-Company Call QA", chipLabel: "AI QA", color: "#34D399" },
         { icon: "sync", title: "Automated CRM & Live Ops", subtitle: "Instant CRM Logging, Queue SLA & Coaching", chipLabel: "CRM Sync", color: "#FBBF24" }
@@ -377,7 +379,8 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
-                        text: "Encrypted calls (TLS 1.3 + SRTP)"
+                        objectName: "splashLockLine"
+                        text: SipLinkText.splashLockLine(splash.signalingUrl)
                         textFormat: Text.PlainText
                         color: Qt.rgba(1, 1, 1, 0.62)
                         font.pointSize: 11.5 * 0.75

@@ -4,6 +4,7 @@
 // heartbeat, the settings; start-up loads them and sign-out forgets the accounts.
 
 #include "controller/controller_fixture.h"
+#include "controller/sip_link_text.h"
 #include "platform/binary_messenger.h"
 #include "services/sip_engine.h"
 #include "services/softphone_profile_store.h"
@@ -618,6 +619,45 @@ private Q_SLOTS:
         QCOMPARE(f.controller->hasWakeableDevice(), pushReady);
         const Json sent = f.service->requestsTo("POST", QStringLiteral("/api/mobile/push/heartbeat")).last().json();
         QCOMPARE(_textAt(sent, "extension_number"), QStringLiteral("1002"));
+    }
+
+    // What the screens say of the connection is what the registration uses: the fixed
+    // texts over wss on 443 only; the scheme and the port otherwise, and no TLS over ws.
+    void linkTextsFollowTheConnection_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<QString>("signaling");
+        QTest::addColumn<QString>("splash");
+        QTest::newRow("wss on 443") << "wss://pbx.sample.test/sip-ws" << "TLS WSS • DTLS-SRTP • STUN/TURN ICE"
+                                    << "INCOMING SIP CALL • WSS :443" << "• Signaling: SIP over WSS (TLS 1.3)"
+                                    << "Encrypted calls (TLS 1.3 + SRTP)";
+        QTest::newRow("wss elsewhere") << "wss://pbx.sample.test:8443/sip-ws" << "TLS WSS :8443 • DTLS-SRTP • STUN/TURN ICE"
+                                       << "INCOMING SIP CALL • WSS :8443" << "• Signaling: SIP over WSS :8443 (TLS)"
+                                       << "Encrypted calls (TLS + SRTP)";
+        QTest::newRow("plain ws") << "ws://127.0.0.1:5066/sip-ws" << "Unencrypted WS :5066 • DTLS-SRTP • STUN/TURN ICE"
+                                  << "INCOMING SIP CALL • WS :5066" << "• Signaling: SIP over WS :5066 (not encrypted)"
+                                  << "Encrypted call media (SRTP)";
+    }
+
+    void linkTextsFollowTheConnection()
+    {
+        QFETCH(QString, server);
+        f.service->on("GET", QStringLiteral("/api/mobile/me/sip-credentials"),
+                      Reply::json(credentialsAnswer(Json{{"password", "sip-secret"}, {"domain", "pbx.sample.test"}}, server)));
+        f.signIn(makeJwt(3600));
+        QTRY_COMPARE(f.sipUa->starts.size(), 1);
+        const QString url = f.controller->sipSignalingUrl();
+        QCOMPARE(url, server);
+        QTEST(f.controller->activeSipSecuritySummary(), "summary");
+        QTEST(SipLinkText::bannerLine(url), "banner");
+        QTEST(SipLinkText::signalingLine(url, false), "signaling");
+        QTEST(SipLinkText::splashLockLine(url), "splash");
+        // Signed out, the service's own address stands for the connection: plain http here.
+        QCoro::waitFor(f.controller->logout());
+        QVERIFY(f.controller->sipSignalingUrl().startsWith(QLatin1String("ws://127.0.0.1:")));
+        QCOMPARE(SipLinkText::splashLockLine(f.controller->sipSignalingUrl()), QStringLiteral("Encrypted call media (SRTP)"));
     }
 
     void softphoneSettingsAreStoredAndApplied()

@@ -62,7 +62,9 @@ Item {
                         spacing: 6
                         QuorvexIcon { name: "ring_volume"; size: 14; color: "#FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
                         Text {
-                            text: "INCOMING SIP CALL • WSS :443"
+                            objectName: "incomingCallTransport"
+                            // What the connection is: no TLS claimed over a plain one.
+                            text: SipLinkText.bannerLine(banner.controller.sipSignalingUrl)
                             textFormat: Text.PlainText
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text

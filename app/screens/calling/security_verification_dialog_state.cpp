@@ -1,6 +1,7 @@
 #include "screens/calling/security_verification_dialog_state.h"
 
 #include "controller/api_service.h"
+#include "controller/sip_link_text.h"
 
 namespace quorvex {
 
@@ -28,6 +29,7 @@ void SecurityVerificationDialogState::controllerReplaced()
     if (const QuorvexController* c = controller()) {
         m_sample = c->call()->callQualitySample();
         m_preferredCodec = c->softphoneSettings().preferredCodec;
+        m_signalingUrl = c->sipSignalingUrl();
     }
     Q_EMIT changed();
 }
@@ -40,12 +42,12 @@ QString SecurityVerificationDialogState::code(const std::optional<CallQualitySam
 }
 
 QStringList SecurityVerificationDialogState::detailLines(const std::optional<CallQualitySample>& sample,
-                                                         const QString& preferredCodec)
+                                                         const QString& preferredCodec, const QString& signalingUrl)
 {
     const QString transport = sample ? sample->transport : QStringLiteral("DTLS-SRTP • WSS");
     const QString cipher = sample ? sample->cipher : QStringLiteral("AES-GCM / DTLS-SRTP");
     const QString codec = sample ? sample->codec : preferredCodec.toUpper();
-    return {QStringLiteral("• Signaling: SIP over WSS (TLS 1.3)"),
+    return {SipLinkText::signalingLine(signalingUrl, false),
             QStringLiteral("• Media RTP: ") + transport,
             QStringLiteral("• SRTP Cipher: ") + cipher,
             QStringLiteral("• Active Codec: ") + codec,

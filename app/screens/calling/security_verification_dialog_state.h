@@ -24,11 +24,13 @@ public:
     explicit SecurityVerificationDialogState(QObject* parent = nullptr);
 
     QString codeLine() const { return QStringLiteral("SAS Verification Code: ") + code(m_sample); }
-    QStringList lines() const { return detailLines(m_sample, m_preferredCodec); }
+    QStringList lines() const { return detailLines(m_sample, m_preferredCodec, m_signalingUrl); }
 
     // The sample's short authentication code, else "DTLS-VERIFIED".
     static QString code(const std::optional<CallQualitySample>& sample);
-    static QStringList detailLines(const std::optional<CallQualitySample>& sample, const QString& preferredCodec);
+    // `signalingUrl`: the SIP connection, which the first line describes.
+    static QStringList detailLines(const std::optional<CallQualitySample>& sample, const QString& preferredCodec,
+                                   const QString& signalingUrl);
 
 protected:
     void controllerReplaced() override;
@@ -36,6 +38,7 @@ protected:
 private:
     std::optional<CallQualitySample> m_sample;
     QString m_preferredCodec;
+    QString m_signalingUrl;
 };
 
 } // namespace quorvex

@@ -2,6 +2,7 @@
 
 #include "controller/ai_area.h"
 #include "controller/api_service.h"
+#include "controller/sip_link_text.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -81,7 +82,8 @@ QString SoftphoneSettingsSheetState::encryptionText() const
 {
     const QString ice = settings().turnRelayOnly ? QStringLiteral("TURN Relay Only (Peer IP Hidden)")
                                                  : QStringLiteral("Adaptive STUN + TURN");
-    return QStringList{QStringLiteral("• Signaling: SIP over WSS (TLS 1.3 encrypted)"),
+    const QuorvexController* c = controller();
+    return QStringList{SipLinkText::signalingLine(c ? c->sipSignalingUrl() : QString(), true),
                        QStringLiteral("• Media RTP: Mandatory WebRTC DTLS-SRTP (AES-GCM) + SAS Fingerprint"),
                        QStringLiteral("• ICE Privacy: ") + ice,
                        QStringLiteral("• Note: RFC 6189 ZRTP requires a native RTP stack outside WebRTC; here "

@@ -105,7 +105,9 @@ private Q_SLOTS:
             sample->localFingerprint = fingerprint;
         }
         QCOMPARE(SecurityVerificationDialogState::code(sample), code);
-        QCOMPARE(SecurityVerificationDialogState::detailLines(sample, QStringLiteral("auto")), lines);
+        QCOMPARE(SecurityVerificationDialogState::detailLines(sample, QStringLiteral("auto"),
+                                                              QStringLiteral("wss://pbx.example.com/sip-ws")),
+                 lines);
     }
 
     // The dialog shows the sample of its opening and does not follow later ones.
