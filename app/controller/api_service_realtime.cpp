@@ -322,32 +322,49 @@ QCoro::Task<QList<MessageBubbleItem>> QuorvexController::fetchThreadMessages(QSt
     co_return messages;
 }
 
-QCoro::Task<bool> QuorvexController::sendMessageToThread(QString threadId, QString text)
+namespace {
+
+const rest::WriteRule kMessageWrite{
+    QStringLiteral("Message not sent."),
+    QStringLiteral("Message not sent: could not reach the server. Check your connection and try again.")};
+
+// The outcome of a message write: a refusal keeps the service's reason.
+MessageSendOutcome messageOutcome(const rest::WriteOutcome& outcome)
+{
+    MessageSendOutcome result;
+    result.sent = outcome.done();
+    if (outcome.error)
+        result.error = *outcome.error;
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<MessageSendOutcome> QuorvexController::sendMessageToThread(QString threadId, QString text)
 {
     const QString body = text.trimmed();
     // A message longer than the inbox sends is refused unsent, whoever asks.
     if (body.isEmpty() || threadId.isEmpty() || body.size() > kMaxInboxMessageLength)
-        co_return false;
+        co_return MessageSendOutcome{};
     Json request = Json::object();
     request["body"] = json::str(body);
     const QUrl url = _url(threadPath(threadId) + QStringLiteral("/send"));
     const rest::Operation operation = _op("sendMessageToThread", 6s);
     const rest::Reply reply = co_await rest::send(_session(), "POST", url, operation, json::dump(request));
-    const rest::WriteOutcome outcome = rest::write(reply, operation, rest::WriteRule());
-    if (!outcome.done())
-        co_return false;
-    fetchMessageThreads(); // not awaited
-    co_return true;
+    const rest::WriteOutcome outcome = rest::write(reply, operation, kMessageWrite);
+    if (outcome.done())
+        fetchMessageThreads(); // not awaited
+    co_return messageOutcome(outcome);
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::startNewMessageThread(QString body, QString channel,
-                                                                             std::optional<QString> contactName,
-                                                                             QString contactNumber)
+QCoro::Task<MessageSendOutcome> QuorvexController::startNewMessageThread(QString body, QString channel,
+                                                                         std::optional<QString> contactName,
+                                                                         QString contactNumber)
 {
     const QString number = contactNumber.trimmed();
     const QString text = body.trimmed();
     if (number.isEmpty() || text.isEmpty() || text.size() > kMaxInboxMessageLength)
-        co_return std::nullopt;
+        co_return MessageSendOutcome{};
     Json request = Json::object();
     request["channel"] = json::str(channel);
     request["contact_number"] = json::str(number);
@@ -356,16 +373,16 @@ QCoro::Task<std::optional<QString>> QuorvexController::startNewMessageThread(QSt
     request["body"] = json::str(text);
     const rest::Operation operation = _op("startNewMessageThread", 6s);
     const rest::Reply reply = co_await rest::send(_session(), "POST", _url(kThreadsPath), operation, json::dump(request));
-    const rest::WriteOutcome outcome = rest::write(reply, operation, rest::WriteRule());
+    const rest::WriteOutcome outcome = rest::write(reply, operation, kMessageWrite);
+    MessageSendOutcome result = messageOutcome(outcome);
     if (!outcome.done())
-        co_return std::nullopt;
+        co_return result;
     fetchMessageThreads(); // not awaited
-    if (!outcome.body)
-        co_return std::nullopt;
-    const Json* thread = json::get(*outcome.body, "thread");
-    if (!thread || !thread->is_object())
-        co_return std::nullopt;
-    co_return _asOptStr(json::get(*thread, "id"));
+    // Sent, whether or not the answer names the thread it went into.
+    const Json* thread = outcome.body ? json::get(*outcome.body, "thread") : nullptr;
+    if (thread && thread->is_object())
+        result.threadId = _asOptStr(json::get(*thread, "id")).value_or(QString());
+    co_return result;
 }
 
 QCoro::Task<std::optional<QString>> QuorvexController::generateAiMessageReply(QString threadId)

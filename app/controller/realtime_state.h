@@ -44,6 +44,15 @@ public:
 
 // The realtime socket's connection, the staff-chat unread count and open room, the
 // group-meeting invitation, the messages inbox's threads and the staff-chat feed.
+// What a message to an outside contact came to: sent (`threadId` names the thread a new
+// one went into, when the answer says), or not sent with the text that says why (the
+// service's own, else the operation's sentence).
+struct MessageSendOutcome {
+    bool sent = false;
+    QString threadId;
+    QString error;
+};
+
 struct RealtimeState {
     bool realtimeConnected = false;
     int teamUnreadTotal = 0;

@@ -270,8 +270,8 @@ const std::vector<EmptyIdCase>& emptyIdCases()
          QStringLiteral("0")},
         {"sendMessageToThread",
          [](C& c) -> S {
-             const bool sent = co_await c.sendMessageToThread(QString(), QStringLiteral("Hello"));
-             co_return sent ? QStringLiteral("sent") : QStringLiteral("not sent");
+             const MessageSendOutcome outcome = co_await c.sendMessageToThread(QString(), QStringLiteral("Hello"));
+             co_return outcome.sent ? QStringLiteral("sent") : QStringLiteral("not sent");
          },
          QStringLiteral("not sent")},
         {"generateAiMessageReply",

@@ -696,25 +696,33 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(f.controller->fetchThreadMessages(QStringLiteral("th_8"))).isEmpty());
     }
 
+    // A refusal says why: the service's reason, else the operation's sentence.
     void sendIntoThread_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<Reply>("answer");
         QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("requested");
-        QTest::newRow("accepted") << "  Your appointment is confirmed \n" << 200 << true << true;
-        QTest::newRow("created") << "Thanks" << 201 << true << true;
-        QTest::newRow("refused") << "Thanks" << 422 << false << true;
-        QTest::newRow("blank") << " \n " << 200 << false << false;
+        QTest::newRow("accepted") << "  Your appointment is confirmed \n" << Reply::json(200, Json{{"ok", true}}) << true
+                                  << QString() << true;
+        QTest::newRow("created") << "Thanks" << Reply::json(201, Json{{"ok", true}}) << true << QString() << true;
+        QTest::newRow("refused with a reason") << "Thanks" << Reply::json(422, Json{{"error", "Number not reachable"}})
+                                               << false << "Number not reachable" << true;
+        QTest::newRow("refused") << "Thanks" << Reply::json(500, Json{{"ok", false}}) << false << "Message not sent."
+                                 << true;
+        QTest::newRow("blank") << " \n " << Reply::json(200, Json{{"ok", true}}) << false << QString() << false;
     }
 
     void sendIntoThread()
     {
         QFETCH(QString, text);
-        QFETCH(int, status);
+        QFETCH(Reply, answer);
         signInConnected();
-        f.service->on("POST", QStringLiteral("/api/messages/threads/th_1/send"), Reply::json(status, Json{{"ok", true}}));
-        QTEST(QCoro::waitFor(f.controller->sendMessageToThread(QStringLiteral("th_1"), text)), "sent");
+        f.service->on("POST", QStringLiteral("/api/messages/threads/th_1/send"), answer);
+        const MessageSendOutcome outcome = QCoro::waitFor(f.controller->sendMessageToThread(QStringLiteral("th_1"), text));
+        QTEST(outcome.sent, "sent");
+        QTEST(outcome.error, "error");
         const QList<RecordedRequest> posted = f.service->requestsTo("POST", QStringLiteral("/api/messages/threads/th_1/send"));
         QFETCH(bool, requested);
         QCOMPARE(posted.size(), requested ? 1 : 0);
@@ -725,6 +733,8 @@ private Q_SLOTS:
         QTRY_COMPARE(threadReads(), sent ? 2 : 1);
     }
 
+    // Sent or not is the answer's status: an accepted start that names no thread is sent
+    // all the same (sending again would send the message twice); a refusal keeps its reason.
     void startThread_data()
     {
         QTest::addColumn<QString>("body");
@@ -732,28 +742,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("number");
         QTest::addColumn<Reply>("answer");
         QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("error");
 
         const Reply opened = Reply::json(201, Json{{"thread", Json{{"id", "th_77"}}}});
+        const QByteArray hi(R"({"channel":"whatsapp","contact_number":"+15550100","body":"Hi"})");
         QTest::newRow("with a name") << " Your crown is ready " << QVariant(QStringLiteral(" Dana Reyes "))
                                      << " +15550100 " << opened
                                      << QByteArray(R"({"channel":"whatsapp","contact_number":"+15550100","contact_name":"Dana Reyes","body":"Your crown is ready"})")
-                                     << QVariant(QStringLiteral("th_77"));
-        QTest::newRow("blank name") << "Hi" << QVariant(QStringLiteral("  ")) << "+15550100" << opened
-                                    << QByteArray(R"({"channel":"whatsapp","contact_number":"+15550100","body":"Hi"})")
-                                    << QVariant(QStringLiteral("th_77"));
+                                     << true << "th_77" << QString();
+        QTest::newRow("blank name") << "Hi" << QVariant(QStringLiteral("  ")) << "+15550100" << opened << hi << true
+                                    << "th_77" << QString();
         QTest::newRow("no name, numeric id") << "Hi" << QVariant() << "+15550100"
-                                             << Reply::json(Json{{"thread", Json{{"id", 77}}}})
-                                             << QByteArray(R"({"channel":"whatsapp","contact_number":"+15550100","body":"Hi"})")
-                                             << QVariant(QStringLiteral("77"));
+                                             << Reply::json(Json{{"thread", Json{{"id", 77}}}}) << hi << true << "77"
+                                             << QString();
         QTest::newRow("no thread in the answer") << "Hi" << QVariant() << "+15550100" << Reply::json(Json{{"ok", true}})
-                                                 << QByteArray(R"({"channel":"whatsapp","contact_number":"+15550100","body":"Hi"})")
-                                                 << QVariant();
-        QTest::newRow("refused") << "Hi" << QVariant() << "+15550100" << Reply::json(400, Json{{"error", "Opted out"}})
-                                 << QByteArray(R"({"channel":"whatsapp","contact_number":"+15550100","body":"Hi"})")
-                                 << QVariant();
-        QTest::newRow("no number") << "Hi" << QVariant() << "  " << opened << QByteArray() << QVariant();
-        QTest::newRow("no body") << " " << QVariant() << "+15550100" << opened << QByteArray() << QVariant();
+                                                 << hi << true << QString() << QString();
+        QTest::newRow("refused") << "Hi" << QVariant() << "+15550100"
+                                 << Reply::json(400, Json{{"error", "Number not reachable"}}) << hi << false << QString()
+                                 << "Number not reachable";
+        QTest::newRow("refused without a reason") << "Hi" << QVariant() << "+15550100" << Reply::json(503, Json::object())
+                                                  << hi << false << QString() << "Message not sent.";
+        QTest::newRow("no number") << "Hi" << QVariant() << "  " << opened << QByteArray() << false << QString()
+                                   << QString();
+        QTest::newRow("no body") << " " << QVariant() << "+15550100" << opened << QByteArray() << false << QString()
+                                 << QString();
     }
 
     void startThread()
@@ -763,17 +777,16 @@ private Q_SLOTS:
         QFETCH(QString, number);
         QFETCH(Reply, answer);
         QFETCH(QByteArray, request);
-        QFETCH(QVariant, id);
         signInConnected();
         f.service->on("POST", QStringLiteral("/api/messages/threads"), answer);
         std::optional<QString> contactName;
         if (name.isValid())
             contactName = name.toString();
-        const std::optional<QString> opened = QCoro::waitFor(
+        const MessageSendOutcome outcome = QCoro::waitFor(
             f.controller->startNewMessageThread(body, QStringLiteral("whatsapp"), contactName, number));
-        QCOMPARE(opened.has_value(), id.isValid());
-        if (opened)
-            QCOMPARE(*opened, id.toString());
+        QTEST(outcome.sent, "sent");
+        QTEST(outcome.threadId, "id");
+        QTEST(outcome.error, "error");
         const QList<RecordedRequest> sent = f.service->requestsTo("POST", QStringLiteral("/api/messages/threads"));
         QCOMPARE(sent.size(), request.isEmpty() ? 0 : 1);
         if (!request.isEmpty())

@@ -48,7 +48,7 @@ private Q_SLOTS:
         const QString id = f.controller->messageThreads().first().id;
         const QList<MessageBubbleItem> messages = QCoro::waitFor(f.controller->fetchThreadMessages(id));
         QVERIFY(!messages.isEmpty());
-        QVERIFY(QCoro::waitFor(f.controller->sendMessageToThread(id, QStringLiteral("10:30 works, see you then."))));
+        QVERIFY(QCoro::waitFor(f.controller->sendMessageToThread(id, QStringLiteral("10:30 works, see you then."))).sent);
         // Reading the thread marked its one unread message read.
         QTRY_COMPARE(f.controller->unreadMessagesCount(), 2);
         const std::optional<QString> suggested = QCoro::waitFor(f.controller->generateAiMessageReply(id));

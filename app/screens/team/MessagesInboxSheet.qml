@@ -13,7 +13,8 @@ BottomSheet {
     required property QuorvexController controller
     property string initialNumber: ""
     property string initialName: ""
-    // Where notices of the sheet would show; the sheet itself shows no error texts.
+    // Where notices of the sheet would show; the sheet's own error is the refusal of a send,
+    // over the writing row.
     property Item noticeHost: null
     // The popup's own child, not its content's: it goes after the views that read it.
     readonly property MessagesInboxSheetState inbox: MessagesInboxSheetState {
@@ -114,7 +115,7 @@ BottomSheet {
         Item {
             id: body
             anchors.top: divider.bottom
-            anchors.bottom: writingRow.visible ? (sendProblem.visible ? sendProblem.top : writingRow.top) : parent.bottom
+            anchors.bottom: writingRow.visible ? (sendProblem.visible ? sendProblem.top : sendErrorLine.visible ? sendErrorLine.top : writingRow.top) : parent.bottom
             anchors.bottomMargin: 8
             width: parent.width
 
@@ -252,6 +253,27 @@ BottomSheet {
         }
 
         // The writing row: AI reply (in a thread), the text and send.
+        // Why the last send did not go, over the text that stays to be sent again.
+        Text {
+            id: sendErrorLine
+            objectName: "messagesSendError"
+            visible: inbox.writing && inbox.sendError !== ""
+            anchors.bottom: writingRow.top
+            anchors.bottomMargin: 8
+            x: 16
+            width: parent.width - 32
+            text: inbox.sendError
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            color: StatusTone.critical
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+
         Item {
             id: writingRow
             visible: inbox.writing

@@ -90,6 +90,7 @@ void MessagesInboxSheetState::setRecipient(const QString& recipient)
     if (recipient == m_recipient)
         return;
     m_recipient = recipient;
+    m_sendError.clear();
     Q_EMIT changed();
 }
 
@@ -100,6 +101,7 @@ void MessagesInboxSheetState::setDraft(const QString& draft)
     m_draft = draft;
     ++m_draftEdits;
     m_sendProblem.clear();
+    m_sendError.clear();
     Q_EMIT changed();
 }
 
@@ -125,6 +127,7 @@ void MessagesInboxSheetState::_leave()
     m_load.drop();
     m_reloadingAfterSend = false;
     m_openWhenListed.clear();
+    m_sendError.clear();
 }
 
 void MessagesInboxSheetState::openThread(const MessageThreadItem& thread)
@@ -173,16 +176,23 @@ void MessagesInboxSheetState::send()
     // One request carries the whole text: a longer one is refused here, and kept to shorten.
     if (text.size() > kMaxInboxMessageLength) {
         m_sendProblem = QStringLiteral("A message can be at most 1,600 characters. Shorten it to send.");
+        m_sendError.clear(); // one line says why the text is still there
         Q_EMIT changed();
         return;
+    }
+    if (!m_sendError.isEmpty()) {
+        m_sendError.clear();
+        Q_EMIT changed();
     }
     if (!m_composing && m_thread) {
         const MessageThreadItem thread = *m_thread;
         m_send.run([id = thread.id, text](QuorvexController& c) { return c.sendMessageToThread(id, text); },
-                   [this, thread, edits = m_draftEdits](bool sent) {
-                       // A failed send keeps the text in the field.
-                       if (!sent)
+                   [this, thread, edits = m_draftEdits](const MessageSendOutcome& outcome) {
+                       // A refused send keeps the text in the field and says why.
+                       if (!outcome.sent) {
+                           _refused(outcome.error);
                            return;
+                       }
                        // The text that went, unless the user has written on since.
                        if (m_draftEdits == edits)
                            setDraft(QString());
@@ -201,19 +211,33 @@ void MessagesInboxSheetState::send()
     m_send.run([text, channel = channel(), name, number](QuorvexController& c) {
         return c.startNewMessageThread(text, channel, name, number);
     },
-               [this, edits = m_draftEdits](std::optional<QString> threadId) {
+               [this, edits = m_draftEdits](const MessageSendOutcome& outcome) {
                    // A thread that did not start keeps the text and the recipient, in
-                   // compose mode, so the user can correct and send again.
-                   if (threadId) {
-                       if (m_draftEdits == edits)
-                           setDraft(QString());
-                       if (m_composing) {
-                           m_composing = false;
-                           m_openWhenListed = *threadId;
-                       }
+                   // compose mode, so the user can correct and send again, and says why.
+                   // One that started leaves compose mode, whether or not the answer named
+                   // it: another Send would send the message again.
+                   if (!outcome.sent) {
+                       _refused(outcome.error);
+                       _refreshThreads();
+                       return;
+                   }
+                   if (m_draftEdits == edits)
+                       setDraft(QString());
+                   if (m_composing) {
+                       m_composing = false;
+                       m_openWhenListed = outcome.threadId;
+                       Q_EMIT changed();
                    }
                    _refreshThreads();
                });
+}
+
+void MessagesInboxSheetState::_refused(const QString& error)
+{
+    if (error.isEmpty() || error == m_sendError)
+        return;
+    m_sendError = error;
+    Q_EMIT changed();
 }
 
 void MessagesInboxSheetState::_refreshThreads()

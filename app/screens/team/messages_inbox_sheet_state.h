@@ -52,6 +52,9 @@ class MessagesInboxSheetState : public quorvex::ScreenState {
     Q_PROPERTY(bool writing READ writing NOTIFY changed)
     // The AI reply button: only in a thread.
     Q_PROPERTY(bool aiOffered READ aiOffered NOTIFY changed)
+    // Why the last send did not go (the service's reason), until the text, the recipient or
+    // the view changes; empty otherwise.
+    Q_PROPERTY(QString sendError READ sendError NOTIFY changed)
 
 public:
     explicit MessagesInboxSheetState(QObject* parent = nullptr);
@@ -83,6 +86,7 @@ public:
     QString title() const;
     bool writing() const { return m_composing || m_thread.has_value(); }
     bool aiOffered() const { return !m_composing && m_thread.has_value(); }
+    QString sendError() const { return m_sendError; }
 
     // As the sheet opens: the recipient, the channel, compose mode for a number, and the
     // thread list read again (not waited for).
@@ -102,6 +106,8 @@ private:
     void _refreshThreads();
     // Leaves the open thread or compose mode: answers meant for it are dropped.
     void _leave();
+    // A send that did not go: its reason shows until the user edits or leaves.
+    void _refused(const QString& error);
 
     QString m_initialNumber;
     QString m_initialName;
@@ -114,6 +120,7 @@ private:
     QString m_recipient;
     QString m_draft;
     QString m_sendProblem;
+    QString m_sendError;
     // Counts the edits of `m_draft`: an AI reply lands only on the text it was asked over.
     quint64 m_draftEdits = 0;
     bool m_reloadingAfterSend = false;

@@ -199,7 +199,8 @@ private Q_SLOTS:
         QCOMPARE(h.text(QStringLiteral("messagesTitle")), QStringLiteral("SMS & WhatsApp Inbox"));
     }
 
-    // A refused send keeps the text and shows nothing; an empty text sends nothing.
+    // A refused send keeps the text and says why over it, until the text changes; an empty
+    // text sends nothing.
     void failedSendKeepsTheText()
     {
         f.service->on("POST", kThreads + QStringLiteral("/th_dana/send"), Reply::json(502, Json{{"error", "Carrier down"}}));
@@ -214,6 +215,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!inbox->sending());
         QCOMPARE(h.text(QStringLiteral("messagesComposer")), QStringLiteral("On my way"));
         QCOMPARE(f.service->countOf("GET", kThreads + QStringLiteral("/th_dana")), 1);
+        QTRY_VERIFY(h.shown(QStringLiteral("messagesSendError")));
+        QCOMPARE(h.text(QStringLiteral("messagesSendError")), QStringLiteral("Carrier down"));
+        QVERIFY(typeMessage(QStringLiteral("On my way, 5 min")));
+        QTRY_VERIFY(!h.shown(QStringLiteral("messagesSendError")));
     }
 
     // Mend: a message of any size went out as one request (a megabyte closed the realtime
@@ -353,13 +358,35 @@ private Q_SLOTS:
         QCOMPARE(h.text(QStringLiteral("messagesComposer")), QStringLiteral("Hello there"));
         QCOMPARE(h.fieldText(QStringLiteral("messagesRecipient")), QStringLiteral("+15550100"));
         QCOMPARE(h.text(QStringLiteral("messagesTitle")), QStringLiteral("New SMS / WhatsApp Message"));
+        QTRY_VERIFY(h.shown(QStringLiteral("messagesSendError")));
+        QCOMPARE(h.text(QStringLiteral("messagesSendError")), QStringLiteral("Number not reachable"));
 
         QVERIFY(h.type(QStringLiteral("messagesRecipient"), QString()));
+        QTRY_VERIFY(!h.shown(QStringLiteral("messagesSendError")));
         QVERIFY(h.click(QStringLiteral("messagesSend")));
         QTRY_VERIFY(!inbox->sending());
         QCOMPARE(f.service->countOf("POST", kThreads), 1);
         QVERIFY(inbox->composing());
         QCOMPARE(h.text(QStringLiteral("messagesComposer")), QStringLiteral("Hello there"));
+    }
+
+    // A start the service accepted without naming its thread went out: the sheet leaves
+    // compose mode with the text gone, so another Send cannot send it a second time.
+    void acceptedStartWithoutThreadIsSent()
+    {
+        f.service->on("POST", kThreads, Reply::json(202, Json{{"ok", true}}));
+        MessagesInboxSheetState* inbox = open(QStringLiteral("+15550100"));
+        QVERIFY(inbox);
+        QVERIFY(typeMessage(QStringLiteral("Hello there")));
+        QVERIFY(h.click(QStringLiteral("messagesSend")));
+        QTRY_COMPARE(f.service->countOf("POST", kThreads), 1);
+        QTRY_VERIFY(!inbox->sending());
+        QVERIFY(!inbox->composing());
+        QCOMPARE(inbox->draft(), QString());
+        QVERIFY(!h.shown(QStringLiteral("messagesSendError")));
+        QCOMPARE(h.text(QStringLiteral("messagesTitle")), QStringLiteral("SMS & WhatsApp Inbox"));
+        QVERIFY(!h.shown(QStringLiteral("messagesSend")));
+        QCOMPARE(f.service->countOf("POST", kThreads), 1);
     }
 
     // The caller's name goes with a new thread only to the number it came with.
