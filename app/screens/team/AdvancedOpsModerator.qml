@@ -51,6 +51,7 @@ Column {
             spacing: 8
             FilledButton {
                 objectName: "moderatorMuteAll"
+                enabled: segment.form.selectedRoom !== ""
                 text: "Mute All"
                 iconName: "mic_off"
                 fill: StatusTone.tint(QuorvexTheme.palette.accent, 0.14)
@@ -59,6 +60,7 @@ Column {
             }
             FilledButton {
                 objectName: "moderatorUnmuteAll"
+                enabled: segment.form.selectedRoom !== ""
                 text: "Unmute All"
                 iconName: "mic"
                 fill: StatusTone.tint(QuorvexTheme.palette.accent, 0.14)
@@ -67,6 +69,7 @@ Column {
             }
             OutlinedButton {
                 objectName: "moderatorLock"
+                enabled: segment.form.selectedRoom !== ""
                 text: segment.form.roomLocked ? "Unlock Room" : "Lock Room"
                 iconName: segment.form.roomLocked ? "lock_open" : "lock"
                 onClicked: segment.form.sendConfAction(segment.form.roomLocked ? "unlock" : "lock", "all")

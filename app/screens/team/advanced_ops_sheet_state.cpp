@@ -107,17 +107,31 @@ void AdvancedOpsSheetState::controllerReplaced()
     AdminArea* area = admin();
     if (!area)
         return;
-    m_listener = connect(area, &AdminArea::changed, this, &AdvancedOpsSheetState::_takeRooms);
-    _takeRooms();
-    // The first room is chosen once, as the sheet opens.
-    if (m_selectedRoom.isEmpty() && !area->conferences().isEmpty())
-        m_selectedRoom = area->conferences().constFirst().id;
+    m_listener = connect(area, &AdminArea::changed, this, [this] { _takeRooms(true); });
+    // The first room is chosen as the sheet opens; its opening load reads it.
+    _takeRooms(false);
 }
 
-void AdvancedOpsSheetState::_takeRooms()
+void AdvancedOpsSheetState::_takeRooms(bool reload)
 {
-    if (AdminArea* area = admin())
-        m_rooms.setRecords(area->conferences());
+    AdminArea* area = admin();
+    if (!area)
+        return;
+    const QList<PbxConference>& rooms = area->conferences();
+    m_rooms.setRecords(rooms);
+    // A room always stands selected while there is one: the rooms may come after the sheet
+    // opened, and the selected one may go elsewhere; the room buttons act on it.
+    const bool listed = std::any_of(rooms.cbegin(), rooms.cend(),
+                                    [this](const PbxConference& room) { return room.id == m_selectedRoom; });
+    const QString next = rooms.isEmpty() ? QString() : rooms.constFirst().id;
+    if (listed || next == m_selectedRoom)
+        return;
+    m_selectedRoom = next;
+    m_members.setRecords({});
+    m_roomLocked = false;
+    Q_EMIT changed();
+    if (reload && !m_selectedRoom.isEmpty())
+        loadAll();
 }
 
 void AdvancedOpsSheetState::setTabIndex(int index)

@@ -152,7 +152,9 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _takeRooms();
+    // The controller's rooms; a selection that is none of them moves to the first, whose
+    // state `reload` reads.
+    void _takeRooms(bool reload);
     // False, with the field marked and a notice, when the address may not be sent.
     bool _webhookUsable(const QString& url, bool blankAllowed);
 

@@ -178,6 +178,48 @@ private Q_SLOTS:
         QCOMPARE(roomRequests("POST"), 0);
     }
 
+    // Rooms that arrive after the sheet opened, and a selected room deleted elsewhere: a
+    // room always stands selected while there is one, its state is read, and the room
+    // controls act on it; with no room left they go.
+    void roomsThatChangeUnderTheSheet()
+    {
+        signInWithRooms(Json::array());
+        AdvancedOpsSheetState* form = openLoaded();
+        QVERIFY(form);
+        QVERIFY(h.shown(QStringLiteral("moderatorNoRooms")));
+
+        const Json two = Json::array({Json{{"id", "conf_a"}, {"name", "Partners"}, {"room_number", "3000"}},
+                                      Json{{"id", "conf b"}, {"name", "Clinical"}, {"room_number", "3001"}}});
+        f.service->on("GET", kConferences, Reply::json(two));
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QTRY_COMPARE(form->selectedRoom(), QStringLiteral("conf_a"));
+        QTRY_VERIFY(h.item(QStringLiteral("moderatorRoom_conf_a")) && h.item(QStringLiteral("moderatorRoom_conf_a"))->property("checked").toBool());
+        QTRY_COMPARE(f.service->countOf("GET", kConferences + QStringLiteral("/conf_a/live")), 1);
+        QTRY_COMPARE(form->members()->rowCount(), 2);
+        QTRY_VERIFY(!form->loading());
+        QVERIFY(h.item(QStringLiteral("moderatorMuteAll"))->isEnabled());
+        QVERIFY(h.click(QStringLiteral("moderatorMuteAll")));
+        QTRY_COMPARE(f.service->countOf("POST", kConferences + QStringLiteral("/conf_a/control")), 1);
+
+        // The selected room is deleted elsewhere: the next one is selected and read.
+        f.service->on("GET", kConferences, Reply::json(Json::array({two.at(1)})));
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QTRY_COMPARE(form->selectedRoom(), QStringLiteral("conf b"));
+        QTRY_VERIFY(h.item(QStringLiteral("moderatorRoom_conf b"))->property("checked").toBool());
+        QTRY_COMPARE(f.service->countOf("GET", kConferences + QStringLiteral("/conf b/live")), 1);
+        QTRY_VERIFY(!form->loading());
+        QVERIFY(h.click(QStringLiteral("moderatorLock")));
+        QTRY_COMPARE(f.service->countOf("POST", kConferences + QStringLiteral("/conf b/control")), 1);
+
+        // None left: only the note.
+        f.service->on("GET", kConferences, Reply::json(Json::array()));
+        QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
+        QTRY_COMPARE(form->selectedRoom(), QString());
+        QTRY_VERIFY(h.shown(QStringLiteral("moderatorNoRooms")));
+        QVERIFY(!h.shown(QStringLiteral("moderatorMuteAll")));
+        QCOMPARE(form->members()->rowCount(), 0);
+    }
+
     // Each room control as sent (the id as one path segment), a notice with the service's
     // text and everything read again; no question first.
     void roomActions_data()
