@@ -432,6 +432,9 @@ private:
     Q_PROPERTY(bool hasWakeableDevice READ hasWakeableDevice NOTIFY sipChanged)
     Q_PROPERTY(bool voipPushNativeAvailable READ voipPushNativeAvailable NOTIFY sipChanged)
     Q_PROPERTY(QString activeSipSecuritySummary READ activeSipSecuritySummary NOTIFY sipChanged)
+    // The SIP WebSocket address in use, or before a registration the one the service's
+    // address gives ("wss://<host>/sip-ws", "ws://..." for a plain http service).
+    Q_PROPERTY(QString sipSignalingUrl READ sipSignalingUrl NOTIFY sipChanged)
 
 public:
     SipRegStatus sipStatus() const { return m_sip.sipStatus; }
@@ -450,6 +453,7 @@ public:
     bool pendingSipWake() const { return m_sip.pendingSipWake; }
     bool voipPushNativeAvailable() const;
     QString activeSipSecuritySummary() const;
+    QString sipSignalingUrl() const;
     // The primary workspace account first (while signed in), then the custom accounts.
     QList<SipAccountProfile> sipProfiles() const;
     std::optional<SipAccountProfile> activeSipProfile() const;
@@ -712,11 +716,12 @@ public:
     QCoro::Task<void> fetchMessageThreads();
     // Empty on any failure.
     QCoro::Task<QList<MessageBubbleItem>> fetchThreadMessages(QString threadId);
-    QCoro::Task<bool> sendMessageToThread(QString threadId, QString text);
-    // The new thread's id, or none on any failure.
-    QCoro::Task<std::optional<QString>> startNewMessageThread(QString body, QString channel,
-                                                              std::optional<QString> contactName,
-                                                              QString contactNumber);
+    // Sent, or not with why. A blank text or no thread sends nothing and says nothing.
+    QCoro::Task<MessageSendOutcome> sendMessageToThread(QString threadId, QString text);
+    // Sent (into the new thread, when the answer names it), or not with why. A blank number
+    // or text sends nothing and says nothing.
+    QCoro::Task<MessageSendOutcome> startNewMessageThread(QString body, QString channel,
+                                                          std::optional<QString> contactName, QString contactNumber);
     QCoro::Task<std::optional<QString>> generateAiMessageReply(QString threadId);
     void _connectRealtimeSocket();
 
@@ -765,6 +770,10 @@ public:
     void loadFavourites();
     Q_INVOKABLE void toggleFavourite(const quorvex::DirectoryEntry& entry);
     Q_INVOKABLE QString blfStatusForExtension(const QString& extension) const;
+    // The name the company's directory gives the extension `number` now (its caller ID
+    // name), or empty when it knows none: a name shown beside an extension follows a rename
+    // as soon as the extension list is read again. Read again when the admin area notifies.
+    Q_INVOKABLE QString extensionName(const QString& number) const;
 
     // The features a change names besides do not disturb; the others stay as they are.
     struct OwnFeatureChange {
