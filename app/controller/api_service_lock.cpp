@@ -26,7 +26,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool o
             co_return std::nullopt;
         if (!available) {
             _notify({Area::Lock, Area::Session}); // the availability may have changed what the screens show
-            co_return QStringLiteral("No Face ID, Touch ID, or Fingerprint sensor is configured on this device.");
+            co_return BiometricAuthService::noSensorText();
         }
         const QString label = m_biometricAuth.friendlyLabel();
         const bool passed = co_await m_biometricAuth.authenticate(QStringLiteral("Confirm ") + label

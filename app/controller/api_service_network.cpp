@@ -19,7 +19,7 @@ const QString kOffline = QStringLiteral("Offline");
 const NetworkWarningState& offlineWarning()
 {
     static const NetworkWarningState state{QStringLiteral("offline"), QStringLiteral("No Internet Connection"),
-                                           QStringLiteral("Waiting for Wi-Fi or cellular data to restore SIP audio."), 1};
+                                           QStringLiteral("Waiting for a network connection to restore SIP audio."), 1};
     return state;
 }
 

@@ -65,7 +65,21 @@ QString BiometricAuthService::friendlyLabel() const
         return QStringLiteral("Face ID");
     if (hasFingerprint())
         return QStringLiteral("Touch ID");
+    // Only Apple's layer reports sensors; elsewhere none is named after Apple's.
+#ifdef Q_OS_DARWIN
     return QStringLiteral("Touch ID / Mac Passcode");
+#else
+    return QStringLiteral("System Password");
+#endif
+}
+
+QString BiometricAuthService::noSensorText()
+{
+#ifdef Q_OS_DARWIN
+    return QStringLiteral("No Face ID, Touch ID, or Fingerprint sensor is configured on this device.");
+#else
+    return QStringLiteral("No fingerprint reader or face unlock is set up on this computer.");
+#endif
 }
 
 } // namespace quorvex

@@ -23,7 +23,10 @@ public:
     QList<BiometricKind> availableTypes() const { return m_availableTypes; }
     bool hasFace() const;
     bool hasFingerprint() const;
+    // The name of the check, as this platform calls it ("Touch ID" on Apple's only).
     QString friendlyLabel() const;
+    // Why the app lock cannot be turned on: no sensor set up.
+    static QString noSensorText();
 
 private:
     std::shared_ptr<LocalAuthentication> m_platform;

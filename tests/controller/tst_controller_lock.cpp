@@ -49,7 +49,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("on");
         QTest::addColumn<QStringList>("prompts");
         QTest::newRow("no sensor") << false << true
-                                   << "No Face ID, Touch ID, or Fingerprint sensor is configured on this device." << false
+                                   << BiometricAuthService::noSensorText() << false
                                    << QStringList{};
         QTest::newRow("refused") << true << false << "Touch ID verification was cancelled." << false
                                  << QStringList{"Confirm Touch ID to protect Quorvex"};

@@ -325,7 +325,7 @@ private Q_SLOTS:
         const std::optional<CallQualitySample> none;
         QTest::newRow("offline while registering")
             << true << true << none << true << "offline" << "No Internet Connection"
-            << "Waiting for Wi-Fi or cellular data to restore SIP audio." << 1;
+            << "Waiting for a network connection to restore SIP audio." << 1;
         QTest::newRow("registering") << false << true << std::optional(qualitySample(2.0, 9, 50, 400)) << true << "reconnecting"
                                      << "Reconnecting SIP Audio..." << "Registering Ext 1002..." << 2;
         QTest::newRow("rtt 180 ms is not slow") << false << false << std::optional(qualitySample(4.3, 0, 5, 180)) << true << "ok"

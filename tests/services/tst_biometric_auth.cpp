@@ -51,6 +51,13 @@ public:
 
 using Kinds = QList<BiometricKind>;
 
+// The label when no sensor is reported: Apple's names only on Apple's systems.
+#ifdef Q_OS_DARWIN
+const char* const kNoSensorLabel = "Touch ID / Mac Passcode";
+#else
+const char* const kNoSensorLabel = "System Password";
+#endif
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kinds)
@@ -69,12 +76,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("face");
         QTest::addColumn<bool>("fingerprint");
         using K = BiometricKind;
-        QTest::newRow("none") << Kinds{} << "Touch ID / Mac Passcode" << false << false;
+        QTest::newRow("none") << Kinds{} << kNoSensorLabel << false << false;
         QTest::newRow("face") << Kinds{K::Face} << "Face ID" << true << false;
         QTest::newRow("fingerprint") << Kinds{K::Fingerprint} << "Touch ID" << false << true;
         QTest::newRow("strong") << Kinds{K::Strong} << "Touch ID" << false << true;
-        QTest::newRow("weak") << Kinds{K::Weak} << "Touch ID / Mac Passcode" << false << false;
-        QTest::newRow("iris") << Kinds{K::Iris} << "Touch ID / Mac Passcode" << false << false;
+        QTest::newRow("weak") << Kinds{K::Weak} << kNoSensorLabel << false << false;
+        QTest::newRow("iris") << Kinds{K::Iris} << kNoSensorLabel << false << false;
         QTest::newRow("face+fingerprint") << Kinds{K::Fingerprint, K::Face} << "Face ID / Fingerprint" << true << true;
         QTest::newRow("face+strong") << Kinds{K::Face, K::Strong} << "Face ID / Fingerprint" << true << true;
         QTest::newRow("face+weak") << Kinds{K::Face, K::Weak} << "Face ID" << true << false;
@@ -86,7 +93,7 @@ private Q_SLOTS:
         platform->biometricsCheckable = true;
         platform->kinds = kinds;
         BiometricAuthService service(platform);
-        QCOMPARE(service.friendlyLabel(), QStringLiteral("Touch ID / Mac Passcode")); // before any refresh
+        QCOMPARE(service.friendlyLabel(), QString::fromLatin1(kNoSensorLabel)); // before any refresh
         QVERIFY(QCoro::waitFor(service.refreshAvailability()));
         QCOMPARE(service.availableTypes(), kinds);
         QTEST(service.friendlyLabel(), "label");
@@ -141,7 +148,7 @@ private Q_SLOTS:
         platform->deviceSupported = false;
         QVERIFY(!QCoro::waitFor(service.refreshAvailability()));
         QVERIFY(service.availableTypes().isEmpty());
-        QCOMPARE(service.friendlyLabel(), QStringLiteral("Touch ID / Mac Passcode"));
+        QCOMPARE(service.friendlyLabel(), QString::fromLatin1(kNoSensorLabel));
     }
 
     void noPromptWhenNothingIsSupported()
@@ -162,7 +169,7 @@ private Q_SLOTS:
         BiometricAuthService service(platform);
         // Not yet refreshed: authenticate refreshes by itself.
         QVERIFY(QCoro::waitFor(service.authenticate(QStringLiteral("Use Touch ID / Mac Passcode to unlock"))));
-        QCOMPARE(service.friendlyLabel(), QStringLiteral("Touch ID / Mac Passcode"));
+        QCOMPARE(service.friendlyLabel(), QString::fromLatin1(kNoSensorLabel));
         QCOMPARE(platform->reasons, QStringList{QStringLiteral("Use Touch ID / Mac Passcode to unlock")});
         QVERIFY(platform->lastOptions);
         QVERIFY(platform->lastOptions->allowDevicePasscode);
@@ -213,7 +220,7 @@ private Q_SLOTS:
         BiometricAuthService service;
         QVERIFY(!QCoro::waitFor(service.refreshAvailability()));
         QVERIFY(!QCoro::waitFor(service.authenticate(QStringLiteral("x"))));
-        QCOMPARE(service.friendlyLabel(), QStringLiteral("Touch ID / Mac Passcode"));
+        QCOMPARE(service.friendlyLabel(), QString::fromLatin1(kNoSensorLabel));
     }
 };
 

@@ -261,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("appLockRow")));
         QTRY_VERIFY(h.shown(QStringLiteral("floatingNoticeText")));
         QCOMPARE(h.text(QStringLiteral("floatingNoticeText")),
-                 QStringLiteral("No Face ID, Touch ID, or Fingerprint sensor is configured on this device."));
+                 BiometricAuthService::noSensorText());
         QVERIFY(!f.controller->biometricUnlock());
         QVERIFY(!h.item(QStringLiteral("appLockRowSwitch"))->property("checked").toBool());
         QVERIFY(!h.shown(QStringLiteral("lockNowRow")));
