@@ -260,8 +260,11 @@ QCoro::Task<bool> MediaSession::waitForGathering(bool hurry)
     const bool done = co_await qCoro(latch, &OnceLatch::fired);
     if (gone(self))
         co_return false;
-    if (!done)
-        qCDebug(lcMedia) << "ICE gathering still running after" << timeout.count() << "ms; sending what we have";
+    // Said once: where a STUN or TURN server cannot be reached, every call comes here.
+    static std::atomic_bool saidGathering{false};
+    if (!done && !saidGathering.exchange(true))
+        qCDebug(lcMedia) << "ICE gathering still running after" << timeout.count()
+                         << "ms; sending what we have (said once)";
     co_return true;
 }
 
