@@ -1,5 +1,7 @@
 #include "media/media_runtime.h"
 
+#include "media/media_devices.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,6 +150,25 @@ void MediaRuntime::whenStarted(QObject* context, std::function<void(bool)> done)
     startInBackground();
 }
 
+
+void MediaRuntime::skipSoundSinksWithoutOutput()
+{
+    static std::once_flag done;
+    if (!gst_is_initialized())
+        return;
+    std::call_once(done, [] {
+        if (!MediaDevices::list(MediaDeviceInfo::Kind::AudioOutput).isEmpty())
+            return;
+        for (const char* name : {"pulsesink", "alsasink", "openalsink", "oss4sink", "osssink", "jackaudiosink"}) {
+            GstPluginFeature* feature = gst_registry_lookup_feature(gst_registry_get(), name);
+            if (!feature)
+                continue;
+            gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
+            gst_object_unref(feature);
+        }
+        qCWarning(lcMedia) << "no audio output: recordings and voicemail play to nothing";
+    });
+}
 
 bool MediaRuntime::hasElement(const char* factory)
 {

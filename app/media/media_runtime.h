@@ -56,6 +56,11 @@ public:
     static void dumpGraph(GstBin* bin, const QString& name);
     // Whether an element factory exists.
     static bool hasElement(const char* factory);
+    // On a machine without a sound output, keeps GStreamer's automatic sink from trying
+    // the sound systems' sinks, which print their errors at every start (a recording
+    // played, a voicemail) and open nothing: it settles on a sink that plays to nothing.
+    // Once GStreamer has started (never starts it); said once.
+    static void skipSoundSinksWithoutOutput();
 };
 
 } // namespace quorvex::media

@@ -55,7 +55,11 @@ void ScreenSaverWakeLock::apply()
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isError()) {
             // No screen saver on this desktop, or it refused: the call does not depend on it.
-            qDebug().noquote() << "Display wake lock unavailable:" << reply.error().name();
+            // Said once: every call asks again.
+            if (!m_saidUnavailable) {
+                m_saidUnavailable = true;
+                qDebug().noquote() << "Display wake lock unavailable:" << reply.error().name() << "(said once)";
+            }
             return;
         }
         m_cookie = reply.value();

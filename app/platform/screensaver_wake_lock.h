@@ -36,6 +36,7 @@ private:
     QDBusConnection m_connection;
     bool m_wanted = false;
     bool m_inhibiting = false; // an Inhibit is in flight
+    bool m_saidUnavailable = false;
     std::optional<uint> m_cookie;
 };
 

@@ -17,6 +17,15 @@ namespace {
 
 std::shared_ptr<sip::CallMediaFactory> makeFactory() { return std::make_shared<WebRtcCallMediaFactory>(); }
 
+// The player starts GStreamer (Qt Multimedia's own start); without a sound output its
+// automatic sink then skips the sound systems, which would print their errors at each play.
+std::unique_ptr<AudioBytesPlayer> newAudioBytesPlayer()
+{
+    std::unique_ptr<AudioBytesPlayer> player = newMediaAudioBytesPlayer();
+    media::MediaRuntime::skipSoundSinksWithoutOutput();
+    return player;
+}
+
 media::VideoRenderer* newRenderer(QObject* parent)
 {
     auto* renderer = new media::VideoRenderer(parent);
@@ -80,7 +89,7 @@ const MediaModuleApi kTable = [] {
     t.statsReader = &statsReader;
     t.alertTonePlayer = &newSoundEffectTonePlayer;
     t.keyClickSound = &newToneKeyClickSound;
-    t.audioBytesPlayer = &newMediaAudioBytesPlayer;
+    t.audioBytesPlayer = &newAudioBytesPlayer;
     t.newVideoSink = &newVideoSink;
     return t;
 }();

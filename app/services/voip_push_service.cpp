@@ -75,7 +75,11 @@ QCoro::Task<void> VoipPushService::initialize(Callbacks callbacks)
     if (!self)
         co_return;
     if (!queued.ok()) {
-        logFailure(QStringLiteral("initialize ready"), queued.errorText());
+        // A bridge found missing above is said once, not again for each of its methods.
+        const bool absent = !tokens.ok() && tokens.status == MethodResult::Status::MissingPlugin
+            && queued.status == MethodResult::Status::MissingPlugin;
+        if (!absent)
+            logFailure(QStringLiteral("initialize ready"), queued.errorText());
         co_return;
     }
     try {

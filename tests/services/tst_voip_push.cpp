@@ -135,7 +135,8 @@ private Q_SLOTS:
         g_pushLog.clear();
     }
 
-    // Every failure the bridge swallows leaves one line naming the class and the step.
+    // Every failure the bridge swallows leaves one line naming the class and the step; a
+    // bridge that is not there at all (the desktop) is said once, at its first method.
     void failuresAreLogged()
     {
         {
@@ -143,9 +144,9 @@ private Q_SLOTS:
             VoipPushService bridge(&absent.app);
             QCoro::waitFor(bridge.initialize({}));
             const QStringList lines = bridgeLog();
-            QCOMPARE(lines.size(), 2);
-            QVERIFY2(lines[0].startsWith(QStringLiteral("VoipPushService.initialize getPushTokens failed: ")), qPrintable(lines[0]));
-            QVERIFY2(lines[1].startsWith(QStringLiteral("VoipPushService.initialize ready failed: ")), qPrintable(lines[1]));
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].startsWith(QStringLiteral("VoipPushService.initialize getPushTokens failed: missing plugin")),
+                     qPrintable(lines[0]));
         }
         g_pushLog.clear();
         FakeNative native;
