@@ -169,21 +169,24 @@ int main(int argc, char** argv)
             }
         }
 
-        // The call overlay in the shell, over real calls through the sample PBX, started
-        // afresh for each theme.
-        std::unique_ptr<sipserver::KamailioServer> pbx;
-        if (testing::KamailioHarness::available() && media::MediaRuntime::checkRequirements().isEmpty()) {
-            pbx = std::make_unique<sipserver::KamailioServer>(sample::samplePbxOptions());
-            if (!pbx->start())
-                pbx.reset();
-        }
-        if (!pbx) {
+        // The call overlay in the shell, over real calls through a sample PBX started afresh
+        // for each scene: a phone that goes keeps its contact there (stopping does not
+        // unregister), and the PBX forks a call to twelve contacts at most, so with one PBX
+        // for all scenes the seventh's phone was no longer among them.
+        const bool pbxAtHand = testing::KamailioHarness::available() && media::MediaRuntime::checkRequirements().isEmpty();
+        if (!pbxAtHand) {
             std::fprintf(stderr, "quorvex-screenshots: no sample PBX (kamailio or GStreamer missing): call scenes left out\n");
         } else {
             for (const OverlayScene& scene : overlayScenes()) {
                 if (!wanted(scene.name))
                     continue;
                 for (const Size& size : {kWide, kNarrow}) {
+                    auto pbx = std::make_unique<sipserver::KamailioServer>(sample::samplePbxOptions());
+                    if (!pbx->start()) {
+                        std::fprintf(stderr, "%s: the sample PBX did not start\n", scene.name);
+                        ++failures;
+                        continue;
+                    }
                     forgetEverything();
                     SampleTenant tenant;
                     tenant.state.sipServer = Json{{"wss_url", pbx->wsUrl().toStdString()}, {"stun_url", pbx->stunUrl().toStdString()}};
