@@ -19,7 +19,8 @@ B.Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: Overlay.overlay
-    width: Math.min(400, (parent ? parent.width : 400) - 48)
+    // Sized by the window, not by the item that asked (a sheet's delete button is narrow).
+    width: Math.min(400, (Overlay.overlay ? Overlay.overlay.width : 448) - 48)
     padding: 24
 
     background: Rectangle {

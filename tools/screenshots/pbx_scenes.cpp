@@ -108,6 +108,20 @@ QList<RootScene> pbxScenes()
              revealInSheet(stage, "extensionDelete");
              return true;
          }},
+        // The delete's confirmation over the sheet that asks, sized by the window.
+        {"extension-sheet-delete-confirm", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionForm,
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1009")));
+             if (!sheet || !sheet->findChild<ExtensionFormSheetState*>())
+                 return false;
+             revealInSheet(stage, "extensionDelete");
+             QQuickItem* button = findNamed(stage.window, QStringLiteral("deleteButton"));
+             if (!button)
+                 return false;
+             QMetaObject::invokeMethod(button, "clicked");
+             return waitFor([&stage] { return findNamed(stage.window, QStringLiteral("confirmDeleteAction")) != nullptr; }, 5000);
+         }},
         // The service refuses the number: the sheet stays with what was typed.
         {"extension-sheet-refused", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
@@ -148,6 +162,17 @@ QList<RootScene> pbxScenes()
                  return false;
              details->resetPassword();
              return waitFor([details] { return !details->resetting() && !details->result().isEmpty(); }, 5000);
+         }},
+        // The reset's confirmation over the sign-in details.
+        {"sign-in-details-reset-confirm", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             QObject* sheet = openPbxSheet(stage, SheetCatalog::ExtensionCredentials,
+                                           pbxRecord(stage.controller->admin()->extensions(), QStringLiteral("ext_1013")));
+             QQuickItem* reset = sheet ? findNamed(stage.window, QStringLiteral("credentialsReset")) : nullptr;
+             if (!reset)
+                 return false;
+             QMetaObject::invokeMethod(reset, "clicked");
+             return waitFor([&stage] { return findNamed(stage.window, QStringLiteral("confirmDeleteAction")) != nullptr; }, 5000);
          }},
         // The service sent no password and the extension has no PIN.
         {"sign-in-details-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
