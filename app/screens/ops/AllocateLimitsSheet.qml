@@ -20,6 +20,10 @@ BottomSheet {
         controller: sheet.controller
         tenant: sheet.tenant
         onFinished: function (text) { sheet.finished(text); }
+        onRefused: function (field) {
+            const refused = field === "budget" ? budgetField : field === "credit" ? creditField : dailyField;
+            refused.input.forceActiveFocus();
+        }
     }
 
     Flickable {
@@ -84,7 +88,9 @@ BottomSheet {
                 label: "Allocated Monthly Budget Limit ($)"
                 inputHints: Qt.ImhFormattedNumbersOnly
                 text: limits.budgetText
+                errorText: limits.budgetProblem
                 onTextChanged: limits.budgetText = budgetField.text
+                onAccepted: limits.save()
             }
             LabeledTextField {
                 id: creditField
@@ -94,7 +100,9 @@ BottomSheet {
                 inputHints: Qt.ImhFormattedNumbersOnly
                 helpText: limits.creditHelp
                 text: limits.creditText
+                errorText: limits.creditProblem
                 onTextChanged: limits.creditText = creditField.text
+                onAccepted: limits.save()
             }
             LabeledTextField {
                 id: dailyField
@@ -103,7 +111,9 @@ BottomSheet {
                 label: "Daily Spend Cap ($ / 24h Fraud Guard)"
                 inputHints: Qt.ImhFormattedNumbersOnly
                 text: limits.dailyText
+                errorText: limits.dailyProblem
                 onTextChanged: limits.dailyText = dailyField.text
+                onAccepted: limits.save()
             }
             FilledButton {
                 objectName: "limitsSave"

@@ -25,6 +25,7 @@ void AllocateLimitsSheetState::setBudgetText(const QString& text)
     if (text == m_budget)
         return;
     m_budget = text;
+    m_budgetProblem.clear(); // said again at the next Save
     Q_EMIT changed();
 }
 
@@ -33,6 +34,7 @@ void AllocateLimitsSheetState::setCreditText(const QString& text)
     if (text == m_credit)
         return;
     m_credit = text;
+    m_creditProblem.clear(); // said again at the next Save
     Q_EMIT changed();
 }
 
@@ -41,6 +43,7 @@ void AllocateLimitsSheetState::setDailyText(const QString& text)
     if (text == m_daily)
         return;
     m_daily = text;
+    m_dailyProblem.clear(); // said again at the next Save
     Q_EMIT changed();
 }
 
@@ -54,17 +57,30 @@ void AllocateLimitsSheetState::chooseMode(const QString& mode)
         return;
     m_mode = mode;
     m_credit = BillingRules::creditAfterModeChange(mode, m_credit);
+    m_creditProblem.clear();
     Q_EMIT changed();
 }
 
 void AllocateLimitsSheetState::save()
 {
-    // Read exactly; what does not read as a number takes the default, and zero or a
-    // negative limit is sent as typed.
-    const double budget = BillingRules::limitValue(m_budget, 1000);
-    const double credit = m_mode == QLatin1String("prepaid") ? 0.0 : BillingRules::limitValue(m_credit, 2500);
-    const double daily = BillingRules::limitValue(m_daily, 100);
-    m_save.run([area = billing(), id = m_tenant.id, mode = m_mode, budget, credit, daily] {
+    if (m_save.busy())
+        return;
+    // Read exactly; a text that is no amount is refused at its field rather than saved as
+    // some default. Zero or a negative limit is sent as typed; prepaid sends no credit, so
+    // its field is not read.
+    const bool prepaid = m_mode == QLatin1String("prepaid");
+    const std::optional<double> budget = BillingRules::limitAmount(m_budget);
+    const std::optional<double> credit = prepaid ? std::optional<double>(0.0) : BillingRules::limitAmount(m_credit);
+    const std::optional<double> daily = BillingRules::limitAmount(m_daily);
+    m_budgetProblem = BillingRules::limitProblem(m_budget);
+    m_creditProblem = prepaid ? QString() : BillingRules::limitProblem(m_credit);
+    m_dailyProblem = BillingRules::limitProblem(m_daily);
+    Q_EMIT changed();
+    if (!budget || !credit || !daily) {
+        Q_EMIT refused(!budget ? QStringLiteral("budget") : !credit ? QStringLiteral("credit") : QStringLiteral("daily"));
+        return;
+    }
+    m_save.run([area = billing(), id = m_tenant.id, mode = m_mode, budget = *budget, credit = *credit, daily = *daily] {
         return area->allocateTenantBillingLimits(id, mode, budget, credit, daily);
     },
                [this](const QString& text) { Q_EMIT finished(text); });

@@ -200,6 +200,20 @@ QString BillingRules::creditHelp(const QString& mode)
 
 double BillingRules::limitValue(const QString& text, double fallback) { return quorvex::money::parse(text, true).value_or(fallback); }
 
+std::optional<double> BillingRules::limitAmount(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype point = trimmed.indexOf(QLatin1Char('.'));
+    if (point >= 0 && trimmed.size() - point - 1 > 2)
+        return std::nullopt;
+    return quorvex::money::parse(trimmed, true);
+}
+
+QString BillingRules::limitProblem(const QString& text)
+{
+    return limitAmount(text) ? QString() : QStringLiteral("Enter an amount in dollars, such as 1000.00.");
+}
+
 QString BillingRules::creditAfterModeChange(const QString& mode, const QString& creditText)
 {
     if (mode == QLatin1String("postpaid") && !(limitValue(creditText, 0) > 0))

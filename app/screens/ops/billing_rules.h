@@ -89,6 +89,11 @@ public:
     // A limit's text, read exactly (a sign is allowed), or `fallback` when it does not read
     // as a number.
     static double limitValue(const QString& text, double fallback);
+    // A limit the sheet sends: dollars and cents, a "-" allowed (zero and negatives go as
+    // typed); nothing for any other text ("+500", "5e2", "100.123", more digits than kept).
+    static std::optional<double> limitAmount(const QString& text);
+    // What a limit field says of a text Save refuses; empty for a good one.
+    static QString limitProblem(const QString& text);
     // The credit text after choosing `mode`: "2500.00" when switching to postpaid with a
     // credit that reads as 0 or less; else as it was.
     Q_INVOKABLE static QString creditAfterModeChange(const QString& mode, const QString& creditText);

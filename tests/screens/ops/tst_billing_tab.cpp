@@ -324,7 +324,8 @@ private Q_SLOTS:
                  QByteArray(R"({"billing_mode":"prepaid","monthly_budget_limit":1999.99,"credit_limit":0.00,"daily_spend_limit":-5.00})"));
         QTRY_COMPARE(noticeShown(), QStringLiteral("Updated Harbor View Dental (PREPAID) budget & spend caps."));
 
-        // Postpaid fills an empty credit and sends what the fields read, defaults for letters.
+        // Postpaid fills an empty credit; a text that is no amount is refused at its field,
+        // which takes the keyboard, and nothing is sent.
         QTRY_VERIFY(!popup(QStringLiteral("allocateLimitsSheet")));
         QVERIFY(click(childIn(QStringLiteral("tenantCard_t_cedar"), QStringLiteral("tenantAllocate"))));
         QTRY_VERIFY(popupOpen(QStringLiteral("allocateLimitsSheet")));
@@ -332,8 +333,27 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("limitsCreditInput")), QStringLiteral("2500.00"));
         QCOMPARE(item(QStringLiteral("limitsCredit"))->property("helpText").toString(),
                  QStringLiteral("Maximum postpaid invoice credit line before call throttling"));
-        replaceText(QStringLiteral("limitsBudget"), QStringLiteral("NaN"));
         f.service->on("PUT", QStringLiteral("/api/tenants/t_cedar/billing"), Reply::json(403, Json{{"error", "Only the platform owner can allocate budgets."}}));
+        const QString refusal = QStringLiteral("Enter an amount in dollars, such as 1000.00.");
+        const struct {
+            const char* field;
+            const char* text;
+        } refused[] = {{"limitsBudget", "NaN"},       {"limitsBudget", "+500"},  {"limitsCredit", "100.12345"},
+                       {"limitsDaily", "5e2"},        {"limitsDaily", "12345678901234567"}, {"limitsCredit", ""}};
+        for (const auto& c : refused) {
+            const QString field = QString::fromLatin1(c.field);
+            replaceText(field, QString::fromLatin1(c.text));
+            QCOMPARE(item(field)->property("errorText").toString(), QString());
+            QVERIFY(click(QStringLiteral("limitsSave")));
+            QTRY_COMPARE(item(field)->property("errorText").toString(), refusal);
+            QTRY_VERIFY2(item(field + QStringLiteral("Input"))->hasActiveFocus(), c.text);
+            QVERIFY(popupOpen(QStringLiteral("allocateLimitsSheet")));
+            replaceText(field, field == QLatin1String("limitsCredit") ? QStringLiteral("2500.00") : QStringLiteral("150.00"));
+            QCOMPARE(item(field)->property("errorText").toString(), QString());
+        }
+        QVERIFY(f.roundTrip());
+        QCOMPARE(f.service->countOf("PUT", QStringLiteral("/api/tenants/t_cedar/billing")), 0);
+        replaceText(QStringLiteral("limitsBudget"), QStringLiteral("1000"));
         QVERIFY(click(QStringLiteral("limitsSave")));
         QTRY_VERIFY(!popupOpen(QStringLiteral("allocateLimitsSheet")));
         QCOMPARE(lastRawBody("PUT", QStringLiteral("/api/tenants/t_cedar/billing")),
