@@ -8,6 +8,8 @@ Rectangle {
     id: card
     objectName: "aiApprovalCard"
     required property aiToolApprovalItem record
+    // Null once the console's state has gone, before the card (the sheet closing): the
+    // bindings then read nothing from it.
     required property AiControlSheetState form
 
     width: parent ? parent.width : 360
@@ -37,11 +39,11 @@ Rectangle {
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
-            AiBadge { objectName: "aiApprovalRisk"; label: card.record.risk.toUpperCase(); tone: card.form.toneColor(card.record.risk) }
+            AiBadge { objectName: "aiApprovalRisk"; label: card.record.risk.toUpperCase(); tone: card.form ? card.form.toneColor(card.record.risk) : "transparent" }
             AiBadge {
                 objectName: "aiApprovalStatus"
                 label: card.record.status.replace(/_/g, " ")
-                tone: card.form.toneColor(card.record.status)
+                tone: card.form ? card.form.toneColor(card.record.status) : "transparent"
             }
         }
         Text {
@@ -75,7 +77,7 @@ Rectangle {
                 iconName: "check"
                 fill: StatusTone.good
                 foreground: StatusTone.onTone(StatusTone.good)
-                enabled: !card.form.busy
+                enabled: card.form ? !card.form.busy : false
                 onClicked: card.form.decideApproval(card.record, true)
             }
             OutlinedButton {
@@ -84,7 +86,7 @@ Rectangle {
                 text: "Deny"
                 iconName: "close"
                 foreground: StatusTone.critical
-                enabled: !card.form.busy
+                enabled: card.form ? !card.form.busy : false
                 onClicked: card.form.decideApproval(card.record, false)
             }
         }

@@ -8,9 +8,13 @@ Rectangle {
     id: card
     objectName: "aiHandoffCard"
     required property aiHandoffItem record
+    // Null once the console's state has gone, before the card (the sheet closing): the
+    // bindings then read nothing from it.
     required property AiControlSheetState form
-    readonly property bool hasPacket: card.form.hasPacket(card.record.id, card.form.packetRevision)
-    readonly property bool packetLoading: card.form.packetLoading(card.record.id, card.form.packetRevision)
+    readonly property bool hasPacket: card.form ? card.form.hasPacket(card.record.id, card.form.packetRevision) : false
+    readonly property bool packetLoading: card.form ? card.form.packetLoading(card.record.id, card.form.packetRevision) : false
+    // What the brief reads once the console's state has gone (the sheet closing).
+    property aiHandoffPacket noPacket
 
     width: parent ? parent.width : 360
     implicitHeight: body.implicitHeight + 28
@@ -32,7 +36,7 @@ Rectangle {
             Text {
                 objectName: "aiHandoffTitle"
                 width: Math.min(implicitWidth, parent.width)
-                text: card.form.handoffTitle(card.record)
+                text: card.form ? card.form.handoffTitle(card.record) : ""
                 textFormat: Text.PlainText
                 color: QuorvexTheme.palette.text
                 font.pixelSize: 15
@@ -42,13 +46,13 @@ Rectangle {
             AiBadge {
                 objectName: "aiHandoffState"
                 label: card.record.state.replace(/_/g, " ")
-                tone: card.form.toneColor(card.record.state)
+                tone: card.form ? card.form.toneColor(card.record.state) : "transparent"
             }
         }
         Text {
             objectName: "aiHandoffDetail"
             width: parent.width
-            text: card.form.handoffDetail(card.record)
+            text: card.form ? card.form.handoffDetail(card.record) : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: QuorvexTheme.palette.textSecondary
@@ -60,7 +64,7 @@ Rectangle {
             id: brief
             objectName: "aiPacketCard"
             visible: card.hasPacket
-            readonly property aiHandoffPacket packet: card.form.packetFor(card.record.id, card.form.packetRevision)
+            readonly property aiHandoffPacket packet: card.form ? card.form.packetFor(card.record.id, card.form.packetRevision) : card.noPacket
             width: parent.width
             height: visible ? briefBody.implicitHeight + 24 : 0
             radius: 12
@@ -155,7 +159,7 @@ Rectangle {
                 iconName: "phone"
                 fill: StatusTone.good
                 foreground: StatusTone.onTone(StatusTone.good)
-                enabled: !card.form.busy
+                enabled: card.form ? !card.form.busy : false
                 onClicked: card.form.acceptHandoff(card.record)
             }
         }

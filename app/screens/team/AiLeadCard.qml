@@ -8,8 +8,10 @@ Rectangle {
     id: card
     objectName: "aiLeadCard"
     required property aiLeadItem record
+    // Null once the console's state has gone, before the card (the sheet closing): the
+    // bindings then read nothing from it.
     required property AiControlSheetState form
-    readonly property string contact: card.form.leadContact(card.record)
+    readonly property string contact: card.form ? card.form.leadContact(card.record) : ""
 
     width: parent ? parent.width : 360
     implicitHeight: body.implicitHeight + 28
@@ -41,7 +43,7 @@ Rectangle {
             AiBadge {
                 objectName: "aiLeadStatus"
                 label: card.record.status.toUpperCase()
-                tone: card.form.toneColor(card.record.status)
+                tone: card.form ? card.form.toneColor(card.record.status) : "transparent"
             }
         }
         Text {
@@ -77,7 +79,7 @@ Rectangle {
                 width: (parent.width - 10 * (parent.shown - 1)) / Math.max(1, parent.shown)
                 text: "Mark Contacted"
                 iconName: "phone_callback"
-                enabled: !card.form.busy
+                enabled: card.form ? !card.form.busy : false
                 onClicked: card.form.updateLead(card.record, "contacted")
             }
             FilledButton {
@@ -89,7 +91,7 @@ Rectangle {
                 iconName: "verified"
                 fill: StatusTone.good
                 foreground: StatusTone.onTone(StatusTone.good)
-                enabled: !card.form.busy
+                enabled: card.form ? !card.form.busy : false
                 onClicked: card.form.updateLead(card.record, "won")
             }
         }
