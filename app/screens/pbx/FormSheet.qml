@@ -44,6 +44,46 @@ BottomSheet {
     onSubmit: sheet.formState.save()
     Component.onCompleted: sheet.formState.finished.connect(sheet.finished)
 
+    // The field a refused Save is about (`problemField`, an object name) says the problem
+    // under it as well as the footer does, and takes the keyboard (a folded part opens).
+    property Item _marked: null
+    function _find(item, name) {
+        if (!item)
+            return null;
+        if (item.objectName === name)
+            return item;
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = sheet._find(item.children[i], name);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+    function _mark() {
+        const name = sheet.formState.problemField;
+        const field = name === "" ? null : sheet._find(body, name);
+        const marked = field && field.errorText !== undefined ? field : null;
+        if (sheet._marked && sheet._marked !== marked)
+            sheet._marked.errorText = "";
+        sheet._marked = marked;
+        if (marked)
+            marked.errorText = sheet.formState.problem;
+    }
+    Connections {
+        target: sheet.formState
+        function onChanged() { sheet._mark(); }
+        function onRefusedAt(name) {
+            const field = sheet._find(body, name);
+            if (!field)
+                return;
+            for (let p = field.parent; p; p = p.parent) {
+                if (p.open === false)
+                    p.open = true;
+            }
+            (field.input ? field.input : field).forceActiveFocus(Qt.OtherFocusReason);
+        }
+    }
+
     maxWidth: 680
     height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
 

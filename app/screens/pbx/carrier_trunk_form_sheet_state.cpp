@@ -32,6 +32,19 @@ void CarrierTrunkFormSheetState::fill()
     m_host = PbxCarrierTrunk::defaultCarrierHost();
 }
 
+FormProblem CarrierTrunkFormSheetState::problemText() const
+{
+    if (m_carrierName.trimmed().isEmpty())
+        return {QStringLiteral("Enter the carrier's name."), QStringLiteral("trunkName")};
+    if (m_host.trimmed().isEmpty())
+        return {QStringLiteral("Enter the carrier's host."), QStringLiteral("trunkHost")};
+    // A text that is no number is the SIP default; a number is a port.
+    const std::optional<int> port = QuickSheetNumbers::wholeOr(m_port, 5060);
+    if (!port || *port < 1 || *port > 65535)
+        return {QStringLiteral("The port must be from 1 to 65535."), QStringLiteral("trunkPort")};
+    return {};
+}
+
 PbxFormState::Write CarrierTrunkFormSheetState::saveWrite() const
 {
     PbxCarrierTrunkDraft draft;

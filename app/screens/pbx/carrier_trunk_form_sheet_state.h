@@ -66,7 +66,7 @@ public:
 
 protected:
     void fill() override;
-    QString problemText() const override { return {}; }
+    FormProblem problemText() const override;
     Write saveWrite() const override;
     QString addLabel() const override { return QStringLiteral("Save & Sync SIP Trunk"); }
 

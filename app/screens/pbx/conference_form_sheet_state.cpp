@@ -55,7 +55,7 @@ QString ConferenceFormSheetState::buttonLabel() const
     return m_existing ? QStringLiteral("Update Conference") : addLabel();
 }
 
-QString ConferenceFormSheetState::problemText() const
+FormProblem ConferenceFormSheetState::problemText() const
 {
     if (!QuickSheetNumbers::wholeOr(m_maxMembers, 25))
         return QStringLiteral("Max Members must be a whole number of 0 or more.");

@@ -61,7 +61,7 @@ public:
 
 protected:
     void fill() override;
-    QString problemText() const override;
+    FormProblem problemText() const override;
     Write saveWrite() const override;
     Write deleteWrite() const override;
     QString addLabel() const override { return QStringLiteral("Create Conference Bridge"); }

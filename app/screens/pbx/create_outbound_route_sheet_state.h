@@ -51,7 +51,7 @@ public:
 
 protected:
     void fill() override;
-    QString problemText() const override { return problemFor(m_stripDigits, m_priority); }
+    FormProblem problemText() const override { return problemFor(m_stripDigits, m_priority); }
     Write saveWrite() const override;
     QString addLabel() const override { return QStringLiteral("Create Outbound Route"); }
 

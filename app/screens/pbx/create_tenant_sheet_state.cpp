@@ -33,7 +33,7 @@ QString CreateTenantSheetState::problemFor(const QString& wallet, const QString&
     return {};
 }
 
-QString CreateTenantSheetState::problemText() const
+FormProblem CreateTenantSheetState::problemText() const
 {
     return problemFor(m_wallet, m_maxExtensions, m_channels);
 }

@@ -116,7 +116,7 @@ std::optional<double> DidFormSheetState::ratePerMinute(const QString& text, doub
     return PbxFormFields::decimalNumber(text);
 }
 
-QString DidFormSheetState::problemText() const
+FormProblem DidFormSheetState::problemText() const
 {
     return problemFor(!m_existing, {m_phoneNumber, m_routingType, m_target, m_rateText}, routeChanged());
 }

@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace quorvex {
 
 ExtensionFormSheetState::ExtensionFormSheetState(QObject* parent)
@@ -97,22 +99,27 @@ QString ExtensionFormSheetState::deleteWhat() const
     return m_existing ? QStringLiteral("extension ") + m_existing->extensionNumber : QString();
 }
 
-QString ExtensionFormSheetState::problemFor(const QString& number, const QString& name, const QString& password,
-                                            const std::optional<QString>& stored)
+FormProblem ExtensionFormSheetState::problemFor(const QString& number, const QString& name, const QString& password,
+                                                const std::optional<QString>& stored)
 {
-    if (number.trimmed().isEmpty())
-        return QStringLiteral("Enter an extension number.");
+    const QString digits = number.trimmed();
+    if (digits.isEmpty())
+        return {QStringLiteral("Enter an extension number."), QStringLiteral("extensionNumber")};
+    // A new number is dialled, and becomes the caller ID: digits only. An edit sends none.
+    const bool allDigits = std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!stored && !allDigits)
+        return {QStringLiteral("Extension numbers are digits only."), QStringLiteral("extensionNumber")};
     if (name.trimmed().isEmpty())
-        return QStringLiteral("Enter a name.");
+        return {QStringLiteral("Enter a name."), QStringLiteral("ext_name")};
     const QString typed = password.trimmed();
     // An unchanged or emptied password keeps the stored one and is not checked.
     const bool checked = !stored || (typed != *stored && !typed.isEmpty());
     if (checked && typed.size() < 10)
-        return QStringLiteral("The password needs at least 10 characters.");
+        return {QStringLiteral("The password needs at least 10 characters."), QStringLiteral("ext_password")};
     return {};
 }
 
-QString ExtensionFormSheetState::problemText() const
+FormProblem ExtensionFormSheetState::problemText() const
 {
     std::optional<QString> stored;
     if (m_existing)

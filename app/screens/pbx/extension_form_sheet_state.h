@@ -84,8 +84,8 @@ public:
 
     // Why a form cannot be sent, as the footer says it; empty when it can. `stored` is the
     // edited extension's password, none when creating.
-    static QString problemFor(const QString& number, const QString& name, const QString& password,
-                              const std::optional<QString>& stored);
+    static FormProblem problemFor(const QString& number, const QString& name, const QString& password,
+                                  const std::optional<QString>& stored);
     // A six-digit voicemail PIN from the secure random source.
     static QString _randomPin();
     // The recording policies offered, in order (value, label).
@@ -97,7 +97,7 @@ Q_SIGNALS:
 
 protected:
     void fill() override;
-    QString problemText() const override;
+    FormProblem problemText() const override;
     Write saveWrite() const override;
     Write deleteWrite() const override;
     QString editedTenant() const override;

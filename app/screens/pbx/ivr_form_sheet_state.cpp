@@ -314,7 +314,7 @@ QVariantList IvrFormSheetState::keyChoices(const QString& action, int) const
     return PbxFormFields::choiceList(choices);
 }
 
-QString IvrFormSheetState::problemText() const
+FormProblem IvrFormSheetState::problemText() const
 {
     return problemFor(m_name, m_waitText, _drafts());
 }

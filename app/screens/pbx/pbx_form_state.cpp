@@ -101,10 +101,13 @@ void PbxFormState::save()
 {
     if (saving())
         return;
-    const QString problem = problemText();
+    const FormProblem problem = problemText();
     if (!problem.isEmpty()) {
-        m_problem = problem;
+        m_problem = problem.text;
+        m_problemField = problem.field;
         Q_EMIT changed();
+        if (!problem.field.isEmpty())
+            Q_EMIT refusedAt(problem.field);
         return;
     }
     // No write: a required field of a quick sheet is empty, and the button does nothing
@@ -113,6 +116,7 @@ void PbxFormState::save()
     if (!write) {
         if (!m_problem.isEmpty()) {
             m_problem.clear();
+            m_problemField.clear();
             Q_EMIT changed();
         }
         return;
@@ -131,6 +135,7 @@ void PbxFormState::deleteConfirmed()
 void PbxFormState::_send(Write write)
 {
     m_problem.clear();
+    m_problemField.clear();
     m_write.run(std::move(write), [this, area = QPointer<AdminArea>(admin())](const QString& message) {
         // Empty: the session ended meanwhile, and the workspace goes with it.
         if (message.isEmpty())

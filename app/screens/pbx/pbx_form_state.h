@@ -31,6 +31,25 @@ namespace quorvex {
 
 class PbxEditedRecord;
 
+// A rule that failed: the message, and the object name of the field it is about (empty for
+// the form as a whole), which the sheet marks with the message and gives the keyboard.
+struct FormProblem {
+    QString text;
+    QString field;
+
+    FormProblem() = default;
+    FormProblem(QString message) // NOLINT: a rule's plain message is a problem of the form
+        : text(std::move(message))
+    {
+    }
+    FormProblem(QString message, QString at)
+        : text(std::move(message))
+        , field(std::move(at))
+    {
+    }
+    bool isEmpty() const { return text.isEmpty(); }
+};
+
 class PbxFormState : public quorvex::ScreenState, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -48,6 +67,8 @@ class PbxFormState : public quorvex::ScreenState, public QQmlParserStatus {
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     // The footer's red line: the first rule that failed, or the controller's failure text.
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
+    // The object name of the field the problem is about; empty when it is the form's.
+    Q_PROPERTY(QString problemField READ problemField NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
@@ -67,6 +88,7 @@ public:
     RecordListModel* tenants() { return &m_tenants; }
     bool saving() const { return m_write.busy(); }
     QString problem() const { return m_problem; }
+    QString problemField() const { return m_problemField; }
     virtual QString title() const = 0;
     virtual QString subtitle() const { return {}; }
     QString submitLabel() const;
@@ -93,6 +115,8 @@ public:
 Q_SIGNALS:
     // The write went through: close the sheet and show `message` on the page beneath.
     void finished(const QString& message);
+    // Save refused a field (its object name): the sheet gives it the keyboard.
+    void refusedAt(const QString& field);
 
 protected:
     using Write = std::function<QCoro::Task<QString>()>;
@@ -100,8 +124,9 @@ protected:
     bool isEditing() const;
     // The fields' first values; `tenant()` is already the default company.
     virtual void fill() = 0;
-    // The first rule that fails, as the message to show; empty when none does.
-    virtual QString problemText() const = 0;
+    // The first rule that fails, as the message to show and the field it is about; empty
+    // when none does.
+    virtual FormProblem problemText() const = 0;
     // The create or the update of the fields as they stand, copied into the callable; none
     // sends nothing and shows nothing.
     virtual Write saveWrite() const = 0;
@@ -141,6 +166,7 @@ private:
     PbxEditedRecord* m_edited = nullptr; // a member of the form that edits
     QString m_tenant;
     QString m_problem;
+    QString m_problemField;
     int m_revision = 0;
     bool m_started = false;
     RecordListModelOf<TenantBilling> m_tenants{"id"};

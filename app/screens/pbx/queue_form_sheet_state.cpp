@@ -2,6 +2,7 @@
 
 #include "controller/admin_area.h"
 #include "models/input_rules.h"
+#include "screens/pbx/quick_sheet_numbers.h"
 
 namespace quorvex {
 
@@ -119,27 +120,27 @@ QString QueueFormSheetState::subtitle() const
                       : QStringLiteral("Callers wait in line until someone is free");
 }
 
-QString QueueFormSheetState::problemFor(bool creating, const Fields& fields, bool hadPeople)
+FormProblem QueueFormSheetState::problemFor(bool creating, const Fields& fields, bool hadPeople)
 {
     if (fields.name.trimmed().isEmpty())
-        return QStringLiteral("Give the queue a name.");
+        return {QStringLiteral("Give the queue a name."), QStringLiteral("queue_name")};
     if (creating && !PbxFormFields::_isShortNumber(fields.number.trimmed()))
-        return QStringLiteral("The queue number must be 2 to 10 digits.");
+        return {QStringLiteral("The queue number must be 2 to 10 digits."), QStringLiteral("queueNumber")};
     if (fields.agents.isEmpty() && (creating || hadPeople))
-        return QStringLiteral("Pick at least one person to answer.");
+        return {QStringLiteral("Pick at least one person to answer."), QStringLiteral("queueAgents")};
     if (!PbxFormFields::wholeNumberIn(fields.longestWait, input_rules::kLongestWaitSec.min,
                                       input_rules::kLongestWaitSec.max))
-        return input_rules::kLongestWaitProblem;
+        return {input_rules::kLongestWaitProblem, QStringLiteral("queueLongestWait")};
     // Unchecked otherwise (a text that is no number takes the default), but a negative,
-    // NaN or infinite time is no time.
-    if (PbxFormFields::readsAsBadCount(fields.backupDelay))
-        return input_rules::kBackupDelayProblem;
-    if (creating && PbxFormFields::readsAsBadCount(fields.answerGoal))
-        return input_rules::kAnswerGoalProblem;
+    // NaN or infinite time, or one past the largest whole number, is no time.
+    if (PbxFormFields::readsAsBadCount(fields.backupDelay) || !QuickSheetNumbers::wholeOr(fields.backupDelay, 0))
+        return {input_rules::kBackupDelayProblem, QStringLiteral("queueBackupDelay")};
+    if (creating && (PbxFormFields::readsAsBadCount(fields.answerGoal) || !QuickSheetNumbers::wholeOr(fields.answerGoal, 0)))
+        return {input_rules::kAnswerGoalProblem, QStringLiteral("queueAnswerGoal")};
     return {};
 }
 
-QString QueueFormSheetState::problemText() const
+FormProblem QueueFormSheetState::problemText() const
 {
     const Fields fields{m_name, m_number, m_agents, m_longestWaitText, m_backupDelayText, m_answerGoalText};
     return problemFor(!m_existing, fields, m_existing && !m_existing->agents.isEmpty());

@@ -92,11 +92,11 @@ public:
     static const PbxFormFields::ItemMap& overflows();
     // Why the form cannot be sent, as the footer says it; empty when it can. `hadPeople`:
     // the edited queue had agents (a queue without any may be saved without).
-    static QString problemFor(bool creating, const Fields& fields, bool hadPeople);
+    static FormProblem problemFor(bool creating, const Fields& fields, bool hadPeople);
 
 protected:
     void fill() override;
-    QString problemText() const override;
+    FormProblem problemText() const override;
     Write saveWrite() const override;
     Write deleteWrite() const override;
     QString editedTenant() const override;

@@ -41,10 +41,12 @@ QVariantList RecordingFormSheetState::sourceItems() const
     return PbxFormFields::_items(sources(), QString());
 }
 
-QString RecordingFormSheetState::problemText() const
+FormProblem RecordingFormSheetState::problemText() const
 {
+    if (m_name.trimmed().isEmpty())
+        return {QStringLiteral("Enter a name."), QStringLiteral("recordingName")};
     if (!QuickSheetNumbers::wholeOr(m_length, 15))
-        return QStringLiteral("Sec must be a whole number of seconds, 0 or more.");
+        return {QStringLiteral("Sec must be a whole number of seconds, 0 or more."), QStringLiteral("recordingLength")};
     return {};
 }
 
@@ -52,8 +54,6 @@ PbxFormState::Write RecordingFormSheetState::saveWrite() const
 {
     PbxRecordingDraft draft;
     draft.name = m_name.trimmed();
-    if (draft.name.isEmpty())
-        return {};
     draft.tenantId = tenant();
     draft.category = m_category;
     draft.sourceType = m_source;

@@ -47,7 +47,7 @@ public:
 
 protected:
     void fill() override {}
-    QString problemText() const override;
+    FormProblem problemText() const override;
     Write saveWrite() const override;
     QString addLabel() const override { return QStringLiteral("Save Recording Prompt"); }
 

@@ -108,7 +108,7 @@ QString RingGroupFormSheetState::problemFor(bool creating, const QString& name, 
     return {};
 }
 
-QString RingGroupFormSheetState::problemText() const
+FormProblem RingGroupFormSheetState::problemText() const
 {
     return problemFor(!m_existing, m_name, m_number, m_members, m_existing && !m_existing->members.isEmpty(),
                       m_ringTimeText);

@@ -71,7 +71,7 @@ public:
 
 protected:
     void fill() override;
-    QString problemText() const override;
+    FormProblem problemText() const override;
     Write saveWrite() const override;
     Write deleteWrite() const override;
     QString editedTenant() const override;

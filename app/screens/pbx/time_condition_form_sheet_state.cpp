@@ -40,12 +40,17 @@ QVariantList TimeConditionFormSheetState::closedItems() const
     return PbxFormFields::_items(closedTypes(), QString());
 }
 
+FormProblem TimeConditionFormSheetState::problemText() const
+{
+    if (m_name.trimmed().isEmpty())
+        return {QStringLiteral("Enter a name."), QStringLiteral("hoursName")};
+    return {};
+}
+
 PbxFormState::Write TimeConditionFormSheetState::saveWrite() const
 {
     PbxTimeConditionDraft draft;
     draft.name = m_name.trimmed();
-    if (draft.name.isEmpty())
-        return {};
     // The rest goes as typed, trimmed, empty or not.
     draft.tenantId = tenant();
     draft.timezone = m_timezone.trimmed();

@@ -68,6 +68,21 @@ inline bool pressSendsNothing(PbxHarness& h, const QString& path, const char* na
         && quickSheetShown(h, name);
 }
 
+// The submit button sends nothing and says `message` in the footer and under the field
+// `field`, whose text takes the keyboard; the sheet stays.
+inline bool pressIsRefusedAt(PbxHarness& h, const QString& path, const char* name, const QString& field,
+                             const QString& message)
+{
+    h.click(QStringLiteral("formSheetSubmit"));
+    QQuickItem* at = h.item(field);
+    QQuickItem* input = h.item(field + QStringLiteral("Input"));
+    if (!at || !input)
+        return false;
+    return QTest::qWaitFor([&] { return h.textOf(QStringLiteral("formSheetError")) == message; }, 5000)
+        && QTest::qWaitFor([&] { return at->property("errorText").toString() == message && input->hasActiveFocus(); }, 5000)
+        && h.f.roundTrip() && h.f.service->countOf("POST", path) == 0 && quickSheetShown(h, name);
+}
+
 // The body's value at `key` as the JSON text it was sent as ("\"udp\"", "5060", "true").
 inline QString sentAs(const Json& body, const char* key)
 {

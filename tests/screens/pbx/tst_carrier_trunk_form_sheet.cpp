@@ -112,16 +112,28 @@ private Q_SLOTS:
                      QStringList{QStringLiteral("Added SIP Trunk \"Telnyx London\" (sip.telnyx.example:5060).")});
     }
 
-    // No gateway name or no host: nothing; an empty password goes as an empty text.
+    // No gateway name, no host or a port no trunk has: refused at the field, which takes the
+    // keyboard; an empty password goes as an empty text.
     void requiredFields()
     {
         QVERIFY(signIn());
         QVERIFY(open());
+        // The keyboard is elsewhere each time: the refusal moves it.
         QVERIFY(h->type(QStringLiteral("trunkHost"), QStringLiteral("  ")));
-        QVERIFY(pressSendsNothing(*h, kTrunks, "carrierTrunkFormSheet"));
-        QVERIFY(h->type(QStringLiteral("trunkHost"), QStringLiteral("sip.example")));
+        QVERIFY(h->type(QStringLiteral("trunkName"), QStringLiteral("backup")));
+        QVERIFY(pressIsRefusedAt(*h, kTrunks, "carrierTrunkFormSheet", QStringLiteral("trunkHost"),
+                                 QStringLiteral("Enter the carrier's host.")));
         QVERIFY(h->type(QStringLiteral("trunkName"), QStringLiteral(" ")));
-        QVERIFY(pressSendsNothing(*h, kTrunks, "carrierTrunkFormSheet"));
+        QVERIFY(h->type(QStringLiteral("trunkHost"), QStringLiteral("sip.example")));
+        QVERIFY(pressIsRefusedAt(*h, kTrunks, "carrierTrunkFormSheet", QStringLiteral("trunkName"),
+                                 QStringLiteral("Enter the carrier's name.")));
+        for (const char* port : {"70000", "0", "65536", "99999999999", "-5060"}) {
+            QVERIFY(h->type(QStringLiteral("trunkPort"), QString::fromLatin1(port)));
+            QVERIFY(h->type(QStringLiteral("trunkName"), QStringLiteral("backup")));
+            QVERIFY2(pressIsRefusedAt(*h, kTrunks, "carrierTrunkFormSheet", QStringLiteral("trunkPort"),
+                                      QStringLiteral("The port must be from 1 to 65535.")),
+                     port);
+        }
 
         QVERIFY(h->type(QStringLiteral("trunkName"), QStringLiteral("backup")));
         QVERIFY(h->type(QStringLiteral("trunkPort"), QStringLiteral(" 5080 ")));

@@ -141,6 +141,11 @@ private Q_SLOTS:
         QTest::newRow("no number") << "  " << "Dana" << "0123456789" << false << "" << "Enter an extension number.";
         QTest::newRow("no name") << "1501" << " " << "0123456789" << false << "" << "Enter a name.";
         QTest::newRow("number first") << "" << "" << "" << false << "" << "Enter an extension number.";
+        QTest::newRow("a new number with letters") << "10ab" << "Dana" << "0123456789" << false << ""
+                                                   << "Extension numbers are digits only.";
+        QTest::newRow("a new number with a sign") << "+1501" << "Dana" << "0123456789" << false << ""
+                                                  << "Extension numbers are digits only.";
+        QTest::newRow("an edit keeps the number it has") << "10ab" << "Dana" << "" << true << "" << "";
         QTest::newRow("a new one with six characters") << "1501" << "Dana" << "abc123" << false << "" << shortPassword;
         QTest::newRow("a new one with none") << "1501" << "Dana" << "" << false << "" << shortPassword;
         QTest::newRow("a new one with ten") << "1501" << "Dana" << "abcdef1234" << false << "" << "";
@@ -164,7 +169,7 @@ private Q_SLOTS:
         std::optional<QString> storedPassword;
         if (editing)
             storedPassword = stored;
-        QCOMPARE(ExtensionFormSheetState::problemFor(number, name, password, storedPassword), problem);
+        QCOMPARE(ExtensionFormSheetState::problemFor(number, name, password, storedPassword).text, problem);
     }
 
     // A problem shows in red above the button and nothing is sent; the sheet keeps what was
@@ -179,11 +184,27 @@ private Q_SLOTS:
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Enter a name."));
         QVERIFY(h->shown(QStringLiteral("formSheetError")));
+        // The refused field says it too, and takes the keyboard.
+        QCOMPARE(h->item(QStringLiteral("ext_name"))->property("errorText").toString(), QStringLiteral("Enter a name."));
+        QTRY_VERIFY(h->item(QStringLiteral("ext_nameInput"))->hasActiveFocus());
         QVERIFY(h->type(QStringLiteral("ext_name"), QStringLiteral("Dana Cole")));
         QVERIFY(h->type(QStringLiteral("ext_password"), QStringLiteral("abc123")));
         // Enter in a field submits too.
         QTest::keyClick(h->window.get(), Qt::Key_Return);
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("The password needs at least 10 characters."));
+        QCOMPARE(h->item(QStringLiteral("ext_name"))->property("errorText").toString(), QString());
+        QCOMPARE(h->item(QStringLiteral("ext_password"))->property("errorText").toString(),
+                 QStringLiteral("The password needs at least 10 characters."));
+        QTRY_VERIFY(h->item(QStringLiteral("ext_passwordInput"))->hasActiveFocus());
+        // Letters in a new number: it would be dialled, and be the caller ID.
+        QVERIFY(h->type(QStringLiteral("extensionNumber"), QStringLiteral("10ab")));
+        QVERIFY(h->type(QStringLiteral("ext_password"), QStringLiteral("abcdef123456")));
+        h->click(QStringLiteral("formSheetSubmit"));
+        QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Extension numbers are digits only."));
+        QCOMPARE(h->item(QStringLiteral("extensionNumber"))->property("errorText").toString(),
+                 QStringLiteral("Extension numbers are digits only."));
+        QTRY_VERIFY(h->item(QStringLiteral("extensionNumberInput"))->hasActiveFocus());
+        QVERIFY(f.roundTrip());
         QCOMPARE(f.service->countOf("POST", kCreateExtension), 0);
         QVERIFY(sheetShown());
         QCOMPARE(h->textOf(QStringLiteral("ext_nameInput")), QStringLiteral("Dana Cole"));
@@ -392,6 +413,38 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service->countOf("DELETE", QStringLiteral("/api/extensions/ext_1002")), 1);
         QTRY_VERIFY(!sheetShown());
         QTRY_COMPARE(h->notices(), QStringList{QStringLiteral("Deleted SIP extension.")});
+    }
+
+    // The dialog takes its size from the window, not from the sheet's narrow delete button:
+    // the title keeps its words whole and both buttons stand inside the dialog.
+    void deleteDialogFitsOverTheSheet_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1000;
+        QTest::newRow("narrow") << 460;
+    }
+    void deleteDialogFitsOverTheSheet()
+    {
+        QFETCH(int, width);
+        QVERIFY(h->signInAndShow(QStringLiteral("tenant_admin"), width, 900));
+        QVERIFY(formOf(h->openExtension(QVariant::fromValue(h->extension(QStringLiteral("1002"))))));
+        h->click(QStringLiteral("deleteButton"));
+        QTRY_VERIFY(h->shown(QStringLiteral("confirmDeleteAction")));
+        QQuickItem* title = h->item(QStringLiteral("confirmDeleteTitle"));
+        QQuickItem* box = title->parentItem();
+        QVERIFY(box);
+        QTRY_COMPARE(qRound(box->width()), std::min(400, width - 48));
+        QVERIFY(waitForLayout(h->window.get()));
+        const QRectF inside(0, 0, box->width(), box->height());
+        for (const char* name : {"confirmDeleteTitle", "confirmDeleteWarning", "confirmDeleteCancel", "confirmDeleteAction"}) {
+            QQuickItem* part = h->item(QString::fromLatin1(name));
+            const QRectF at = part->mapRectToItem(box, QRectF(0, 0, part->width(), part->height()));
+            QVERIFY2(inside.contains(at), name);
+        }
+        // "Delete extension 1002?" on one or two lines, never a word broken.
+        QVERIFY2(title->height() < 3 * 28, qPrintable(QString::number(title->height())));
+        h->click(QStringLiteral("confirmDeleteCancel"));
+        QTRY_VERIFY(!h->shown(QStringLiteral("confirmDeleteAction")));
     }
 
     // The platform administrator picks the company; its next number fills the field, and

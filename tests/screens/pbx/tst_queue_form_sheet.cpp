@@ -145,6 +145,12 @@ private Q_SLOTS:
         // ... but no negative, NaN or infinite time.
         QTest::newRow("backup delay negative") << true << make("Support", "701", one, "120", "-5", "20") << false << backup;
         QTest::newRow("backup delay NaN") << true << make("Support", "701", one, "120", "NaN", "20") << false << backup;
+        QTest::newRow("backup delay past the largest whole number")
+            << true << make("Support", "701", one, "120", "2147483648", "20") << false << backup;
+        QTest::newRow("backup delay of twenty digits")
+            << true << make("Support", "701", one, "120", "12345678901234567890", "20") << false << backup;
+        QTest::newRow("answer goal past the largest whole number")
+            << true << make("Support", "701", one, "120", "20", "99999999999") << false << goal;
         QTest::newRow("backup delay Infinity") << false << make("Support", "", one, "120", "Infinity", "20") << true
                                                << backup;
         QTest::newRow("answer goal negative") << true << make("Support", "701", one, "120", "20", "-20") << false << goal;
@@ -158,7 +164,7 @@ private Q_SLOTS:
         QFETCH(QueueFormSheetState::Fields, fields);
         QFETCH(bool, hadPeople);
         QFETCH(QString, problem);
-        QCOMPARE(QueueFormSheetState::problemFor(creating, fields, hadPeople), problem);
+        QCOMPARE(QueueFormSheetState::problemFor(creating, fields, hadPeople).text, problem);
     }
 
     // A new queue: the next free number from 700, agents and backup people picked, the

@@ -111,17 +111,36 @@ private Q_SLOTS:
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")),
                      QStringLiteral("Sec must be a whole number of seconds, 0 or more."));
+        QCOMPARE(h->item(QStringLiteral("recordingLength"))->property("errorText").toString(),
+                 QStringLiteral("Sec must be a whole number of seconds, 0 or more."));
         QVERIFY(f.roundTrip());
         QCOMPARE(f.service->countOf("POST", kRecordings), 0);
         QVERIFY(shown());
     }
 
-    void emptyNameDoesNothing()
+    // An empty name is refused at its field, which takes the keyboard.
+    void emptyNameIsRefusedAtTheField()
     {
         QVERIFY(signIn());
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("recordingName"), QStringLiteral(" ")));
-        QVERIFY(pressSendsNothing(*h, kRecordings, "recordingFormSheet"));
+        QVERIFY(h->type(QStringLiteral("recordingLength"), QStringLiteral("20")));
+        QVERIFY(pressIsRefusedAt(*h, kRecordings, "recordingFormSheet", QStringLiteral("recordingName"),
+                                 QStringLiteral("Enter a name.")));
+    }
+
+    // The service's refusal keeps the sheet with what was typed and says why.
+    void serviceRefusalKeepsTheSheet()
+    {
+        QVERIFY(h->signInAndShow());
+        f.service->on("POST", kRecordings, Reply::json(422, Json{{"error", "A prompt named Welcome Greeting exists."}}));
+        QVERIFY(open());
+        h->click(QStringLiteral("formSheetSubmit"));
+        QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("A prompt named Welcome Greeting exists."));
+        QCOMPARE(f.service->countOf("POST", kRecordings), 1);
+        QVERIFY(shown());
+        QCOMPARE(h->textOf(QStringLiteral("recordingNameInput")), QStringLiteral("Welcome Greeting"));
+        QVERIFY(h->notices().isEmpty());
     }
 
     // Tab leaves the script for the next field rather than typing a tab into it.

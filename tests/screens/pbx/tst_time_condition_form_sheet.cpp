@@ -117,12 +117,17 @@ private Q_SLOTS:
         QCOMPARE(sentAs(body(), "tenant_id"), QStringLiteral("\"tnt_2\""));
     }
 
-    void emptyNameDoesNothing()
+    // An empty name is refused at its field, which takes the keyboard.
+    void emptyNameIsRefusedAtTheField()
     {
         QVERIFY(signIn());
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("hoursName"), QStringLiteral("  ")));
-        QVERIFY(pressSendsNothing(*h, kHours, "timeConditionFormSheet"));
+        QVERIFY(pressIsRefusedAt(*h, kHours, "timeConditionFormSheet", QStringLiteral("hoursName"),
+                                 QStringLiteral("Enter a name.")));
+        QVERIFY(h->type(QStringLiteral("hoursName"), QStringLiteral("Weekdays")));
+        h->click(QStringLiteral("formSheetSubmit"));
+        QTRY_COMPARE(f.service->countOf("POST", kHours), 1);
     }
 
     void refusalKeepsTheSheet()
