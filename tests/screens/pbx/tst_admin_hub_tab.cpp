@@ -218,6 +218,8 @@ private Q_SLOTS:
         QTest::newRow("AI agents") << "aiAgentsRow" << "advancedOpsSheet" << 1;
         QTest::newRow("moderator") << "moderatorRow" << "advancedOpsSheet" << 0;
         QTest::newRow("health") << "healthRow" << "advancedOpsSheet" << 2;
+        QTest::newRow("AI order desk") << "aiOrderDeskRow" << "vendorAiStudioSheet" << -2;
+        QTest::newRow("add company") << "addCompanyRow" << "createTenantSheet" << -2;
     }
     void moreRowsOpenTheirConsoles()
     {
@@ -227,9 +229,10 @@ private Q_SLOTS:
         QVERIFY(showMore(QStringLiteral("super_admin")));
         QVERIFY(click(row + QStringLiteral("Tap")));
         QTRY_VERIFY(popup(sheet));
+        // -2: a sheet with no start of its own.
         if (segment >= 0)
             QCOMPARE(popup(sheet)->property("startSegment").toInt(), segment);
-        else
+        else if (segment == -1)
             QCOMPARE(popup(sheet)->property("initialTab").toInt(), 0);
         QTRY_VERIFY(popup(sheet)->property("opened").toBool());
         closePopup(sheet);

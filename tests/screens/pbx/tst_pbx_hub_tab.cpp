@@ -267,12 +267,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chip");
         QTest::addColumn<int>("sheet");
         QTest::addColumn<QString>("sheetName");
-        QTest::newRow("extension") << 5 << "" << int(SheetCatalog::ExtensionForm) << "extensionFormSheet";
-        QTest::newRow("phone menu") << 10 << "ivr" << int(SheetCatalog::IvrForm) << "ivrFormSheet";
-        QTest::newRow("blocked number") << 10 << "bl" << int(SheetCatalog::BlacklistForm) << "blacklistFormSheet";
-        QTest::newRow("queue") << 11 << "q" << int(SheetCatalog::QueueForm) << "queueFormSheet";
-        QTest::newRow("conference") << 11 << "conf" << int(SheetCatalog::ConferenceForm) << "conferenceFormSheet";
-        QTest::newRow("number") << 9 << "" << int(SheetCatalog::DidForm) << "didFormSheet";
+        QTest::addColumn<QString>("role");
+        const QString admin = QStringLiteral("tenant_admin");
+        QTest::newRow("extension") << 5 << "" << int(SheetCatalog::ExtensionForm) << "extensionFormSheet" << admin;
+        QTest::newRow("phone menu") << 10 << "ivr" << int(SheetCatalog::IvrForm) << "ivrFormSheet" << admin;
+        QTest::newRow("audio") << 10 << "rec" << int(SheetCatalog::RecordingForm) << "recordingFormSheet" << admin;
+        QTest::newRow("opening hours") << 10 << "tc" << int(SheetCatalog::TimeConditionForm) << "timeConditionFormSheet"
+                                       << admin;
+        QTest::newRow("outgoing route") << 10 << "out" << int(SheetCatalog::OutboundRouteForm)
+                                        << "createOutboundRouteSheet" << admin;
+        QTest::newRow("blocked number") << 10 << "bl" << int(SheetCatalog::BlacklistForm) << "blacklistFormSheet" << admin;
+        QTest::newRow("trunk") << 10 << "tr" << int(SheetCatalog::CarrierTrunkForm) << "carrierTrunkFormSheet"
+                               << QStringLiteral("super_admin");
+        QTest::newRow("queue") << 11 << "q" << int(SheetCatalog::QueueForm) << "queueFormSheet" << admin;
+        QTest::newRow("ring group") << 11 << "rg" << int(SheetCatalog::RingGroupForm) << "ringGroupFormSheet" << admin;
+        QTest::newRow("conference") << 11 << "conf" << int(SheetCatalog::ConferenceForm) << "conferenceFormSheet" << admin;
+        QTest::newRow("number") << 9 << "" << int(SheetCatalog::DidForm) << "didFormSheet" << admin;
     }
     void addOpensTheSectionsSheet()
     {
@@ -280,7 +290,8 @@ private Q_SLOTS:
         QFETCH(QString, chip);
         QFETCH(int, sheet);
         QFETCH(QString, sheetName);
-        QVERIFY(show(QStringLiteral("tenant_admin"), tab));
+        QFETCH(QString, role);
+        QVERIFY(show(role, tab));
         if (!chip.isEmpty())
             QVERIFY(click(QStringLiteral("pbxHubChip_") + chip));
         QTRY_VERIFY(h->shown(QStringLiteral("pbxHubAdd")));
