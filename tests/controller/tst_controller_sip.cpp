@@ -201,8 +201,9 @@ private Q_SLOTS:
             QCOMPARE(params->extension, connect[2]);
             QCOMPARE(params->password, connect[3]);
         }
+        // The server logs an accepted REGISTER after its 200 OK has gone.
         if (!registers.isEmpty())
-            QVERIFY(server->log().contains(QStringLiteral("REGISTER %1 accepted").arg(registers)));
+            QTRY_VERIFY_WITH_TIMEOUT(server->log().contains(QStringLiteral("REGISTER %1 accepted").arg(registers)), 5000);
         else
             QVERIFY(!server->log().contains(QLatin1String("accepted")));
     }

@@ -65,13 +65,31 @@ private Q_SLOTS:
         health.delayMs = healthDelayMs;
         f.service->on("GET", QStringLiteral("/api/health"), health);
         QVERIFY(f.controller->booting());
+        // When things happened, as they happened: a poll afterwards may come too late on a
+        // loaded machine.
         QElapsedTimer clock;
+        qint64 healthAsked = -1;
+        bool bootingWhenAsked = false;
+        qint64 bootEnded = -1;
+        QObject listening; // the connections end with this function
+        connect(f.service, &FakeService::requestReceived, &listening, [&](const RecordedRequest& request) {
+            if (request.path == QLatin1String("/api/health") && healthAsked < 0) {
+                healthAsked = clock.elapsed();
+                bootingWhenAsked = f.controller->booting();
+            }
+        });
+        connect(f.controller, &QuorvexController::changed, &listening, [&] {
+            if (!f.controller->booting() && bootEnded < 0)
+                bootEnded = clock.elapsed();
+        });
         clock.start();
-        auto running = f.controller->initialize();
-        QTRY_COMPARE(f.service->countOf("GET", QStringLiteral("/api/health")), 1);
-        QVERIFY(f.controller->booting());
-        QCoro::waitFor(running);
-        QVERIFY(clock.elapsed() >= std::max(minimumMs, healthDelayMs));
+        QCoro::waitFor(f.controller->initialize());
+        QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/health")), 1);
+        QVERIFY(bootingWhenAsked);
+        // Start-up ended no sooner than the minimum, nor than the health step's answer.
+        QVERIFY2(bootEnded >= minimumMs, qPrintable(QStringLiteral("ended after %1 ms").arg(bootEnded)));
+        QVERIFY2(bootEnded >= healthAsked + healthDelayMs,
+                 qPrintable(QStringLiteral("asked at %1 ms, ended at %2 ms").arg(healthAsked).arg(bootEnded)));
         QVERIFY(!f.controller->booting());
         QVERIFY(!f.controller->startupStage());
         QCOMPARE(stages, (QStringList{"Restoring your session…", "Connecting to Quorvex…"}));

@@ -6,6 +6,7 @@
 #include "support/test_main.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace quorvex;
@@ -15,12 +16,16 @@ namespace {
 
 struct Recorder {
     QList<QPair<SipRegStatus, QString>> reports;
+    QList<qint64> times; // when each report came, in ms of `clock`
+    QElapsedTimer clock;
     QStringList calls;  // "ringing" and the causes of ended calls
     SipEngineCallbacks callbacks()
     {
+        clock.start();
         SipEngineCallbacks cb;
         cb.onRegistrationChanged = [this](SipRegStatus s, std::optional<QString> m) {
             reports.append({s, m.value_or(QStringLiteral("<none>"))});
+            times.append(clock.elapsed());
         };
         cb.onCallRinging = [this](const QString&) { calls << QStringLiteral("ringing"); };
         cb.onCallEnded = [this](const QString&, const QString& cause, bool) { calls << cause; };
@@ -95,23 +100,23 @@ private Q_SLOTS:
         QCoro::waitFor(b.disconnect());
     }
 
+    // A refused password is reported and tried again after the 6-second retry, not sooner:
+    // checked on the reports as they came (the scaled retry is 60 ms, sooner than a poll),
+    // with the keep-alive watchdog, whose own retry is sooner, held off.
     void wrongPasswordFailsAndRetries()
     {
-        Timing::setScale(0.01);  // the 6-second retry becomes 60 ms
+        Timing::setScale(0.01);
+        Timing::set(Delay::SipKeepalive, 60000ms);
         Recorder rec;
         SipEngine e(rec.callbacks());
         QCoro::waitFor(e.connectAndRegister(account(QStringLiteral("1001"), QStringLiteral("wrong"))));
-        QTRY_VERIFY_WITH_TIMEOUT(rec.saw(QStringLiteral("Unauthorized")), 5000);
-        QCOMPARE(e.status(), SipRegStatus::failed);
-        QVERIFY(e.pendingReconnectDelay());
-        QCOMPARE(e.pendingReconnectDelay()->count(), Timing::scaled(6000ms).count());
-        // It keeps trying: a second failure after the retry.
-        const auto firstFailures = std::count(rec.reports.begin(), rec.reports.end(),
-                                              qMakePair(SipRegStatus::failed, QStringLiteral("Unauthorized")));
-        QTRY_VERIFY_WITH_TIMEOUT(std::count(rec.reports.begin(), rec.reports.end(),
-                                            qMakePair(SipRegStatus::failed, QStringLiteral("Unauthorized")))
-                                     > firstFailures,
-                                 5000);
+        const auto refused = qMakePair(SipRegStatus::failed, QStringLiteral("Unauthorized"));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.reports.count(refused) >= 2, 5000);
+        const qsizetype first = rec.reports.indexOf(refused);
+        QCOMPARE(rec.reports.at(first + 1), qMakePair(SipRegStatus::connecting, QStringLiteral("Reconnecting SIP WSS...")));
+        const qint64 retryAfter = rec.times[first + 1] - rec.times[first];
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(retryAfter >= Timing::scaled(6000ms).count() * 0.9, qPrintable(QStringLiteral("retried after %1 ms").arg(retryAfter)));
         QVERIFY(!e.isRegistered());
         QCoro::waitFor(e.disconnect());
     }
