@@ -5,6 +5,10 @@
 
 #include "controller/admin_area.h"
 #include "controller/liveops_area.h"
+#include "services/rest_reply.h"
+#include "services/session_client.h"
+
+#include <QNetworkReply>
 
 namespace quorvex::testing {
 
@@ -12,6 +16,16 @@ void ControllerFixture::countAiSummaryReadsNotified()
 {
     QObject::connect(controller->liveOps(), &LiveOpsArea::changed, controller, [this] {
         aiSummaryReadsNotified = service->countOf("GET", QStringLiteral("/api/ai-agents/analytics"));
+    });
+}
+
+void ControllerFixture::countAnswersTaken()
+{
+    QNetworkAccessManager* network = controller->context()._session().client->inner();
+    QObject::connect(network, &QNetworkAccessManager::finished, controller, [this](QNetworkReply* reply) {
+        // The session client sends every request with its verb as a custom one.
+        const QByteArray verb = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+        ++m_answersTaken[QString::fromLatin1(verb) + QLatin1Char(' ') + reply->url().path()];
     });
 }
 

@@ -81,9 +81,16 @@ inline std::optional<QString> storedValue(const QString& key)
     return QCoro::waitFor(SecureStore::read(key));
 }
 
+// support/qml_harness.h: fails the test function for a name the screen harnesses' `shown`
+// was asked about that no item had during it.
+void checkShownNames();
+
 class ControllerFixture {
     // Keeps `aiSummaryReadsNotified` as the live-operations area notifies.
     void countAiSummaryReadsNotified();
+    // Keeps `m_answersTaken` as the controller's session client ends transfers.
+    void countAnswersTaken();
+    QHash<QString, int> m_answersTaken; // by "METHOD /path"
 
 public:
     // The least share of their length the operations' own time-outs keep (2 s and more).
@@ -163,6 +170,8 @@ public:
         platform.appearance = appearance;
         controller = new QuorvexController(std::move(platform));
         countAiSummaryReadsNotified();
+        m_answersTaken.clear();
+        countAnswersTaken();
         service->on("GET", QStringLiteral("/api/health"), Reply::json(Json{{"status", "ok"}}));
         service->on("GET", QStringLiteral("/api/team/unread"), Reply::json(Json{{"unread_total", 0}}));
         service->on("POST", QStringLiteral("/api/auth/logout"), Reply::json(Json::object()));
@@ -184,12 +193,21 @@ public:
         delete service;
         service = nullptr;
         Timing::reset();
+        checkShownNames();
     }
 
     // Waits until the reads of the full refresh that sign-in starts have landed: the hub
     // load, and the reports whose last read, the AI summary, notifies when it ends.
     // (controller_fixture.cpp: the area objects' headers stay out of every test.)
     void settleRefreshReads();
+
+    // How many answers to `method` on `path` the controller has taken in (its session client's
+    // transfers that ended, answered or not): a held answer released has reached the
+    // program once it is counted.
+    int answersTaken(const QByteArray& method, const QString& path) const
+    {
+        return m_answersTaken.value(QString::fromLatin1(method) + QLatin1Char(' ') + path);
+    }
 
     // A round trip to the service that starts now (the health check, which needs no session):
     // once its answer is in, what the controller sent or was answered before has landed.

@@ -73,8 +73,10 @@ public:
     {
         if (!screen)
             return nullptr;
-        if (T* found = screen->findChild<T*>(name))
+        if (T* found = screen->findChild<T*>(name)) {
+            noteShownName(name, true);
             return found;
+        }
         // Repeater delegates are found through the item tree only.
         return qobject_cast<T*>(findItem(screen, name));
     }
@@ -82,8 +84,10 @@ public:
     static QQuickItem* findItem(QQuickItem* from, const QString& name)
     {
         for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name)
+            if (child->objectName() == name) {
+                noteShownName(name, true);
                 return child;
+            }
             if (QQuickItem* found = findItem(child, name))
                 return found;
         }
@@ -101,6 +105,7 @@ public:
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
+        noteShownName(name, i);
         return i && i->isVisible();
     }
 

@@ -91,7 +91,9 @@ struct OpsPageHarness {
     QList<QQuickItem*> shown(const QString& name) const
     {
         QList<QQuickItem*> out;
-        for (QQuickItem* i : findItems(window, name))
+        const QList<QQuickItem*> named = findItems(window, name);
+        noteShownName(name, !named.isEmpty());
+        for (QQuickItem* i : named)
             if (i->isVisible() && i->isEnabled())
                 out << i;
         std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) {

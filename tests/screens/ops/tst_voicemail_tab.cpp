@@ -293,6 +293,8 @@ private Q_SLOTS:
         QCOMPARE(item(QStringLiteral("confirmDeleteTitle"))->property("text").toString(), QStringLiteral("Delete this voicemail?"));
         QVERIFY(pressDialogButton(QStringLiteral("confirmDeleteCancel")));
         QTRY_VERIFY(!confirmDialog());
+        // What the press could have sent arrives before a later round trip's answer.
+        QVERIFY(f.roundTrip());
         QCOMPARE(shownIds().size(), 3);
         QCOMPARE(f.service->countOf("DELETE", QStringLiteral("/api/voicemails/vm_1")), 0);
 

@@ -266,6 +266,34 @@ public:
         QObject* sheet = window->findChild<QObject*>(name);
         return sheet && sheet->property("visible").toBool();
     }
+    // What every field of the sheet holds, one "name: value" a field in the order shown: each
+    // named text field's text, drop-down's choice and switch's or chip's state. A refusal
+    // must leave all of it as the administrator saw it (a generated password or PIN too).
+    QStringList fieldValues(const QString& sheetName) const
+    {
+        QObject* sheet = window->findChild<QObject*>(sheetName);
+        QStringList out;
+        if (sheet)
+            collectFieldValues(sheet->property("contentItem").value<QQuickItem*>(), out);
+        return out;
+    }
+    static void collectFieldValues(QQuickItem* item, QStringList& out)
+    {
+        if (!item)
+            return;
+        for (QQuickItem* child : item->childItems()) {
+            const QString name = child->objectName();
+            if (name.isEmpty()) {
+            } else if (child->inherits("QQuickTextInput") || child->inherits("QQuickTextEdit")) {
+                out << name + QStringLiteral(": ") + child->property("text").toString();
+            } else if (child->inherits("QQuickComboBox")) {
+                out << name + QStringLiteral(": ") + child->property("displayText").toString();
+            } else if (child->metaObject()->indexOfProperty("checked") >= 0) {
+                out << name + (child->property("checked").toBool() ? QStringLiteral(": on") : QStringLiteral(": off"));
+            }
+            collectFieldValues(child, out);
+        }
+    }
     // Presses the edited record's delete button and confirms in the dialog titled `title`;
     // true once one DELETE of `path` went out.
     bool deleteAfterConfirming(const QString& title, const QString& path)
@@ -285,6 +313,7 @@ public:
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
+        noteShownName(name, i);
         return i && i->isVisible();
     }
     QString textOf(const QString& name) const { return itemText(window.get(), name); }

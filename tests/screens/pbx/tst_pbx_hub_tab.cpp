@@ -370,6 +370,8 @@ private Q_SLOTS:
         QCOMPARE(h->textOf(QStringLiteral("confirmDeleteTitle")), dialogTitle);
         QVERIFY(click(QStringLiteral("confirmDeleteCancel")));
         QTRY_VERIFY(!h->shown(QStringLiteral("confirmDeleteCancel")));
+        // What the press could have sent arrives before a later round trip's answer.
+        QVERIFY(f.roundTrip());
         QCOMPARE(f.service->countOf("DELETE", item), 0);
 
         // Refused: the row stays and the service's reason shows.
@@ -380,6 +382,7 @@ private Q_SLOTS:
         QTRY_VERIFY(notices().contains(QStringLiteral("Still in use by Main Menu.")));
         QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
         QVERIFY(h->shown(row));
+        QCOMPARE(f.service->countOf("DELETE", item), 1);
 
         // Accepted: the row goes with the reload.
         accept = true;

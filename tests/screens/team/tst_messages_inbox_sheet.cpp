@@ -519,11 +519,20 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service->heldCount(), 1);
         QVERIFY(inbox->loadingThread());
         QVERIFY(h.shown(QStringLiteral("messagesThreadLoading")));
+        QString thread;
+        for (const RecordedRequest& request : f.service->requests())
+            if (request.path.startsWith(kThreads + QLatin1Char('/')))
+                thread = request.path;
         pressKey(h.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!m_sheet);
         f.service->releaseHeld();
-        QTRY_COMPARE(f.service->heldCount(), 0);
-        QVERIFY(waitPast(std::chrono::milliseconds(50)));
+        // Once the answer has reached the program: no sheet again, no notice, nothing left
+        // for the shell to show.
+        QTRY_COMPARE(f.answersTaken("GET", thread), 1);
+        QVERIFY(f.roundTrip());
+        QVERIFY(!h.window->findChild<QObject*>(QStringLiteral("messagesInboxSheet")));
+        QVERIFY(h.notices().isEmpty());
+        QVERIFY(!f.controller->lastActionError());
     }
 
     // By the keyboard alone: Tab reaches a thread and Enter opens it; in the thread Tab

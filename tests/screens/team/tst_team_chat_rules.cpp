@@ -419,12 +419,12 @@ private Q_SLOTS:
 
     void clientMessageId()
     {
-        const QString id = TeamChatRules::clientMessageId(1783069500123456, QStringLiteral("usr_agent"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^1783069500123456-[0-9]+$")).match(id).hasMatch(), qPrintable(id));
-        // The same user gives the same hash on every run; another user another one.
-        QCOMPARE(id, TeamChatRules::clientMessageId(1783069500123456, QStringLiteral("usr_agent")));
-        QVERIFY(id.section(QLatin1Char('-'), 1) != TeamChatRules::clientMessageId(1, QStringLiteral("usr_admin")).section(QLatin1Char('-'), 1));
-        QVERIFY(TeamChatRules::clientMessageId(7, QString()).startsWith(QStringLiteral("7-")));
+        // The user's hash is the same on every run and machine (FNV-1a of the id's UTF-16
+        // units, worked out apart from the code); another user has another one.
+        QCOMPARE(TeamChatRules::clientMessageId(1783069500123456, QStringLiteral("usr_agent")),
+                 QStringLiteral("1783069500123456-2675298751"));
+        QCOMPARE(TeamChatRules::clientMessageId(1, QStringLiteral("usr_admin")), QStringLiteral("1-2428896777"));
+        QCOMPARE(TeamChatRules::clientMessageId(7, QString()), QStringLiteral("7-2166136261"));
     }
 
     void typingDue_data()

@@ -369,8 +369,13 @@ private Q_SLOTS:
         pressKey(h.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!m_sheet);
         f.service->releaseHeld();
-        QTRY_COMPARE(f.service->heldCount(), 0);
-        QVERIFY(waitPast(std::chrono::milliseconds(50)));
+        // Once the answer has reached the program: no sheet again, no notice, nothing left
+        // for the shell to show.
+        QTRY_COMPARE(f.answersTaken("POST", kProvision), 1);
+        QVERIFY(f.roundTrip());
+        QVERIFY(!h.window->findChild<QObject*>(QStringLiteral("vendorAiStudioSheet")));
+        QVERIFY(h.notices().isEmpty());
+        QVERIFY(!f.controller->lastActionError());
     }
 
     // By the keyboard alone: Tab reaches the chips, the modes, the fields, the cap and both
