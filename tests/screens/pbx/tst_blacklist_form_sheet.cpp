@@ -107,10 +107,12 @@ private Q_SLOTS:
         f.service->on("POST", kBlacklist, Reply::json(409, Json{{"error", "Rule for +1900 is already in use."}}));
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("blacklistNumber"), QStringLiteral("+1900")));
+        const QStringList typed = h->fieldValues(QStringLiteral("blacklistFormSheet"));
+        QVERIFY(typed.contains(QStringLiteral("blacklistNumberInput: +1900")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Rule for +1900 is already in use."));
         QVERIFY(shown());
-        QCOMPARE(h->textOf(QStringLiteral("blacklistNumberInput")), QStringLiteral("+1900"));
+        QCOMPARE(h->fieldValues(QStringLiteral("blacklistFormSheet")), typed);
         QVERIFY(h->notices().isEmpty());
         f.service->on("POST", kBlacklist, Reply::json(201, Json{{"id", "bl_new"}}));
         QVERIFY(h->type(QStringLiteral("blacklistNumber"), QStringLiteral("+1976")));

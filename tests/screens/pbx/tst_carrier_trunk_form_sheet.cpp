@@ -189,8 +189,12 @@ private Q_SLOTS:
         f.service->on("POST", kTrunks, Reply::json(422, Json{{"error", "The carrier refused the credentials."}}));
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("trunkPassword"), kSecret));
+        const QStringList typed = h->fieldValues(QStringLiteral("carrierTrunkFormSheet"));
+        QVERIFY(typed.contains(QStringLiteral("trunkPasswordInput: ") + kSecret));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("The carrier refused the credentials."));
+        // The refusal keeps every field, the password too, to be sent again as it is.
+        QCOMPARE(h->fieldValues(QStringLiteral("carrierTrunkFormSheet")), typed);
         f.service->on("POST", kTrunks, Reply::json(201, Json{{"id", "trunk_new"}}));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_VERIFY(!shown());

@@ -207,9 +207,12 @@ private Q_SLOTS:
         f.service->on("POST", kRooms, Reply::json(409, Json{{"error", "Room 3000 is already in use."}}));
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("conferenceNumber"), QStringLiteral("3000")));
+        const QStringList typed = h->fieldValues(QStringLiteral("conferenceFormSheet"));
+        QVERIFY(typed.contains(QStringLiteral("conferenceNumberInput: 3000")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Room 3000 is already in use."));
         QVERIFY(shown());
+        QCOMPARE(h->fieldValues(QStringLiteral("conferenceFormSheet")), typed);
         QCOMPARE(h->textOf(QStringLiteral("formSheetSubmit")), QStringLiteral("Create Conference Bridge"));
         QVERIFY(h->notices().isEmpty());
     }

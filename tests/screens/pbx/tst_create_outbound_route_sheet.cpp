@@ -185,10 +185,12 @@ private Q_SLOTS:
         f.service->on("POST", kRoutes, Reply::json(409, Json{{"error", "Prefix +1 is already in use."}}));
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("routePrefix"), QStringLiteral("+1")));
+        const QStringList typed = h->fieldValues(QStringLiteral("createOutboundRouteSheet"));
+        QVERIFY(typed.contains(QStringLiteral("routePrefixInput: +1")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Prefix +1 is already in use."));
         QVERIFY(shown());
-        QCOMPARE(h->textOf(QStringLiteral("routePrefixInput")), QStringLiteral("+1"));
+        QCOMPARE(h->fieldValues(QStringLiteral("createOutboundRouteSheet")), typed);
         QVERIFY(h->notices().isEmpty());
     }
 

@@ -173,11 +173,13 @@ private Q_SLOTS:
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("tenantCompanyName"), QStringLiteral("Northwind Two")));
         QVERIFY(h->type(QStringLiteral("tenantDomain"), QStringLiteral("northwind.test")));
+        const QStringList typed = h->fieldValues(QStringLiteral("createTenantSheet"));
+        QVERIFY(typed.contains(QStringLiteral("tenantCompanyNameInput: Northwind Two")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")),
                      QStringLiteral("The domain northwind.test is already in use."));
         QVERIFY(shown());
-        QCOMPARE(h->textOf(QStringLiteral("tenantCompanyNameInput")), QStringLiteral("Northwind Two"));
+        QCOMPARE(h->fieldValues(QStringLiteral("createTenantSheet")), typed);
         QCOMPARE(h->textOf(QStringLiteral("formSheetSubmit")), QStringLiteral("Create Company"));
         QVERIFY(h->notices().isEmpty());
     }

@@ -395,8 +395,11 @@ private Q_SLOTS:
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("did_number"), QStringLiteral("+13125550100")));
         QVERIFY(h->pick(QStringLiteral("didTargetDropdown"), QStringLiteral("1001")));
+        const QStringList typed = h->fieldValues(QStringLiteral("didFormSheet"));
+        QVERIFY(typed.contains(QStringLiteral("did_numberInput: +13125550100")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("This number is already assigned."));
+        QCOMPARE(h->fieldValues(QStringLiteral("didFormSheet")), typed);
         QVERIFY(!form->saving());
         QVERIFY(h->sheetShown(QStringLiteral("didFormSheet")));
         QCOMPARE(form->phoneNumber(), QStringLiteral("+13125550100"));

@@ -430,8 +430,11 @@ private Q_SLOTS:
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("menu_name"), QStringLiteral("Main")));
         QVERIFY(h->pick(in(0, "keyDestinationDropdown"), QStringLiteral("1001")));
+        const QStringList typed = h->fieldValues(QStringLiteral("ivrFormSheet"));
+        QVERIFY(typed.contains(QStringLiteral("menu_nameInput: Main")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Menus need a greeting recorded first."));
+        QCOMPARE(h->fieldValues(QStringLiteral("ivrFormSheet")), typed);
         QVERIFY(!form->saving());
         QVERIFY(sheetShown());
         QCOMPARE(keysShown(form), QStringList{QStringLiteral("1 extension 1001")});

@@ -415,8 +415,11 @@ private Q_SLOTS:
         QVERIFY(form);
         h->click(QStringLiteral("queueOn"));
         QTRY_VERIFY(!form->queueOn());
+        const QStringList typed = h->fieldValues(QStringLiteral("queueFormSheet"));
+        QVERIFY(typed.contains(QStringLiteral("queueOn: off")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Agent 1002 is in another queue's rota."));
+        QCOMPARE(h->fieldValues(QStringLiteral("queueFormSheet")), typed);
         QVERIFY(!form->saving());
         QVERIFY(h->sheetShown(QStringLiteral("queueFormSheet")));
         QVERIFY(!form->queueOn());

@@ -378,8 +378,11 @@ private Q_SLOTS:
         QVERIFY(h->type(QStringLiteral("group_name"), QStringLiteral("Sales")));
         h->click(QStringLiteral("pick_1002"));
         QTRY_COMPARE(form->members(), QStringList{QStringLiteral("1002")});
+        const QStringList typed = h->fieldValues(QStringLiteral("ringGroupFormSheet"));
+        QVERIFY(typed.contains(QStringLiteral("group_nameInput: Sales")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Group number 602 is taken."));
+        QCOMPARE(h->fieldValues(QStringLiteral("ringGroupFormSheet")), typed);
         QVERIFY(!form->saving());
         QVERIFY(h->sheetShown(QStringLiteral("ringGroupFormSheet")));
         QCOMPARE(form->members(), QStringList{QStringLiteral("1002")});

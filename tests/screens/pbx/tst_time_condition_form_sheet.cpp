@@ -136,10 +136,12 @@ private Q_SLOTS:
         f.service->on("POST", kHours, Reply::json(422, Json{{"error", "Unknown time zone Europe/Londn."}}));
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("hoursTimezone"), QStringLiteral("Europe/Londn")));
+        const QStringList typed = h->fieldValues(QStringLiteral("timeConditionFormSheet"));
+        QVERIFY(typed.contains(QStringLiteral("hoursTimezoneInput: Europe/Londn")));
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")), QStringLiteral("Unknown time zone Europe/Londn."));
         QVERIFY(shown());
-        QCOMPARE(h->textOf(QStringLiteral("hoursTimezoneInput")), QStringLiteral("Europe/Londn"));
+        QCOMPARE(h->fieldValues(QStringLiteral("timeConditionFormSheet")), typed);
     }
 
     void keyboardReachesTheForm()
