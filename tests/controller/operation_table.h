@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace quorvex::testing {
@@ -98,6 +99,37 @@ inline void checkOperationCase(ControllerFixture& f, const OperationCase& c, con
     // An answer well after the time-out is not read.
     answerWith(f, c.method, c.path, c.okStatus, c.okAnswer, int(limitMs * 1.5));
     QCOMPARE(runOperation(f, c), c.offlineResult);
+}
+
+// A row whose service stays silent, under the table's scale instead of the fixture's: the
+// requests `start` sends at once get 5 % of the operation's own `timeout` (those it sends
+// later, after an answer, keep the fixture's longer one, so the answer is read in time), and
+// the operation must not give up sooner than that. Returns what the operation returned.
+template <typename Start>
+auto untilTimedOut(std::chrono::milliseconds timeout, Start start)
+{
+    Timing::setScale(kOperationTableScale);
+    QElapsedTimer waited;
+    waited.start();
+    auto task = start();
+    Timing::setScale(ControllerFixture::kOperationScale);
+    const auto checkWaited = [&waited, timeout] {
+        // A coarse timer fires at most 5 % early; a busy machine only makes it later.
+        const double limitMs = double(timeout.count()) * kOperationTableScale;
+        if (waited.elapsed() < limitMs * 0.9)
+            QTest::qFail(qPrintable(QStringLiteral("gave up after %1 ms, before its time-out of %2 ms")
+                                        .arg(waited.elapsed())
+                                        .arg(limitMs)),
+                         __FILE__, __LINE__);
+    };
+    if constexpr (std::is_void_v<typename decltype(task)::value_type>) {
+        QCoro::waitFor(std::move(task));
+        checkWaited();
+    } else {
+        auto result = QCoro::waitFor(std::move(task));
+        checkWaited();
+        return result;
+    }
 }
 
 // The rows of `cases`, by name, for a `_data()` function; the test fetches "index".

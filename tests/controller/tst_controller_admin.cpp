@@ -5,6 +5,7 @@
 #include "controller/admin_area.h"
 #include "controller/controller_fixture.h"
 #include "controller/liveops_area.h"
+#include "controller/operation_table.h"
 #include "support/test_main.h"
 
 #include <QSet>
@@ -636,7 +637,8 @@ private Q_SLOTS:
         signInAs(QStringLiteral("super_admin"));
         loadHub(QStringLiteral("before"));
         f.service->on("DELETE", QStringLiteral("/api/blacklist/bl_1"), Reply::silence());
-        QCOMPARE(QCoro::waitFor(f.controller->admin()->deleteBlacklistEntry(QStringLiteral("bl_1"))),
+        QCOMPARE(untilTimedOut(std::chrono::seconds(6),
+                               [this] { return f.controller->admin()->deleteBlacklistEntry(QStringLiteral("bl_1")); }),
                  QStringLiteral("Not saved: could not reach the server. Check your connection and try again."));
         QCOMPARE(f.controller->admin()->blacklistItems().size(), 1);
         QCOMPARE(hubReads(), 0);
@@ -753,7 +755,17 @@ private Q_SLOTS:
         QFETCH(bool, reloaded);
         signInAs(QStringLiteral("tenant_admin"));
         f.service->clearRequests();
-        f.service->on("PUT", QStringLiteral("/api/extensions/ext_1001"), Reply::json(settingsStatus, Json::object()));
+        // Unanswered, the second step's time-out runs at the table's scale: switched to as the
+        // first step is answered (that answer is read under the fixture's longer one).
+        QElapsedTimer featuresSent;
+        f.service->on("PUT", QStringLiteral("/api/extensions/ext_1001"), [&](const RecordedRequest&) {
+            if (!featuresStatus) {
+                Timing::setScale(kOperationTableScale);
+                featuresSent.start();
+            }
+            return Reply::json(settingsStatus, Json::object());
+        });
+        const auto restore = qScopeGuard([] { Timing::setScale(ControllerFixture::kOperationScale); });
         if (featuresStatus)
             f.service->on("PUT", QStringLiteral("/api/extensions/ext_1001/features"),
                           Reply::text(featuresStatus, featuresAnswer, "application/json"));
@@ -770,6 +782,10 @@ private Q_SLOTS:
                                        .status = "active",
                                        .dndEnabled = false};
         QCOMPARE(QCoro::waitFor(f.controller->admin()->updateExtension(own, edited)), text);
+        // Given up no sooner than its time-out (a coarse timer fires at most 5 % early).
+        if (!featuresStatus)
+            QVERIFY2(featuresSent.elapsed() >= 6000 * kOperationTableScale * 0.9,
+                     qPrintable(QStringLiteral("gave up after %1 ms").arg(featuresSent.elapsed())));
         QCOMPARE(f.service->requestsTo("PUT", QStringLiteral("/api/extensions/ext_1001")).first().body,
                  QByteArray(R"({"caller_id_name":"Avery Admin","caller_id_number":"+13125550100","webrtc_enabled":true,"status":"active","voicemail_pin":"4821"})"));
         const auto features = f.service->requestsTo("PUT", QStringLiteral("/api/extensions/ext_1001/features"));

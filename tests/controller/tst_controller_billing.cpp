@@ -715,14 +715,24 @@ private Q_SLOTS:
             f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::held(Reply::text(status, body)));
         } else {
             f.service->on("DELETE", QStringLiteral("/api/voicemails/v2"), Reply::silence());
-            Timing::setScale(kOperationTableScale); // given up after the short time-out
         }
-        auto deletion = f.controller->billing()->deleteVoicemail(QStringLiteral("v2"));
         // Gone at once, while the service decides.
-        QCOMPARE(voicemailIds(f.controller->billing()->voicemails()), QStringLiteral("v1,v3"));
-        QTRY_COMPARE(f.service->countOf("DELETE", QStringLiteral("/api/voicemails/v2")), 1);
-        f.service->releaseHeld();
-        QCoro::waitFor(deletion);
+        QString atOnce;
+        const auto remove = [&] {
+            auto deletion = f.controller->billing()->deleteVoicemail(QStringLiteral("v2"));
+            atOnce = voicemailIds(f.controller->billing()->voicemails());
+            return deletion;
+        };
+        if (status > 0) {
+            auto deletion = remove();
+            QTRY_COMPARE(f.service->countOf("DELETE", QStringLiteral("/api/voicemails/v2")), 1);
+            f.service->releaseHeld();
+            QCoro::waitFor(deletion);
+        } else {
+            untilTimedOut(std::chrono::seconds(5), remove);
+            QCOMPARE(f.service->countOf("DELETE", QStringLiteral("/api/voicemails/v2")), 1);
+        }
+        QCOMPARE(atOnce, QStringLiteral("v1,v3"));
         QCOMPARE(voicemailIds(f.controller->billing()->voicemails()), after);
         QCOMPARE(lastError(*f.controller), error);
     }

@@ -2,6 +2,7 @@
 // check and the shared request operations, against the fake service.
 
 #include "controller/controller_fixture.h"
+#include "controller/operation_table.h"
 #include "services/realtime_socket_io.h"
 #include "support/test_main.h"
 
@@ -266,7 +267,8 @@ private Q_SLOTS:
 
         f.signIn(makeJwt(3600));
         f.service->on("GET", QStringLiteral("/api/team/x"), Reply::silence());
-        r = QCoro::waitFor(f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/x")));
+        r = untilTimedOut(std::chrono::seconds(12),
+                          [this] { return f.controller->teamRequest(QStringLiteral("GET"), QStringLiteral("/api/team/x")); });
         QCOMPARE(r.status, 0);
         QCOMPARE(_asStr(json::get(r.body, "error")), QStringLiteral("Could not reach the server. Check your connection."));
     }

@@ -6,6 +6,7 @@
 #include "controller/admin_area.h"
 #include "controller/controller_fixture.h"
 #include "controller/liveops_area.h"
+#include "controller/operation_table.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -268,7 +269,8 @@ private Q_SLOTS:
             this->answer("POST", path, status, answer);
         else
             f.service->on("POST", path, Reply::silence());
-        QCOMPARE(QCoro::waitFor(f.controller->liveOps()->sendSupervisorCallAction(action, QStringLiteral("call 1"))), text);
+        const auto send = [&] { return f.controller->liveOps()->sendSupervisorCallAction(action, QStringLiteral("call 1")); };
+        QCOMPARE(status ? QCoro::waitFor(send()) : untilTimedOut(std::chrono::seconds(6), send), text);
         QCOMPARE(f.service->requestsTo("POST", path).first().body, sent);
     }
 
@@ -303,7 +305,8 @@ private Q_SLOTS:
             this->answer("PUT", path, status, answer);
         else
             f.service->on("PUT", path, Reply::silence());
-        QCOMPARE(QCoro::waitFor(f.controller->liveOps()->updateSlaThreshold(seconds)), text);
+        const auto update = [&] { return f.controller->liveOps()->updateSlaThreshold(seconds); };
+        QCOMPARE(status ? QCoro::waitFor(update()) : untilTimedOut(std::chrono::seconds(6), update), text);
         QCOMPARE(f.service->requestsTo("PUT", path).first().json(), (Json{{"threshold_sec", sent}}));
         // A change refreshes the live operations before its text returns.
         const bool changed = status >= 200 && status < 300;
@@ -467,7 +470,12 @@ private Q_SLOTS:
         answer("GET", QStringLiteral("/api/reports/quality/alerts"), 200, alerts);
         answer("GET", QStringLiteral("/api/ai-agents/analytics"), 200, analytics);
         QSignalSpy liveOpsChanged(f.controller->liveOps(), &LiveOpsArea::changed);
-        QCoro::waitFor(f.controller->liveOps()->fetchQualityAndAiAnalytics());
+        // Without an answer on quality, the analytics are still read, under the longer time-out.
+        const auto fetch = [this] { return f.controller->liveOps()->fetchQualityAndAiAnalytics(); };
+        if (qualityStatus)
+            QCoro::waitFor(fetch());
+        else
+            untilTimedOut(std::chrono::seconds(5), fetch);
         QCOMPARE(liveOpsChanged.size(), 1);
         QCOMPARE(f.service->requestsTo("GET", QStringLiteral("/api/reports/quality")).first().rawQuery, QStringLiteral("days=14"));
         QCOMPARE(f.service->countOf("GET", QStringLiteral("/api/reports/quality/alerts")), alertReads);

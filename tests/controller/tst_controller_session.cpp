@@ -1,6 +1,7 @@
 // Sign-in (password, two-step code, QR, biometrics), company sign-up, password reset and sign-out.
 
 #include "controller/controller_fixture.h"
+#include "controller/operation_table.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -131,7 +132,10 @@ private Q_SLOTS:
             f.service->on("POST", QStringLiteral("/api/auth/login"), Reply::text(status, answer, "application/json"));
         expected.replace(QStringLiteral("{base}"), f.service->baseUrl().toString());
         expected.replace(QStringLiteral("{host}"), QStringLiteral("127.0.0.1"));
-        QCOMPARE(login(QStringLiteral("a@b.test"), QStringLiteral("pw")), expected);
+        const auto signIn = [this] {
+            return f.controller->login(QStringLiteral("a@b.test"), QStringLiteral("pw"), true, std::nullopt);
+        };
+        QCOMPARE(silent ? untilTimedOut(6s, signIn) : QCoro::waitFor(signIn()), expected);
         QVERIFY(!f.controller->user());
         QCOMPARE(f.controller->gatewayHealthy(), healthyAfter);
     }
@@ -346,7 +350,8 @@ private Q_SLOTS:
             f.service->on("POST", QStringLiteral("/api/auth/qr-login"), Reply::silence());
         else
             f.service->on("POST", QStringLiteral("/api/auth/qr-login"), Reply::text(status, answer, "application/json"));
-        QCOMPARE(QCoro::waitFor(f.controller->loginWithQr(qrText(24, "127.0.0.1"))), expected);
+        const auto signIn = [this] { return f.controller->loginWithQr(qrText(24, "127.0.0.1")); };
+        QCOMPARE(silent ? untilTimedOut(10s, signIn) : QCoro::waitFor(signIn()), expected);
         QVERIFY(!f.controller->user());
     }
 
@@ -451,7 +456,8 @@ private Q_SLOTS:
             f.service->on("POST", QStringLiteral("/api/auth/forgot"), Reply::silence());
         else
             f.service->on("POST", QStringLiteral("/api/auth/forgot"), Reply::json(status, Json::object()));
-        const auto result = QCoro::waitFor(f.controller->requestPasswordReset(email));
+        const auto ask = [&] { return f.controller->requestPasswordReset(email); };
+        const auto result = status == 0 ? untilTimedOut(10s, ask) : QCoro::waitFor(ask());
         QCOMPARE(result.value_or(QString()), expected.toString());
         QCOMPARE(bool(result), expected.isValid());
         const auto seen = f.service->requestsTo("POST", QStringLiteral("/api/auth/forgot"));

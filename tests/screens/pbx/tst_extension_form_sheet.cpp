@@ -340,13 +340,22 @@ private Q_SLOTS:
         ExtensionFormSheetState* form = formOf(h->openExtension());
         QVERIFY(form);
         QVERIFY(h->type(QStringLiteral("ext_name"), QStringLiteral("Dana Cole")));
+        // The number, password and PIN made for it are kept with what was typed.
+        const QStringList typed = h->fieldValues(QStringLiteral("extensionFormSheet"));
+        QVERIFY(typed.contains(QStringLiteral("extensionNumberInput: 1501")));
+        QVERIFY(typed.contains(QStringLiteral("ext_passwordInput: ") + form->password()));
+        QVERIFY(typed.contains(QStringLiteral("extensionPinInput: ") + form->pin()));
+        // Unanswered, the save gives up after 5 % of its time-out instead of the fixture's half.
+        if (!reachable)
+            Timing::setScale(0.05);
         h->click(QStringLiteral("formSheetSubmit"));
         QTRY_COMPARE(h->textOf(QStringLiteral("formSheetSubmit")), QStringLiteral("Saving…"));
+        Timing::setScale(ControllerFixture::kOperationScale);
         QVERIFY(!h->item(QStringLiteral("formSheetSubmit"))->isEnabled());
         QTRY_VERIFY(!form->saving());
         QCOMPARE(h->textOf(QStringLiteral("formSheetError")), message);
         QVERIFY(sheetShown());
-        QCOMPARE(h->textOf(QStringLiteral("ext_nameInput")), QStringLiteral("Dana Cole"));
+        QCOMPARE(h->fieldValues(QStringLiteral("extensionFormSheet")), typed);
         QCOMPARE(h->textOf(QStringLiteral("formSheetSubmit")), QStringLiteral("Add extension"));
         QVERIFY(!f.controller->lastActionError());
         // A later round trip to the service and a frame after it: no notice came meanwhile.
