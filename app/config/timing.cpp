@@ -48,6 +48,9 @@ constexpr std::array<std::chrono::milliseconds, size_t(Delay::Count_)> kDefaults
     t[size_t(Delay::SpareMediaRefresh)] = 60s;
     t[size_t(Delay::ChatNoticeFold)] = 2s;
     t[size_t(Delay::EchoMediaTimeout)] = 5s;
+    t[size_t(Delay::SheetRise)] = 220ms;
+    t[size_t(Delay::SheetFall)] = 180ms;
+    t[size_t(Delay::SheetSettle)] = 160ms;
     return t;
 }();
 

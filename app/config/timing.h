@@ -44,6 +44,9 @@ enum class Delay {
     SpareMediaRefresh,      // media: the spare call media is made again this often (fresh candidates)
     ChatNoticeFold,         // staff chat: further messages of a room within this long share one notification
     EchoMediaTimeout,       // echo-test extension: a call from which no media arrived for this long is ended
+    SheetRise,              // a bottom sheet rises into place
+    SheetFall,              // a bottom sheet falls away as it closes
+    SheetSettle,            // a dragged sheet let go short of closing goes back
     Count_
 };
 

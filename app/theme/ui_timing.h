@@ -21,6 +21,9 @@ class UiTiming : public QObject {
     Q_PROPERTY(int splashProgress READ splashProgress CONSTANT)
     Q_PROPERTY(int rootCrossFade READ rootCrossFade CONSTANT)
     Q_PROPERTY(int pageCrossFade READ pageCrossFade CONSTANT)
+    Q_PROPERTY(int sheetRise READ sheetRise CONSTANT)
+    Q_PROPERTY(int sheetFall READ sheetFall CONSTANT)
+    Q_PROPERTY(int sheetSettle READ sheetSettle CONSTANT)
 
 public:
     using QObject::QObject;
@@ -31,6 +34,9 @@ public:
     static int splashProgress() { return Timing::ms(Delay::SplashProgress); }
     static int rootCrossFade() { return Timing::ms(Delay::RootCrossFade); }
     static int pageCrossFade() { return Timing::ms(Delay::PageCrossFade); }
+    static int sheetRise() { return Timing::ms(Delay::SheetRise); }
+    static int sheetFall() { return Timing::ms(Delay::SheetFall); }
+    static int sheetSettle() { return Timing::ms(Delay::SheetSettle); }
 };
 
 } // namespace quorvex

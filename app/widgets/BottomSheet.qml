@@ -31,10 +31,10 @@ B.Popup {
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
     enter: Transition {
-        NumberAnimation { property: "dragOffset"; from: sheet.height; to: 0; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "dragOffset"; from: sheet.height; to: 0; duration: UiTiming.sheetRise; easing.type: Easing.OutCubic }
     }
     exit: Transition {
-        NumberAnimation { property: "dragOffset"; to: sheet.height; duration: 180; easing.type: Easing.InCubic }
+        NumberAnimation { property: "dragOffset"; to: sheet.height; duration: UiTiming.sheetFall; easing.type: Easing.InCubic }
     }
     onClosed: dragOffset = 0
 
@@ -84,7 +84,7 @@ B.Popup {
                         settle.start();
                 }
             }
-            NumberAnimation { id: settle; target: sheet; property: "dragOffset"; to: 0; duration: 160 }
+            NumberAnimation { id: settle; target: sheet; property: "dragOffset"; to: 0; duration: UiTiming.sheetSettle }
         }
         Item {
             id: body
