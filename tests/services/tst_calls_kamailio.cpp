@@ -337,7 +337,8 @@ private Q_SLOTS:
             }
         };
         peer.start();
-        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(),
+                                 testing::CallHarness::kRegisterWaitMs);
         QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
         const QString id = a->callId();
         QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("connected:") + id), 5000);
@@ -412,7 +413,8 @@ private Q_SLOTS:
                 t->respond(t->makeResponse(200, "OK"));
         };
         peer.start();
-        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(),
+                                 testing::CallHarness::kRegisterWaitMs);
         QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
         const QString id = a->callId();
         QTRY_VERIFY_WITH_TIMEOUT(!peer.requests.isEmpty(), 5000);
@@ -478,7 +480,8 @@ private Q_SLOTS:
         a->engine->setMediaFactory(std::make_shared<WebRtcCallMediaFactory>());
         testing::SipTestPeer peer(server->wsUrl(), QStringLiteral("1002"), QStringLiteral("secret-1002"), kDomain);
         peer.start();
-        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(),
+                                 testing::CallHarness::kRegisterWaitMs);
         sip::SipMessage invite = peer.request("INVITE", "sip:1001@" + kDomain.toUtf8());
         invite.addHeader("Content-Type", "application/sdp");
         invite.body = body;
@@ -525,7 +528,8 @@ private Q_SLOTS:
                 t->respond(t->makeResponse(200, "OK"));
         };
         peer.start();
-        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->engine->isRegistered() && peer.isRegistered(),
+                                 testing::CallHarness::kRegisterWaitMs);
         QVERIFY(QCoro::waitFor(a->engine->makeCall(QStringLiteral("1002"), false)));
         const QString id = a->callId();
         QTRY_VERIFY_WITH_TIMEOUT(a->saw(QStringLiteral("ended:%1|Bad Media Description|1").arg(id)), 5000);

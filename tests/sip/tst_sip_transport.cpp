@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 using namespace quorvex::sip;
@@ -27,6 +28,13 @@ public:
 
     QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/sip-ws").arg(m_server.serverPort())); }
     bool upgraded() const { return m_upgraded; }
+    // The handshake answer goes out in pieces cut at these offsets, one piece a `gapMs`
+    // apart, as a busy server's may.
+    void answerInPieces(QList<qsizetype> cuts, int gapMs)
+    {
+        m_cuts = std::move(cuts);
+        m_gapMs = gapMs;
+    }
 
     // One unmasked frame (server to client): FIN set when `last`, opcode 1 (text) for the
     // first frame of a message and 0 (continuation) after it. `announced` is the length
@@ -67,15 +75,28 @@ private:
         }
         const QByteArray accept =
             QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
-        m_socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                        "Sec-WebSocket-Accept: " + accept + "\r\nSec-WebSocket-Protocol: sip\r\n\r\n");
+        const QByteArray answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                  "Sec-WebSocket-Accept: " + accept + "\r\nSec-WebSocket-Protocol: sip\r\n\r\n";
         m_upgraded = true;
+        qsizetype from = 0;
+        int delay = 0;
+        for (qsizetype cut : m_cuts + QList<qsizetype>{answer.size()}) {
+            const QByteArray piece = answer.mid(from, cut - from);
+            from = cut;
+            QTimer::singleShot(delay, m_socket, [socket = m_socket, piece] {
+                socket->write(piece);
+                socket->flush();
+            });
+            delay += m_gapMs;
+        }
     }
 
     QTcpServer m_server;
     QTcpSocket* m_socket = nullptr;
     QByteArray m_buffer;
     bool m_upgraded = false;
+    QList<qsizetype> m_cuts;
+    int m_gapMs = 0;
 };
 
 // An OPTIONS request of exactly `size` bytes.
@@ -96,6 +117,34 @@ QByteArray optionsOfSize(qsizetype size)
 class TestSipTransport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A handshake answer that comes in pieces (a loaded server, a slow link) is read whole:
+    // the "sip" subprotocol it names is taken, wherever the cuts fall.
+    void handshakeInPieces_data()
+    {
+        QTest::addColumn<QList<qsizetype>>("cuts");
+        QTest::newRow("in one piece") << QList<qsizetype>{};
+        QTest::newRow("within the status line") << QList<qsizetype>{5};
+        QTest::newRow("after the status line") << QList<qsizetype>{34};
+        QTest::newRow("within the accept key") << QList<qsizetype>{110};
+        QTest::newRow("within the subprotocol") << QList<qsizetype>{135, 152};
+        QTest::newRow("before the last line end") << QList<qsizetype>{156};
+        QList<qsizetype> bytes;
+        for (qsizetype i = 1; i < 158; ++i)
+            bytes << i;
+        QTest::newRow("a byte at a time") << bytes;
+    }
+    void handshakeInPieces()
+    {
+        QFETCH(QList<qsizetype>, cuts);
+        HandWrittenServer server;
+        server.answerInPieces(cuts, cuts.size() > 10 ? 1 : 30);
+        SipWebSocketTransport transport;
+        QSignalSpy states(&transport, &SipWebSocketTransport::stateChanged);
+        transport.open(server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(transport.state() != SipTransportState::Connecting, 10000);
+        QVERIFY2(transport.isConnected(), qPrintable(states.last().at(1).value<SipTransportCause>().reason));
+    }
+
     // A message above the limit is refused with close code 1009 ("too big") as soon as its
     // header says so or its fragments add up past it, never waited for or buffered whole.
     void messageSizeLimit_data()

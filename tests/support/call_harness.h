@@ -52,11 +52,14 @@ public:
     {
         return startPhone(std::make_unique<TestPhone>(ext, std::move(media)), adjust);
     }
+    // How long a phone may take to register: on two loaded cores a connection can be lost
+    // and tried again a few times first (each retry after its back-off).
+    static constexpr int kRegisterWaitMs = 20000;
     // A phone registered on the server (a warning when the registrar did not take it).
     TestPhone* phone(std::unique_ptr<TestPhone> phone, const AccountChange& adjust = {})
     {
         TestPhone* p = startPhone(std::move(phone), adjust);
-        if (!QTest::qWaitFor([p] { return p->engine->isRegistered(); }, 8000))
+        if (!QTest::qWaitFor([p] { return p->engine->isRegistered(); }, kRegisterWaitMs))
             qWarning() << "phone" << p->ext << "did not register";
         return p;
     }
@@ -70,7 +73,7 @@ public:
     // step failed.
     static QString ring(TestPhone* a, TestPhone* b)
     {
-        if (!QTest::qWaitFor([&] { return a->engine->isRegistered() && b->engine->isRegistered(); }, 8000))
+        if (!QTest::qWaitFor([&] { return a->engine->isRegistered() && b->engine->isRegistered(); }, kRegisterWaitMs))
             return {};
         const QString id = a->call(b->ext);
         if (id.isEmpty() || !QTest::qWaitFor([&] { return a->saw(QStringLiteral("ringing:") + id); }, 8000)
@@ -83,7 +86,7 @@ public:
     // are connected, empty when any step failed.
     static QString connect(TestPhone* a, TestPhone* b, bool video = false)
     {
-        if (!QTest::qWaitFor([&] { return a->engine->isRegistered() && b->engine->isRegistered(); }, 8000))
+        if (!QTest::qWaitFor([&] { return a->engine->isRegistered() && b->engine->isRegistered(); }, kRegisterWaitMs))
             return {};
         const QString id = a->call(b->ext, video);
         if (id.isEmpty() || !QTest::qWaitFor([&] { return b->rang(id); }, 8000))
