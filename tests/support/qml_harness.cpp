@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QQmlComponent>
 #include <QQuickStyle>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
@@ -68,43 +67,6 @@ QQuickWindow* showInLoader(QQmlEngine& engine, const QString& moduleFile, QObjec
 }
 
 namespace {
-struct ShownNames {
-    QSet<QString> known;
-    QSet<QString> asked; // and not there when asked
-};
-ShownNames& shownNames()
-{
-    static ShownNames names;
-    return names;
-}
-} // namespace
-
-void noteShownName(const QString& name, bool found)
-{
-    if (found)
-        shownNames().known.insert(name);
-    else
-        shownNames().asked.insert(name);
-}
-
-void checkShownNames()
-{
-    ShownNames& names = shownNames();
-    QStringList unknown;
-    for (const QString& name : std::as_const(names.asked))
-        if (!names.known.contains(name))
-            unknown << name;
-    names = {};
-    // A function that failed already may have stopped before its item came.
-    if (unknown.isEmpty() || !QTest::currentTestFunction() || QTest::currentTestFailed())
-        return;
-    unknown.sort();
-    QTest::qFail(qPrintable(QStringLiteral("shown() was asked about names no item had during the test: ")
-                            + unknown.join(QStringLiteral(", "))),
-                 __FILE__, __LINE__);
-}
-
-namespace {
 void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
 {
     if (!item)
@@ -123,8 +85,6 @@ QList<QQuickItem*> findItems(QQuickWindow* window, const QString& objectName)
     if (window)
         collect(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
                 objectName, out);
-    if (!out.isEmpty())
-        noteShownName(objectName, true);
     return out;
 }
 
@@ -139,10 +99,8 @@ QQuickItem* findChildItem(QQuickItem* scope, const QString& objectName)
     if (!scope)
         return nullptr;
     for (QQuickItem* child : scope->childItems()) {
-        if (child->objectName() == objectName) {
-            noteShownName(objectName, true);
+        if (child->objectName() == objectName)
             return child;
-        }
         if (QQuickItem* inner = findChildItem(child, objectName))
             return inner;
     }

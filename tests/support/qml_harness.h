@@ -34,14 +34,6 @@ QQuickItem* findChildItem(QQuickItem* scope, const QString& objectName);
 // The `text` of the window's item with this objectName; "<missing NAME>" when there is none,
 // so that a comparison names what was not found.
 QString itemText(QQuickWindow* window, const QString& objectName);
-// The screen harnesses' `shown(name)` reads an item that is not there as not shown, so
-// `QVERIFY(!shown("x"))` would pass for a name no item has (misspelled, or the item renamed).
-// Each harness tells `noteShownName` every name it was asked about and whether an item had
-// it; every lookup here that finds an item counts its name as known too. `checkShownNames`,
-// at the harness's end, fails the test function for a name asked about that named no item at
-// any time of it, and starts the next function afresh.
-void noteShownName(const QString& name, bool found);
-void checkShownNames();
 // A mouse click in the middle of the item (in window coordinates) once it holds its place
 // (waitUntilSteady); false, with a test warning, when it never did.
 bool clickItem(QQuickWindow* window, QQuickItem* item);

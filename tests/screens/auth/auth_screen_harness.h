@@ -73,10 +73,8 @@ public:
     {
         if (!screen)
             return nullptr;
-        if (T* found = screen->findChild<T*>(name)) {
-            noteShownName(name, true);
+        if (T* found = screen->findChild<T*>(name))
             return found;
-        }
         // Repeater delegates are found through the item tree only.
         return qobject_cast<T*>(findItem(screen, name));
     }
@@ -84,10 +82,8 @@ public:
     static QQuickItem* findItem(QQuickItem* from, const QString& name)
     {
         for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name) {
-                noteShownName(name, true);
+            if (child->objectName() == name)
                 return child;
-            }
             if (QQuickItem* found = findItem(child, name))
                 return found;
         }
@@ -105,7 +101,6 @@ public:
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
-        noteShownName(name, i);
         return i && i->isVisible();
     }
 

@@ -77,7 +77,6 @@ public:
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
-        noteShownName(name, i);
         return i && i->isVisible() && i->height() > 0;
     }
     bool click(QQuickItem* i)

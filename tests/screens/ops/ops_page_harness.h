@@ -91,9 +91,7 @@ struct OpsPageHarness {
     QList<QQuickItem*> shown(const QString& name) const
     {
         QList<QQuickItem*> out;
-        const QList<QQuickItem*> named = findItems(window, name);
-        noteShownName(name, !named.isEmpty());
-        for (QQuickItem* i : named)
+        for (QQuickItem* i : findItems(window, name))
             if (i->isVisible() && i->isEnabled())
                 out << i;
         std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) {

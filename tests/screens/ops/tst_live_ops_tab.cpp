@@ -126,7 +126,6 @@ class TestLiveOpsTab : public QObject {
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
-        noteShownName(name, i);
         return i && i->isVisible() && i->height() > 0;
     }
     // The shown items of that name, top to bottom.

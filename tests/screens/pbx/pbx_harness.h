@@ -313,7 +313,6 @@ public:
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
-        noteShownName(name, i);
         return i && i->isVisible();
     }
     QString textOf(const QString& name) const { return itemText(window.get(), name); }

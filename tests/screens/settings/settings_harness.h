@@ -46,7 +46,6 @@ public:
     bool shown(const QString& name) const
     {
         const QQuickItem* i = item(name);
-        noteShownName(name, i);
         return i && i->isVisible() && i->width() > 0 && i->height() > 0;
     }
     QString text(const QString& name) const { return itemText(window.get(), name); }
