@@ -11,9 +11,12 @@
 #include "screens/ops/recording_qa_library_sheet_state.h"
 #include "screens/ops/reports_tab_state.h"
 #include "screens/ops/wallet_top_up_sheet_state.h"
+#include "services/http_types.h"
 #include "support/qml_harness.h"
 
 #include <QCoroTask>
+
+#include <algorithm>
 
 namespace quorvex::shots {
 
@@ -334,6 +337,18 @@ QList<RootScene> billingVoicemailScenes()
              stage.service->on("GET", QStringLiteral("/api/voicemails/*"), testing::Reply::json(404, Json{{"error", "gone"}}));
              stage.controller->setSelectedTab(2);
              return pressWhenShown(stage, "voicemailPlay");
+         }},
+        // The voicemails' answer passed the largest size read: the list says so.
+        {"ops-voicemail-too-large", Phase::Workspace, 800, {kWide, kNarrow}, kAgent,
+         [](const Stage& stage) {
+             stage.service->on("GET", QStringLiteral("/api/voicemails"),
+                               testing::Reply::text(200, QByteArray(kMaxAnswerBytes + 1, ' '), "application/json"));
+             stage.controller->setSelectedTab(2);
+             stage.controller->billing()->fetchVoicemails(); // not awaited
+             return waitFor([&stage] {
+                 const QList<QQuickItem*> notices = testing::findItems(stage.window, QStringLiteral("listTooLargeNotice"));
+                 return std::any_of(notices.cbegin(), notices.cend(), [](const QQuickItem* n) { return n->isVisible(); });
+             }, 20000);
          }},
         {"ops-voicemail-empty", Phase::Workspace, 600, {kWide, kNarrow}, kAgent,
          [](const Stage& stage) {

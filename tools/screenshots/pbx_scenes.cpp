@@ -20,9 +20,12 @@
 #include "screens/pbx/ring_group_form_sheet_state.h"
 #include "screens/pbx/time_condition_form_sheet_state.h"
 #include "support/qml_harness.h"
+#include "services/http_types.h"
 #include "widgets/ui_kit.h"
 
 #include <QCoroTask>
+
+#include <algorithm>
 
 namespace quorvex::shots {
 
@@ -637,6 +640,20 @@ QList<RootScene> pbxHubScenes()
         // below the search while the rows the controller holds stay where they were.
         {"pbx-hub-extensions-loading", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin, loadingOn(5)},
         {"pbx-hub-routing-loading", Phase::Workspace, 900, {kWide, kNarrow}, kSuper, loadingOn(10)},
+        // The extensions' answer passed the largest size read: the page says so above the
+        // rows it held before.
+        {"pbx-hub-extensions-too-large", Phase::Workspace, 900, {kWide, kNarrow}, kAdmin,
+         [](const Stage& stage) {
+             stage.service->on("GET", QStringLiteral("/api/extensions"),
+                               testing::Reply::text(200, QByteArray(kMaxAnswerBytes + 1, ' '), "application/json"));
+             if (!onHubSection(stage, 5, nullptr))
+                 return false;
+             stage.controller->admin()->fetchPbxHubData(); // not awaited
+             return waitFor([&stage] {
+                 const QList<QQuickItem*> notices = testing::findItems(stage.window, QStringLiteral("listTooLargeNotice"));
+                 return std::any_of(notices.cbegin(), notices.cend(), [](const QQuickItem* n) { return n->isVisible(); });
+             }, 20000);
+         }},
         {"pbx-hub-search-empty", Phase::Workspace, 700, {kWide, kNarrow}, kAdmin,
          [](const Stage& stage) {
              if (!onHubSection(stage, 11, "rg"))
