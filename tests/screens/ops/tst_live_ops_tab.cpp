@@ -567,8 +567,8 @@ private Q_SLOTS:
         QVERIFY(!gone);
     }
 
-    // A slow fetch still out when the ticks come: none joins it. A pull meanwhile fetches
-    // again, and its newer snapshot stays when the slow answer lands after it.
+    // A slow fetch still out when the ticks come: none joins it, and a pull meanwhile runs
+    // no read beside it but one more after it, whose newer snapshot stays.
     void overlappingFetchesNewestWins()
     {
         signIn(QStringLiteral("tenant_admin"));
@@ -577,7 +577,7 @@ private Q_SLOTS:
         int served = 0;
         f.service->on("GET", kLiveOps, [&served](const RecordedRequest&) {
             ++served;
-            // The first answer is slow and older: 30 s; the pull's is newer: 90 s.
+            // The first answer is slow and older: 30 s; the next one is newer: 90 s.
             if (served == 1)
                 return Reply::held(Reply::json(busyAnswer(30)));
             return Reply::json(busyAnswer(90));
@@ -593,15 +593,17 @@ private Q_SLOTS:
         QCOMPARE(f.service->countOf("GET", kLiveOps), 1);
 
         s->refresh();
-        QTRY_COMPARE(label(QStringLiteral("slaPill")), QStringLiteral("SLA \u2264 90s \u270E"));
-        QTRY_VERIFY(!s->refreshing());
+        QVERIFY(f.roundTrip());
+        QCOMPARE(f.service->countOf("GET", kLiveOps), 1);
         QVERIFY(s->fetching()); // the slow poll is still out
         timer->setInterval(600000);
         f.service->releaseHeld();
-        // The slow fetch ends (its stats read follows the held answer) and changes nothing.
+        // The slow read ends, then the one asked for meanwhile runs, and its snapshot stays.
+        QTRY_COMPARE(label(QStringLiteral("slaPill")), QStringLiteral("SLA \u2264 90s \u270E"));
+        QTRY_VERIFY(!s->refreshing());
         QTRY_VERIFY(!s->fetching());
+        QCOMPARE(f.service->countOf("GET", kLiveOps), 2);
         QCOMPARE(f.service->countOf("GET", kStats), 2);
-        QCOMPARE(label(QStringLiteral("slaPill")), QStringLiteral("SLA \u2264 90s \u270E"));
     }
 
     // A snapshot in which a few rows changed reaches the lists as changes of those rows:

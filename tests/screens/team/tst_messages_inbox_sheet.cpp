@@ -237,9 +237,9 @@ private Q_SLOTS:
         QCOMPARE(h.text(QStringLiteral("messagesSendProblem")),
                  QStringLiteral("A message can be at most 1,600 characters. Shorten it to send."));
         QCOMPARE(inbox->draft(), tooLong);
-        QVERIFY(!QCoro::waitFor(f.controller->sendMessageToThread(QStringLiteral("th_dana"), tooLong)));
+        QVERIFY(!QCoro::waitFor(f.controller->sendMessageToThread(QStringLiteral("th_dana"), tooLong)).sent);
         QVERIFY(!QCoro::waitFor(f.controller->startNewMessageThread(tooLong, QStringLiteral("sms"), std::nullopt,
-                                                                      QStringLiteral("+13125550147"))));
+                                                                      QStringLiteral("+13125550147"))).sent);
         QVERIFY(f.roundTrip());
         QCOMPARE(f.service->countOf("POST", kThreads + QStringLiteral("/th_dana/send")), 0);
 
