@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QLoggingCategory>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
@@ -360,9 +361,16 @@ private Q_SLOTS:
         QVERIFY(builtOn != QThread::currentThreadId());
         QVERIFY(!read.tooLarge);
 
-        // The session ends while the worker reads: nothing comes back.
-        QCoro::Task<rest::Read<int>> late = rest::readBuilt<int>(reply, kOp, countOf);
+        // The session ends while the worker reads: nothing comes back. The worker waits for
+        // the session's end, so it cannot be done before the read is awaited.
+        QSemaphore sessionEnded;
+        const auto countAfterTheEnd = [&sessionEnded](Json body) -> std::optional<int> {
+            sessionEnded.acquire();
+            return int(body.size());
+        };
+        QCoro::Task<rest::Read<int>> late = rest::readBuilt<int>(reply, kOp, countAfterTheEnd);
         ++session;
+        sessionEnded.release();
         QVERIFY(!QCoro::waitFor(std::move(late)).value);
 
         // A small answer is read at once, on this thread.
