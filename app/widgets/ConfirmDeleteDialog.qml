@@ -17,6 +17,8 @@ B.Dialog {
     readonly property var palette: QuorvexTheme.palette
 
     modal: true
+    // Takes the keyboard as it opens, also when the menu that asked closes after it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: Overlay.overlay
     // Sized by the window, not by the item that asked (a sheet's delete button is narrow).

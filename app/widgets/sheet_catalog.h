@@ -24,7 +24,8 @@ class SheetCatalog : public QObject {
 public:
     using QObject::QObject;
 
-    enum Sheet {
+    // Sized, so a number from QML that names no sheet is still a value the lookups can refuse.
+    enum Sheet : int {
         // The call screens (calling).
         CrmCaller,            // showCrmCallerSheet: what the CRM knows of a number
         QrShare,              // showQrShareDialog: a link as a QR code

@@ -132,9 +132,11 @@ private Q_SLOTS:
         QVERIFY(readsWell(w, "ring group sheet"));
         AccessibilityEvents events;
         QVERIFY(h->click(QStringLiteral("formSheetSubmit")));
-        QTRY_VERIFY2(std::any_of(events.announced().cbegin(), events.announced().cend(),
-                                 [](const QString& a) { return a.startsWith(QLatin1String("Updated Ring Group")); }),
-                     qPrintable(events.announced().join(QLatin1Char('\n'))));
+        // The save goes to the service and back: on a loaded machine under the sanitizer
+        // that alone can take several seconds.
+        QTRY_VERIFY2_WITH_TIMEOUT(std::any_of(events.announced().cbegin(), events.announced().cend(),
+                                              [](const QString& a) { return a.startsWith(QLatin1String("Updated Ring Group")); }),
+                                  qPrintable(events.announced().join(QLatin1Char('\n'))), 30000);
     }
 
     // A call rings in and is announced; in the call, the overlay reads who, how long, which

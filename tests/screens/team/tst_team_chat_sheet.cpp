@@ -574,6 +574,15 @@ private Q_SLOTS:
         QVERIFY(tabTo(w, QStringLiteral("teamChatMenuDelete")));
         pressKey(w, Qt::Key_Return);
         QTRY_VERIFY(h.shown(QStringLiteral("confirmDeleteCancel")));
+        // The confirmation holds the keyboard, also once the menu that asked has closed.
+        const auto dialogBox = [this] {
+            QQuickItem* box = h.item(QStringLiteral("confirmDeleteCancel"));
+            while (box && box->parentItem() && !box->parentItem()->inherits("QQuickOverlay"))
+                box = box->parentItem();
+            return box;
+        };
+        QTRY_VERIFY(!menuOpen());
+        QTRY_VERIFY(dialogBox() && dialogBox()->isAncestorOf(w->activeFocusItem()));
         QVERIFY(tabTo(w, QStringLiteral("confirmDeleteCancel")));
         pressKey(w, Qt::Key_Return);
         QTRY_VERIFY(!h.window->findChild<QObject*>(QStringLiteral("confirmDeleteDialog")));
