@@ -348,7 +348,7 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const std::optional<Json> where = json::parseObject(file.readAll());
-        m_url = where ? _textAt(*where, "rpc_url") : QString();
+        m_url = where ? textAt(*where, "rpc_url") : QString();
         return !m_url.isEmpty();
     }
 
@@ -366,7 +366,7 @@ public:
         for (const Json& domain : json::arrayAt(json::objectAt(*dump, "result"), "Domains")) {
             for (const Json& aor : json::arrayAt(json::objectAt(domain, "Domain"), "AoRs")) {
                 const Json info = json::objectAt(aor, "Info");
-                if (_textAt(info, "AoR") != extension)
+                if (textAt(info, "AoR") != extension)
                     continue;
                 for (const Json& contact : json::arrayAt(info, "Contacts")) {
                     if (_asInt(json::get(json::objectAt(contact, "Contact"), "Last-Modified"), 0) >= since)
@@ -389,7 +389,7 @@ public:
         const QString caller = QStringLiteral("sip:%1@").arg(extension);
         for (const Json& dialog : *dialogs) {
             const int state = int(_asInt(json::get(dialog, "state"), 0));
-            if (_textAt(dialog, "from_uri").startsWith(caller) && state < 5)
+            if (textAt(dialog, "from_uri").startsWith(caller) && state < 5)
                 furthest = std::max(furthest, state);
         }
         return furthest;
@@ -526,8 +526,8 @@ constexpr char kAgentEmail[] = "agent@sample.quorvex.test";
 QString agentExtension()
 {
     for (const Json& user : json::arrayAt(sample::loadData(QStringLiteral("tenant.json")), "users")) {
-        if (_textAt(user, "email") == QLatin1String(kAgentEmail))
-            return _textAt(user, "extension_number");
+        if (textAt(user, "email") == QLatin1String(kAgentEmail))
+            return textAt(user, "extension_number");
     }
     return QString();
 }

@@ -3,7 +3,7 @@
 //
 // The eleven kinds share one shape: a collection path that lists and creates, an item path
 // (collection + "/" + id) that updates and deletes, a list in AdminState and a record type.
-// The hub load walks the table; every write is a few lines over `_pbxSend`, which sends
+// The hub load walks the table; every write is a few lines over `pbxSend`, which sends
 // through the one REST reply path and, on success, reloads before it answers.
 
 #include "controller/admin_area.h"
@@ -66,7 +66,7 @@ template <class Record>
 QCoro::Task<void> readKind(ControllerContext& context, QString path, rest::NewestRead* order,
                            std::function<void(rest::Read<QList<Record>>)> take)
 {
-    rest::Read<QList<Record>> read = co_await context._fetchList<Record>(std::move(path), true, order);
+    rest::Read<QList<Record>> read = co_await context.fetchList<Record>(std::move(path), true, order);
     if (read.value || read.tooLarge)
         take(std::move(read));
 }
@@ -139,7 +139,7 @@ QCoro::Task<void> AdminArea::fetchPbxHubData()
     QPointer<AdminArea> self(this);
     const quint64 generation = m_context.sessionGeneration();
     ++m_state.hubLoadsRunning;
-    m_context._notify(ControllerArea::Admin);
+    m_context.notify(ControllerArea::Admin);
     const bool admin = m_context.isAdminUser();
     const bool superAdmin = m_context.isSuperAdminUser();
 
@@ -154,7 +154,7 @@ QCoro::Task<void> AdminArea::fetchPbxHubData()
                                                                   slot = kind.slot](rest::Read<QList<Record>> read) {
             m_state.tooLarge.setFlag(slot, read.tooLarge);
             if (!read.value) {
-                m_context._notify(ControllerArea::Admin);
+                m_context.notify(ControllerArea::Admin);
                 return;
             }
             worker::release(std::exchange(m_state.*list, std::move(*read.value)));
@@ -162,11 +162,11 @@ QCoro::Task<void> AdminArea::fetchPbxHubData()
                 m_context._syncOwnExtensionFeatures();
                 // The placeholder snapshot counts the extensions held.
                 if (!m_context.liveOps()->heldSnapshot()) {
-                    m_context._notify({ControllerArea::Admin, ControllerArea::LiveOps});
+                    m_context.notify({ControllerArea::Admin, ControllerArea::LiveOps});
                     return;
                 }
             }
-            m_context._notify(ControllerArea::Admin);
+            m_context.notify(ControllerArea::Admin);
         };
         rest::NewestRead* order = &m_listReads[std::size_t(std::countr_zero(unsigned(kind.slot)))];
         loads.push_back(readKind<Record>(m_context, collection(kind), order, std::move(replace)));
@@ -179,19 +179,19 @@ QCoro::Task<void> AdminArea::fetchPbxHubData()
     if (!self || generation != m_context.sessionGeneration())
         co_return;
     --m_state.hubLoadsRunning;
-    m_context._notify(ControllerArea::Admin);
+    m_context.notify(ControllerArea::Admin);
     // The softphone registers again with what the new extension list holds; not awaited.
     m_context._registerActiveSipExtension();
 }
 
-void AdminArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads) { reads.push_back(fetchPbxHubData()); }
+void AdminArea::startRefreshReads(std::vector<QCoro::Task<void>>& reads) { reads.push_back(fetchPbxHubData()); }
 
 void AdminArea::endSession()
 {
     m_state.endSession();
 }
 
-QCoro::Task<rest::WriteOutcome> AdminArea::_pbxSend(PbxWrite write)
+QCoro::Task<rest::WriteOutcome> AdminArea::pbxSend(PbxWrite write)
 {
     if (!write.problem.isEmpty() || hasEmptySegment(write.path)) {
         // Refused here, before any request: an empty id in the operation's own words, a value
@@ -208,9 +208,9 @@ QCoro::Task<rest::WriteOutcome> AdminArea::_pbxSend(PbxWrite write)
     QByteArray body;
     if (write.body)
         body = json::dump(*write.body);
-    const rest::Operation operation = _op(write.operation, 6s);
+    const rest::Operation operation = op(write.operation, 6s);
     const rest::Reply reply =
-        co_await rest::send(m_context._session(), write.method, m_context._url(write.path), operation, body);
+        co_await rest::send(m_context.restSession(), write.method, m_context.serviceUrl(write.path), operation, body);
     rest::WriteRule rule;
     rule.refused = write.refused;
     if (write.refusedNamesStatus)
@@ -240,10 +240,10 @@ QCoro::Task<rest::WriteOutcome> AdminArea::_pbxSend(PbxWrite write)
     co_return outcome;
 }
 
-QCoro::Task<QString> AdminArea::_pbxWrite(PbxWrite write)
+QCoro::Task<QString> AdminArea::pbxWrite(PbxWrite write)
 {
     const QString success = write.success;
-    const rest::WriteOutcome outcome = co_await _pbxSend(std::move(write));
+    const rest::WriteOutcome outcome = co_await pbxSend(std::move(write));
     if (outcome.dropped)
         co_return QString();
     if (outcome.error)
@@ -264,7 +264,7 @@ QCoro::Task<QString> AdminArea::createExtension(PbxExtensionDraft draft)
               {"voicemail_pin", s(draft.voicemailPin.value_or(QString()))},
               {"recording_policy", s(draft.recordingPolicy)},
               {"forward_to", s(draft.forwardTo)}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kExtensions),
                       .body = std::move(body),
                       .operation = "createExtension",
@@ -293,7 +293,7 @@ QCoro::Task<QString> AdminArea::updateExtension(PbxExtension extension, PbxExten
                    .refused = QStringLiteral("Extension update failed"),
                    .refusedNamesStatus = true,
                    .reload = Reload::None};
-    const rest::WriteOutcome saved = co_await _pbxSend(std::move(first));
+    const rest::WriteOutcome saved = co_await pbxSend(std::move(first));
     if (saved.dropped)
         co_return QString();
     if (saved.error)
@@ -311,7 +311,7 @@ QCoro::Task<QString> AdminArea::updateExtension(PbxExtension extension, PbxExten
                       .refusedNamesStatus = true,
                       // The settings were saved either way: the hub shows what the service holds now.
                       .reloadAfterRefusal = true};
-    const rest::WriteOutcome featuresSaved = co_await _pbxSend(std::move(features));
+    const rest::WriteOutcome featuresSaved = co_await pbxSend(std::move(features));
     if (featuresSaved.dropped)
         co_return QString();
     if (featuresSaved.error)
@@ -321,7 +321,7 @@ QCoro::Task<QString> AdminArea::updateExtension(PbxExtension extension, PbxExten
 
 QCoro::Task<QString> AdminArea::deleteExtension(QString id)
 {
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kExtensions, id),
                       .operation = "deleteExtension",
                       .success = QStringLiteral("Deleted SIP extension."),
@@ -344,7 +344,7 @@ QCoro::Task<QString> AdminArea::createQueue(PbxQueueDraft draft)
               {"callback_enabled", draft.callbackEnabled},
               {"backup_agents", texts(draft.backupAgents)},
               {"backup_after_sec", draft.backupAfterSec}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kQueues),
                       .body = std::move(body),
                       .operation = "createQueue",
@@ -366,7 +366,7 @@ QCoro::Task<QString> AdminArea::updateQueue(QString id, PbxQueueDraft draft)
               {"backup_agents", texts(draft.backupAgents)},
               {"backup_after_sec", draft.backupAfterSec},
               {"status", s(draft.status)}};
-    return _pbxWrite({.method = "PUT",
+    return pbxWrite({.method = "PUT",
                       .path = item(kQueues, id),
                       .body = std::move(body),
                       .operation = "updateQueue",
@@ -377,7 +377,7 @@ QCoro::Task<QString> AdminArea::updateQueue(QString id, PbxQueueDraft draft)
 
 QCoro::Task<QString> AdminArea::deleteQueue(QString id)
 {
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kQueues, id),
                       .operation = "deleteQueue",
                       .success = QStringLiteral("Deleted call queue."),
@@ -394,7 +394,7 @@ QCoro::Task<QString> AdminArea::createRingGroup(PbxRingGroupDraft draft)
               {"ring_timeout", draft.ringTimeout},
               {"fallback_type", s(draft.fallbackType)},
               {"fallback_target", s(draft.fallbackTarget)}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kRingGroups),
                       .body = std::move(body),
                       .operation = "createRingGroup",
@@ -412,7 +412,7 @@ QCoro::Task<QString> AdminArea::updateRingGroup(PbxRingGroup group, PbxRingGroup
               {"ring_timeout", draft.ringTimeout},
               {"fallback_type", s(draft.fallbackType)},
               {"fallback_target", s(draft.fallbackTarget)}};
-    return _pbxWrite({.method = "PUT",
+    return pbxWrite({.method = "PUT",
                       .path = item(kRingGroups, group.id),
                       .body = std::move(body),
                       .operation = "updateRingGroup",
@@ -423,7 +423,7 @@ QCoro::Task<QString> AdminArea::updateRingGroup(PbxRingGroup group, PbxRingGroup
 
 QCoro::Task<QString> AdminArea::deleteRingGroup(QString id)
 {
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kRingGroups, id),
                       .operation = "deleteRingGroup",
                       .success = QStringLiteral("Deleted ring group."),
@@ -437,7 +437,7 @@ QCoro::Task<QString> AdminArea::createIvr(PbxIvrDraft draft)
               {"greeting_audio_path", s(draft.greetingAudioPath)},
               {"timeout", draft.timeout},
               {"digit_actions", PbxIvr::actionsForServer(draft.keys)}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kIvrs),
                       .body = std::move(body),
                       .operation = "createIvr",
@@ -458,7 +458,7 @@ QCoro::Task<QString> AdminArea::updateIvr(QString id, PbxIvrDraft draft)
               {"timeout", draft.timeout},
               {"status", s(draft.status)},
               {"digit_actions", PbxIvr::actionsForServer(draft.keys, existing)}};
-    return _pbxWrite({.method = "PUT",
+    return pbxWrite({.method = "PUT",
                       .path = item(kIvrs, id),
                       .body = std::move(body),
                       .operation = "updateIvr",
@@ -468,7 +468,7 @@ QCoro::Task<QString> AdminArea::updateIvr(QString id, PbxIvrDraft draft)
 
 QCoro::Task<QString> AdminArea::deleteIvr(QString id)
 {
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kIvrs, id),
                       .operation = "deleteIvr",
                       .success = QStringLiteral("Deleted IVR menu."),
@@ -489,7 +489,7 @@ QCoro::Task<QString> AdminArea::createDid(PbxDidDraft draft)
     // Only the super administrator prices inbound minutes.
     if (m_context.isSuperAdminUser() && draft.inboundRatePerMin)
         body["inbound_rate_per_min"] = *draft.inboundRatePerMin;
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kDids),
                       .body = std::move(body),
                       .operation = "createDid",
@@ -508,7 +508,7 @@ QCoro::Task<QString> AdminArea::updateDid(PbxDid did, PbxDidDraft draft)
     body["status"] = s(draft.status);
     if (m_context.isSuperAdminUser() && draft.inboundRatePerMin)
         body["inbound_rate_per_min"] = *draft.inboundRatePerMin;
-    return _pbxWrite({.method = "PUT",
+    return pbxWrite({.method = "PUT",
                       .path = item(kDids, did.id),
                       .body = std::move(body),
                       .operation = "updateDid",
@@ -518,7 +518,7 @@ QCoro::Task<QString> AdminArea::updateDid(PbxDid did, PbxDidDraft draft)
 
 QCoro::Task<QString> AdminArea::deleteDid(QString id)
 {
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kDids, id),
                       .operation = "deleteDid",
                       .success = QStringLiteral("Removed inbound DID."),
@@ -534,7 +534,7 @@ QCoro::Task<QString> AdminArea::createConference(PbxConferenceDraft draft)
               {"moderator_pin", s(draft.moderatorPin)},
               {"record_conference", draft.recordConference},
               {"max_members", draft.maxMembers}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kConferences),
                       .body = std::move(body),
                       .operation = "createConference",
@@ -551,7 +551,7 @@ QCoro::Task<QString> AdminArea::updateConference(PbxConference conference, PbxCo
               {"record_conference", draft.recordConference},
               {"max_members", draft.maxMembers},
               {"status", s(draft.status)}};
-    return _pbxWrite({.method = "PUT",
+    return pbxWrite({.method = "PUT",
                       .path = item(kConferences, conference.id),
                       .body = std::move(body),
                       .operation = "updateConference",
@@ -561,7 +561,7 @@ QCoro::Task<QString> AdminArea::updateConference(PbxConference conference, PbxCo
 
 QCoro::Task<QString> AdminArea::deleteConference(QString id)
 {
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kConferences, id),
                       .operation = "deleteConference",
                       .success = QStringLiteral("Deleted conference bridge."),
@@ -581,7 +581,7 @@ QCoro::Task<QString> AdminArea::createTimeCondition(PbxTimeConditionDraft draft)
               {"closed_dest_type", s(draft.closedDestType)},
               {"closed_dest_target", s(draft.closedDestTarget)},
               {"holiday_mode", draft.holidayMode}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kTimeConditions),
                       .body = std::move(body),
                       .operation = "createTimeCondition",
@@ -591,7 +591,7 @@ QCoro::Task<QString> AdminArea::createTimeCondition(PbxTimeConditionDraft draft)
 
 QCoro::Task<QString> AdminArea::deleteTimeCondition(QString id)
 {
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kTimeConditions, id),
                       .operation = "deleteTimeCondition",
                       .success = QStringLiteral("Deleted time condition."),
@@ -602,7 +602,7 @@ QCoro::Task<QString> AdminArea::toggleTimeConditionHoliday(PbxTimeCondition cond
 {
     // Like every write: only what the service accepted shows, after the reload.
     const QString mode = holidayMode ? QStringLiteral("ON") : QStringLiteral("OFF");
-    return _pbxWrite({.method = "PUT",
+    return pbxWrite({.method = "PUT",
                       .path = item(kTimeConditions, condition.id) + QStringLiteral("/holiday"),
                       .body = Json{{"holiday_mode", holidayMode}},
                       .operation = "toggleTimeConditionHoliday",
@@ -620,7 +620,7 @@ QCoro::Task<QString> AdminArea::createRecording(PbxRecordingDraft draft)
               {"text_prompt", s(draft.textPrompt)},
               {"audio_url", s(draft.audioUrl)},
               {"duration_sec", draft.durationSec}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kRecordings),
                       .body = std::move(body),
                       .operation = "createRecording",
@@ -630,7 +630,7 @@ QCoro::Task<QString> AdminArea::createRecording(PbxRecordingDraft draft)
 
 QCoro::Task<QString> AdminArea::deleteRecording(QString id)
 {
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kRecordings, id),
                       .operation = "deleteRecording",
                       .success = QStringLiteral("Deleted recording."),
@@ -652,7 +652,7 @@ QCoro::Task<QString> AdminArea::createCarrierTrunk(PbxCarrierTrunkDraft draft)
               {"register_required", draft.registerRequired},
               {"from_domain", s(draft.fromDomain)},
               {"srtp_enabled", draft.srtpEnabled}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kCarrierTrunks),
                       .body = std::move(body),
                       .operation = "createCarrierTrunk",
@@ -664,7 +664,7 @@ QCoro::Task<QString> AdminArea::createCarrierTrunk(PbxCarrierTrunkDraft draft)
 
 QCoro::Task<QString> AdminArea::deleteCarrierTrunk(QString id)
 {
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kCarrierTrunks, id),
                       .operation = "deleteCarrierTrunk",
                       .success = QStringLiteral("Removed carrier trunk."),
@@ -678,7 +678,7 @@ QCoro::Task<QString> AdminArea::createBlacklistEntry(QString tenantId, QString n
               {"number_or_prefix", s(numberOrPrefix)},
               {"reason", s(reason)},
               {"direction", s(direction)}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kBlacklist),
                       .body = std::move(body),
                       .operation = "createBlacklistEntry",
@@ -690,7 +690,7 @@ QCoro::Task<QString> AdminArea::createBlacklistEntry(QString tenantId, QString n
 QCoro::Task<QString> AdminArea::deleteBlacklistEntry(QString id)
 {
     // A refused removal keeps the rule: the number is still blocked at the service.
-    return _pbxWrite({.method = "DELETE",
+    return pbxWrite({.method = "DELETE",
                       .path = item(kBlacklist, id),
                       .operation = "deleteBlacklistEntry",
                       .success = QStringLiteral("Removed blacklist rule."),
@@ -709,7 +709,7 @@ QCoro::Task<QString> AdminArea::createOutboundRoute(PbxOutboundRouteDraft draft)
               {"prepend", s(draft.prepend)},
               {"priority", draft.priority},
               {"pin_protected", draft.pinProtected}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = collection(kOutboundRoutes),
                       .body = std::move(body),
                       .operation = "createOutboundRoute",
@@ -731,7 +731,7 @@ QCoro::Task<QString> AdminArea::createTenant(TenantDraft draft)
               {"max_extensions", draft.maxExtensions},
               {"max_channels", draft.maxChannels},
               {"currency", "USD"}};
-    return _pbxWrite({.method = "POST",
+    return pbxWrite({.method = "POST",
                       .path = QStringLiteral("/api/tenants"),
                       .body = std::move(body),
                       .operation = "createTenant",
@@ -751,7 +751,7 @@ QCoro::Task<AdminArea::PasswordReset> AdminArea::resetExtensionPassword(PbxExten
                    .operation = "resetExtensionPassword",
                    .success = QString(),
                    .refused = QStringLiteral("Password reset failed.")};
-    const rest::WriteOutcome outcome = co_await _pbxSend(std::move(write));
+    const rest::WriteOutcome outcome = co_await pbxSend(std::move(write));
     PasswordReset result;
     if (outcome.dropped)
         co_return result;

@@ -105,7 +105,7 @@ public:
     QString _nextExtensionNumber(const QString& tenantId) const;
 
     // For the controller: the full refresh's read, and sign-out.
-    void _startRefreshReads(std::vector<QCoro::Task<void>>& reads);
+    void startRefreshReads(std::vector<QCoro::Task<void>>& reads);
     void endSession();
 
 Q_SIGNALS:
@@ -134,10 +134,10 @@ private:
         QString problem = {};         // a value the operation refuses: this text, unsent
     };
     // Sends the write and, on success, waits for its reload; the outcome as read.
-    QCoro::Task<rest::WriteOutcome> _pbxSend(PbxWrite write);
+    QCoro::Task<rest::WriteOutcome> pbxSend(PbxWrite write);
     // The same, answered as the text to show (empty when the session ended meanwhile).
-    QCoro::Task<QString> _pbxWrite(PbxWrite write);
-    static rest::Operation _op(const char* name, std::chrono::milliseconds timeout)
+    QCoro::Task<QString> pbxWrite(PbxWrite write);
+    static rest::Operation op(const char* name, std::chrono::milliseconds timeout)
     {
         return {"AdminArea", name, timeout};
     }

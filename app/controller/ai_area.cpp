@@ -46,7 +46,7 @@ AiArea::~AiArea() = default;
 
 void AiArea::endSession() { m_state.endSession(); }
 
-void AiArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads)
+void AiArea::startRefreshReads(std::vector<QCoro::Task<void>>& reads)
 {
     reads.push_back(fetchCountryCapabilities());
     reads.push_back(fetchAgoraConfig());
@@ -54,95 +54,95 @@ void AiArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads)
 
 // ---- pass-throughs: the session's client and headers as they are now -------------------
 
-QCoro::Task<QList<AiLeadItem>> AiArea::fetchAiLeads() { return m_aiControl->fetchAiLeads(m_context._session()); }
+QCoro::Task<QList<AiLeadItem>> AiArea::fetchAiLeads() { return m_aiControl->fetchAiLeads(m_context.restSession()); }
 
 QCoro::Task<std::optional<QString>> AiArea::updateAiLeadStatus(QString leadId, QString status)
 {
-    return m_aiControl->updateLeadStatus(m_context._session(), std::move(leadId), std::move(status));
+    return m_aiControl->updateLeadStatus(m_context.restSession(), std::move(leadId), std::move(status));
 }
 
 QCoro::Task<QList<AiHandoffItem>> AiArea::fetchAiHandoffs()
 {
-    return m_aiControl->fetchHandoffs(m_context._session());
+    return m_aiControl->fetchHandoffs(m_context.restSession());
 }
 
 QCoro::Task<std::optional<QString>> AiArea::acceptAiHandoff(QString handoffId)
 {
-    return m_aiControl->acceptHandoff(m_context._session(), std::move(handoffId));
+    return m_aiControl->acceptHandoff(m_context.restSession(), std::move(handoffId));
 }
 
 QCoro::Task<std::optional<AiHandoffPacket>> AiArea::fetchAiHandoffPacket(QString handoffId)
 {
-    return m_aiControl->fetchHandoffPacket(m_context._session(), std::move(handoffId));
+    return m_aiControl->fetchHandoffPacket(m_context.restSession(), std::move(handoffId));
 }
 
 QCoro::Task<QList<AiToolApprovalItem>> AiArea::fetchAiToolExecutions(QString statusFilter)
 {
-    return m_aiControl->fetchToolExecutions(m_context._session(), std::move(statusFilter));
+    return m_aiControl->fetchToolExecutions(m_context.restSession(), std::move(statusFilter));
 }
 
 QCoro::Task<std::optional<QString>> AiArea::decideAiToolExecution(bool approve, QString executionId)
 {
-    return m_aiControl->decideToolExecution(m_context._session(), approve, std::move(executionId));
+    return m_aiControl->decideToolExecution(m_context.restSession(), approve, std::move(executionId));
 }
 
 QCoro::Task<std::optional<AiControlReadiness>> AiArea::fetchAiControlReadiness()
 {
-    return m_aiControl->fetchReadiness(m_context._session());
+    return m_aiControl->fetchReadiness(m_context.restSession());
 }
 
 QCoro::Task<std::optional<QString>> AiArea::setAiKillSwitch(bool engaged)
 {
-    return m_aiControl->setKillSwitch(m_context._session(), engaged);
+    return m_aiControl->setKillSwitch(m_context.restSession(), engaged);
 }
 
 QCoro::Task<LiveConferenceState> AiArea::fetchConferenceMembers(QString conferenceId)
 {
-    return m_advancedOps->fetchConferenceMembers(m_context._session(), std::move(conferenceId));
+    return m_advancedOps->fetchConferenceMembers(m_context.restSession(), std::move(conferenceId));
 }
 
 QCoro::Task<QString> AiArea::controlConferenceRoom(QString action, QString conferenceId, QString member)
 {
-    return m_advancedOps->controlConferenceRoom(m_context._session(), std::move(action), std::move(conferenceId),
+    return m_advancedOps->controlConferenceRoom(m_context.restSession(), std::move(action), std::move(conferenceId),
                                                 std::move(member));
 }
 
 QCoro::Task<QList<AiVoiceAgentItem>> AiArea::fetchAiVoiceAgents()
 {
-    return m_advancedOps->fetchAiVoiceAgents(m_context._session());
+    return m_advancedOps->fetchAiVoiceAgents(m_context.restSession());
 }
 
 QCoro::Task<std::optional<Json>> AiArea::fetchAiAnalytics()
 {
-    return m_advancedOps->fetchAiAnalytics(m_context._session());
+    return m_advancedOps->fetchAiAnalytics(m_context.restSession());
 }
 
 QCoro::Task<QList<Json>> AiArea::fetchCrmActivityLogs()
 {
-    return m_advancedOps->fetchCrmActivityLogs(m_context._session());
+    return m_advancedOps->fetchCrmActivityLogs(m_context.restSession());
 }
 
-QCoro::Task<QList<Json>> AiArea::fetchAuditLogs() { return m_advancedOps->fetchAuditLogs(m_context._session()); }
+QCoro::Task<QList<Json>> AiArea::fetchAuditLogs() { return m_advancedOps->fetchAuditLogs(m_context.restSession()); }
 
 QCoro::Task<std::optional<NocDiagnosticsSnapshot>> AiArea::fetchNocDiagnostics()
 {
-    return m_advancedOps->fetchNocDiagnostics(m_context._session());
+    return m_advancedOps->fetchNocDiagnostics(m_context.restSession());
 }
 
 QCoro::Task<NocAlertsConfig> AiArea::fetchNocAlertsConfig()
 {
-    return m_advancedOps->fetchNocAlertsConfig(m_context._session());
+    return m_advancedOps->fetchNocAlertsConfig(m_context.restSession());
 }
 
 QCoro::Task<std::optional<QString>> AiArea::saveNocAlertsConfig(bool enabled, std::optional<QString> secret,
                                                                            QString webhookUrl)
 {
-    return m_advancedOps->saveNocAlertsConfig(m_context._session(), enabled, std::move(secret), std::move(webhookUrl));
+    return m_advancedOps->saveNocAlertsConfig(m_context.restSession(), enabled, std::move(secret), std::move(webhookUrl));
 }
 
 QCoro::Task<QString> AiArea::sendTestNocAlert(QString webhookUrl)
 {
-    return m_advancedOps->sendTestNocAlert(m_context._session(), std::move(webhookUrl));
+    return m_advancedOps->sendTestNocAlert(m_context.restSession(), std::move(webhookUrl));
 }
 
 // ---- own requests ----------------------------------------------------------------------
@@ -268,10 +268,10 @@ QCoro::Task<VendorWebhookTest> AiArea::testVendorOrderWebhook(QString orderWebho
         co_return result;
     }
     const Json& answer = *outcome.body;
-    if (!outcome.error && _isTrue(json::get(answer, "ok"))) {
+    if (!outcome.error && isTrue(json::get(answer, "ok"))) {
         result.ok = true;
-        const QString status = _asOptStr(json::get(answer, "status")).value_or(QStringLiteral("200"));
-        const QString ref = _asOptStr(json::get(answer, "ref")).value_or(QStringLiteral("synced"));
+        const QString status = asOptStr(json::get(answer, "status")).value_or(QStringLiteral("200"));
+        const QString ref = asOptStr(json::get(answer, "ref")).value_or(QStringLiteral("synced"));
         result.message = QStringLiteral("POS API HTTP ") + status + QStringLiteral(" OK (Ref: ") + ref + QLatin1Char(')');
         co_return result;
     }
@@ -289,10 +289,10 @@ QCoro::Task<void> AiArea::fetchCountryCapabilities()
     if (!body)
         co_return;
     // SMS only when the service says so; WhatsApp unless it says no.
-    m_state.smsEnabled = _isTrue(json::get(*body, "sms_enabled"));
-    m_state.whatsappEnabled = _isNotFalse(json::get(*body, "whatsapp_enabled"));
-    m_state.countryCode = _asOptStr(json::get(*body, "country_code")).value_or(QStringLiteral("US"));
-    m_context._notify(ControllerArea::Ai);
+    m_state.smsEnabled = isTrue(json::get(*body, "sms_enabled"));
+    m_state.whatsappEnabled = isNotFalse(json::get(*body, "whatsapp_enabled"));
+    m_state.countryCode = asOptStr(json::get(*body, "country_code")).value_or(QStringLiteral("US"));
+    m_context.notify(ControllerArea::Ai);
 }
 
 QCoro::Task<void> AiArea::fetchAgoraConfig()
@@ -304,10 +304,10 @@ QCoro::Task<void> AiArea::fetchAgoraConfig()
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
         co_return;
-    m_state.agoraAppId = _textAt(*body, "app_id");
-    m_state.agoraHasCertificate = _isTrue(json::get(*body, "has_certificate"));
-    m_state.agoraEnabled = _isNotFalse(json::get(*body, "enabled"));
-    m_context._notify(ControllerArea::Ai);
+    m_state.agoraAppId = textAt(*body, "app_id");
+    m_state.agoraHasCertificate = isTrue(json::get(*body, "has_certificate"));
+    m_state.agoraEnabled = isNotFalse(json::get(*body, "enabled"));
+    m_context.notify(ControllerArea::Ai);
 }
 
 QCoro::Task<std::optional<QString>> AiArea::saveAgoraConfig(QString appCertificate, QString appId,
@@ -322,7 +322,7 @@ QCoro::Task<std::optional<QString>> AiArea::saveAgoraConfig(QString appCertifica
     if (!certificate.isEmpty())
         m_state.agoraHasCertificate = true;
     const AiState shown = m_state;
-    m_context._notify(ControllerArea::Ai);
+    m_context.notify(ControllerArea::Ai);
 
     Json body = Json::object();
     body["app_id"] = json::str(id);
@@ -349,7 +349,7 @@ QCoro::Task<std::optional<QString>> AiArea::saveAgoraConfig(QString appCertifica
         m_state.agoraAppId = previous.agoraAppId;
         m_state.agoraEnabled = previous.agoraEnabled;
         m_state.agoraHasCertificate = previous.agoraHasCertificate;
-        m_context._notify(ControllerArea::Ai);
+        m_context.notify(ControllerArea::Ai);
     }
     co_return error;
 }
@@ -357,8 +357,8 @@ QCoro::Task<std::optional<QString>> AiArea::saveAgoraConfig(QString appCertifica
 void AiArea::clearAgoraSession()
 {
     m_context.call()->setConsultLimitNotice(std::nullopt);
-    m_context._clearAgoraSession();
-    m_context._notify(ControllerArea::Ai);
+    m_context.clearAgoraSession();
+    m_context.notify(ControllerArea::Ai);
 }
 
 } // namespace quorvex

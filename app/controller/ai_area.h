@@ -83,7 +83,7 @@ public:
     Q_INVOKABLE void clearAgoraSession();
 
     // For the controller: the full refresh's reads, and sign-out.
-    void _startRefreshReads(std::vector<QCoro::Task<void>>& reads);
+    void startRefreshReads(std::vector<QCoro::Task<void>>& reads);
     void endSession();
 
 Q_SIGNALS:

@@ -150,14 +150,14 @@ private:
     BillingArea* m_billing = nullptr;
     AiArea* m_ai = nullptr;
 
-    // `_notify` emits each named area's signal, then `changed()` once. The calls area's
-    // fields notify through `call` (CallState), so for it `_notify` adds only `changed()`.
-    using ControllerContext::_notify;
-    void _notify(std::initializer_list<Area> areas) override;
+    // `notify` emits each named area's signal, then `changed()` once. The calls area's
+    // fields notify through `call` (CallState), so for it `notify` adds only `changed()`.
+    using ControllerContext::notify;
+    void notify(std::initializer_list<Area> areas) override;
     // After start-up and sign-out, which touch every area.
-    void _notifyEveryArea();
-    void _setLastActionError(std::optional<QString> text) override;
-    void _markGatewayHealthy() override;
+    void notifyEveryArea();
+    void setLastActionError(std::optional<QString> text) override;
+    void markGatewayHealthy() override;
 
     // =====================================================================================
     // core: REST conventions, session tokens, the health check, shared requests
@@ -196,20 +196,20 @@ private:
     SessionClient* _api();
     // Requests of the current session: the session client, `_headers` (or the given
     // headers) and a guard that drops an answer arriving after the session has ended.
-    RestSession _session() override;
-    RestSession _session(HttpHeaders headers);
-    static rest::Operation _op(const char* name, std::chrono::milliseconds timeout)
+    RestSession restSession() override;
+    RestSession restSession(HttpHeaders headers);
+    static rest::Operation op(const char* name, std::chrono::milliseconds timeout)
     {
         return {"QuorvexController", name, timeout};
     }
-    QString _serviceHost() const;
-    quint64 _startSessionGeneration();
+    QString serviceHost() const;
+    quint64 startSessionGeneration();
     QCoro::Task<bool> _doRefreshSession();
     // The signed-in user with new tokens; the realtime socket moves to a new access token.
-    void _takeNewTokens(const AuthUser& user);
-    QCoro::Task<void> _runRefreshFlight(std::shared_ptr<RefreshFlight> flight);
-    void _startHealthRetry();
-    void _stopHealthRetry();
+    void takeNewTokens(const AuthUser& user);
+    QCoro::Task<void> runRefreshFlight(std::shared_ptr<RefreshFlight> flight);
+    void startHealthRetry();
+    void stopHealthRetry();
 
     // =====================================================================================
     // startup: construction, start-up, the full refresh, navigation, look, notices
@@ -265,9 +265,9 @@ private:
     std::function<QDateTime()> m_clock;
     DesktopAppearance* m_appearance = nullptr; // the desktop setting the drawn theme follows
 
-    QCoro::Task<void> _initializeSteps();
+    QCoro::Task<void> initializeSteps();
     void _setStage(const QString& text);
-    void _initVoipPush();
+    void initVoipPush();
     QVariant startupStageValue() const;
     QVariant lastActionErrorValue() const;
 
@@ -322,18 +322,18 @@ Q_SIGNALS:
 private:
     SessionState m_session;
 
-    QCoro::Task<void> _restoreSession();
-    void _establishSession(const AuthUser& user);
+    QCoro::Task<void> restoreSession();
+    void establishSession(const AuthUser& user);
     // Every area's session fields back to their signed-out values, in a new session generation.
     void _clearSessionState();
-    void _forgetPending2faCredentials();
+    void forgetPending2faCredentials();
     // The sign-in screen's remembered e-mail, logo and company, in memory and stored.
-    void _remember(const QString& email, const QString& logoUrl, const QString& company);
-    void _forgetRemembered();
+    void remember(const QString& email, const QString& logoUrl, const QString& company);
+    void forgetRemembered();
     // After a sign-in without a typed password (QR code, sign-up): the user's own texts
     // with keep-signed-in, none without.
-    void _rememberSignedInUser();
-    QCoro::Task<std::optional<QString>> _loginRequest(QString email, QString password, bool keepSignedIn,
+    void rememberSignedInUser();
+    QCoro::Task<std::optional<QString>> loginRequest(QString email, QString password, bool keepSignedIn,
                                                       QString totpCode);
     QVariant userValue() const;
     QVariant sessionNoticeValue() const;
@@ -370,7 +370,7 @@ Q_SIGNALS:
 private:
     SecurityState m_security;
 
-    void _startTwoFactorStatusRead(); // the two-step status read after a password sign-in
+    void startTwoFactorStatusRead(); // the two-step status read after a password sign-in
 
     // =====================================================================================
     // lock: the biometric app lock, the lifecycle, deep links, the web application
@@ -414,7 +414,7 @@ Q_SIGNALS:
 private:
     LockState m_lock;
 
-    QDateTime _now() const;
+    QDateTime clockNow() const;
     QVariant pendingDialValue() const;
 
     // =====================================================================================
@@ -488,21 +488,21 @@ private:
         QString wssUrl;
     };
 
-    void _bindSipCallbacks(SipEngineCallbacks& callbacks);
-    QCoro::Task<void> _loadSoftphoneProfiles(); // softphone settings, custom SIP profiles, active profile id
-    void _disconnectSip();           // hangs up the SIP call and disconnects the engine
-    void _startPendingSipWake();     // a SIP wake that came while signed out: clear it, register
-    void _clearPendingSipWake();     // sign-out drops a waiting SIP wake
-    void _sendPushHeartbeat();       // the push heartbeat of a return to the foreground
+    void bindSipCallbacks(SipEngineCallbacks& callbacks);
+    QCoro::Task<void> loadSoftphoneProfiles(); // softphone settings, custom SIP profiles, active profile id
+    void disconnectSip();            // hangs up the SIP call and disconnects the engine
+    void startPendingSipWake();      // a SIP wake that came while signed out: clear it, register
+    void clearPendingSipWake();      // sign-out drops a waiting SIP wake
+    void startPushHeartbeat();       // the push heartbeat of a return to the foreground
     void _handleSipRegistrationChanged(SipRegStatus status, std::optional<QString> message);
     QCoro::Task<std::optional<OwnSipCredentials>> _fetchOwnSipCredentials();
     QCoro::Task<void> _fetchIceConfig();
     SipAccountProfile _buildPrimaryWorkspaceProfile() const;
     QCoro::Task<void> _persistSipProfiles();
-    void _failSipRegistration(const QString& cause);
+    void failSipRegistration(const QString& cause);
     // The tenant extension of that number, from the administration area's extension list.
-    std::optional<PbxExtension> _tenantExtension(const QString& number) const;
-    QString _defaultSipWssUrl(const QString& scheme) const; // "<scheme>://<service host>[:port]/sip-ws"
+    std::optional<PbxExtension> tenantExtension(const QString& number) const;
+    QString defaultSipWssUrl(const QString& scheme) const; // "<scheme>://<service host>[:port]/sip-ws"
     QVariant sipStatusCauseValue() const;
     QVariant activeSipProfileValue() const;
     QVariant turnRelayNoticeValue() const;
@@ -537,13 +537,13 @@ private:
     std::shared_ptr<DisplayWakeLock> m_wakeLock; // the platform's unless one was given
     std::shared_ptr<HapticFeedback> m_haptics;   // the platform's unless one was given
 
-    void _bindCallCallbacks(SipEngineCallbacks& callbacks);
-    NativeCallCoordinator* _nativeCallsCoordinator(); // created at its first use
-    bool _callInProgress() const;    // an active call or a ringing incoming call
-    void _cancelCallTimers();        // stops the call ticker and the auto-answer timer
-    void _stopRinging();             // stops ringing and withdraws the incoming-call notification
-    void _resetNativeCalls();        // the call-screen coordinator forgets its calls
-    void _answerFromNativeScreen();  // the native call screen answered
+    void bindCallCallbacks(SipEngineCallbacks& callbacks);
+    NativeCallCoordinator* nativeCallsCoordinator(); // created at its first use
+    bool callInProgress() const;     // an active call or a ringing incoming call
+    void cancelCallTimers();         // stops the call ticker and the auto-answer timer
+    void stopRinging();              // stops ringing and withdraws the incoming-call notification
+    void resetNativeCalls();         // the call-screen coordinator forgets its calls
+    void answerFromNativeScreen();   // the native call screen answered
     void _endCallFromPhoneScreen(const QString& sipCallId); // the native call screen ended the call
     void _handleSipIncomingCall(const QString& callId, const QString& displayName, const QString& number);
     void _handleSipCallConnecting(const QString& callId);
@@ -552,19 +552,19 @@ private:
     void _handleSipSecondaryCallEnded(const QString& callId, const QString& role, const QString& cause);
     void _resumeHeldCall();
     void _startCallTicker();
-    void _startAutoAnswer(const QString& callId);
+    void startAutoAnswer(const QString& callId);
     QCoro::Task<void> _answerLive(bool video, bool isWaiting);
     void _recordLocalCdr(const ActiveSoftphoneCall& call, const QString& disposition, const QString& hangupCause);
-    void _recordUnansweredCall(const IncomingCallAlert& alert, const QString& disposition, const QString& hangupCause,
+    void recordUnansweredCall(const IncomingCallAlert& alert, const QString& disposition, const QString& hangupCause,
                                const QString& companyFallback);
-    DisplayWakeLock& _displayWakeLock();
-    HapticFeedback& _haptics(); // made at its first use
+    DisplayWakeLock& displayWakeLock();
+    HapticFeedback& haptics(); // made at its first use
     // What the calls area reads or starts in the areas beside it.
-    void _clearCrmCallerProfile();                     // dialling: `crmCallerProfile` = none
-    void _startCrmCallerLookup(const QString& number); // dialling: `lookupCrmCaller`, not awaited
-    void _clearAgoraSession() override;                // realtime: `agoraSession` = none
-    void _startCallListsRefresh();                     // liveops: `fetchReportsData` and `fetchLiveOps`, not awaited
-    void _checkCallQualityTelemetry(const CallQualitySample& sample); // network: the telemetry check
+    void clearCrmCallerProfile();                      // dialling: `crmCallerProfile` = none
+    void startCrmCallerLookup(const QString& number); // dialling: `lookupCrmCaller`, not awaited
+    void clearAgoraSession() override;                 // realtime: `agoraSession` = none
+    void startCallListsRefresh();                      // liveops: `fetchReportsData` and `fetchLiveOps`, not awaited
+    void checkCallQualityTelemetry(const CallQualitySample& sample); // network: the telemetry check
 
     // =====================================================================================
     // callops: hold, mute, transfer, consult, recording and the other in-call operations
@@ -605,14 +605,14 @@ Q_SIGNALS:
 private:
     CallOpsState m_callOps;
 
-    void _syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
-    void _changeActiveCall(const ActiveSoftphoneCall::Changes& changes);
+    void syncNativeMute(const QString& uuid, bool muted); // the native call screen's mute
+    void changeActiveCall(const ActiveSoftphoneCall::Changes& changes);
     // The engine's report that our blind transfer of `callId` did not happen: the call
     // shows no transfer any more, and the transfer panel says why.
-    void _transferFailed(const QString& callId, const QString& reason);
+    void onTransferFailed(const QString& callId, const QString& reason);
     // `_postCallControl` for the active call; `applied` runs when the switch did it and the
     // call it was asked for is still the active one.
-    QCoro::Task<CallControlResult> _callControl(QString action, std::optional<Json> extra,
+    QCoro::Task<CallControlResult> callControl(QString action, std::optional<Json> extra,
                                                 std::function<void()> applied);
 
     // =====================================================================================
@@ -643,10 +643,10 @@ private:
     NetworkState m_network;
     std::shared_ptr<ConnectivityMonitor> m_connectivity; // the platform's unless one was given
 
-    QCoro::Task<void> _readConnectivity(); // the monitor's first question
-    void _handleConnectivityChange(const QList<ConnectivityKind>& kinds);
-    void _bindNetworkWarning();        // at construction: follow the warning's inputs
-    void _announceNetworkWarning();    // `networkChanged` when the computed warning changed
+    QCoro::Task<void> readConnectivity(); // the monitor's first question
+    void handleConnectivityChange(const QList<ConnectivityKind>& kinds);
+    void bindNetworkWarning();         // at construction: follow the warning's inputs
+    void announceNetworkWarning();     // `networkChanged` when the computed warning changed
 
     // =====================================================================================
     // dialling: placing calls, CRM caller lookup, power dialer
@@ -731,16 +731,16 @@ Q_SIGNALS:
 private:
     RealtimeState m_realtime;
 
-    void _handleRealtimeConnectionChanged(bool connected);
+    void handleRealtimeConnectionChanged(bool connected);
     void _handleRealtimeWsEvent(const QString& event, const Json& data);
     void _handleTeamRealtime(const QString& event, const Json& data);
-    void _ringForAnnouncedCall(const Json& data);
-    void _showChatNotice(const QString& roomId, const QString& sender, const QString& text);
-    void _storeMeetingInvite(const Json& data);
-    void _startRealtimeRefreshReads(RefreshReads& reads);
-    QCoro::Task<void> _readTeamUnread(); // one read; `fetchTeamUnread` coalesces them
+    void ringForAnnouncedCall(const Json& data);
+    void showChatNotice(const QString& roomId, const QString& sender, const QString& text);
+    void storeMeetingInvite(const Json& data);
+    void startRealtimeRefreshReads(RefreshReads& reads);
+    QCoro::Task<void> readTeamUnread(); // one read; `fetchTeamUnread` coalesces them
     // What the routing reads of the AI area.
-    bool _hasAgoraAppId() const;       // ai: `agoraAppId` is not empty
+    bool hasAgoraAppId() const;        // ai: `agoraAppId` is not empty
     QVariant openTeamRoomIdValue() const;
     QVariant agoraSessionValue() const;
 
@@ -793,10 +793,10 @@ private:
     DirectoryState m_directory;
 
     void _syncOwnExtensionFeatures() override; // the own extension's call features from the extension list
-    void _setOwnFeatures(const OwnCallFeatures& features); // also the engine's call waiting
-    void _storeFavourites() const;
-    QString _favouritesKey() const;
-    QList<DirectoryContact> _crmDirectoryContacts() const; // billing: `crmContacts`
+    void setOwnFeatures(const OwnCallFeatures& features); // also the engine's call waiting
+    void storeFavourites() const;
+    QString favouritesKey() const;
+    QList<DirectoryContact> crmDirectoryContacts() const; // billing: `crmContacts`
 };
 
 } // namespace quorvex

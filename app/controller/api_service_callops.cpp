@@ -28,7 +28,7 @@ media::VideoRenderer* QuorvexController::localVideoRenderer() const { return m_s
 
 media::VideoRenderer* QuorvexController::remoteVideoRenderer() const { return m_sipEngine->remoteRenderer(); }
 
-void QuorvexController::_changeActiveCall(const ActiveSoftphoneCall::Changes& changes)
+void QuorvexController::changeActiveCall(const ActiveSoftphoneCall::Changes& changes)
 {
     if (const std::optional<ActiveSoftphoneCall> active = m_call->activeCall())
         m_call->setActiveCall(active->copyWith(changes));
@@ -41,15 +41,15 @@ void QuorvexController::toggleMute()
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
     if (!active)
         return;
-    _haptics().selectionClick();
+    haptics().selectionClick();
     ActiveSoftphoneCall::Changes changes;
     changes.isMuted = !active->isMuted;
-    _changeActiveCall(changes);
+    changeActiveCall(changes);
     m_sipEngine->setMuted(*changes.isMuted);
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
-void QuorvexController::_syncNativeMute(const QString& uuid, bool muted)
+void QuorvexController::syncNativeMute(const QString& uuid, bool muted)
 {
     Q_UNUSED(uuid); // the native screen shows one call: ours
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
@@ -62,12 +62,12 @@ void QuorvexController::toggleHold()
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
     if (!active)
         return;
-    _haptics().mediumImpact();
+    haptics().mediumImpact();
     ActiveSoftphoneCall::Changes changes;
     changes.isOnHold = !active->isOnHold;
-    _changeActiveCall(changes);
+    changeActiveCall(changes);
     m_sipEngine->setHold(*changes.isOnHold);
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 void QuorvexController::sendDtmf(const QString& tones)
@@ -75,31 +75,31 @@ void QuorvexController::sendDtmf(const QString& tones)
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
     if (!active)
         return;
-    _haptics().lightImpact();
-    _haptics().keyClick();
+    haptics().lightImpact();
+    haptics().keyClick();
     m_sipEngine->sendDtmf(tones);
     ActiveSoftphoneCall::Changes changes;
     changes.dtmfSent = active->dtmfSent + tones;
-    _changeActiveCall(changes);
-    _notify(Area::Calls);
+    changeActiveCall(changes);
+    notify(Area::Calls);
 }
 
 void QuorvexController::transferActiveCall(const QString& target)
 {
     if (!m_call->activeCall())
         return;
-    _haptics().mediumImpact();
+    haptics().mediumImpact();
     ActiveSoftphoneCall::Changes changes;
     changes.transferredTo = target;
-    _changeActiveCall(changes);
+    changeActiveCall(changes);
     m_call->setConsultLimitNotice(std::nullopt);
-    _notify(Area::Calls);
+    notify(Area::Calls);
     // The outcome comes back through the engine's reports: the call ends when it took,
-    // `_transferFailed` when it did not.
+    // `onTransferFailed` when it did not.
     m_sipEngine->transfer(target);
 }
 
-void QuorvexController::_transferFailed(const QString& callId, const QString& reason)
+void QuorvexController::onTransferFailed(const QString& callId, const QString& reason)
 {
     // The engine's primary call is the one shown (an outgoing call is shown under a local id).
     std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
@@ -111,7 +111,7 @@ void QuorvexController::_transferFailed(const QString& callId, const QString& re
     m_call->setActiveCall(active);
     // Shown in the transfer panel, where the transfer was asked for.
     m_call->setConsultLimitNotice(reason);
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 QCoro::Task<bool> QuorvexController::startConsultCall(QString target)
@@ -122,29 +122,29 @@ QCoro::Task<bool> QuorvexController::startConsultCall(QString target)
     if (hasConsultCall()) {
         m_call->setConsultLimitNotice(QStringLiteral(
             "P2P supports 1-on-1 + 1 consult (+1 max). Further adds blocked — escalate to Agora Group Meeting!"));
-        _notify(Area::Calls);
+        notify(Area::Calls);
         co_return false;
     }
     m_call->setConsultLimitNotice(std::nullopt);
-    _haptics().mediumImpact();
+    haptics().mediumImpact();
     ActiveSoftphoneCall::Changes changes;
     changes.isOnHold = true;
-    _changeActiveCall(changes);
-    _notify(Area::Calls);
+    changeActiveCall(changes);
+    notify(Area::Calls);
     // The consult's target and progress come back through the engine's consult reports.
     co_return m_sipEngine->startConsultCall(trimmed);
 }
 
 void QuorvexController::cancelConsultCall()
 {
-    _haptics().lightImpact();
+    haptics().lightImpact();
     m_call->setConsultTarget(std::nullopt);
     m_call->setConsultStatus(std::nullopt);
     ActiveSoftphoneCall::Changes changes;
     changes.isOnHold = false;
-    _changeActiveCall(changes);
+    changeActiveCall(changes);
     m_sipEngine->cancelConsultCall();
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 QCoro::Task<QList<AudioOutputDevice>> QuorvexController::listAudioOutputs()
@@ -170,8 +170,8 @@ QCoro::Task<void> QuorvexController::selectAudioOutput(QString id, QString label
     }
     ActiveSoftphoneCall::Changes changes;
     changes.isSpeaker = label.toLower().contains(QLatin1String("speaker"));
-    _changeActiveCall(changes);
-    _notify({Area::CallOps, Area::Calls});
+    changeActiveCall(changes);
+    notify({Area::CallOps, Area::Calls});
 }
 
 QCoro::Task<void> QuorvexController::switchCallCamera()
@@ -188,20 +188,20 @@ void QuorvexController::toggleCallCamera()
     ActiveSoftphoneCall::Changes changes;
     changes.isVideo = true;
     changes.isCameraEnabled = !active->isCameraEnabled;
-    _changeActiveCall(changes);
+    changeActiveCall(changes);
     m_sipEngine->setCameraEnabled(*changes.isCameraEnabled);
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 void QuorvexController::setCallOverlayExpanded(bool expanded)
 {
     m_call->setCallOverlayExpanded(expanded);
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 // ---- switch-side ----
 
-QCoro::Task<CallControlResult> QuorvexController::_callControl(QString action, std::optional<Json> extra,
+QCoro::Task<CallControlResult> QuorvexController::callControl(QString action, std::optional<Json> extra,
                                                                std::function<void()> applied)
 {
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
@@ -241,9 +241,9 @@ QCoro::Task<CallControlResult> QuorvexController::completeWarmTransfer()
         // to the target with no call on screen.
         if (m_sipEngine->consultCall())
             m_sipEngine->cancelConsultCall();
-        _notify(Area::Calls);
+        notify(Area::Calls);
     };
-    const CallControlResult result = co_await _callControl(QStringLiteral("warm_transfer"), extra, applied);
+    const CallControlResult result = co_await callControl(QStringLiteral("warm_transfer"), extra, applied);
     co_return result;
 }
 
@@ -254,12 +254,12 @@ QCoro::Task<CallControlResult> QuorvexController::mergeThreeWayConference()
         changes.isOnHold = false;
         changes.transferredTo = QStringLiteral("3-WAY CONF (") + m_call->consultTarget().value_or(QString())
             + QLatin1Char(')');
-        _changeActiveCall(changes);
+        changeActiveCall(changes);
         m_call->setConsultTarget(std::nullopt);
         m_call->setConsultStatus(std::nullopt);
-        _notify(Area::Calls);
+        notify(Area::Calls);
     };
-    const CallControlResult result = co_await _callControl(QStringLiteral("conference_merge"), std::nullopt, applied);
+    const CallControlResult result = co_await callControl(QStringLiteral("conference_merge"), std::nullopt, applied);
     co_return result;
 }
 
@@ -268,12 +268,12 @@ QCoro::Task<CallControlResult> QuorvexController::toggleCallRecording()
     const bool start = !m_call->recordingActive();
     const std::function<void()> applied = [this, start] {
         m_call->setRecordingActive(start);
-        _notify(Area::Calls);
+        notify(Area::Calls);
     };
     QString action = QStringLiteral("record_stop");
     if (start)
         action = QStringLiteral("record_start");
-    const CallControlResult result = co_await _callControl(action, std::nullopt, applied);
+    const CallControlResult result = co_await callControl(action, std::nullopt, applied);
     co_return result;
 }
 
@@ -282,10 +282,10 @@ QCoro::Task<CallControlResult> QuorvexController::parkActiveCall()
     const std::function<void()> applied = [this] {
         ActiveSoftphoneCall::Changes changes;
         changes.transferredTo = QStringLiteral("Parked");
-        _changeActiveCall(changes);
-        _notify(Area::Calls);
+        changeActiveCall(changes);
+        notify(Area::Calls);
     };
-    const CallControlResult result = co_await _callControl(QStringLiteral("park"), std::nullopt, applied);
+    const CallControlResult result = co_await callControl(QStringLiteral("park"), std::nullopt, applied);
     co_return result;
 }
 
@@ -293,7 +293,7 @@ QCoro::Task<CallControlResult> QuorvexController::flipActiveCall()
 {
     // The switch moves the call to another device of ours; nothing changes here.
     const std::function<void()> nothing;
-    const CallControlResult result = co_await _callControl(QStringLiteral("flip"), std::nullopt, nothing);
+    const CallControlResult result = co_await callControl(QStringLiteral("flip"), std::nullopt, nothing);
     co_return result;
 }
 

@@ -38,7 +38,7 @@ QString placementFailureText(const QString& number, const QString& cause)
 
 } // namespace
 
-void QuorvexController::_bindCallCallbacks(SipEngineCallbacks& callbacks)
+void QuorvexController::bindCallCallbacks(SipEngineCallbacks& callbacks)
 {
     QPointer<QuorvexController> self(this);
     const auto incoming = [self](const QString& callId, const QString& name, const QString& number) {
@@ -77,7 +77,7 @@ void QuorvexController::_bindCallCallbacks(SipEngineCallbacks& callbacks)
         if (!self || !self->m_call->activeCall())
             return;
         self->m_call->setActiveCall(self->m_call->activeCall()->copyWith(changes));
-        self->_notify(Area::Calls);
+        self->notify(Area::Calls);
     };
     callbacks.onHoldChanged = [changeActiveCall](bool held) {
         ActiveSoftphoneCall::Changes changes;
@@ -105,18 +105,18 @@ void QuorvexController::_bindCallCallbacks(SipEngineCallbacks& callbacks)
             return;
         self->m_call->setConsultTarget(std::move(target));
         self->m_call->setConsultStatus(std::move(status));
-        self->_notify(Area::Calls);
+        self->notify(Area::Calls);
     };
     callbacks.onQualitySample = [self](const CallQualitySample& sample) {
         if (!self)
             return;
         // Through the call state alone: a sample every two seconds reaches only its readers.
         self->m_call->setCallQualitySample(sample);
-        self->_checkCallQualityTelemetry(sample);
+        self->checkCallQualityTelemetry(sample);
     };
 }
 
-NativeCallCoordinator* QuorvexController::_nativeCallsCoordinator()
+NativeCallCoordinator* QuorvexController::nativeCallsCoordinator()
 {
     if (!m_nativeCalls) {
         QPointer<QuorvexController> self(this);
@@ -124,7 +124,7 @@ NativeCallCoordinator* QuorvexController::_nativeCallsCoordinator()
             m_voipPush,
             [self] {
                 if (self)
-                    self->_answerFromNativeScreen();
+                    self->answerFromNativeScreen();
             },
             [self](const QString& sipCallId) {
                 if (self)
@@ -132,30 +132,30 @@ NativeCallCoordinator* QuorvexController::_nativeCallsCoordinator()
             },
             [self] {
                 if (self)
-                    self->_stopRinging();
+                    self->stopRinging();
             });
     }
     return m_nativeCalls.get();
 }
 
-bool QuorvexController::_callInProgress() const
+bool QuorvexController::callInProgress() const
 {
     return m_call->activeCall() || m_call->incomingCallAlert();
 }
 
-void QuorvexController::_stopRinging()
+void QuorvexController::stopRinging()
 {
     // Not awaited: whoever asks goes on in the same turn.
     m_callAlerts->stopRingingAndClearNotification();
 }
 
-void QuorvexController::_resetNativeCalls()
+void QuorvexController::resetNativeCalls()
 {
     if (m_nativeCalls)
         m_nativeCalls->reset();
 }
 
-void QuorvexController::_cancelCallTimers()
+void QuorvexController::cancelCallTimers()
 {
     if (m_calls.callTicker)
         m_calls.callTicker->stop();
@@ -163,14 +163,14 @@ void QuorvexController::_cancelCallTimers()
         m_calls.autoAnswerTimer->stop();
 }
 
-DisplayWakeLock& QuorvexController::_displayWakeLock()
+DisplayWakeLock& QuorvexController::displayWakeLock()
 {
     if (!m_wakeLock)
         m_wakeLock = DisplayWakeLock::platformDefault();
     return *m_wakeLock;
 }
 
-HapticFeedback& QuorvexController::_haptics()
+HapticFeedback& QuorvexController::haptics()
 {
     if (!m_haptics)
         m_haptics = HapticFeedback::platformDefault();
@@ -186,13 +186,13 @@ void QuorvexController::_handleSipIncomingCall(const QString& callId, const QStr
     const QString number = shown_text::plainNumber(announcedNumber);
     // A caller declined on the native call screen is turned away for a while, unseen.
     if (m_calls.lastDeclinedAt && number == m_calls.lastDeclinedNumber && !m_call->activeCall()
-        && m_calls.lastDeclinedAt->msecsTo(_now()) < Timing::ms(Delay::RedialGuard)) {
+        && m_calls.lastDeclinedAt->msecsTo(clockNow()) < Timing::ms(Delay::RedialGuard)) {
         m_calls.turnedAwayCallId = callId;
         m_sipEngine->hangup();
         return;
     }
     // The desktop has no haptics.
-    _clearCrmCallerProfile();
+    clearCrmCallerProfile();
     // A colleague is named as the company's directory names the extension now (the name
     // their phone sends is the one it registered with); anyone else chooses their own name,
     // shown only bounded. The number stays as it came.
@@ -204,21 +204,21 @@ void QuorvexController::_handleSipIncomingCall(const QString& callId, const QStr
     m_call->setIncomingCallAlert(IncomingCallAlert{callId, name, number,
                                                    QStringLiteral("Ext ") + m_sip.registeredExtension
                                                        + QStringLiteral(" • Live SIP")});
-    NativeCallCoordinator* coordinator = _nativeCallsCoordinator();
+    NativeCallCoordinator* coordinator = nativeCallsCoordinator();
     const bool nativeScreenOwnsCall = coordinator->nativeUuid() && !coordinator->screenEndedAt();
     if (!nativeScreenOwnsCall)
         m_callAlerts->triggerIncomingCallAlert(name, number, m_sip.registeredExtension); // not awaited
-    _startCrmCallerLookup(number);
+    startCrmCallerLookup(number);
 
     if (m_calls.autoAnswerTimer)
         m_calls.autoAnswerTimer->stop();
     if (m_sip.softphoneSettings.autoAnswerEnabled && !dndEnabled() && !m_call->activeCall())
-        _startAutoAnswer(callId);
-    _notify(Area::Calls);
+        startAutoAnswer(callId);
+    notify(Area::Calls);
     coordinator->sipIncoming(callId);
 }
 
-void QuorvexController::_startAutoAnswer(const QString& callId)
+void QuorvexController::startAutoAnswer(const QString& callId)
 {
     if (!m_calls.autoAnswerTimer) {
         m_calls.autoAnswerTimer = std::make_unique<QTimer>();
@@ -239,7 +239,7 @@ void QuorvexController::_handleSipCallConnecting(const QString& callId)
 {
     Q_UNUSED(callId);
     m_call->setCallConnected(false);
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 void QuorvexController::_handleSipCallRinging(const QString& callId)
@@ -248,19 +248,19 @@ void QuorvexController::_handleSipCallRinging(const QString& callId)
     m_call->setCallConnected(false);
     if (m_call->activeCall() && !m_call->activeCall()->isIncoming)
         m_callAlerts->startOutboundRingback(); // not awaited
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 void QuorvexController::_handleSipCallConnected(const QString& callId)
 {
     Q_UNUSED(callId);
-    _displayWakeLock().enable();
+    displayWakeLock().enable();
     m_call->setCallConnected(true);
     // The timer counts from the moment the media connects.
     m_call->setCallSeconds(0);
-    _stopRinging();
+    stopRinging();
     _startCallTicker();
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 void QuorvexController::_handleSipCallEnded(const QString& callId, const QString& cause, bool failed)
@@ -269,9 +269,9 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
         m_calls.turnedAwayCallId.clear();
         return; // a redial turned away at once: no call of ours
     }
-    _nativeCallsCoordinator()->sipEnded(callId);
-    _cancelCallTimers();
-    _stopRinging();
+    nativeCallsCoordinator()->sipEnded(callId);
+    cancelCallTimers();
+    stopRinging();
 
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
     const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
@@ -293,7 +293,7 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
         _recordLocalCdr(*active, disposition, cause);
     } else if (alert) {
         m_call->setMissedCallBadge(m_call->missedCallBadge() + 1);
-        _recordUnansweredCall(*alert, failed ? QStringLiteral("FAILED") : QStringLiteral("NO_ANSWER"), cause,
+        recordUnansweredCall(*alert, failed ? QStringLiteral("FAILED") : QStringLiteral("NO_ANSWER"), cause,
                               kDefaultCompany);
     }
 
@@ -301,7 +301,7 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
     m_call->setCallQualitySample(std::nullopt);
     m_call->setConsultTarget(std::nullopt);
     m_call->setConsultStatus(std::nullopt);
-    _clearAgoraSession();
+    clearAgoraSession();
     m_call->setConsultLimitNotice(std::nullopt);
     if (!keepAlert)
         m_call->setIncomingCallAlert(std::nullopt);
@@ -311,29 +311,29 @@ void QuorvexController::_handleSipCallEnded(const QString& callId, const QString
     m_call->setCallSeconds(0);
     // With a held call the display stays awake: the engine takes it back next.
     if (!m_call->heldCall())
-        _displayWakeLock().disable();
+        displayWakeLock().disable();
     // The call list (`liveOps.cdrs`) holds this device's records too.
     if (reportFailure)
-        _notify({Area::Calls, Area::LiveOps, Area::Startup});
+        notify({Area::Calls, Area::LiveOps, Area::Startup});
     else
-        _notify({Area::Calls, Area::LiveOps});
-    _startCallListsRefresh();
+        notify({Area::Calls, Area::LiveOps});
+    startCallListsRefresh();
 }
 
 void QuorvexController::_handleSipSecondaryCallEnded(const QString& callId, const QString& role, const QString& cause)
 {
-    _nativeCallsCoordinator()->sipEnded(callId);
+    nativeCallsCoordinator()->sipEnded(callId);
     if (role == QLatin1String("held")) {
         m_call->setHeldCall(std::nullopt);
     } else {
         if (const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert()) {
-            _stopRinging();
+            stopRinging();
             m_call->setMissedCallBadge(m_call->missedCallBadge() + 1);
-            _recordUnansweredCall(*alert, QStringLiteral("NO_ANSWER"), cause, QString());
+            recordUnansweredCall(*alert, QStringLiteral("NO_ANSWER"), cause, QString());
         }
         m_call->setIncomingCallAlert(std::nullopt);
     }
-    _notify({Area::Calls, Area::LiveOps});
+    notify({Area::Calls, Area::LiveOps});
 }
 
 void QuorvexController::_resumeHeldCall()
@@ -346,10 +346,10 @@ void QuorvexController::_resumeHeldCall()
     m_call->setActiveCall(held->copyWith(resumed));
     m_call->setHeldCall(std::nullopt);
     m_call->setCallConnected(true);
-    m_call->setCallSeconds(int(held->startedAt.secsTo(_now())));
+    m_call->setCallSeconds(int(held->startedAt.secsTo(clockNow())));
     m_call->setCallOverlayExpanded(true);
     _startCallTicker();
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 void QuorvexController::_startCallTicker()
@@ -377,9 +377,9 @@ void QuorvexController::answerIncomingCall(bool video)
     const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
     if (!alert)
         return;
-    _haptics().mediumImpact();
-    _stopRinging();
-    _nativeCallsCoordinator()->appAnswered(alert->callUuid);
+    haptics().mediumImpact();
+    stopRinging();
+    nativeCallsCoordinator()->appAnswered(alert->callUuid);
     m_call->setIncomingCallAlert(std::nullopt);
 
     const std::optional<ActiveSoftphoneCall> current = m_call->activeCall();
@@ -395,7 +395,7 @@ void QuorvexController::answerIncomingCall(bool video)
     call.label = alert->callerName;
     call.number = alert->callerNumber;
     call.isIncoming = true;
-    call.startedAt = _now();
+    call.startedAt = clockNow();
     call.isVideo = video;
     call.isCameraEnabled = video;
     m_call->setActiveCall(call);
@@ -403,7 +403,7 @@ void QuorvexController::answerIncomingCall(bool video)
     m_call->setCallOverlayExpanded(true);
     m_call->setRecordingActive(_ownRecordingPolicyIsAlways());
     _answerLive(video, isWaiting); // not awaited
-    _notify(Area::Calls);
+    notify(Area::Calls);
 }
 
 QCoro::Task<void> QuorvexController::_answerLive(bool video, bool isWaiting)
@@ -422,11 +422,11 @@ QCoro::Task<void> QuorvexController::_answerLive(bool video, bool isWaiting)
                 m_sipEngine->rejectWaiting();
             else
                 m_sipEngine->hangup();
-            _notify({Area::Calls, Area::Startup});
+            notify({Area::Calls, Area::Startup});
             co_return;
         }
         video = false; // answered without the camera; the notice says why
-        _notify(Area::Startup);
+        notify(Area::Startup);
     }
     if (waiting)
         m_sipEngine->answerWaiting(video);
@@ -438,8 +438,8 @@ void QuorvexController::declineIncomingCall()
 {
     if (m_calls.autoAnswerTimer)
         m_calls.autoAnswerTimer->stop();
-    _haptics().lightImpact();
-    _stopRinging();
+    haptics().lightImpact();
+    stopRinging();
     const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
     // Cleared before the engine hears of it: the engine reports the end at once, and a
     // declined call is no missed call.
@@ -450,15 +450,15 @@ void QuorvexController::declineIncomingCall()
             m_sipEngine->rejectWaiting(); // busy
         else
             m_sipEngine->hangup();
-        _recordUnansweredCall(*alert, QStringLiteral("CALL_REJECTED"), QStringLiteral("USER_BUSY"), kDefaultCompany);
+        recordUnansweredCall(*alert, QStringLiteral("CALL_REJECTED"), QStringLiteral("USER_BUSY"), kDefaultCompany);
     }
-    _notify({Area::Calls, Area::LiveOps});
+    notify({Area::Calls, Area::LiveOps});
 }
 
 void QuorvexController::hangupCall()
 {
-    _haptics().mediumImpact();
-    _stopRinging();
+    haptics().mediumImpact();
+    stopRinging();
     if (!m_sipEngine->hasPrimaryCall()) {
         // No SIP call behind it (an outbound call still waiting for the registration).
         if (m_calls.callTicker)
@@ -479,7 +479,7 @@ void QuorvexController::hangupCall()
         m_call->setCallSeconds(0);
         if (m_call->heldCall())
             _resumeHeldCall();
-        _notify({Area::Calls, Area::LiveOps});
+        notify({Area::Calls, Area::LiveOps});
         return;
     }
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
@@ -492,14 +492,14 @@ void QuorvexController::hangupCall()
         _handleSipCallEnded(active->callUuid, QStringLiteral("NORMAL_CLEARING"), false);
 }
 
-void QuorvexController::_answerFromNativeScreen() { answerIncomingCall(false); }
+void QuorvexController::answerFromNativeScreen() { answerIncomingCall(false); }
 
 void QuorvexController::_endCallFromPhoneScreen(const QString& sipCallId)
 {
     const std::optional<IncomingCallAlert> alert = m_call->incomingCallAlert();
     if (alert && alert->callUuid == sipCallId) {
         m_calls.lastDeclinedNumber = alert->callerNumber;
-        m_calls.lastDeclinedAt = _now();
+        m_calls.lastDeclinedAt = clockNow();
         declineIncomingCall();
     } else if (m_call->activeCall() && m_call->activeCall()->callUuid == sipCallId) {
         hangupCall();
@@ -525,7 +525,7 @@ void QuorvexController::_recordLocalCdr(const ActiveSoftphoneCall& call, const Q
     record.hangupCause = hangupCause;
     const QString tenant = m_session.user ? m_session.user->tenantName : QString();
     record.companyName = tenant.isEmpty() ? kDefaultCompany : tenant;
-    record.createdAt = localTimestamp(_now());
+    record.createdAt = localTimestamp(clockNow());
     record.crmContactName.clear();
     record.crmCompany.clear();
     record.noteCount = 0;
@@ -533,7 +533,7 @@ void QuorvexController::_recordLocalCdr(const ActiveSoftphoneCall& call, const Q
     m_calls.localCdrs.prepend(record);
 }
 
-void QuorvexController::_recordUnansweredCall(const IncomingCallAlert& alert, const QString& disposition,
+void QuorvexController::recordUnansweredCall(const IncomingCallAlert& alert, const QString& disposition,
                                               const QString& hangupCause, const QString& companyFallback)
 {
     CdrRecord record;
@@ -548,7 +548,7 @@ void QuorvexController::_recordUnansweredCall(const IncomingCallAlert& alert, co
     record.hangupCause = hangupCause;
     const QString tenant = m_session.user ? m_session.user->tenantName : QString();
     record.companyName = tenant.isEmpty() ? companyFallback : tenant;
-    record.createdAt = localTimestamp(_now());
+    record.createdAt = localTimestamp(clockNow());
     record.noteCount = 0;
     record.hasRecording = false;
     m_calls.localCdrs.prepend(record);
@@ -556,14 +556,14 @@ void QuorvexController::_recordUnansweredCall(const IncomingCallAlert& alert, co
 
 bool QuorvexController::_ownRecordingPolicyIsAlways() const
 {
-    const std::optional<PbxExtension> own = _tenantExtension(m_sip.registeredExtension);
+    const std::optional<PbxExtension> own = tenantExtension(m_sip.registeredExtension);
     return own && own->recordingPolicy == QLatin1String("always");
 }
 
 // ---- hooks the neighbouring areas fill in ----
 
 // The end of a call refreshes the reports and live operations; not awaited.
-void QuorvexController::_startCallListsRefresh()
+void QuorvexController::startCallListsRefresh()
 {
     m_liveOps->fetchReportsData();
     m_liveOps->fetchLiveOps();

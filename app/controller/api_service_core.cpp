@@ -47,7 +47,7 @@ struct RefreshFlight {
     }
 };
 
-void QuorvexController::_notify(std::initializer_list<Area> areas)
+void QuorvexController::notify(std::initializer_list<Area> areas)
 {
     for (const Area area : areas) {
         switch (area) {
@@ -65,23 +65,23 @@ void QuorvexController::_notify(std::initializer_list<Area> areas)
         case Area::Admin: Q_EMIT m_admin->changed(); break;
         case Area::LiveOps: Q_EMIT m_liveOps->changed(); break;
         case Area::Directory: Q_EMIT directoryChanged(); break;
-        case Area::Billing: m_billing->_emitChanged(); break;
+        case Area::Billing: m_billing->emitChanged(); break;
         case Area::Ai: Q_EMIT m_ai->changed(); break;
         }
     }
     Q_EMIT changed();
 }
 
-void QuorvexController::_notifyEveryArea()
+void QuorvexController::notifyEveryArea()
 {
-    _notify({Area::Core, Area::Startup, Area::Session, Area::Security, Area::Lock, Area::Sip, Area::Calls,
+    notify({Area::Core, Area::Startup, Area::Session, Area::Security, Area::Lock, Area::Sip, Area::Calls,
              Area::CallOps, Area::Network, Area::Dialling, Area::Realtime, Area::Admin, Area::LiveOps,
              Area::Directory, Area::Billing, Area::Ai});
 }
 
-void QuorvexController::_setLastActionError(std::optional<QString> text) { m_startup.lastActionError = std::move(text); }
+void QuorvexController::setLastActionError(std::optional<QString> text) { m_startup.lastActionError = std::move(text); }
 
-void QuorvexController::_markGatewayHealthy() { m_core.gatewayHealthy = true; }
+void QuorvexController::markGatewayHealthy() { m_core.gatewayHealthy = true; }
 
 SessionClient* QuorvexController::_api()
 {
@@ -97,18 +97,18 @@ SessionClient* QuorvexController::_api()
     return m_core.api;
 }
 
-QString QuorvexController::_serviceHost() const { return QUrl(m_core.baseUrl).host(); }
+QString QuorvexController::serviceHost() const { return QUrl(m_core.baseUrl).host(); }
 
-quint64 QuorvexController::_startSessionGeneration()
+quint64 QuorvexController::startSessionGeneration()
 {
     // A renewal of the old session must not be shared with the new one.
     m_core.refreshFlight.reset();
     return ++m_core.sessionGeneration;
 }
 
-RestSession QuorvexController::_session() { return _session(_headers()); }
+RestSession QuorvexController::restSession() { return restSession(_headers()); }
 
-RestSession QuorvexController::_session(HttpHeaders headers)
+RestSession QuorvexController::restSession(HttpHeaders headers)
 {
     return RestSession{_api(), std::move(headers), SessionGuard(this, &m_core.sessionGeneration)};
 }
@@ -149,14 +149,14 @@ QCoro::Task<bool> QuorvexController::_refreshSession()
     if (!flight) {
         flight = std::make_shared<RefreshFlight>();
         m_core.refreshFlight = flight;
-        _runRefreshFlight(flight);
+        runRefreshFlight(flight);
     }
     RefreshFlight::Awaiter awaiter{flight};
     const bool renewed = co_await awaiter;
     co_return renewed;
 }
 
-QCoro::Task<void> QuorvexController::_runRefreshFlight(std::shared_ptr<RefreshFlight> flight)
+QCoro::Task<void> QuorvexController::runRefreshFlight(std::shared_ptr<RefreshFlight> flight)
 {
     QPointer<QuorvexController> self(this);
     const bool ok = co_await _doRefreshSession();
@@ -174,15 +174,15 @@ QCoro::Task<bool> QuorvexController::_doRefreshSession()
     Json body = Json::object();
     body["refresh_token"] = json::str(held.refreshToken);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const rest::Operation operation = _op("_doRefreshSession", 8s);
-    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/refresh")),
+    const rest::Operation operation = op("_doRefreshSession", 8s);
+    const rest::Reply reply = co_await rest::send(restSession(headers), "POST", serviceUrl(QStringLiteral("/api/auth/refresh")),
                                                   operation, json::dump(body));
     // Dropped when the session this renewal belonged to has ended: store nothing, sign
     // nobody back in.
     const std::optional<Json> answer = rest::readObject(reply, operation);
     if (!answer)
         co_return false;
-    const QString token = _textAt(*answer, "token");
+    const QString token = textAt(*answer, "token");
     if (token.isEmpty())
         co_return false;
     std::optional<QString> refreshToken;
@@ -190,13 +190,13 @@ QCoro::Task<bool> QuorvexController::_doRefreshSession()
     if (newRefresh && !newRefresh->is_null())
         refreshToken = json::textForm(*newRefresh);
     const AuthUser renewed = held.copyWithTokens(token, refreshToken);
-    _takeNewTokens(renewed);
-    _notify(Area::Session);
+    takeNewTokens(renewed);
+    notify(Area::Session);
     co_await _persistUser(renewed);
     co_return true;
 }
 
-void QuorvexController::_takeNewTokens(const AuthUser& user)
+void QuorvexController::takeNewTokens(const AuthUser& user)
 {
     const bool tokenChanged = !m_session.user || m_session.user->token != user.token;
     m_session.user = user;
@@ -224,8 +224,8 @@ QCoro::Task<bool> QuorvexController::checkGatewayHealth()
 {
     // The service's health is no session's: its answer counts while the controller lives.
     RestSession session{_api(), HttpHeaders{{"Accept", "application/json"}}, SessionGuard(this)};
-    const rest::Operation operation = _op("checkGatewayHealth", 6s);
-    const rest::Reply reply = co_await rest::send(std::move(session), "GET", _url(QStringLiteral("/api/health")),
+    const rest::Operation operation = op("checkGatewayHealth", 6s);
+    const rest::Reply reply = co_await rest::send(std::move(session), "GET", serviceUrl(QStringLiteral("/api/health")),
                                                   operation);
     if (reply.dropped)
         co_return false;
@@ -234,14 +234,14 @@ QCoro::Task<bool> QuorvexController::checkGatewayHealth()
     if (!m_core.gatewayHealthy)
         rest::logFailure(operation, response);
     if (m_core.gatewayHealthy)
-        _stopHealthRetry();
+        stopHealthRetry();
     else
-        _startHealthRetry();
-    _notify(Area::Core);
+        startHealthRetry();
+    notify(Area::Core);
     co_return m_core.gatewayHealthy;
 }
 
-void QuorvexController::_startHealthRetry()
+void QuorvexController::startHealthRetry()
 {
     if (m_core.healthRetryTimer)
         return;
@@ -250,7 +250,7 @@ void QuorvexController::_startHealthRetry()
     m_core.healthRetryTimer->start(Timing::of(Delay::GatewayRecheck));
 }
 
-void QuorvexController::_stopHealthRetry()
+void QuorvexController::stopHealthRetry()
 {
     if (!m_core.healthRetryTimer)
         return;
@@ -275,8 +275,8 @@ QCoro::Task<TeamResponse> QuorvexController::teamRequest(QString method, QString
     } else if (method == QLatin1String("DELETE")) {
         verb = "DELETE";
     }
-    const rest::Operation operation = _op("teamRequest", 12s);
-    const rest::Reply reply = co_await rest::send(_session(), verb, _url(path), operation, payload);
+    const rest::Operation operation = op("teamRequest", 12s);
+    const rest::Reply reply = co_await rest::send(restSession(), verb, serviceUrl(path), operation, payload);
     if (reply.dropped)
         co_return result;
     const HttpResponse& response = reply.response;
@@ -300,8 +300,8 @@ QCoro::Task<CallControlResult> QuorvexController::_postCallControl(QString actio
     if (extra && extra->is_object())
         for (auto it = extra->begin(); it != extra->end(); ++it)
             body[it.key()] = it.value();
-    const rest::Operation operation = _op("_postCallControl", 7s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/mobile/calls/control")),
+    const rest::Operation operation = op("_postCallControl", 7s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(QStringLiteral("/api/mobile/calls/control")),
                                                   operation, json::dump(body));
     rest::WriteRule rule;
     rule.unreachable = QStringLiteral("Switch call-control unreachable");
@@ -315,7 +315,7 @@ QCoro::Task<CallControlResult> QuorvexController::_postCallControl(QString actio
         co_return result;
     }
     const Json& answer = *outcome.body;
-    result.ok = !outcome.error && _isTrue(json::get(answer, "ok"));
+    result.ok = !outcome.error && isTrue(json::get(answer, "ok"));
     const Json* text = json::pick(answer, {"message", "error"});
     if (text)
         result.message = rest::errorTextOf(*text, reply.response.status);

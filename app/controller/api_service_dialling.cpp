@@ -48,10 +48,10 @@ void QuorvexController::startOutboundCall(const QString& number, const std::opti
     // A call in progress is never replaced unseen: it would go on without an owner.
     if (m_call->activeCall()) {
         m_startup.lastActionError = QStringLiteral("A call is already in progress. End it before placing another.");
-        _notify(Area::Startup);
+        notify(Area::Startup);
         return;
     }
-    _haptics().mediumImpact();
+    haptics().mediumImpact();
     m_calls.endedByUser = false;
     // A caller still ringing is turned away as a decline would, not left ringing unseen.
     if (m_call->incomingCallAlert())
@@ -59,11 +59,11 @@ void QuorvexController::startOutboundCall(const QString& number, const std::opti
     m_call->setIncomingCallAlert(std::nullopt);
     m_dialling.crmCallerProfile.reset();
     ++m_dialling.crmCallRound;
-    _clearAgoraSession();
+    clearAgoraSession();
     m_call->setConsultLimitNotice(std::nullopt);
     m_call->setCallConnected(false);
 
-    const QDateTime now = _now();
+    const QDateTime now = clockNow();
     ActiveSoftphoneCall call;
     call.callUuid = QStringLiteral("sip_") + QString::number(now.toMSecsSinceEpoch());
     call.label = label ? *label : _resolveDestinationLabel(trimmed);
@@ -77,7 +77,7 @@ void QuorvexController::startOutboundCall(const QString& number, const std::opti
     m_call->setCallOverlayExpanded(true);
     m_call->setRecordingActive(_ownRecordingPolicyIsAlways());
     lookupCrmCaller(trimmed); // not awaited
-    _notify({Area::Calls, Area::Dialling});
+    notify({Area::Calls, Area::Dialling});
     _startLiveOutboundSipCall(trimmed, video); // not awaited
 }
 
@@ -102,11 +102,11 @@ QCoro::Task<void> QuorvexController::_startLiveOutboundSipCall(QString number, b
         m_startup.lastActionError = *refusal;
         if (!refusal->startsWith(QLatin1String("Camera"))) {
             _handleSipCallEnded(callId, QStringLiteral("NO_MICROPHONE"), true);
-            _notify(Area::Startup);
+            notify(Area::Startup);
             co_return;
         }
         video = false; // placed without the camera; the notice says why
-        _notify(Area::Startup);
+        notify(Area::Startup);
     }
 
     if (m_sip.registeredExtension.isEmpty() && isAdminUser()) {
@@ -117,7 +117,7 @@ QCoro::Task<void> QuorvexController::_startLiveOutboundSipCall(QString number, b
             const PbxExtension& chosen = withPassword != extensions.cend() ? *withPassword : extensions.first();
             if (!chosen.extensionNumber.isEmpty()) {
                 m_sip.registeredExtension = chosen.extensionNumber;
-                _notify(Area::Sip);
+                notify(Area::Sip);
             }
         }
     }
@@ -143,7 +143,7 @@ QCoro::Task<void> QuorvexController::_startLiveOutboundSipCall(QString number, b
     // The engine always leaves its reason when it refuses.
     m_startup.lastActionError = m_sipEngine->lastCallError();
     _handleSipCallEnded(callId, QStringLiteral("SIP_CALL_FAILED"), true);
-    _notify(Area::Startup);
+    notify(Area::Startup);
 }
 
 QString QuorvexController::_resolveDestinationLabel(const QString& number) const
@@ -174,17 +174,17 @@ QCoro::Task<std::optional<CrmCallerProfile>> QuorvexController::lookupCrmCaller(
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         co_return std::nullopt;
-    _notify(Area::Dialling);
+    notify(Area::Dialling);
     const quint64 round = m_dialling.crmCallRound;
     const rest::Query query = {{QStringLiteral("number"), trimmed}};
     const QUrl url = rest::url(QUrl(m_core.baseUrl), QStringLiteral("/api/mobile/crm/lookup"), query);
-    const rest::Operation operation = _op("lookupCrmCaller", 5s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", url, operation);
+    const rest::Operation operation = op("lookupCrmCaller", 5s);
+    const rest::Reply reply = co_await rest::send(restSession(), "GET", url, operation);
     if (reply.dropped)
         co_return std::nullopt;
     const std::optional<CrmCallerProfile> profile = rest::readOne<CrmCallerProfile>(reply, operation);
     if (!profile) {
-        _notify(Area::Dialling); // the profile stays as it was
+        notify(Area::Dialling); // the profile stays as it was
         co_return std::nullopt;
     }
     // The profile of an earlier caller stays off the call that came since: its screens show
@@ -192,7 +192,7 @@ QCoro::Task<std::optional<CrmCallerProfile>> QuorvexController::lookupCrmCaller(
     if (round == m_dialling.crmCallRound)
         m_dialling.crmCallerProfile = *profile;
     _syncCrmIdentityIntoActiveCall(*profile);
-    _notify({Area::Dialling, Area::Calls});
+    notify({Area::Dialling, Area::Calls});
     co_return profile;
 }
 
@@ -220,7 +220,7 @@ void QuorvexController::_syncCrmIdentityIntoActiveCall(const CrmCallerProfile& p
 
 // Hooks of the calls area.
 
-void QuorvexController::_clearCrmCallerProfile()
+void QuorvexController::clearCrmCallerProfile()
 {
     ++m_dialling.crmCallRound; // a call rings
     if (!m_dialling.crmCallerProfile)
@@ -229,7 +229,7 @@ void QuorvexController::_clearCrmCallerProfile()
     Q_EMIT diallingChanged(); // the caller's notification follows
 }
 
-void QuorvexController::_startCrmCallerLookup(const QString& number) { lookupCrmCaller(number); }
+void QuorvexController::startCrmCallerLookup(const QString& number) { lookupCrmCaller(number); }
 
 // ---- the power dialer ----
 
@@ -249,21 +249,21 @@ void QuorvexController::startPowerDialer(const QList<PowerDialEntry>& entries)
             leads.append(entry);
     m_dialling.powerDialTargets = leads;
     m_dialling.powerDialIndex = 0;
-    _notify(Area::Dialling);
+    notify(Area::Dialling);
 }
 
 void QuorvexController::stopPowerDialer()
 {
     m_dialling.powerDialTargets.clear();
     m_dialling.powerDialIndex = 0;
-    _notify(Area::Dialling);
+    notify(Area::Dialling);
 }
 
 void QuorvexController::advancePowerDialer()
 {
     if (m_dialling.powerDialIndex + 1 < m_dialling.powerDialTargets.size()) {
         ++m_dialling.powerDialIndex;
-        _notify(Area::Dialling);
+        notify(Area::Dialling);
         return;
     }
     stopPowerDialer();

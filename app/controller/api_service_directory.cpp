@@ -19,14 +19,14 @@ namespace {
 const QString kFeaturesRefused = QStringLiteral("Could not save call settings. Nothing was changed.");
 
 // A stored favourite's member: absent or null gives the empty text, any other value its text form.
-QString storedText(const Json& entry, std::string_view key) { return _textAt(entry, key); }
+QString storedText(const Json& entry, std::string_view key) { return textAt(entry, key); }
 
 } // namespace
 
 // ---- the directory and the favourites ----
 
 // The CRM contacts (billing) as the directory lists them.
-QList<DirectoryContact> QuorvexController::_crmDirectoryContacts() const
+QList<DirectoryContact> QuorvexController::crmDirectoryContacts() const
 {
     QList<DirectoryContact> contacts;
     contacts.reserve(m_billing->crmContacts().size());
@@ -37,7 +37,7 @@ QList<DirectoryContact> QuorvexController::_crmDirectoryContacts() const
 
 QList<DirectoryEntry> QuorvexController::directory() const
 {
-    return buildDirectory(_crmDirectoryContacts(), m_admin->extensions(), favouriteKeys(), m_sip.registeredExtension);
+    return buildDirectory(crmDirectoryContacts(), m_admin->extensions(), favouriteKeys(), m_sip.registeredExtension);
 }
 
 QSet<QString> QuorvexController::favouriteKeys() const
@@ -48,7 +48,7 @@ QSet<QString> QuorvexController::favouriteKeys() const
     return keys;
 }
 
-QString QuorvexController::_favouritesKey() const
+QString QuorvexController::favouritesKey() const
 {
     // Each user of the machine keeps a list of their own.
     return QStringLiteral("quorvex_favs_") + (m_session.user ? m_session.user->id : QString());
@@ -58,7 +58,7 @@ void QuorvexController::loadFavourites()
 {
     if (!m_session.user)
         return;
-    const QString stored = Preferences::store().value(_favouritesKey()).toString();
+    const QString stored = Preferences::store().value(favouritesKey()).toString();
     if (stored.isEmpty())
         return;
     const std::optional<Json> list = json::parse(stored.toUtf8());
@@ -77,7 +77,7 @@ void QuorvexController::loadFavourites()
             read.append(entry);
     }
     m_directory.favourites = std::move(read);
-    _notify(Area::Directory);
+    notify(Area::Directory);
 }
 
 void QuorvexController::toggleFavourite(const DirectoryEntry& entry)
@@ -92,11 +92,11 @@ void QuorvexController::toggleFavourite(const DirectoryEntry& entry)
     else
         list.erase(found);
     m_directory.favourites = std::move(list);
-    _notify(Area::Directory);
-    _storeFavourites();
+    notify(Area::Directory);
+    storeFavourites();
 }
 
-void QuorvexController::_storeFavourites() const
+void QuorvexController::storeFavourites() const
 {
     Json list = Json::array();
     for (const DirectoryEntry& entry : m_directory.favourites) {
@@ -107,7 +107,7 @@ void QuorvexController::_storeFavourites() const
         item["s"] = json::str(entry.subtitle);
         list.push_back(std::move(item));
     }
-    Preferences::store().setValue(_favouritesKey(), QString::fromUtf8(json::dump(list)));
+    Preferences::store().setValue(favouritesKey(), QString::fromUtf8(json::dump(list)));
     Preferences::sync();
 }
 
@@ -118,7 +118,7 @@ QString QuorvexController::extensionName(const QString& number) const
     const QString wanted = number.trimmed();
     if (wanted.isEmpty())
         return {};
-    const std::optional<PbxExtension> extension = _tenantExtension(wanted);
+    const std::optional<PbxExtension> extension = tenantExtension(wanted);
     return extension ? extension->callerIdName.trimmed() : QString();
 }
 
@@ -158,7 +158,7 @@ QString QuorvexController::blfStatusForExtension(const QString& extension) const
 
 // ---- own call features ----
 
-void QuorvexController::_setOwnFeatures(const OwnCallFeatures& features)
+void QuorvexController::setOwnFeatures(const OwnCallFeatures& features)
 {
     m_directory.features = features;
     // The engine decides by it whether a second call is offered during one.
@@ -179,15 +179,15 @@ QCoro::Task<bool> QuorvexController::updateMyExtensionFeatures(bool dnd, OwnFeat
         wanted.forwardBusy = change.forwardBusy->trimmed();
     if (change.forwardNoAnswer)
         wanted.forwardNoAnswer = change.forwardNoAnswer->trimmed();
-    _setOwnFeatures(wanted);
-    _notify(Area::Directory);
+    setOwnFeatures(wanted);
+    notify(Area::Directory);
 
     const auto rollBack = [this, before] {
-        _setOwnFeatures(before);
+        setOwnFeatures(before);
         m_startup.lastActionError = kFeaturesRefused;
-        _notify({Area::Directory, Area::Startup});
+        notify({Area::Directory, Area::Startup});
     };
-    const std::optional<PbxExtension> own = _tenantExtension(m_sip.registeredExtension);
+    const std::optional<PbxExtension> own = tenantExtension(m_sip.registeredExtension);
     if (!own) {
         rollBack();
         co_return false;
@@ -199,9 +199,9 @@ QCoro::Task<bool> QuorvexController::updateMyExtensionFeatures(bool dnd, OwnFeat
     body["forward_to"] = json::str(wanted.forwardTo);
     body["forward_busy"] = json::str(wanted.forwardBusy);
     body["forward_noanswer"] = json::str(wanted.forwardNoAnswer);
-    const QUrl url = _url(QStringLiteral("/api/extensions/") + rest::pathSegment(own->id) + QStringLiteral("/features"));
-    const rest::Operation operation = _op("updateMyExtensionFeatures", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "PUT", url, operation, json::dump(body));
+    const QUrl url = serviceUrl(QStringLiteral("/api/extensions/") + rest::pathSegment(own->id) + QStringLiteral("/features"));
+    const rest::Operation operation = op("updateMyExtensionFeatures", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "PUT", url, operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(reply, operation, rest::WriteRule());
     if (outcome.dropped)
         co_return false; // the session ended: its values are gone already
@@ -220,7 +220,7 @@ QCoro::Task<void> QuorvexController::toggleDnd()
 
 void QuorvexController::_syncOwnExtensionFeatures()
 {
-    const std::optional<PbxExtension> own = _tenantExtension(m_sip.registeredExtension);
+    const std::optional<PbxExtension> own = tenantExtension(m_sip.registeredExtension);
     if (!own)
         return;
     OwnCallFeatures features;
@@ -230,7 +230,7 @@ void QuorvexController::_syncOwnExtensionFeatures()
     features.forwardBusy = own->forwardBusy;
     features.forwardNoAnswer = own->forwardNoanswer;
     const bool changed = features != m_directory.features;
-    _setOwnFeatures(features);
+    setOwnFeatures(features);
     // The extension-list load that runs this emits `changed()` when it ends; the area's
     // own signal keeps bindings on these values current.
     if (changed)

@@ -15,7 +15,7 @@
 
 namespace quorvex {
 
-QDateTime QuorvexController::_now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+QDateTime QuorvexController::clockNow() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
 QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool on)
 {
@@ -25,7 +25,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool o
         if (!self)
             co_return std::nullopt;
         if (!available) {
-            _notify({Area::Lock, Area::Session}); // the availability may have changed what the screens show
+            notify({Area::Lock, Area::Session}); // the availability may have changed what the screens show
             co_return BiometricAuthService::noSensorText();
         }
         const QString label = m_biometricAuth.friendlyLabel();
@@ -41,9 +41,9 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool o
         m_lock.appLocked = false;
     // Turning it on refreshed the availability, which the sign-in offer reads too.
     if (on)
-        _notify({Area::Lock, Area::Session});
+        notify({Area::Lock, Area::Session});
     else
-        _notify(Area::Lock);
+        notify(Area::Lock);
     Preferences::store().setValue(QStringLiteral("quorvex_biometric_unlock"), on);
     Preferences::sync();
     co_return std::nullopt;
@@ -52,7 +52,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::setBiometricUnlock(bool o
 void QuorvexController::setBiometricSensitiveActions(bool on)
 {
     m_lock.biometricSensitiveActions = on;
-    _notify(Area::Lock);
+    notify(Area::Lock);
     Preferences::store().setValue(QStringLiteral("quorvex_biometric_sensitive"), on);
     Preferences::sync();
 }
@@ -60,7 +60,7 @@ void QuorvexController::setBiometricSensitiveActions(bool on)
 void QuorvexController::setAutoLockMinutes(int minutes)
 {
     m_lock.autoLockMinutes = std::clamp(minutes, 0, 60);
-    _notify(Area::Lock);
+    notify(Area::Lock);
     Preferences::store().setValue(QStringLiteral("quorvex_auto_lock_minutes"), m_lock.autoLockMinutes);
     Preferences::sync();
 }
@@ -70,7 +70,7 @@ void QuorvexController::lockAppNow()
     if (!m_session.user)
         return;
     m_lock.appLocked = true;
-    _notify(Area::Lock);
+    notify(Area::Lock);
 }
 
 QCoro::Task<bool> QuorvexController::unlockWithBiometrics()
@@ -83,7 +83,7 @@ QCoro::Task<bool> QuorvexController::unlockWithBiometrics()
     if (passed) {
         m_lock.appLocked = false;
         m_lock.backgroundedAt.reset();
-        _notify(Area::Lock);
+        notify(Area::Lock);
     }
     co_return passed;
 }
@@ -98,7 +98,7 @@ QCoro::Task<void> QuorvexController::handleAppLifecycleState(AppLifecycleState s
     case AppLifecycleState::hidden:
         // A later pause or hide before the return keeps the first time.
         if (!m_lock.backgroundedAt)
-            m_lock.backgroundedAt = _now();
+            m_lock.backgroundedAt = clockNow();
         co_return;
     case AppLifecycleState::inactive:
     case AppLifecycleState::detached:
@@ -109,10 +109,10 @@ QCoro::Task<void> QuorvexController::handleAppLifecycleState(AppLifecycleState s
 
     const std::optional<QDateTime> away = std::exchange(m_lock.backgroundedAt, std::nullopt);
     if (m_lock.biometricUnlock && m_biometricAuth.available() && m_lock.autoLockMinutes > 0 && away) {
-        const qint64 minutes = away->secsTo(_now()) / 60;
-        if (minutes >= m_lock.autoLockMinutes && !_callInProgress()) {
+        const qint64 minutes = away->secsTo(clockNow()) / 60;
+        if (minutes >= m_lock.autoLockMinutes && !callInProgress()) {
             m_lock.appLocked = true;
-            _notify(Area::Lock);
+            notify(Area::Lock);
         }
     }
 
@@ -121,7 +121,7 @@ QCoro::Task<void> QuorvexController::handleAppLifecycleState(AppLifecycleState s
     if (!self || !m_session.user)
         co_return;
     _connectRealtimeSocket();
-    _sendPushHeartbeat();
+    startPushHeartbeat();
     m_liveOps->fetchLiveOps(); // not awaited
 }
 
@@ -140,13 +140,13 @@ void QuorvexController::handleDeepLink(const DeepLinkAction& link)
         m_lock.pendingDial = dial->number;
         if (m_session.user)
             m_startup.selectedTab = 1; // Calls
-        _notify({Area::Lock, Area::Startup});
+        notify({Area::Lock, Area::Startup});
     } else if (const auto* qr = std::get_if<QrSignInLink>(&link)) {
         if (m_session.user)
             m_startup.lastActionError = QStringLiteral("Sign out first to use a sign-in code.");
         else
             m_session.pendingQr = qr->uri;
-        _notify({Area::Session, Area::Startup});
+        notify({Area::Session, Area::Startup});
     }
 }
 

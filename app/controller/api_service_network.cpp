@@ -90,14 +90,14 @@ void QuorvexController::_startNetworkSwitchMonitor()
     m_network.connectivitySub = {};
     if (m_network.handoffDebounce)
         m_network.handoffDebounce->stop();
-    _readConnectivity(); // not awaited
+    readConnectivity(); // not awaited
     // Without change reports there is no monitor; the label stays as the first answer left it.
     if (m_connectivity->watch())
         m_network.connectivitySub = connect(m_connectivity.get(), &ConnectivityMonitor::connectivityChanged, this,
-                                            &QuorvexController::_handleConnectivityChange);
+                                            &QuorvexController::handleConnectivityChange);
 }
 
-QCoro::Task<void> QuorvexController::_readConnectivity()
+QCoro::Task<void> QuorvexController::readConnectivity()
 {
     QPointer<QuorvexController> self(this);
     const std::shared_ptr<ConnectivityMonitor> monitor = m_connectivity;
@@ -107,10 +107,10 @@ QCoro::Task<void> QuorvexController::_readConnectivity()
     m_network.connectivityLabel = _describeConnectivity(*kinds);
     m_network.connectivityKnown = true;
     m_network.lastWarning = networkWarning();
-    _notify(Area::Network);
+    notify(Area::Network);
 }
 
-void QuorvexController::_handleConnectivityChange(const QList<ConnectivityKind>& kinds)
+void QuorvexController::handleConnectivityChange(const QList<ConnectivityKind>& kinds)
 {
     const QString label = _describeConnectivity(kinds);
     if (!m_network.connectivityKnown) {
@@ -118,7 +118,7 @@ void QuorvexController::_handleConnectivityChange(const QList<ConnectivityKind>&
         m_network.connectivityLabel = label;
         m_network.connectivityKnown = true;
         m_network.lastWarning = networkWarning();
-        _notify(Area::Network);
+        notify(Area::Network);
         return;
     }
     const bool wasOffline = m_network.connectivityLabel == kOffline;
@@ -126,7 +126,7 @@ void QuorvexController::_handleConnectivityChange(const QList<ConnectivityKind>&
         return;
     m_network.connectivityLabel = label;
     m_network.lastWarning = networkWarning();
-    _notify(Area::Network);
+    notify(Area::Network);
     if (label == kOffline || !m_session.user)
         return;
     // Changes closer together than the debounce make one hand-off, the last one's.
@@ -156,7 +156,7 @@ QCoro::Task<void> QuorvexController::_handleNetworkHandoff(bool force)
 
 // ---- the call-quality telemetry ----
 
-void QuorvexController::_checkCallQualityTelemetry(const CallQualitySample& sample)
+void QuorvexController::checkCallQualityTelemetry(const CallQualitySample& sample)
 {
     _maybeReportCallQualityTelemetry(sample); // not awaited
 }
@@ -166,7 +166,7 @@ QCoro::Task<void> QuorvexController::_maybeReportCallQualityTelemetry(CallQualit
     const std::optional<ActiveSoftphoneCall> active = m_call->activeCall();
     if (!m_session.user || !active || !isPoorSample(sample))
         co_return;
-    const QDateTime now = _now();
+    const QDateTime now = clockNow();
     if (m_network.lastTelemetryAt) {
         // Whole seconds, truncated: 19.9 s counts as 19.
         const qint64 wholeSeconds = m_network.lastTelemetryAt->msecsTo(now) / 1000;
@@ -182,15 +182,15 @@ QCoro::Task<void> QuorvexController::_maybeReportCallQualityTelemetry(CallQualit
     body["loss_pct"] = sample.lossPct;
     body["jitter_ms"] = sample.jitterMs;
     body["source"] = "quorvex_mobile";
-    const rest::Operation operation = _op("_maybeReportCallQualityTelemetry", 5s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/reports/quality/client-telemetry")),
+    const rest::Operation operation = op("_maybeReportCallQualityTelemetry", 5s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(QStringLiteral("/api/reports/quality/client-telemetry")),
                                                   operation, json::dump(body));
     const std::optional<Json> answer = rest::readObject(reply, operation);
-    if (!answer || !_isTrue(json::get(*answer, "recommend_turn_relay")) || m_sip.softphoneSettings.turnRelayOnly)
+    if (!answer || !isTrue(json::get(*answer, "recommend_turn_relay")) || m_sip.softphoneSettings.turnRelayOnly)
         co_return;
     m_sip.turnRelayNotice = QStringLiteral("Network quality dipped (MOS ") + QString::number(sample.mos, 'f', 1)
         + QStringLiteral("). Enable TURN Relay Mode for clearer audio.");
-    _notify(Area::Sip);
+    notify(Area::Sip);
 }
 
 // ---- the network warning ----
@@ -200,7 +200,7 @@ NetworkWarningState QuorvexController::networkWarning() const
     if (m_network.connectivityLabel == kOffline)
         return offlineWarning();
     if (m_sip.sipStatus == SipRegStatus::connecting) {
-        QString detail = QStringLiteral("Handshaking with ") + _serviceHost();
+        QString detail = QStringLiteral("Handshaking with ") + serviceHost();
         if (m_sip.sipStatusCause)
             detail = *m_sip.sipStatusCause;
         return {QStringLiteral("reconnecting"), QStringLiteral("Reconnecting SIP Audio..."), detail, 2};
@@ -217,15 +217,15 @@ NetworkWarningState QuorvexController::networkWarning() const
     return weakGatewayWarning();
 }
 
-void QuorvexController::_bindNetworkWarning()
+void QuorvexController::bindNetworkWarning()
 {
     m_network.lastWarning = networkWarning();
-    connect(this, &QuorvexController::sipChanged, this, &QuorvexController::_announceNetworkWarning);
-    connect(this, &QuorvexController::coreChanged, this, &QuorvexController::_announceNetworkWarning);
-    connect(m_call, &CallState::callQualitySampleChanged, this, &QuorvexController::_announceNetworkWarning);
+    connect(this, &QuorvexController::sipChanged, this, &QuorvexController::announceNetworkWarning);
+    connect(this, &QuorvexController::coreChanged, this, &QuorvexController::announceNetworkWarning);
+    connect(m_call, &CallState::callQualitySampleChanged, this, &QuorvexController::announceNetworkWarning);
 }
 
-void QuorvexController::_announceNetworkWarning()
+void QuorvexController::announceNetworkWarning()
 {
     const NetworkWarningState warning = networkWarning();
     if (m_network.lastWarning == warning)

@@ -86,14 +86,14 @@ void QuorvexController::_connectRealtimeSocket()
     m_realtimeSocket->connect(url);
 }
 
-void QuorvexController::_handleRealtimeConnectionChanged(bool connected)
+void QuorvexController::handleRealtimeConnectionChanged(bool connected)
 {
     m_realtime.realtimeConnected = connected;
     if (connected) {
         fetchTeamUnread(); // not awaited
         m_realtime.teamEvents.publish(Json{{"event", "team:reconnected"}, {"data", Json::object()}});
     }
-    _notify(Area::Realtime);
+    notify(Area::Realtime);
 }
 
 // ---- routing ----
@@ -101,22 +101,22 @@ void QuorvexController::_handleRealtimeConnectionChanged(bool connected)
 void QuorvexController::_handleRealtimeWsEvent(const QString& event, const Json& data)
 {
     if (event == QLatin1String("mobile:incoming_call"))
-        _ringForAnnouncedCall(data);
+        ringForAnnouncedCall(data);
     else if (event == QLatin1String("agora:meeting_invite"))
-        _storeMeetingInvite(data);
+        storeMeetingInvite(data);
     else if (event == QLatin1String("calls:update") || event == QLatin1String("cdr:new"))
         m_liveOps->fetchLiveOps(); // not awaited
     else if (event.startsWith(QLatin1String("team:")))
         _handleTeamRealtime(event, data);
 }
 
-void QuorvexController::_ringForAnnouncedCall(const Json& data)
+void QuorvexController::ringForAnnouncedCall(const Json& data)
 {
     const QString own = m_sip.registeredExtension;
-    if (_textAt(data, "extension_number") != own || m_call->incomingCallAlert() || m_call->activeCall())
+    if (textAt(data, "extension_number") != own || m_call->incomingCallAlert() || m_call->activeCall())
         return;
     // An announcement repeated rings once: the call's id is the one the service gives it.
-    const QString callId = _asOptStr(json::pick(data, {"call_uuid", "uuid", "call_id"})).value_or(QString());
+    const QString callId = asOptStr(json::pick(data, {"call_uuid", "uuid", "call_id"})).value_or(QString());
     if (!callId.isEmpty()) {
         if (std::find(m_realtime.announcedCallIds.cbegin(), m_realtime.announcedCallIds.cend(), callId)
             != m_realtime.announcedCallIds.cend())
@@ -126,10 +126,10 @@ void QuorvexController::_ringForAnnouncedCall(const Json& data)
             m_realtime.announcedCallIds.pop_front();
     }
     const QString number =
-        shown_text::plainNumber(_asOptStr(json::get(data, "caller_number")).value_or(QStringLiteral("Incoming")));
+        shown_text::plainNumber(asOptStr(json::get(data, "caller_number")).value_or(QStringLiteral("Incoming")));
     // The name is the announcer's to choose: shown only bounded, the number without control or
     // direction characters.
-    QString name = boundedDisplayName(_asOptStr(json::get(data, "caller_name")).value_or(number));
+    QString name = boundedDisplayName(asOptStr(json::get(data, "caller_name")).value_or(number));
     if (name.isEmpty())
         name = number;
     // Only the SIP INVITE makes the ringing call that the banner shows.
@@ -141,14 +141,14 @@ void QuorvexController::_ringForAnnouncedCall(const Json& data)
         m_realtime.announcedRingLimit = std::make_unique<QTimer>();
         m_realtime.announcedRingLimit->setSingleShot(true);
         connect(m_realtime.announcedRingLimit.get(), &QTimer::timeout, this, [this] {
-            if (!_callInProgress())
-                _stopRinging();
+            if (!callInProgress())
+                stopRinging();
         });
     }
     m_realtime.announcedRingLimit->start(Timing::of(Delay::SipTransactionTimeout));
 }
 
-void QuorvexController::_storeMeetingInvite(const Json& data)
+void QuorvexController::storeMeetingInvite(const Json& data)
 {
     const QString own = m_sip.registeredExtension;
     const Json* invited = json::get(data, "invited_extensions");
@@ -167,20 +167,20 @@ void QuorvexController::_storeMeetingInvite(const Json& data)
     const auto shown = [](const QString& text) {
         return cutWithEllipsis(shown_text::withoutControls(text, 2 * kMaxInviteText), kMaxInviteText);
     };
-    const std::optional<QString> channel = _asOptStr(json::get(data, "channel_name"));
+    const std::optional<QString> channel = asOptStr(json::get(data, "channel_name"));
     session.channelName = channel ? shown(*channel) : QStringLiteral("quorvex_group");
     bool decimal = false;
     const int uid = own.toInt(&decimal, 10);
     session.uid = decimal ? uid : 1001;
-    const QString joinUrl = _textAt(data, "join_url");
+    const QString joinUrl = textAt(data, "join_url");
     if (joinUrl.size() <= kMaxInviteLink)
         session.joinUrl = shown_text::withoutControls(joinUrl, kMaxInviteLink);
     session.participantCount = countAt(data, "participant_count", 3);
-    session.hasAppId = _hasAgoraAppId();
-    session.inviteNote = QStringLiteral("Invited by Ext ") + shown(shown_text::plainNumber(_textAt(data, "host_extension")))
-        + QStringLiteral(" to Agora Group Room ") + shown(_textAt(data, "channel_name"));
+    session.hasAppId = hasAgoraAppId();
+    session.inviteNote = QStringLiteral("Invited by Ext ") + shown(shown_text::plainNumber(textAt(data, "host_extension")))
+        + QStringLiteral(" to Agora Group Room ") + shown(textAt(data, "channel_name"));
     m_realtime.agoraSession = session;
-    _notify(Area::Realtime);
+    notify(Area::Realtime);
 }
 
 void QuorvexController::_handleTeamRealtime(const QString& event, const Json& data)
@@ -189,24 +189,24 @@ void QuorvexController::_handleTeamRealtime(const QString& event, const Json& da
     if (event == QLatin1String("team:presence"))
         return;
     fetchTeamUnread(); // not awaited
-    if (event != QLatin1String("team:message") || _isTrue(json::get(data, "muted")))
+    if (event != QLatin1String("team:message") || isTrue(json::get(data, "muted")))
         return;
     const Json* message = json::get(data, "message");
-    if (!message || !message->is_object() || _textAt(*message, "kind") != QLatin1String("user"))
+    if (!message || !message->is_object() || textAt(*message, "kind") != QLatin1String("user"))
         return;
     const QString ownId = m_session.user ? m_session.user->id : QString();
-    if (_textAt(*message, "sender_id") == ownId)
+    if (textAt(*message, "sender_id") == ownId)
         return;
-    const QString roomId = _textAt(data, "room_id");
+    const QString roomId = textAt(data, "room_id");
     if (m_realtime.openTeamRoomId == roomId)
         return;
-    QString sender = boundedDisplayName(_asOptStr(json::get(*message, "sender_name")).value_or(QString()));
+    QString sender = boundedDisplayName(asOptStr(json::get(*message, "sender_name")).value_or(QString()));
     if (sender.isEmpty())
         sender = QStringLiteral("Colleague");
-    _showChatNotice(roomId, sender, chatPreview(_textAt(*message, "body")));
+    showChatNotice(roomId, sender, chatPreview(textAt(*message, "body")));
 }
 
-void QuorvexController::_showChatNotice(const QString& roomId, const QString& sender, const QString& text)
+void QuorvexController::showChatNotice(const QString& roomId, const QString& sender, const QString& text)
 {
     RealtimeState::ChatNotice& notice = m_realtime.chatNotices[roomId];
     if (notice.window && notice.window->isActive()) {
@@ -239,18 +239,18 @@ void QuorvexController::setOpenTeamRoomId(std::optional<QString> roomId)
     if (m_realtime.openTeamRoomId == roomId)
         return;
     m_realtime.openTeamRoomId = std::move(roomId);
-    _notify(Area::Realtime);
+    notify(Area::Realtime);
 }
 
 QCoro::Task<void> QuorvexController::fetchTeamUnread()
 {
     // A flood of staff-chat events asks for one read at a time.
-    std::function<QCoro::Task<void>()> read = [this] { return _readTeamUnread(); };
+    std::function<QCoro::Task<void>()> read = [this] { return readTeamUnread(); };
     QCoro::Task<void> reads = m_realtime.unreadReads.run(this, std::move(read));
     co_await reads;
 }
 
-QCoro::Task<void> QuorvexController::_readTeamUnread()
+QCoro::Task<void> QuorvexController::readTeamUnread()
 {
     QPointer<QuorvexController> self(this);
     const quint64 generation = m_core.sessionGeneration;
@@ -262,7 +262,7 @@ QCoro::Task<void> QuorvexController::_readTeamUnread()
     const int count = countAt(response.body, "unread_total");
     if (count != m_realtime.teamUnreadTotal) {
         m_realtime.teamUnreadTotal = count;
-        _notify(Area::Realtime);
+        notify(Area::Realtime);
     }
 }
 
@@ -279,8 +279,8 @@ int QuorvexController::unreadMessagesCount() const
 
 QCoro::Task<void> QuorvexController::fetchMessageThreads()
 {
-    const rest::Operation operation = _op("fetchMessageThreads", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(kThreadsPath), operation);
+    const rest::Operation operation = op("fetchMessageThreads", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "GET", serviceUrl(kThreadsPath), operation);
     // Read on a worker when large: a busy inbox holds many thousands of threads.
     const auto threadsOf = [operation, response = reply.response](Json answer) -> std::optional<QList<MessageThreadItem>> {
         const std::optional<const Json*> threads = rest::listMember(answer, "threads", operation, response);
@@ -295,7 +295,7 @@ QCoro::Task<void> QuorvexController::fetchMessageThreads()
     m_realtime.threadsTooLarge = read.tooLarge;
     if (read.value)
         worker::release(std::exchange(m_realtime.messageThreads, std::move(*read.value)));
-    _notify(Area::Realtime);
+    notify(Area::Realtime);
 }
 
 QCoro::Task<QList<MessageBubbleItem>> QuorvexController::fetchThreadMessages(QString threadId)
@@ -304,8 +304,8 @@ QCoro::Task<QList<MessageBubbleItem>> QuorvexController::fetchThreadMessages(QSt
     // Without an id the path would name the list of threads.
     if (threadId.isEmpty())
         co_return messages;
-    const rest::Operation operation = _op("fetchThreadMessages", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(threadPath(threadId)), operation);
+    const rest::Operation operation = op("fetchThreadMessages", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "GET", serviceUrl(threadPath(threadId)), operation);
     const std::optional<Json> answer = rest::readObject(reply, operation);
     if (!answer)
         co_return messages;
@@ -348,9 +348,9 @@ QCoro::Task<MessageSendOutcome> QuorvexController::sendMessageToThread(QString t
         co_return MessageSendOutcome{};
     Json request = Json::object();
     request["body"] = json::str(body);
-    const QUrl url = _url(threadPath(threadId) + QStringLiteral("/send"));
-    const rest::Operation operation = _op("sendMessageToThread", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", url, operation, json::dump(request));
+    const QUrl url = serviceUrl(threadPath(threadId) + QStringLiteral("/send"));
+    const rest::Operation operation = op("sendMessageToThread", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", url, operation, json::dump(request));
     const rest::WriteOutcome outcome = rest::write(reply, operation, kMessageWrite);
     if (outcome.done())
         fetchMessageThreads(); // not awaited
@@ -371,8 +371,8 @@ QCoro::Task<MessageSendOutcome> QuorvexController::startNewMessageThread(QString
     if (contactName && !contactName->trimmed().isEmpty())
         request["contact_name"] = json::str(contactName->trimmed());
     request["body"] = json::str(text);
-    const rest::Operation operation = _op("startNewMessageThread", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(kThreadsPath), operation, json::dump(request));
+    const rest::Operation operation = op("startNewMessageThread", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(kThreadsPath), operation, json::dump(request));
     const rest::WriteOutcome outcome = rest::write(reply, operation, kMessageWrite);
     MessageSendOutcome result = messageOutcome(outcome);
     if (!outcome.done())
@@ -381,7 +381,7 @@ QCoro::Task<MessageSendOutcome> QuorvexController::startNewMessageThread(QString
     // Sent, whether or not the answer names the thread it went into.
     const Json* thread = outcome.body ? json::get(*outcome.body, "thread") : nullptr;
     if (thread && thread->is_object())
-        result.threadId = _asOptStr(json::get(*thread, "id")).value_or(QString());
+        result.threadId = asOptStr(json::get(*thread, "id")).value_or(QString());
     co_return result;
 }
 
@@ -391,16 +391,16 @@ QCoro::Task<std::optional<QString>> QuorvexController::generateAiMessageReply(QS
         co_return std::nullopt;
     Json request = Json::object();
     request["tone"] = "professional";
-    const QUrl url = _url(threadPath(threadId) + QStringLiteral("/ai-reply"));
-    const rest::Operation operation = _op("generateAiMessageReply", 12s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", url, operation, json::dump(request));
+    const QUrl url = serviceUrl(threadPath(threadId) + QStringLiteral("/ai-reply"));
+    const rest::Operation operation = op("generateAiMessageReply", 12s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", url, operation, json::dump(request));
     const rest::WriteOutcome outcome = rest::write(reply, operation, rest::WriteRule());
     if (!outcome.done() || !outcome.body)
         co_return std::nullopt;
-    co_return _asOptStr(json::pick(*outcome.body, {"suggestion", "reply", "draft", "body"}));
+    co_return asOptStr(json::pick(*outcome.body, {"suggestion", "reply", "draft", "body"}));
 }
 
-void QuorvexController::_startRealtimeRefreshReads(RefreshReads& reads)
+void QuorvexController::startRealtimeRefreshReads(RefreshReads& reads)
 {
     reads.push_back(fetchMessageThreads());
     reads.push_back(fetchTeamUnread());
@@ -408,7 +408,7 @@ void QuorvexController::_startRealtimeRefreshReads(RefreshReads& reads)
 
 // ---- values for QML and the neighbouring areas ----
 
-bool QuorvexController::_hasAgoraAppId() const { return !m_ai->agoraAppId().isEmpty(); }
+bool QuorvexController::hasAgoraAppId() const { return !m_ai->agoraAppId().isEmpty(); }
 
 QVariant QuorvexController::openTeamRoomIdValue() const
 {
@@ -421,12 +421,12 @@ QVariant QuorvexController::agoraSessionValue() const
 }
 
 // The calls area drops the invitation when a call ends or an outbound call starts.
-void QuorvexController::_clearAgoraSession()
+void QuorvexController::clearAgoraSession()
 {
     if (!m_realtime.agoraSession)
         return;
     m_realtime.agoraSession.reset();
-    _notify(Area::Realtime);
+    notify(Area::Realtime);
 }
 
 } // namespace quorvex

@@ -29,30 +29,30 @@ rest::WriteRule objectWrite(QString refused, QString unreachable, bool only200 =
 
 } // namespace
 
-void QuorvexController::_startTwoFactorStatusRead() { fetch2faStatus(); }
+void QuorvexController::startTwoFactorStatusRead() { fetch2faStatus(); }
 
 QCoro::Task<bool> QuorvexController::fetch2faStatus()
 {
     if (!m_session.user)
         co_return m_security.twoFactorEnabled;
-    const rest::Operation operation = _op("fetch2faStatus", 5s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/auth/2fa/status")),
+    const rest::Operation operation = op("fetch2faStatus", 5s);
+    const rest::Reply reply = co_await rest::send(restSession(), "GET", serviceUrl(QStringLiteral("/api/auth/2fa/status")),
                                                   operation);
     const std::optional<Json> answer = rest::readObject(reply, operation);
     if (reply.dropped)
         co_return false;
     if (!answer)
         co_return m_security.twoFactorEnabled;
-    m_security.twoFactorEnabled = _isTrue(json::get(*answer, "enabled"));
-    _notify(Area::Security);
+    m_security.twoFactorEnabled = isTrue(json::get(*answer, "enabled"));
+    notify(Area::Security);
     co_return m_security.twoFactorEnabled;
 }
 
 QCoro::Task<TwoFactorSetupResult> QuorvexController::setup2fa()
 {
     TwoFactorSetupResult result;
-    const rest::Operation operation = _op("setup2fa", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/auth/2fa/setup")),
+    const rest::Operation operation = op("setup2fa", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(QStringLiteral("/api/auth/2fa/setup")),
                                                   operation);
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
@@ -70,8 +70,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::verify2fa(QString code)
         co_return QStringLiteral("Enter a 6-digit authenticator code.");
     Json body = Json::object();
     body["code"] = json::str(digits);
-    const rest::Operation operation = _op("verify2fa", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/auth/2fa/verify")),
+    const rest::Operation operation = op("verify2fa", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(QStringLiteral("/api/auth/2fa/verify")),
                                                   operation, json::dump(body));
     // Accepted by its status: two-step sign-in is on, even when the codes cannot be read.
     const bool accepted = reply.reached() && reply.response.status == 200;
@@ -83,13 +83,13 @@ QCoro::Task<std::optional<QString>> QuorvexController::verify2fa(QString code)
         objectWrite(QStringLiteral("Invalid 6-digit code."), QStringLiteral("Could not verify 2FA code right now."), true));
     if (!outcome.done()) {
         if (accepted)
-            _notify(Area::Security);
+            notify(Area::Security);
         co_return outcome.error;
     }
     m_security.backupCodes.clear();
     for (const auto& item : json::arrayAt(*outcome.body, "backup_codes"))
         m_security.backupCodes.append(json::textForm(item));
-    _notify(Area::Security);
+    notify(Area::Security);
     co_return std::nullopt;
 }
 
@@ -100,8 +100,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::disable2fa(QString code)
         co_return QStringLiteral("Enter your current 6-digit code.");
     Json body = Json::object();
     body["code"] = json::str(digits);
-    const rest::Operation operation = _op("disable2fa", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/auth/2fa/disable")),
+    const rest::Operation operation = op("disable2fa", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(QStringLiteral("/api/auth/2fa/disable")),
                                                   operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(
         reply, operation,
@@ -110,7 +110,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::disable2fa(QString code)
     if (!outcome.done())
         co_return outcome.error;
     m_security.twoFactorEnabled = false;
-    _notify(Area::Security);
+    notify(Area::Security);
     co_return std::nullopt;
 }
 
@@ -118,15 +118,15 @@ QStringList QuorvexController::takeBackupCodes()
 {
     const QStringList codes = std::exchange(m_security.backupCodes, {});
     if (!codes.isEmpty())
-        _notify(Area::Security);
+        notify(Area::Security);
     return codes;
 }
 
 void QuorvexController::clearPending2fa()
 {
     m_session.pending2fa = false;
-    _forgetPending2faCredentials();
-    _notify(Area::Session);
+    forgetPending2faCredentials();
+    notify(Area::Session);
 }
 
 QCoro::Task<QList<ActiveDeviceSession>> QuorvexController::fetchActiveSessions()
@@ -141,8 +141,8 @@ QCoro::Task<ActiveSessionsRead> QuorvexController::readActiveSessions()
     HttpHeaders headers = _headers();
     if (m_session.user && !m_session.user->refreshToken.isEmpty())
         headers.append(qMakePair(QByteArray("X-Refresh-Token"), m_session.user->refreshToken.toUtf8()));
-    const rest::Operation operation = _op("fetchActiveSessions", 6s);
-    const rest::Reply reply = co_await rest::send(_session(headers), "GET", _url(QStringLiteral("/api/auth/sessions")),
+    const rest::Operation operation = op("fetchActiveSessions", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(headers), "GET", serviceUrl(QStringLiteral("/api/auth/sessions")),
                                                   operation);
     const std::optional<Json> answer = rest::readObject(reply, operation);
     if (!answer) {
@@ -165,8 +165,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::revokeDeviceSession(QStri
         co_return QStringLiteral("Could not revoke device.");
     // One path segment, whatever the id holds.
     const QString path = QStringLiteral("/api/auth/sessions/") + rest::pathSegment(id);
-    const rest::Operation operation = _op("revokeDeviceSession", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "DELETE", _url(path), operation);
+    const rest::Operation operation = op("revokeDeviceSession", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "DELETE", serviceUrl(path), operation);
     co_return rest::write(reply, operation,
                           objectWrite(QStringLiteral("Could not revoke device."),
                                       QStringLiteral("Unable to reach session service."), false,
@@ -185,9 +185,9 @@ QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessions()
         headers.append(qMakePair(QByteArray("X-Refresh-Token"), refresh.toUtf8()));
         body["current_refresh_token"] = json::str(refresh);
     }
-    const rest::Operation operation = _op("revokeOtherDeviceSessions", 6s);
-    const rest::Reply reply = co_await rest::send(_session(headers), "POST",
-                                                  _url(QStringLiteral("/api/auth/sessions/revoke-others")), operation,
+    const rest::Operation operation = op("revokeOtherDeviceSessions", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(headers), "POST",
+                                                  serviceUrl(QStringLiteral("/api/auth/sessions/revoke-others")), operation,
                                                   json::dump(body));
     const rest::WriteOutcome outcome = rest::write(reply, operation,
                                                    objectWrite(QStringLiteral("Could not sign out other devices."),
@@ -197,11 +197,11 @@ QCoro::Task<QString> QuorvexController::revokeOtherDeviceSessions()
     if (outcome.error)
         co_return *outcome.error;
     const Json answer = *outcome.body;
-    const QString token = _textAt(answer, "token");
+    const QString token = textAt(answer, "token");
     if (!token.isEmpty() && m_session.user) {
         const AuthUser renewed = m_session.user->copyWithTokens(token);
-        _takeNewTokens(renewed);
-        _notify(Area::Session);
+        takeNewTokens(renewed);
+        notify(Area::Session);
         co_await _persistUser(renewed);
         if (!self)
             co_return QString();
@@ -228,18 +228,18 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePassword(QString cu
     Json body = Json::object();
     body["current_password"] = json::str(current);
     body["new_password"] = json::str(next);
-    const rest::Operation operation = _op("changePassword", 8s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/auth/change-password")),
+    const rest::Operation operation = op("changePassword", 8s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(QStringLiteral("/api/auth/change-password")),
                                                   operation, json::dump(body));
     const rest::WriteOutcome outcome = rest::write(reply, operation,
                                                    objectWrite(QStringLiteral("Could not update password."),
                                                                QStringLiteral("Unable to reach password service right now.")));
     if (!outcome.done() || !m_session.user)
         co_return outcome.error;
-    const QString token = _textAt(*outcome.body, "token");
+    const QString token = textAt(*outcome.body, "token");
     if (!token.isEmpty()) {
         const AuthUser renewed = m_session.user->copyWithTokens(token);
-        _takeNewTokens(renewed);
+        takeNewTokens(renewed);
         co_await _persistUser(renewed);
         if (!self)
             co_return std::nullopt;
@@ -256,7 +256,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::changePassword(QString cu
         if (!self)
             co_return std::nullopt;
     }
-    _notify(Area::Session);
+    notify(Area::Session);
     co_return std::nullopt;
 }
 
@@ -269,8 +269,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::deleteAccount(QString pas
     QPointer<QuorvexController> self(this);
     Json body = Json::object();
     body["password"] = json::str(password);
-    const rest::Operation operation = _op("deleteAccount", 15s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/auth/delete-account")),
+    const rest::Operation operation = op("deleteAccount", 15s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(QStringLiteral("/api/auth/delete-account")),
                                                   operation, json::dump(body));
     rest::WriteRule rule;
     rule.unreachable = QStringLiteral("Could not reach the server. Check your connection.");
@@ -289,7 +289,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::deleteAccount(QString pas
     // The deleted account is forgotten before the sign-in screen appears: neither its
     // remembered texts nor its saved sign-in stay behind.
     const quint64 generation = m_core.sessionGeneration;
-    _forgetRemembered();
+    forgetRemembered();
     m_session.hasSavedBiometricLogin = false;
     co_await SecureStore::remove(QStringLiteral("quorvex_biometric_creds"));
     if (!self)

@@ -40,12 +40,12 @@ const QString kNoSession = QStringLiteral("The server did not return a session. 
 // with the answer's tokens. Nothing when the answer carries no access token.
 std::optional<AuthUser> sessionUserFrom(const Json& answer)
 {
-    const QString token = _textAt(answer, "token");
+    const QString token = textAt(answer, "token");
     if (token.isEmpty())
         return std::nullopt;
     const Json* userObject = json::get(answer, "user");
     const Json& source = (userObject && userObject->is_object()) ? *userObject : answer;
-    return AuthUser::fromJson(source, true, token, _textAt(answer, "refresh_token"));
+    return AuthUser::fromJson(source, true, token, textAt(answer, "refresh_token"));
 }
 
 } // namespace
@@ -56,18 +56,18 @@ bool QuorvexController::canOfferBiometricSignIn() const
 }
 
 // The caller notifies: this touches the session, core, sip and startup areas.
-void QuorvexController::_establishSession(const AuthUser& user)
+void QuorvexController::establishSession(const AuthUser& user)
 {
-    _startSessionGeneration();
+    startSessionGeneration();
     m_session.user = user;
     m_core.gatewayHealthy = true;
     m_sip.registeredExtension = user.extensionNumber;
     m_startup.selectedTab = 0;
 }
 
-void QuorvexController::_forgetPending2faCredentials() { m_session.pending2faCredentials.reset(); }
+void QuorvexController::forgetPending2faCredentials() { m_session.pending2faCredentials.reset(); }
 
-void QuorvexController::_remember(const QString& email, const QString& logoUrl, const QString& company)
+void QuorvexController::remember(const QString& email, const QString& logoUrl, const QString& company)
 {
     m_session.rememberedEmail = email;
     m_session.rememberedLogoUrl = logoUrl;
@@ -79,7 +79,7 @@ void QuorvexController::_remember(const QString& email, const QString& logoUrl, 
     Preferences::sync();
 }
 
-void QuorvexController::_forgetRemembered()
+void QuorvexController::forgetRemembered()
 {
     m_session.rememberedEmail.clear();
     m_session.rememberedLogoUrl.clear();
@@ -91,15 +91,15 @@ void QuorvexController::_forgetRemembered()
     Preferences::sync();
 }
 
-void QuorvexController::_rememberSignedInUser()
+void QuorvexController::rememberSignedInUser()
 {
     // As a password sign-in remembers (its typed e-mail aside), without saving a password.
     if (!m_session.user)
         return;
     if (m_session.keepSignedIn)
-        _remember(m_session.user->email, m_session.user->logoUrl, m_session.user->tenantName);
+        remember(m_session.user->email, m_session.user->logoUrl, m_session.user->tenantName);
     else
-        _forgetRemembered();
+        forgetRemembered();
 }
 
 QCoro::Task<std::optional<QString>> QuorvexController::login(QString email, QString password, bool keepSignedIn,
@@ -115,11 +115,11 @@ QCoro::Task<std::optional<QString>> QuorvexController::login(QString email, QStr
     }
     if (email.isEmpty() || password.trimmed().isEmpty())
         co_return QStringLiteral("Please enter both email and password.");
-    auto result = co_await _loginRequest(email, password, keepSignedIn, code);
+    auto result = co_await loginRequest(email, password, keepSignedIn, code);
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString email, QString password,
+QCoro::Task<std::optional<QString>> QuorvexController::loginRequest(QString email, QString password,
                                                                      bool keepSignedIn, QString totpCode)
 {
     QPointer<QuorvexController> self(this);
@@ -131,8 +131,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
     if (!totpCode.isEmpty())
         body["totp_code"] = json::str(totpCode);
     const HttpHeaders headers{{"Content-Type", "application/json"}, {"X-Quorvex-Client", "mobile"}};
-    const rest::Operation operation = _op("login", 6s);
-    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/login")),
+    const rest::Operation operation = op("login", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(headers), "POST", serviceUrl(QStringLiteral("/api/auth/login")),
                                                   operation, json::dump(body));
     if (reply.dropped)
         co_return std::nullopt;
@@ -143,7 +143,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         rest::logFailure(operation, response);
     if (!response.ok() || (response.status == 200 && !answer)) {
         m_core.gatewayHealthy = false;
-        _notify(Area::Core);
+        notify(Area::Core);
         // A service that answered was reached: what it sent could not be read.
         if (response.ok())
             co_return QStringLiteral("The service at ") + m_core.baseUrl
@@ -154,7 +154,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         const QString error = answer ? signInErrorText(*answer, response.status) : QString();
         if (!error.isEmpty())
             co_return error;
-        co_return QStringLiteral("Invalid email or password on ") + _serviceHost() + QStringLiteral(".");
+        co_return QStringLiteral("Invalid email or password on ") + serviceHost() + QStringLiteral(".");
     }
     if (response.status != 200) {
         const QString error = answer ? signInErrorText(*answer, response.status) : QString();
@@ -164,9 +164,9 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
             + m_core.baseUrl + QStringLiteral(".");
     }
 
-    if (_isTrue(json::get(*answer, "requires_2fa"))) {
+    if (isTrue(json::get(*answer, "requires_2fa"))) {
         m_session.pending2fa = true;
-        _notify(Area::Session);
+        notify(Area::Session);
         co_return std::nullopt;
     }
     const auto signedIn = sessionUserFrom(*answer);
@@ -174,14 +174,14 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
         co_return kNoSession;
 
     m_session.pending2fa = false;
-    _forgetPending2faCredentials();
-    _establishSession(*signedIn);
+    forgetPending2faCredentials();
+    establishSession(*signedIn);
     m_lock.appLocked = false;
     const quint64 generation = m_core.sessionGeneration;
 
     Preferences::store().setValue(QStringLiteral("quorvex_keep_signed_in"), m_session.keepSignedIn);
     if (m_session.keepSignedIn) {
-        _remember(email, signedIn->logoUrl, signedIn->tenantName);
+        remember(email, signedIn->logoUrl, signedIn->tenantName);
         co_await _persistUser(*signedIn);
         if (!self)
             co_return std::nullopt;
@@ -193,7 +193,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
             co_return std::nullopt;
         m_session.hasSavedBiometricLogin = true;
     } else {
-        _forgetRemembered();
+        forgetRemembered();
         co_await SecureStore::remove(kUserKey);
         if (!self)
             co_return std::nullopt;
@@ -205,9 +205,9 @@ QCoro::Task<std::optional<QString>> QuorvexController::_loginRequest(QString ema
 
     if (generation == m_core.sessionGeneration) {
         refreshAllData();
-        _startTwoFactorStatusRead();
+        startTwoFactorStatusRead();
     }
-    _notify({Area::Session, Area::Core, Area::Sip, Area::Startup, Area::Lock});
+    notify({Area::Session, Area::Core, Area::Sip, Area::Startup, Area::Lock});
     co_return std::nullopt;
 }
 
@@ -220,15 +220,15 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithQr(QString text)
         || oneTimeToken.size() < 20)
         co_return QStringLiteral("That is not a Quorvex sign-in code.");
     const QString host = query.queryItemValue(QStringLiteral("h"), QUrl::FullyDecoded).toLower();
-    if (host != _serviceHost().toLower())
+    if (host != serviceHost().toLower())
         co_return QStringLiteral("This code is for a different Quorvex server.");
 
     QPointer<QuorvexController> self(this);
     Json body = Json::object();
     body["token"] = json::str(oneTimeToken);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const rest::Operation operation = _op("loginWithQr", 10s);
-    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/qr-login")),
+    const rest::Operation operation = op("loginWithQr", 10s);
+    const rest::Reply reply = co_await rest::send(restSession(headers), "POST", serviceUrl(QStringLiteral("/api/auth/qr-login")),
                                                   operation, json::dump(body));
     rest::WriteRule rule;
     rule.refused = QStringLiteral("This code has expired. Create a new one.");
@@ -243,15 +243,15 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithQr(QString text)
     if (!signedIn)
         co_return kNoSession;
 
-    _establishSession(*signedIn);
-    _rememberSignedInUser();
+    establishSession(*signedIn);
+    rememberSignedInUser();
     const quint64 generation = m_core.sessionGeneration;
     co_await _persistUser(*signedIn);
     if (!self)
         co_return std::nullopt;
     if (generation == m_core.sessionGeneration)
         refreshAllData();
-    _notify({Area::Session, Area::Core, Area::Sip, Area::Startup});
+    notify({Area::Session, Area::Core, Area::Sip, Area::Startup});
     co_return std::nullopt;
 }
 
@@ -270,7 +270,7 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometrics()
         co_return std::nullopt;
     if (!saved || saved->isEmpty()) {
         m_session.hasSavedBiometricLogin = false;
-        _notify(Area::Session);
+        notify(Area::Session);
         co_return QStringLiteral("No saved login found — sign in once with \"Keep me signed in\" checked.");
     }
     const QString label = m_biometricAuth.friendlyLabel();
@@ -283,8 +283,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::loginWithBiometrics()
     const auto creds = json::parseObject(saved->toUtf8());
     if (!creds)
         co_return QStringLiteral("Could not read saved login. Please sign in with email and password.");
-    const QString email = _textAt(*creds, "email");
-    const QString password = _textAt(*creds, "password");
+    const QString email = textAt(*creds, "email");
+    const QString password = textAt(*creds, "password");
     if (email.isEmpty() || password.isEmpty())
         co_return QStringLiteral("Saved credentials incomplete. Please sign in with email and password.");
 
@@ -315,9 +315,9 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlan(QString adm
     body["series_start"] = 1001;
     body["series_end"] = 1000 + std::clamp(extensions, 1, 100);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const rest::Operation operation = _op("registerCompanyWithPlan", 12s);
-    const rest::Reply reply = co_await rest::send(_session(headers), "POST",
-                                                  _url(QStringLiteral("/api/tenants/register-with-series")), operation,
+    const rest::Operation operation = op("registerCompanyWithPlan", 12s);
+    const rest::Reply reply = co_await rest::send(restSession(headers), "POST",
+                                                  serviceUrl(QStringLiteral("/api/tenants/register-with-series")), operation,
                                                   json::dump(body));
     rest::WriteRule rule;
     rule.refused = QStringLiteral("Signup failed (%1).").arg(reply.response.status);
@@ -330,9 +330,9 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlan(QString adm
     }
     const Json& answer = *outcome.body;
     const Json* message = json::pick(answer, {"message"});
-    const QString token = _textAt(answer, "token");
+    const QString token = textAt(answer, "token");
     const Json* userObject = json::get(answer, "user");
-    if (_isTrue(json::get(answer, "verification_required")) || token.isEmpty() || !userObject
+    if (isTrue(json::get(answer, "verification_required")) || token.isEmpty() || !userObject
         || !userObject->is_object()) {
         if (message)
             result.message = json::textForm(*message);
@@ -347,17 +347,17 @@ QCoro::Task<SignUpResult> QuorvexController::registerCompanyWithPlan(QString adm
     if (refresh)
         refreshToken = json::textForm(*refresh);
     else
-        refreshToken = _textAt(*userObject, "refresh_token");
+        refreshToken = textAt(*userObject, "refresh_token");
     const AuthUser signedIn = AuthUser::fromJson(*userObject, true, token, refreshToken);
-    _establishSession(signedIn);
-    _rememberSignedInUser();
+    establishSession(signedIn);
+    rememberSignedInUser();
     const quint64 generation = m_core.sessionGeneration;
     co_await _persistUser(signedIn);
     if (!self)
         co_return result;
     if (generation == m_core.sessionGeneration)
         refreshAllData();
-    _notify({Area::Session, Area::Core, Area::Sip, Area::Startup});
+    notify({Area::Session, Area::Core, Area::Sip, Area::Startup});
     if (message)
         result.message = json::textForm(*message);
     else
@@ -375,8 +375,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordReset(QStr
     Json body = Json::object();
     body["email"] = json::str(email);
     const HttpHeaders headers{{"Content-Type", "application/json"}};
-    const rest::Operation operation = _op("requestPasswordReset", 10s);
-    const rest::Reply reply = co_await rest::send(_session(headers), "POST", _url(QStringLiteral("/api/auth/forgot")),
+    const rest::Operation operation = op("requestPasswordReset", 10s);
+    const rest::Reply reply = co_await rest::send(restSession(headers), "POST", serviceUrl(QStringLiteral("/api/auth/forgot")),
                                                   operation, json::dump(body));
     if (reply.dropped)
         co_return std::nullopt;
@@ -395,8 +395,8 @@ QCoro::Task<std::optional<QString>> QuorvexController::requestPasswordReset(QStr
 QCoro::Task<void> QuorvexController::logout(std::optional<QString> reason)
 {
     QPointer<QuorvexController> self(this);
-    _cancelCallTimers();
-    _stopRinging();
+    cancelCallTimers();
+    stopRinging();
 
     if (m_session.user) {
         // Taken now, while they still carry the access token; neither answer is awaited.
@@ -404,21 +404,21 @@ QCoro::Task<void> QuorvexController::logout(std::optional<QString> reason)
         Json body = Json::object();
         if (!m_session.user->refreshToken.isEmpty())
             body["refresh_token"] = json::str(m_session.user->refreshToken);
-        _api()->del(_url(QStringLiteral("/api/mobile/push-token")), headers);
-        _api()->post(_url(QStringLiteral("/api/auth/logout")), headers, json::dump(body));
+        _api()->del(serviceUrl(QStringLiteral("/api/mobile/push-token")), headers);
+        _api()->post(serviceUrl(QStringLiteral("/api/auth/logout")), headers, json::dump(body));
     }
 
-    _resetNativeCalls();
-    _clearPendingSipWake();
-    _disconnectSip();
+    resetNativeCalls();
+    clearPendingSipWake();
+    disconnectSip();
     m_realtimeSocket->disconnect();
 
     // A call still held or in progress ends with the session: the display may sleep again.
     if (m_call->activeCall() || m_call->heldCall())
-        _displayWakeLock().disable();
+        displayWakeLock().disable();
     _clearSessionState();
     m_session.sessionNotice = reason;
-    _notifyEveryArea(); // every area's session fields were reset
+    notifyEveryArea(); // every area's session fields were reset
 
     const quint64 generation = m_core.sessionGeneration;
     co_await SecureStore::remove(kUserKey);
@@ -435,7 +435,7 @@ QCoro::Task<void> QuorvexController::logout(std::optional<QString> reason)
 
 void QuorvexController::_clearSessionState()
 {
-    _startSessionGeneration();
+    startSessionGeneration();
     // Each area's state says what of it ends with the session.
     m_core.endSession();
     m_startup.endSession();
@@ -452,7 +452,7 @@ void QuorvexController::_clearSessionState()
     m_admin->endSession();
     m_liveOps->endSession();
     m_directory.endSession();
-    _setOwnFeatures(m_directory.features); // the engine's call waiting follows
+    setOwnFeatures(m_directory.features); // the engine's call waiting follows
     m_billing->endSession();
     m_ai->endSession();
 }
@@ -468,17 +468,17 @@ QCoro::Task<void> QuorvexController::setKeepSignedIn(bool on)
 {
     QPointer<QuorvexController> self(this);
     m_session.keepSignedIn = on;
-    _notify(Area::Session);
+    notify(Area::Session);
 
     Preferences::store().setValue(QStringLiteral("quorvex_keep_signed_in"), on);
     if (on && m_session.user) {
         const AuthUser current = *m_session.user;
-        _rememberSignedInUser();
+        rememberSignedInUser();
         co_await _persistUser(current);
         if (!self)
             co_return;
     } else if (!on) {
-        _forgetRemembered();
+        forgetRemembered();
         co_await SecureStore::remove(kUserKey);
         if (!self)
             co_return;
@@ -489,10 +489,10 @@ QCoro::Task<void> QuorvexController::setKeepSignedIn(bool on)
     } else {
         Preferences::sync();
     }
-    _notify(Area::Session);
+    notify(Area::Session);
 }
 
-QCoro::Task<void> QuorvexController::_restoreSession()
+QCoro::Task<void> QuorvexController::restoreSession()
 {
     QPointer<QuorvexController> self(this);
     _setStage(QStringLiteral("Restoring your session…"));
@@ -516,13 +516,13 @@ QCoro::Task<void> QuorvexController::_restoreSession()
     bool usable = restored.isLiveServer && !restored.token.isEmpty() && !_isJwtExpired(restored.token);
     if (!usable && restored.isLiveServer && !restored.refreshToken.isEmpty()) {
         _setStage(QStringLiteral("Renewing secure session…"));
-        _startSessionGeneration();
+        startSessionGeneration();
         m_session.user = restored;
         usable = co_await _refreshSession();
         if (!self)
             co_return;
     } else if (usable) {
-        _startSessionGeneration();
+        startSessionGeneration();
         m_session.user = restored;
     }
 
@@ -530,16 +530,16 @@ QCoro::Task<void> QuorvexController::_restoreSession()
         m_sip.registeredExtension = m_session.user->extensionNumber;
         if (m_lock.biometricUnlock && m_biometricAuth.available())
             m_lock.appLocked = true;
-        _startPendingSipWake();
+        startPendingSipWake();
         refreshAllData();
-        _notify({Area::Session, Area::Sip, Area::Lock});
+        notify({Area::Session, Area::Sip, Area::Lock});
         co_return;
     }
 
     if (m_session.user)
-        _startSessionGeneration();
+        startSessionGeneration();
     m_session.user.reset();
-    _notify(Area::Session);
+    notify(Area::Session);
     co_await SecureStore::remove(kUserKey);
     if (!self)
         co_return;

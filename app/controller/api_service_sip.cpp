@@ -35,7 +35,7 @@ QString platformName()
 
 } // namespace
 
-void QuorvexController::_bindSipCallbacks(SipEngineCallbacks& callbacks)
+void QuorvexController::bindSipCallbacks(SipEngineCallbacks& callbacks)
 {
     QPointer<QuorvexController> self(this);
     callbacks.onRegistrationChanged = [self](SipRegStatus status, std::optional<QString> message) {
@@ -44,7 +44,7 @@ void QuorvexController::_bindSipCallbacks(SipEngineCallbacks& callbacks)
     };
 }
 
-QCoro::Task<void> QuorvexController::_loadSoftphoneProfiles()
+QCoro::Task<void> QuorvexController::loadSoftphoneProfiles()
 {
     QPointer<QuorvexController> self(this);
     const SoftphoneProfileData data = co_await m_profileStore->load();
@@ -55,7 +55,7 @@ QCoro::Task<void> QuorvexController::_loadSoftphoneProfiles()
     m_sip.activeSipProfileId = data.activeProfileId;
 }
 
-void QuorvexController::_disconnectSip()
+void QuorvexController::disconnectSip()
 {
     // Not awaited: the call is hung up, then the engine unregisters and closes.
     m_sipEngine->hangup();
@@ -66,7 +66,7 @@ void QuorvexController::_disconnectSip()
 
 QString QuorvexController::sipStatusName() const { return sipRegStatusName(m_sip.sipStatus).section(QLatin1Char('.'), 1); }
 
-QString QuorvexController::_defaultSipWssUrl(const QString& scheme) const
+QString QuorvexController::defaultSipWssUrl(const QString& scheme) const
 {
     const QUrl base(m_core.baseUrl);
     QString host = base.host(QUrl::FullyEncoded);
@@ -78,7 +78,7 @@ QString QuorvexController::_defaultSipWssUrl(const QString& scheme) const
     return url + QStringLiteral("/sip-ws");
 }
 
-std::optional<PbxExtension> QuorvexController::_tenantExtension(const QString& number) const
+std::optional<PbxExtension> QuorvexController::tenantExtension(const QString& number) const
 {
     for (const PbxExtension& extension : m_admin->extensions()) {
         if (extension.extensionNumber == number)
@@ -92,15 +92,15 @@ SipAccountProfile QuorvexController::_buildPrimaryWorkspaceProfile() const
     const AuthUser* user = m_session.user ? &*m_session.user : nullptr;
     std::optional<PbxExtension> extension;
     if (!m_sip.registeredExtension.isEmpty())
-        extension = _tenantExtension(m_sip.registeredExtension);
+        extension = tenantExtension(m_sip.registeredExtension);
 
     SipAccountProfile profile;
     profile.id = kPrimaryProfileId;
     const QString tenant = user ? user->tenantName : QString();
     profile.label = (tenant.isEmpty() ? QStringLiteral("Quorvex") : tenant) + QStringLiteral(" (Primary)");
     const bool plainHttp = QUrl(m_core.baseUrl).scheme() == QLatin1String("http");
-    profile.wssUrl = _defaultSipWssUrl(plainHttp ? QStringLiteral("ws") : QStringLiteral("wss"));
-    profile.domain = extension && !extension->domain.isEmpty() ? extension->domain : _serviceHost();
+    profile.wssUrl = defaultSipWssUrl(plainHttp ? QStringLiteral("ws") : QStringLiteral("wss"));
+    profile.domain = extension && !extension->domain.isEmpty() ? extension->domain : serviceHost();
     profile.extensionNumber = m_sip.registeredExtension;
     if (extension && !extension->sipPassword.isEmpty())
         profile.password = extension->sipPassword;
@@ -166,7 +166,7 @@ QCoro::Task<void> QuorvexController::addOrUpdateSipProfile(SipAccountProfile pro
     co_await _persistSipProfiles();
     if (!self)
         co_return;
-    _notify(Area::Sip);
+    notify(Area::Sip);
     if (activate)
         _registerActiveSipExtension(); // not awaited
 }
@@ -185,7 +185,7 @@ QCoro::Task<void> QuorvexController::deleteSipProfile(QString id)
     co_await _persistSipProfiles();
     if (!self)
         co_return;
-    _notify(Area::Sip);
+    notify(Area::Sip);
     _registerActiveSipExtension(); // not awaited
 }
 
@@ -198,7 +198,7 @@ QCoro::Task<void> QuorvexController::activateSipProfile(QString id)
     co_await _persistSipProfiles();
     if (!self)
         co_return;
-    _notify(Area::Sip);
+    notify(Area::Sip);
     _registerActiveSipExtension(); // not awaited
 }
 
@@ -231,24 +231,24 @@ void QuorvexController::setRegisteredExtension(const QString& extension)
 {
     m_sip.registeredExtension = extension;
     m_sip.activeSipProfileId = kPrimaryProfileId; // not stored
-    _notify(Area::Sip);
+    notify(Area::Sip);
     _registerActiveSipExtension(); // not awaited
 }
 
 QCoro::Task<void> QuorvexController::reconnectSip()
 {
     m_startup.lastActionError.reset();
-    _notify({Area::Sip, Area::Startup});
+    notify({Area::Sip, Area::Startup});
     co_await _registerActiveSipExtension();
 }
 
 // ---- registration ----
 
-void QuorvexController::_failSipRegistration(const QString& cause)
+void QuorvexController::failSipRegistration(const QString& cause)
 {
     m_sip.sipStatus = SipRegStatus::failed;
     m_sip.sipStatusCause = cause;
-    _notify(Area::Sip);
+    notify(Area::Sip);
 }
 
 QCoro::Task<void> QuorvexController::_registerActiveSipExtension()
@@ -280,11 +280,11 @@ QCoro::Task<void> QuorvexController::_registerActiveSipExtension()
     if (custom) {
         m_sip.registeredExtension = custom->extensionNumber;
         if (!isSecureWss(custom->wssUrl)) {
-            _failSipRegistration(QStringLiteral("Use a secure wss:// address for ") + custom->label);
+            failSipRegistration(QStringLiteral("Use a secure wss:// address for ") + custom->label);
             co_return;
         }
         if (custom->password.isEmpty()) {
-            _failSipRegistration(QStringLiteral("Missing SIP secret for ") + custom->label);
+            failSipRegistration(QStringLiteral("Missing SIP secret for ") + custom->label);
             co_return;
         }
         config.displayName = custom->displayName.isEmpty() ? QStringLiteral("Ext ") + custom->extensionNumber
@@ -296,7 +296,7 @@ QCoro::Task<void> QuorvexController::_registerActiveSipExtension()
     } else if (!m_sip.registeredExtension.isEmpty()) {
         const QString extensionNumber = m_sip.registeredExtension;
         const AuthUser user = *m_session.user;
-        const std::optional<PbxExtension> extension = _tenantExtension(extensionNumber);
+        const std::optional<PbxExtension> extension = tenantExtension(extensionNumber);
         const bool ownExtension = extensionNumber == user.extensionNumber;
         std::optional<OwnSipCredentials> own;
         if (ownExtension) {
@@ -314,19 +314,19 @@ QCoro::Task<void> QuorvexController::_registerActiveSipExtension()
         else if (ownExtension)
             password = user.sipPassword;
         if (password.isEmpty()) {
-            _failSipRegistration(QStringLiteral("SIP credentials unavailable for Ext ") + extensionNumber);
+            failSipRegistration(QStringLiteral("SIP credentials unavailable for Ext ") + extensionNumber);
             co_return;
         }
         if (own && !own->wssUrl.isEmpty())
             config.wssUrl = own->wssUrl;
         else
-            config.wssUrl = _defaultSipWssUrl(QStringLiteral("wss"));
+            config.wssUrl = defaultSipWssUrl(QStringLiteral("wss"));
         if (own && !own->domain.isEmpty())
             config.domain = own->domain;
         else if (extension && !extension->domain.isEmpty())
             config.domain = extension->domain;
         else
-            config.domain = _serviceHost();
+            config.domain = serviceHost();
         if (extension && !extension->callerIdName.isEmpty())
             config.displayName = extension->callerIdName;
         else
@@ -334,7 +334,7 @@ QCoro::Task<void> QuorvexController::_registerActiveSipExtension()
         config.extension = extensionNumber;
         config.password = password;
     } else {
-        _failSipRegistration(QStringLiteral("No extension assigned yet — ask your administrator."));
+        failSipRegistration(QStringLiteral("No extension assigned yet — ask your administrator."));
         co_return;
     }
 
@@ -345,7 +345,7 @@ QCoro::Task<void> QuorvexController::_registerActiveSipExtension()
     // What the screens say of the connection follows the address registered with.
     if (m_sip.signalingUrl != config.wssUrl) {
         m_sip.signalingUrl = config.wssUrl;
-        _notify(Area::Sip);
+        notify(Area::Sip);
     }
     // Progress and the outcome come back through `_handleSipRegistrationChanged`.
     co_await m_sipEngine->connectAndRegister(std::move(config));
@@ -353,8 +353,8 @@ QCoro::Task<void> QuorvexController::_registerActiveSipExtension()
 
 QCoro::Task<std::optional<QuorvexController::OwnSipCredentials>> QuorvexController::_fetchOwnSipCredentials()
 {
-    const rest::Operation operation = _op("_fetchOwnSipCredentials", 6s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/mobile/me/sip-credentials")),
+    const rest::Operation operation = op("_fetchOwnSipCredentials", 6s);
+    const rest::Reply reply = co_await rest::send(restSession(), "GET", serviceUrl(QStringLiteral("/api/mobile/me/sip-credentials")),
                                                   operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
@@ -369,11 +369,11 @@ QCoro::Task<std::optional<QuorvexController::OwnSipCredentials>> QuorvexControll
         co_return std::nullopt;
 
     OwnSipCredentials credentials;
-    credentials.password = _textAt(*section, "password");
-    credentials.domain = _textAt(*section, "domain");
+    credentials.password = textAt(*section, "password");
+    credentials.domain = textAt(*section, "domain");
     const Json* urls = json::get(*body, "wss_urls");
     if (urls && urls->is_array() && !urls->empty())
-        credentials.wssUrl = _asOptStr(&urls->front()).value_or(QString());
+        credentials.wssUrl = asOptStr(&urls->front()).value_or(QString());
     co_return credentials;
 }
 
@@ -381,8 +381,8 @@ QCoro::Task<void> QuorvexController::_fetchIceConfig()
 {
     if (!m_session.user)
         co_return;
-    const rest::Operation operation = _op("_fetchIceConfig", 5s);
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(QStringLiteral("/api/webrtc/ice-config")),
+    const rest::Operation operation = op("_fetchIceConfig", 5s);
+    const rest::Reply reply = co_await rest::send(restSession(), "GET", serviceUrl(QStringLiteral("/api/webrtc/ice-config")),
                                                   operation);
     const std::optional<Json> body = rest::readObject(reply, operation);
     if (!body)
@@ -396,8 +396,8 @@ QCoro::Task<void> QuorvexController::_fetchIceConfig()
         for (const Json& server : *servers) {
             if (!server.is_object())
                 continue;
-            const std::optional<QString> username = _asOptStr(json::get(server, "username"));
-            const std::optional<QString> credential = _asOptStr(json::get(server, "credential"));
+            const std::optional<QString> username = asOptStr(json::get(server, "username"));
+            const std::optional<QString> credential = asOptStr(json::get(server, "credential"));
             QStringList urls;
             if (const Json* value = json::get(server, "urls")) {
                 if (value->is_array()) {
@@ -430,12 +430,12 @@ void QuorvexController::_handleSipRegistrationChanged(SipRegStatus status, std::
     m_sip.sipStatusCause = std::move(message);
     if (status == SipRegStatus::registered)
         _registerMobilePushDevice(); // not awaited
-    _notify(Area::Sip);
+    notify(Area::Sip);
 }
 
 // ---- the wake of a VoIP push ----
 
-void QuorvexController::_startPendingSipWake()
+void QuorvexController::startPendingSipWake()
 {
     if (!m_sip.pendingSipWake)
         return;
@@ -443,7 +443,7 @@ void QuorvexController::_startPendingSipWake()
     _registerActiveSipExtension(); // not awaited
 }
 
-void QuorvexController::_clearPendingSipWake() { m_sip.pendingSipWake = false; }
+void QuorvexController::clearPendingSipWake() { m_sip.pendingSipWake = false; }
 
 QCoro::Task<void> QuorvexController::_wakeSip()
 {
@@ -467,7 +467,7 @@ QCoro::Task<void> QuorvexController::updateSoftphoneSettings(SoftphoneSettings s
 {
     QPointer<QuorvexController> self(this);
     m_sip.softphoneSettings = settings;
-    _notify(Area::Sip);
+    notify(Area::Sip);
     co_await m_profileStore->saveSettings(settings);
     if (!self)
         co_return;
@@ -488,7 +488,7 @@ void QuorvexController::dismissTurnRelayNotice()
     if (!m_sip.turnRelayNotice)
         return;
     m_sip.turnRelayNotice.reset();
-    _notify(Area::Sip);
+    notify(Area::Sip);
 }
 
 QString QuorvexController::activeSipSecuritySummary() const
@@ -502,7 +502,7 @@ QString QuorvexController::sipSignalingUrl() const
     if (!m_sip.signalingUrl.isEmpty())
         return m_sip.signalingUrl;
     const bool plainHttp = QUrl(m_core.baseUrl).scheme() == QLatin1String("http");
-    return _defaultSipWssUrl(plainHttp ? QStringLiteral("ws") : QStringLiteral("wss"));
+    return defaultSipWssUrl(plainHttp ? QStringLiteral("ws") : QStringLiteral("wss"));
 }
 
 // ---- the push device ----
@@ -522,8 +522,8 @@ QCoro::Task<void> QuorvexController::_registerMobilePushDevice()
     body["device_name"] = json::str(QStringLiteral("Quorvex ") + platformName().toUpper() + QStringLiteral(" Client"));
     body["app_version"] = json::str(AppConfig::appVersion());
 
-    const rest::Operation operation = _op("_registerMobilePushDevice", 5s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/mobile/push-token")),
+    const rest::Operation operation = op("_registerMobilePushDevice", 5s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(QStringLiteral("/api/mobile/push-token")),
                                                   operation, json::dump(body));
     if (!reply.reached()) {
         if (!reply.dropped)
@@ -534,29 +534,29 @@ QCoro::Task<void> QuorvexController::_registerMobilePushDevice()
     m_sip.pushReady = m_voipPush->hasNativeToken() && status < 400;
     if (status >= 400)
         qDebug().noquote() << QStringLiteral("push-token: ") + QString::number(status);
-    _notify(Area::Sip);
+    notify(Area::Sip);
     if (m_sip.pushReady)
         sendPushHeartbeat(); // not awaited
 }
 
-void QuorvexController::_sendPushHeartbeat() { sendPushHeartbeat(); }
+void QuorvexController::startPushHeartbeat() { sendPushHeartbeat(); }
 
 QCoro::Task<QString> QuorvexController::sendPushHeartbeat()
 {
     const QString failed = QStringLiteral("Heartbeat failed — check gateway connectivity");
     Json body = Json::object();
     body["extension_number"] = json::str(m_sip.registeredExtension);
-    const rest::Operation operation = _op("sendPushHeartbeat", 5s);
-    const rest::Reply reply = co_await rest::send(_session(), "POST", _url(QStringLiteral("/api/mobile/push/heartbeat")),
+    const rest::Operation operation = op("sendPushHeartbeat", 5s);
+    const rest::Reply reply = co_await rest::send(restSession(), "POST", serviceUrl(QStringLiteral("/api/mobile/push/heartbeat")),
                                                   operation, json::dump(body));
     const std::optional<Json> answer = rest::readObject(reply, operation);
     if (!answer)
         co_return failed;
-    m_sip.apnsConfigured = _isTrue(json::get(*answer, "apns_configured"));
-    m_sip.fcmConfigured = _isTrue(json::get(*answer, "fcm_configured"));
-    m_sip.hasWakeableDevice = _isTrue(json::get(*answer, "has_wakeable_device"));
+    m_sip.apnsConfigured = isTrue(json::get(*answer, "apns_configured"));
+    m_sip.fcmConfigured = isTrue(json::get(*answer, "fcm_configured"));
+    m_sip.hasWakeableDevice = isTrue(json::get(*answer, "has_wakeable_device"));
     m_sip.pushReady = m_sip.hasWakeableDevice || m_voipPush->hasNativeToken();
-    _notify(Area::Sip);
+    notify(Area::Sip);
     const auto readyOrNot = [](bool on) { return on ? QStringLiteral("Ready") : QStringLiteral("Not Set"); };
     co_return QStringLiteral("Socket ")
         + (m_realtime.realtimeConnected ? QStringLiteral("Connected") : QStringLiteral("Reconnecting"))

@@ -28,13 +28,13 @@ namespace quorvex {
 
 namespace {
 
-QCoro::Task<void> _discard(QCoro::Task<bool> task)
+QCoro::Task<void> discard(QCoro::Task<bool> task)
 {
     co_await task;
 }
 
 // A coarse timer may fire a little early; the minimum is a promise to the user.
-QCoro::Task<void> _preciseDelay(std::chrono::milliseconds delay)
+QCoro::Task<void> preciseDelay(std::chrono::milliseconds delay)
 {
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -83,7 +83,7 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
     // In the system mode the dark flag is the desktop's: a change of it is a change here.
     connect(m_appearance, &DesktopAppearance::colorSchemeChanged, this, [this] {
         if (m_startup.themeMode == ThemeMode::System)
-            _notify(Area::Startup);
+            notify(Area::Startup);
     });
     // Services in their order. The session client and the call-screen coordinator wait
     // for their first use.
@@ -96,13 +96,13 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
         platform.messenger, this);
 
     SipEngineCallbacks sip;
-    _bindCallCallbacks(sip);
-    _bindSipCallbacks(sip);
+    bindCallCallbacks(sip);
+    bindSipCallbacks(sip);
     if (platform.sipEngine)
         m_sipEngine = platform.sipEngine(std::move(sip), this);
     else
         m_sipEngine = new SipEngine(std::move(sip), {}, this);
-    connect(m_sipEngine, &SipEngine::transferFailed, this, &QuorvexController::_transferFailed);
+    connect(m_sipEngine, &SipEngine::transferFailed, this, &QuorvexController::onTransferFailed);
 
     m_realtimeSocket = new QuorvexRealtimeSocket(
         [self](const QString& event, const Json& data) {
@@ -111,10 +111,10 @@ QuorvexController::QuorvexController(ControllerPlatform platform, QObject* paren
         },
         [self](bool connected) {
             if (self)
-                self->_handleRealtimeConnectionChanged(connected);
+                self->handleRealtimeConnectionChanged(connected);
         },
         this);
-    _bindNetworkWarning();
+    bindNetworkWarning();
     m_startup.booting = true;
 }
 
@@ -129,22 +129,22 @@ QCoro::Task<void> QuorvexController::initialize()
 {
     QPointer<QuorvexController> self(this);
     // Start-up never ends earlier than this, however quickly the steps finish.
-    QCoro::Task<void> splashMinimum = _preciseDelay(Timing::of(Delay::SplashMinimum));
+    QCoro::Task<void> splashMinimum = preciseDelay(Timing::of(Delay::SplashMinimum));
 
     m_callAlerts->initialize(); // not awaited
-    _initVoipPush();
+    initVoipPush();
     _startNetworkSwitchMonitor();
 
-    co_await _initializeSteps();
+    co_await initializeSteps();
     co_await splashMinimum;
     if (!self)
         co_return;
     m_startup.booting = false;
     m_startup.startupStage.reset();
-    _notifyEveryArea(); // start-up filled in every area's stored settings
+    notifyEveryArea(); // start-up filled in every area's stored settings
 }
 
-QCoro::Task<void> QuorvexController::_initializeSteps()
+QCoro::Task<void> QuorvexController::initializeSteps()
 {
     QPointer<QuorvexController> self(this);
     QSettings& prefs = Preferences::store();
@@ -168,7 +168,7 @@ QCoro::Task<void> QuorvexController::_initializeSteps()
     if (prefs.contains(QStringLiteral("quorvex_base_url")))
         prefs.remove(QStringLiteral("quorvex_base_url"));
 
-    co_await _loadSoftphoneProfiles();
+    co_await loadSoftphoneProfiles();
     if (!self)
         co_return;
 
@@ -190,13 +190,13 @@ QCoro::Task<void> QuorvexController::_initializeSteps()
         co_return;
     m_session.hasSavedBiometricLogin = creds && !creds->isEmpty();
 
-    co_await _restoreSession();
+    co_await restoreSession();
 }
 
 void QuorvexController::_setStage(const QString& text)
 {
     m_startup.startupStage = text;
-    _notify(Area::Startup);
+    notify(Area::Startup);
 }
 
 QCoro::Task<void> QuorvexController::refreshAllData()
@@ -208,12 +208,12 @@ QCoro::Task<void> QuorvexController::refreshAllData()
     const bool isAdmin = isAdminUser();
     // Each area starts its own reads; all of them run at once.
     RefreshReads reads;
-    reads.push_back(_discard(checkGatewayHealth()));
-    m_liveOps->_startRefreshReads(reads);
-    m_billing->_startRefreshReads(reads, isAdmin);
-    m_admin->_startRefreshReads(reads);
-    _startRealtimeRefreshReads(reads);
-    m_ai->_startRefreshReads(reads);
+    reads.push_back(discard(checkGatewayHealth()));
+    m_liveOps->startRefreshReads(reads);
+    m_billing->startRefreshReads(reads, isAdmin);
+    m_admin->startRefreshReads(reads);
+    startRealtimeRefreshReads(reads);
+    m_ai->startRefreshReads(reads);
     // All were started above; waiting for each in turn waits for all of them.
     for (auto& read : reads)
         co_await read;
@@ -222,7 +222,7 @@ QCoro::Task<void> QuorvexController::refreshAllData()
 void QuorvexController::setSelectedTab(int index)
 {
     m_startup.selectedTab = index;
-    _notify(Area::Startup);
+    notify(Area::Startup);
 }
 
 QString QuorvexController::themeModeName() const
@@ -250,7 +250,7 @@ bool QuorvexController::isDarkMode() const
 void QuorvexController::setThemeMode(ThemeMode mode)
 {
     m_startup.themeMode = mode;
-    _notify(Area::Startup);
+    notify(Area::Startup);
     QSettings& prefs = Preferences::store();
     prefs.setValue(QStringLiteral("quorvex_theme_mode"), themeModeName());
     prefs.remove(QStringLiteral("quorvex_dark_mode"));
@@ -272,7 +272,7 @@ void QuorvexController::toggleThemeMode() { setThemeMode(isDarkMode() ? ThemeMod
 void QuorvexController::setAppLocale(const QString& code)
 {
     m_startup.appLocale = (code == QLatin1String("ur") || code == QLatin1String("ar")) ? code : QStringLiteral("en");
-    _notify(Area::Startup);
+    notify(Area::Startup);
     Preferences::store().setValue(QStringLiteral("quorvex_app_locale"), m_startup.appLocale);
     Preferences::sync();
 }
@@ -284,32 +284,32 @@ QVariant QuorvexController::takeLastActionError()
     return value;
 }
 
-void QuorvexController::_initVoipPush()
+void QuorvexController::initVoipPush()
 {
     QPointer<QuorvexController> self(this);
-    _nativeCallsCoordinator();
+    nativeCallsCoordinator();
     VoipPushService::Callbacks callbacks;
     callbacks.onCallAnswer = [self](const QString& uuid) {
         if (self)
-            self->_nativeCallsCoordinator()->screenAnswered(uuid);
+            self->nativeCallsCoordinator()->screenAnswered(uuid);
     };
     callbacks.onCallEnd = [self](const QString& uuid) {
         if (self)
-            self->_nativeCallsCoordinator()->screenEnded(uuid);
+            self->nativeCallsCoordinator()->screenEnded(uuid);
     };
     callbacks.onCallExpired = [self](const QString& uuid) {
         if (self)
-            self->_nativeCallsCoordinator()->screenExpired(uuid);
+            self->nativeCallsCoordinator()->screenExpired(uuid);
     };
     callbacks.onCallMute = [self](const QString& uuid, bool muted) {
         if (self)
-            self->_syncNativeMute(uuid, muted);
+            self->syncNativeMute(uuid, muted);
     };
     callbacks.onIncomingVoipWake = [self](const QMap<QString, ChannelValue>& data) {
         if (!self)
             return;
         const auto uuid = data.constFind(QStringLiteral("call_uuid"));
-        self->_nativeCallsCoordinator()->wake(uuid == data.constEnd() ? QString() : uuid->textForm());
+        self->nativeCallsCoordinator()->wake(uuid == data.constEnd() ? QString() : uuid->textForm());
         self->_wakeSip();
     };
     callbacks.onTokensUpdated = [self](const QString&, const QString&) {

@@ -206,7 +206,7 @@ BillingArea::Signal BillingArea::signalOf(BillingPart part)
     return &BillingArea::changed;
 }
 
-void BillingArea::_emitChanged()
+void BillingArea::emitChanged()
 {
     const unsigned parts = m_changedParts == 0 ? ~0u : m_changedParts;
     m_changedParts = 0;
@@ -220,7 +220,7 @@ void BillingArea::_emitChanged()
 
 // ---- state and the derived values ------------------------------------------------------
 
-void BillingArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads, bool isAdmin)
+void BillingArea::startRefreshReads(std::vector<QCoro::Task<void>>& reads, bool isAdmin)
 {
     if (isAdmin) {
         reads.push_back(fetchBillingData());
@@ -304,7 +304,7 @@ QCoro::Task<void> BillingArea::fetchBillingData()
     m_state.tooLarge.setFlag(BillingList::Tenants, tenants.tooLarge);
     if (tenants.value) {
         worker::release(std::exchange(m_state.tenants, std::move(*tenants.value)));
-        m_context._markGatewayHealthy();
+        m_context.markGatewayHealthy();
     }
 
     // Whatever happened to the tenants.
@@ -325,8 +325,8 @@ QCoro::Task<void> BillingArea::fetchBillingData()
     m_state.tooLarge.setFlag(BillingList::Transactions, ledger.tooLarge);
     if (ledger.value)
         worker::release(std::exchange(m_state.transactions, std::move(*ledger.value)));
-    _mark(BillingPart::Tenants);
-    m_context._notify({ControllerArea::Billing, ControllerArea::Core});
+    mark(BillingPart::Tenants);
+    m_context.notify({ControllerArea::Billing, ControllerArea::Core});
 }
 
 QCoro::Task<QString> BillingArea::allocateTenantBillingLimits(QString tenantId, QString billingMode,
@@ -410,8 +410,8 @@ QCoro::Task<void> BillingArea::fetchPlanUsage()
     if (!usage || usage->is_null())
         co_return;
     m_state.planUsage = PlanUsage::fromJson(*body);
-    _mark(BillingPart::Plan);
-    m_context._notify(ControllerArea::Billing);
+    mark(BillingPart::Plan);
+    m_context.notify(ControllerArea::Billing);
 }
 
 QCoro::Task<void> BillingArea::fetchGlobalRates()
@@ -451,11 +451,11 @@ QCoro::Task<void> BillingArea::fetchGlobalRates()
             if (std::isfinite(amount))
                 m_state.walletBalance = amount;
         }
-        if (const std::optional<QString> type = _asOptStr(json::get(balance, "billing_type")))
+        if (const std::optional<QString> type = asOptStr(json::get(balance, "billing_type")))
             m_state.billingType = *type;
     }
-    _mark(BillingPart::Rates);
-    m_context._notify(ControllerArea::Billing);
+    mark(BillingPart::Rates);
+    m_context.notify(ControllerArea::Billing);
 }
 
 // ---- voicemail -------------------------------------------------------------------------
@@ -476,8 +476,8 @@ QCoro::Task<void> BillingArea::fetchVoicemails()
     m_state.tooLarge.setFlag(BillingList::Voicemails, read.tooLarge);
     if (read.value)
         worker::release(std::exchange(m_state.voicemails, std::move(*read.value)));
-    _mark(BillingPart::Voicemail);
-    m_context._notify(ControllerArea::Billing);
+    mark(BillingPart::Voicemail);
+    m_context.notify(ControllerArea::Billing);
 }
 
 QCoro::Task<void> BillingArea::markVoicemailRead(QString id)
@@ -489,8 +489,8 @@ QCoro::Task<void> BillingArea::markVoicemailRead(QString id)
         voicemail.isRead = true;
         localOnly = localOnly || voicemail.idIsLocal;
     }
-    _mark(BillingPart::Voicemail);
-    m_context._notify(ControllerArea::Billing);
+    mark(BillingPart::Voicemail);
+    m_context.notify(ControllerArea::Billing);
     // An id made here names nothing on the service, and an empty one would name the list.
     if (localOnly || id.isEmpty())
         co_return;
@@ -511,7 +511,7 @@ QCoro::Task<std::optional<QByteArray>> BillingArea::fetchVoicemailAudioBytes(QSt
             co_return std::nullopt;
     const QString path = QStringLiteral("/api/voicemails/") + rest::pathSegment(id) + QStringLiteral("/audio");
     const rest::Operation operation = billingOp("fetchVoicemailAudioBytes", 10s);
-    std::optional<QByteArray> bytes = co_await fetchAudioBytes(m_context._session(), m_context._url(path), operation);
+    std::optional<QByteArray> bytes = co_await fetchAudioBytes(m_context.restSession(), m_context.serviceUrl(path), operation);
     co_return bytes;
 }
 
@@ -528,8 +528,8 @@ QCoro::Task<void> BillingArea::deleteVoicemail(QString id)
         localOnly = localOnly || voicemail.idIsLocal;
     }
     m_state.voicemails.removeIf([&id](const VoicemailItem& v) { return v.id == id; });
-    _mark(BillingPart::Voicemail);
-    m_context._notify(ControllerArea::Billing);
+    mark(BillingPart::Voicemail);
+    m_context.notify(ControllerArea::Billing);
 
     const QString refused = QStringLiteral("Could not delete this voicemail. It is still in your list.");
     std::optional<QString> error;
@@ -555,9 +555,9 @@ QCoro::Task<void> BillingArea::deleteVoicemail(QString id)
     if (!listedAgain)
         for (const auto& [position, voicemail] : std::as_const(removed))
             m_state.voicemails.insert(std::min(position, m_state.voicemails.size()), voicemail);
-    m_context._setLastActionError(error);
-    _mark(BillingPart::Voicemail);
-    m_context._notify({ControllerArea::Billing, ControllerArea::Startup});
+    m_context.setLastActionError(error);
+    mark(BillingPart::Voicemail);
+    m_context.notify({ControllerArea::Billing, ControllerArea::Startup});
 }
 
 // ---- CRM -------------------------------------------------------------------------------
@@ -582,8 +582,8 @@ QCoro::Task<void> BillingArea::fetchCrmContacts()
     if (read.value)
         worker::release(std::exchange(m_state.crmContacts, std::move(*read.value)));
     // The directory lists the contacts too.
-    _mark(BillingPart::Contacts);
-    m_context._notify({ControllerArea::Billing, ControllerArea::Directory});
+    mark(BillingPart::Contacts);
+    m_context.notify({ControllerArea::Billing, ControllerArea::Directory});
 }
 
 QCoro::Task<std::optional<QString>> BillingArea::saveCrmContact(CrmContactDraft contact)
@@ -638,7 +638,7 @@ QCoro::Task<QList<RecordingLibraryItem>> BillingArea::fetchRecordingLibrary(QStr
         query.append({QStringLiteral("q"), text});
     const QUrl url = rest::url(QUrl(m_context.baseUrl()), QStringLiteral("/api/recording-library"), query);
     const rest::Operation operation = billingOp("fetchRecordingLibrary", 6s);
-    const rest::Reply reply = co_await rest::send(m_context._session(), "GET", url, operation);
+    const rest::Reply reply = co_await rest::send(m_context.restSession(), "GET", url, operation);
     const auto rowsOf = [operation, response = reply.response](Json body) -> std::optional<QList<RecordingLibraryItem>> {
         if (!body.is_object()) {
             rest::logFailure(operation, response, "the answer is not an object");
@@ -727,7 +727,7 @@ QCoro::Task<RecordingShareLinkResult> BillingArea::createRecordingShareLink(QStr
     RecordingShareLinkResult result;
     result.error = outcome.error;
     if (outcome.done())
-        result.url = _asOptStr(json::get(*outcome.body, "url"));
+        result.url = asOptStr(json::get(*outcome.body, "url"));
     co_return result;
 }
 
@@ -741,8 +741,8 @@ QCoro::Task<std::optional<QByteArray>> BillingArea::fetchRecordingBytes(QString 
     // An hour's call recorded as 16 kHz 16-bit WAV is about 115 MB: far above the limit of
     // other answers, which would refuse any long call's recording.
     operation.maxAnswerBytes = 128 * 1024 * 1024;
-    const QUrl url = m_context._url(QStringLiteral("/api/recordings/") + id);
-    std::optional<QByteArray> bytes = co_await fetchAudioBytes(m_context._session(), url, operation);
+    const QUrl url = m_context.serviceUrl(QStringLiteral("/api/recordings/") + id);
+    std::optional<QByteArray> bytes = co_await fetchAudioBytes(m_context.restSession(), url, operation);
     co_return bytes;
 }
 

@@ -87,13 +87,13 @@ public:
 
     // For the controller: the full refresh's reads (the tenants and the plan for
     // administrators), and sign-out.
-    void _startRefreshReads(std::vector<QCoro::Task<void>>& reads, bool isAdmin);
+    void startRefreshReads(std::vector<QCoro::Task<void>>& reads, bool isAdmin);
     void endSession();
 
     // For the controller, as it notifies the area: the groups marked since its last
     // notification send their signals (every group when none was marked: sign-out, a
     // refresh of everything), then `changed`.
-    void _emitChanged();
+    void emitChanged();
     // The signal of a group (`&BillingArea::tenantsChanged` for `BillingPart::Tenants`).
     using Signal = void (BillingArea::*)();
     static Signal signalOf(BillingPart part);
@@ -124,7 +124,7 @@ private:
 
     QVariant planUsageValue() const;
     // Marks a group changed: the area's next notification sends its signal.
-    void _mark(BillingPart part) { m_changedParts |= 1u << unsigned(part); }
+    void mark(BillingPart part) { m_changedParts |= 1u << unsigned(part); }
 };
 
 } // namespace quorvex

@@ -8,12 +8,12 @@ namespace quorvex {
 
 using namespace std::chrono_literals;
 
-QUrl ControllerContext::_url(const QString& path) const { return rest::url(QUrl(baseUrl()), path); }
+QUrl ControllerContext::serviceUrl(const QString& path) const { return rest::url(QUrl(baseUrl()), path); }
 
 QCoro::Task<rest::Reply> ControllerContext::_send(QByteArray method, const QString& path,
                                                   const rest::Operation& operation, QByteArray body)
 {
-    return rest::send(_session(), std::move(method), _url(path), operation, std::move(body));
+    return rest::send(restSession(), std::move(method), serviceUrl(path), operation, std::move(body));
 }
 
 HttpHeaders ControllerContext::_headers() const
@@ -34,7 +34,7 @@ QCoro::Task<void> ControllerContext::_fetchListEndpoint(QString path,
                                                         bool allowEmpty)
 {
     const rest::Operation operation{"QuorvexController", "_fetchListEndpoint", 6s};
-    const rest::Reply reply = co_await rest::send(_session(), "GET", _url(path), operation);
+    const rest::Reply reply = co_await rest::send(restSession(), "GET", serviceUrl(path), operation);
     // Parsed and cut down to its objects on a worker when large; the callback runs here.
     const auto objectsOf = [allowEmpty](Json body) -> std::optional<std::vector<Json>> {
         Json* list = rest::listIn(body);

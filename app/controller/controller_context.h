@@ -42,8 +42,8 @@ public:
     bool isSuperAdminUser() const { return user() && user()->isSuperAdmin(); }
     // Requests of the current session: the session client, `_headers` and a guard that
     // drops an answer arriving after the session has ended.
-    virtual RestSession _session() = 0;
-    QUrl _url(const QString& path) const;
+    virtual RestSession restSession() = 0;
+    QUrl serviceUrl(const QString& path) const;
     // `rest::send` of the current session to the service's `path`.
     QCoro::Task<rest::Reply> _send(QByteArray method, const QString& path, const rest::Operation& operation,
                                    QByteArray body = {});
@@ -55,18 +55,18 @@ public:
     // thread when the answer is large (rest::readBuilt). No value when the callback would not
     // have been called, or when a later read of `order` was taken first.
     template <typename T>
-    QCoro::Task<rest::Read<QList<T>>> _fetchList(QString path, bool allowEmpty, rest::NewestRead* order);
+    QCoro::Task<rest::Read<QList<T>>> fetchList(QString path, bool allowEmpty, rest::NewestRead* order);
     static qint64 _parseInt(const Json& value, qint64 fallback);
     static double _parseDouble(const Json& value, double fallback);
 
     // ---- notification and the shared notices ----------------------------------------
     // Emits each named area's signal, then the controller's `changed()` once.
-    virtual void _notify(std::initializer_list<ControllerArea> areas) = 0;
-    void _notify(ControllerArea area) { _notify({area}); }
+    virtual void notify(std::initializer_list<ControllerArea> areas) = 0;
+    void notify(ControllerArea area) { notify({area}); }
     // The one-shot action notice (`lastActionError`, startup area); notify Startup after it.
-    virtual void _setLastActionError(std::optional<QString> text) = 0;
+    virtual void setLastActionError(std::optional<QString> text) = 0;
     // A read answered: the service is up (`gatewayHealthy`, core area); notify Core after it.
-    virtual void _markGatewayHealthy() = 0;
+    virtual void markGatewayHealthy() = 0;
 
     // ---- the area objects ------------------------------------------------------------
     virtual AdminArea* admin() const = 0;
@@ -81,7 +81,7 @@ public:
     virtual QCoro::Task<void> _registerActiveSipExtension() = 0;      // sip
     virtual void _syncOwnExtensionFeatures() = 0;                     // directory
     virtual QCoro::Task<std::optional<CrmCallerProfile>> lookupCrmCaller(QString number) = 0; // dialling
-    virtual void _clearAgoraSession() = 0;                            // realtime
+    virtual void clearAgoraSession() = 0;                             // realtime
 
 protected:
     ControllerContext() = default;
@@ -91,7 +91,7 @@ protected:
 };
 
 template <typename T>
-QCoro::Task<rest::Read<QList<T>>> ControllerContext::_fetchList(QString path, bool allowEmpty, rest::NewestRead* order)
+QCoro::Task<rest::Read<QList<T>>> ControllerContext::fetchList(QString path, bool allowEmpty, rest::NewestRead* order)
 {
     const rest::Operation operation{"QuorvexController", "_fetchListEndpoint", std::chrono::seconds(6)};
     const rest::Reply reply = co_await _send("GET", path, operation);

@@ -41,9 +41,9 @@ void LiveOpsArea::endSession()
 // ---- what other areas hold ----
 
 // The number of companies the billing area holds.
-qint64 LiveOpsArea::_tenantsHeld() const { return m_context.billing()->tenants().size(); }
+qint64 LiveOpsArea::tenantsHeld() const { return m_context.billing()->tenants().size(); }
 
-qint64 LiveOpsArea::_extensionsHeld() const { return m_context.admin()->extensions().size(); }
+qint64 LiveOpsArea::extensionsHeld() const { return m_context.admin()->extensions().size(); }
 
 // ---- the snapshot ----
 
@@ -51,19 +51,19 @@ LiveOpsSnapshot LiveOpsArea::liveOps() const
 {
     if (m_state.liveOps)
         return *m_state.liveOps;
-    return LiveOpsSnapshot::placeholder(_tenantsHeld(), _extensionsHeld());
+    return LiveOpsSnapshot::placeholder(tenantsHeld(), extensionsHeld());
 }
 
 QCoro::Task<void> LiveOpsArea::fetchLiveOps()
 {
     // Polls, pulls, realtime events (a busy switchboard sends many a second) and the SLA
     // save's refetch: one read at a time, and one more when asked for meanwhile.
-    std::function<QCoro::Task<void>()> read = [this] { return _readLiveOps(); };
+    std::function<QCoro::Task<void>()> read = [this] { return readLiveOps(); };
     QCoro::Task<void> reads = m_liveOpsReads.run(this, std::move(read));
     co_await reads;
 }
 
-QCoro::Task<void> LiveOpsArea::_readLiveOps()
+QCoro::Task<void> LiveOpsArea::readLiveOps()
 {
     QPointer<LiveOpsArea> self(this);
     const quint64 generation = m_context.sessionGeneration();
@@ -76,8 +76,8 @@ QCoro::Task<void> LiveOpsArea::_readLiveOps()
     const char* const paths[] = {"/api/callcenter/live", "/api/dashboard/stats"};
     for (int i = 0; i < 2; ++i) {
         const rest::Operation operation = liveOpsOp("fetchLiveOps", 4s);
-        const QUrl url = m_context._url(QString::fromLatin1(paths[i]));
-        const rest::Reply reply = co_await rest::send(m_context._session(), "GET", url, operation);
+        const QUrl url = m_context.serviceUrl(QString::fromLatin1(paths[i]));
+        const rest::Reply reply = co_await rest::send(m_context.restSession(), "GET", url, operation);
         if (reply.dropped)
             co_return;
         const auto objectOf = [operation, response = reply.response](Json body) -> std::optional<Json> {
@@ -92,7 +92,7 @@ QCoro::Task<void> LiveOpsArea::_readLiveOps()
         if (read.value) {
             answerBytes += reply.response.body.size();
             answers[i] = std::move(read.value);
-            m_context._markGatewayHealthy();
+            m_context.markGatewayHealthy();
         }
     }
 
@@ -100,8 +100,8 @@ QCoro::Task<void> LiveOpsArea::_readLiveOps()
     // of the attempt anyway.
     if ((answers[0] || answers[1]) && request > m_liveOpsTaken) {
         // A wallboard of many thousand agents takes as long to read as to parse.
-        auto build = [live = std::move(answers[0]), stats = std::move(answers[1]), tenants = _tenantsHeld(),
-                      extensions = _extensionsHeld()] {
+        auto build = [live = std::move(answers[0]), stats = std::move(answers[1]), tenants = tenantsHeld(),
+                      extensions = extensionsHeld()] {
             return LiveOpsSnapshot::fromJson(live ? &*live : nullptr, stats ? &*stats : nullptr, tenants, extensions);
         };
         std::optional<LiveOpsSnapshot> snapshot;
@@ -117,11 +117,11 @@ QCoro::Task<void> LiveOpsArea::_readLiveOps()
         if (request > m_liveOpsTaken) {
             m_liveOpsTaken = request;
             worker::release(std::exchange(m_state.liveOps, std::move(snapshot)));
-            m_context._notify({ControllerArea::LiveOps, ControllerArea::Core});
+            m_context.notify({ControllerArea::LiveOps, ControllerArea::Core});
             co_return;
         }
     }
-    m_context._notify(ControllerArea::LiveOps);
+    m_context.notify(ControllerArea::LiveOps);
 }
 
 void LiveOpsArea::updateAgentStatus(const QString& extension, const QString& status)
@@ -132,7 +132,7 @@ void LiveOpsArea::updateAgentStatus(const QString& extension, const QString& sta
         if (agent.extension == extension)
             agent = agent.copyWith(status, idle ? QString() : agent.activeTarget);
     m_state.liveOps = std::move(snapshot);
-    m_context._notify(ControllerArea::LiveOps);
+    m_context.notify(ControllerArea::LiveOps);
 }
 
 QCoro::Task<QString> LiveOpsArea::sendSupervisorCallAction(QString action, QString callUuid)
@@ -201,7 +201,7 @@ QCoro::Task<void> LiveOpsArea::fetchReportsData()
     const rest::Operation syncOperation = liveOpsOp("fetchReportsData", 6s);
     const QUrl syncUrl = rest::url(QUrl(m_context.baseUrl()), QStringLiteral("/api/mobile/calls/sync"),
                                    rest::Query{{QStringLiteral("limit"), QStringLiteral("60")}});
-    const rest::Reply syncReply = co_await rest::send(m_context._session(), "GET", syncUrl, syncOperation);
+    const rest::Reply syncReply = co_await rest::send(m_context.restSession(), "GET", syncUrl, syncOperation);
     if (syncReply.dropped)
         co_return;
     // Read on a worker when large. An empty array empties the history; a missing one counts
@@ -221,7 +221,7 @@ QCoro::Task<void> LiveOpsArea::fetchReportsData()
         m_state.cdrsTooLarge = false;
     } else {
         const rest::Read<QList<CdrRecord>> listed =
-            co_await m_context._fetchList<CdrRecord>(QStringLiteral("/api/cdrs"), false, &m_cdrReads);
+            co_await m_context.fetchList<CdrRecord>(QStringLiteral("/api/cdrs"), false, &m_cdrReads);
         if (!self || generation != m_context.sessionGeneration())
             co_return;
         if (listed.value)
@@ -234,7 +234,7 @@ QCoro::Task<void> LiveOpsArea::fetchReportsData()
 
     if (summary)
         m_state.reportsSummary = ReportsSummary::fromJson(*summary);
-    m_context._notify(ControllerArea::LiveOps);
+    m_context.notify(ControllerArea::LiveOps);
 }
 
 QCoro::Task<void> LiveOpsArea::fetchQualityAndAiAnalytics()
@@ -245,14 +245,14 @@ QCoro::Task<void> LiveOpsArea::fetchQualityAndAiAnalytics()
     const rest::Operation qualityOperation = liveOpsOp("fetchQualityAndAiAnalytics", 5s);
     const QUrl qualityUrl = rest::url(QUrl(m_context.baseUrl()), QStringLiteral("/api/reports/quality"),
                                       rest::Query{{QStringLiteral("days"), QStringLiteral("14")}});
-    const rest::Reply qualityReply = co_await rest::send(m_context._session(), "GET", qualityUrl, qualityOperation);
+    const rest::Reply qualityReply = co_await rest::send(m_context.restSession(), "GET", qualityUrl, qualityOperation);
     if (qualityReply.dropped)
         co_return;
     // Without an answer at all the alerts are not asked for either.
     if (qualityReply.response.ok()) {
         const rest::Operation alertsOperation = liveOpsOp("fetchQualityAndAiAnalytics", 4s);
-        const QUrl alertsUrl = m_context._url(QStringLiteral("/api/reports/quality/alerts"));
-        const rest::Reply alertsReply = co_await rest::send(m_context._session(), "GET", alertsUrl, alertsOperation);
+        const QUrl alertsUrl = m_context.serviceUrl(QStringLiteral("/api/reports/quality/alerts"));
+        const rest::Reply alertsReply = co_await rest::send(m_context.restSession(), "GET", alertsUrl, alertsOperation);
         if (alertsReply.dropped)
             co_return;
         const std::optional<Json> alerts = rest::readJson(alertsReply, alertsOperation);
@@ -274,7 +274,7 @@ QCoro::Task<void> LiveOpsArea::fetchQualityAndAiAnalytics()
     const std::optional<Json> analytics = rest::readObject(analyticsReply, analyticsOperation);
     if (analytics)
         m_state.multilingualAnalytics = MultilingualAnalyticsSummary::fromJson(*analytics);
-    m_context._notify(ControllerArea::LiveOps);
+    m_context.notify(ControllerArea::LiveOps);
 }
 
 QVariant LiveOpsArea::reportsSummaryValue() const
@@ -294,7 +294,7 @@ QVariant LiveOpsArea::multilingualAnalyticsValue() const
 
 // ---- the call list ----
 
-QList<CdrRecord> LiveOpsArea::_mergeCallRecords(const QList<CdrRecord>& local, const QList<CdrRecord>& server)
+QList<CdrRecord> LiveOpsArea::mergeCallRecords(const QList<CdrRecord>& local, const QList<CdrRecord>& server)
 {
     QList<CdrRecord> all;
     all.reserve(local.size() + server.size());
@@ -303,7 +303,7 @@ QList<CdrRecord> LiveOpsArea::_mergeCallRecords(const QList<CdrRecord>& local, c
     return all;
 }
 
-bool LiveOpsArea::_isMissedCall(const CdrRecord& record)
+bool LiveOpsArea::isMissedCall(const CdrRecord& record)
 {
     if (record.direction != QLatin1String("inbound"))
         return false;
@@ -314,14 +314,14 @@ bool LiveOpsArea::_isMissedCall(const CdrRecord& record)
 
 QList<CdrRecord> LiveOpsArea::cdrs() const
 {
-    return _mergeCallRecords(m_context.localCdrs(), m_state.serverCdrs);
+    return mergeCallRecords(m_context.localCdrs(), m_state.serverCdrs);
 }
 
 QList<CdrRecord> LiveOpsArea::missedCalls() const
 {
     QList<CdrRecord> missed;
     for (const CdrRecord& record : cdrs())
-        if (_isMissedCall(record))
+        if (isMissedCall(record))
             missed.append(record);
     return missed;
 }
@@ -332,12 +332,12 @@ void LiveOpsArea::markMissedCallsRead()
     if (call->missedCallBadge() == 0)
         return;
     call->setMissedCallBadge(0);
-    m_context._notify(ControllerArea::Calls);
+    m_context.notify(ControllerArea::Calls);
 }
 
 // ---- refreshes ----
 
-void LiveOpsArea::_startRefreshReads(std::vector<QCoro::Task<void>>& reads)
+void LiveOpsArea::startRefreshReads(std::vector<QCoro::Task<void>>& reads)
 {
     reads.push_back(fetchLiveOps());
     reads.push_back(fetchReportsData());

@@ -51,8 +51,8 @@ public:
     QList<CdrRecord> cdrs() const;
     // The missed calls among `cdrs`, in the same order.
     QList<CdrRecord> missedCalls() const;
-    static QList<CdrRecord> _mergeCallRecords(const QList<CdrRecord>& local, const QList<CdrRecord>& server);
-    static bool _isMissedCall(const CdrRecord& record);
+    static QList<CdrRecord> mergeCallRecords(const QList<CdrRecord>& local, const QList<CdrRecord>& server);
+    static bool isMissedCall(const CdrRecord& record);
 
     QCoro::Task<void> fetchLiveOps();
     // A change on this client only; the next `fetchLiveOps` brings the service's view back.
@@ -65,7 +65,7 @@ public:
     Q_INVOKABLE void markMissedCallsRead();
 
     // For the controller: the full refresh's reads, and sign-out.
-    void _startRefreshReads(std::vector<QCoro::Task<void>>& reads);
+    void startRefreshReads(std::vector<QCoro::Task<void>>& reads);
     void endSession();
 
 Q_SIGNALS:
@@ -82,12 +82,12 @@ private:
     CoalescedRead m_liveOpsReads;
     // The call history's reads, numbered as their answers arrive.
     rest::NewestRead m_cdrReads;
-    QCoro::Task<void> _readLiveOps();
+    QCoro::Task<void> readLiveOps();
 
     // What the other areas hold that this one reads: the billing area's tenants, the
     // administration area's extensions and the calls area's records of this device.
-    qint64 _tenantsHeld() const;
-    qint64 _extensionsHeld() const;
+    qint64 tenantsHeld() const;
+    qint64 extensionsHeld() const;
     QVariant reportsSummaryValue() const;
     QVariant callQualityReportValue() const;
     QVariant multilingualAnalyticsValue() const;

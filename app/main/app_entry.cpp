@@ -62,15 +62,15 @@ bool AppEntry::start()
     // competes with the splash for the processor, and the sign-in screen does without it.
     // Whatever the splash drew is handed back once it is gone.
     if (m_controller) {
-        connect(m_controller, &QuorvexController::changed, this, &AppEntry::_startMediaWhenSignedIn);
-        _startMediaWhenSignedIn();
-        connect(m_controller->call(), &CallState::activeCallChanged, this, &AppEntry::_callChanged);
-        connect(m_controller->call(), &CallState::callConnectedChanged, this, &AppEntry::_callChanged);
+        connect(m_controller, &QuorvexController::changed, this, &AppEntry::startMediaWhenSignedIn);
+        startMediaWhenSignedIn();
+        connect(m_controller->call(), &CallState::activeCallChanged, this, &AppEntry::onCallChanged);
+        connect(m_controller->call(), &CallState::callConnectedChanged, this, &AppEntry::onCallChanged);
     } else {
         MediaModule::prepare();
     }
     if (QObject* splash = m_engine->rootObjects().constFirst()->findChild<QObject*>(QStringLiteral("startupLoader")))
-        connect(splash, &QObject::destroyed, this, &AppEntry::_releaseAfterFrame);
+        connect(splash, &QObject::destroyed, this, &AppEntry::releaseAfterFrame);
     if (m_links) {
         // A later start of the program asked for this one.
         connect(m_links, &AppLinks::activationRequested, this, [] { DesktopChannelHandler::raiseWindows(); });
@@ -78,7 +78,7 @@ bool AppEntry::start()
     return true;
 }
 
-void AppEntry::_startMediaWhenSignedIn()
+void AppEntry::startMediaWhenSignedIn()
 {
     if (m_mediaStarted || !m_controller || m_controller->booting() || !m_controller->user())
         return;
@@ -86,17 +86,17 @@ void AppEntry::_startMediaWhenSignedIn()
     MediaModule::prepare();
 }
 
-void AppEntry::_callChanged()
+void AppEntry::onCallChanged()
 {
     // A call's media, its pictures and its overlay are gone once it has ended; once it is
     // connected, what setting it up took (the offer and answer, the connectivity checks,
     // the secure handshake, the media elements made on the way) has been let go, and the
     // streaming threads' heaps hold it until handed back.
     if (m_controller && (!m_controller->call()->activeCall() || m_controller->call()->callConnected()))
-        _releaseAfterFrame();
+        releaseAfterFrame();
 }
 
-void AppEntry::_releaseAfterFrame()
+void AppEntry::releaseAfterFrame()
 {
     QQuickWindow* shown = window();
     if (!shown) {

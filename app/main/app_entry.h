@@ -37,9 +37,9 @@ public:
     static void applyVersion(const QString& version);
 
 private:
-    void _startMediaWhenSignedIn();
-    void _callChanged();
-    void _releaseAfterFrame();
+    void startMediaWhenSignedIn();
+    void onCallChanged();
+    void releaseAfterFrame();
 
     QPointer<QuorvexController> m_controller;
     QPointer<AppLinks> m_links;

@@ -40,7 +40,7 @@ public:
     // host addresses) and leaves it in READY, so that an offer is made before caps reach
     // webrtcbin. False when elements are missing (errorOccurred says which).
     bool build();
-    bool isBuilt() const { return bool(m_pipeline); }
+    bool hasPipeline() const { return bool(m_pipeline); }
     // webrtcbin, for the session's negotiation; null before build and after close.
     GstElement* webrtc() const { return m_webrtc.get(); }
 

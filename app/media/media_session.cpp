@@ -182,7 +182,7 @@ QCoro::Task<bool> MediaSession::awaitRuntime()
 
 bool MediaSession::build()
 {
-    if (m_pipeline->isBuilt())
+    if (m_pipeline->hasPipeline())
         return true;
     if (m_closed) {
         m_lastError = QStringLiteral("media session closed");
@@ -395,7 +395,7 @@ QCoro::Task<QString> MediaSession::makeOffer(MediaDirection direction, bool star
 QCoro::Task<bool> MediaSession::setRemoteAnswer(QString answer)
 {
     QPointer<MediaSession> self(this);
-    if (!m_pipeline->isBuilt() || m_closed || m_localSdp.isEmpty()) {
+    if (!m_pipeline->hasPipeline() || m_closed || m_localSdp.isEmpty()) {
         m_lastError = QStringLiteral("no offer to answer");
         co_return false;
     }
@@ -674,7 +674,7 @@ void MediaSession::onRemoteVideo()
 
 void MediaSession::applyTrackState(MediaTrack* track)
 {
-    if (!track || !m_pipeline->isBuilt())
+    if (!track || !m_pipeline->hasPipeline())
         return;
     if (track == m_micTrack) {
         applyMicrophone();
@@ -689,7 +689,7 @@ void MediaSession::applyTrackState(MediaTrack* track)
 
 void MediaSession::stopTrack(MediaTrack* track)
 {
-    if (!track || !m_pipeline->isBuilt())
+    if (!track || !m_pipeline->hasPipeline())
         return;
     if (track == m_micTrack)
         m_pipeline->stopMicrophone();

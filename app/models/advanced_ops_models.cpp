@@ -17,17 +17,17 @@ const Json* pickAcross(const Json& first, std::string_view firstKey, const Json&
 LiveConferenceMember LiveConferenceMember::fromJson(const Json& json)
 {
     LiveConferenceMember r;
-    r.id = _str(json, {"id"}, r.id);
-    r.number = _str(json, {"number", "caller_id"}, r.number);
-    r.name = _str(json, {"name"}, r.name);
-    r.muted = _flag(json, {"muted"});
+    r.id = pickStr(json, {"id"}, r.id);
+    r.number = pickStr(json, {"number", "caller_id"}, r.number);
+    r.name = pickStr(json, {"name"}, r.name);
+    r.muted = pickFlag(json, {"muted"});
     return r;
 }
 
 std::optional<LiveConferenceState> LiveConferenceState::fromJson(const Json& json)
 {
     LiveConferenceState r;
-    r.locked = _flag(json, {"locked"});
+    r.locked = pickFlag(json, {"locked"});
     const Json* members = json::get(json, "members");
     if (members && !members->is_null()) {
         if (!members->is_array())
@@ -51,15 +51,15 @@ QVariantList LiveConferenceState::memberList() const
 AiVoiceAgentItem AiVoiceAgentItem::fromJson(const Json& json)
 {
     AiVoiceAgentItem r;
-    r.id = _str(json, {"id"}, r.id);
-    r.name = _str(json, {"name"}, r.name);
-    r.extensionNumber = _str(json, {"extension_number", "ext"}, r.extensionNumber);
-    r.voice = _str(json, {"voice", "tts_voice"}, r.voice);
-    r.language = _str(json, {"language"}, r.language);
-    r.greeting = _str(json, {"greeting", "first_message"}, r.greeting);
+    r.id = pickStr(json, {"id"}, r.id);
+    r.name = pickStr(json, {"name"}, r.name);
+    r.extensionNumber = pickStr(json, {"extension_number", "ext"}, r.extensionNumber);
+    r.voice = pickStr(json, {"voice", "tts_voice"}, r.voice);
+    r.language = pickStr(json, {"language"}, r.language);
+    r.greeting = pickStr(json, {"greeting", "first_message"}, r.greeting);
     const Json* status = json::get(json, "status");
     const bool paused = status && status->is_string() && status->get_ref<const std::string&>() == "paused";
-    r.active = _isNotFalse(json::get(json, "active")) && !paused;
+    r.active = isNotFalse(json::get(json, "active")) && !paused;
     return r;
 }
 
@@ -75,9 +75,9 @@ std::optional<NocDiagnosticsSnapshot> NocDiagnosticsSnapshot::fromJson(const Jso
         return std::nullopt;
 
     NocDiagnosticsSnapshot r;
-    r.postgresOnline = _isNotFalse(json::get(*postgres, "online"));
+    r.postgresOnline = isNotFalse(json::get(*postgres, "online"));
     r.postgresLatencyMs = _asDouble(json::get(*postgres, "latency_ms"), r.postgresLatencyMs);
-    r.redisOnline = _isNotFalse(json::get(*redis, "online"));
+    r.redisOnline = isNotFalse(json::get(*redis, "online"));
     r.redisLatencyMs = _asDouble(json::get(*redis, "latency_ms"), r.redisLatencyMs);
     r.freeswitchUptime = _asStr(pickAcross(*freeswitch, "uptime", json, "fs_uptime"), r.freeswitchUptime);
     r.sessionsTotal = _asInt(pickAcross(*freeswitch, "sessions_total", json, "sessions_total"), r.sessionsTotal);
@@ -90,9 +90,9 @@ std::optional<NocDiagnosticsSnapshot> NocDiagnosticsSnapshot::fromJson(const Jso
 NocAlertsConfig NocAlertsConfig::fromJson(const Json& json)
 {
     NocAlertsConfig r;
-    r.enabled = _flag(json, {"enabled"});
-    r.hasSecret = _flag(json, {"has_webhook_secret"});
-    r.webhookUrl = _asOptStr(json::get(json, "webhook_url")).value_or(QString());
+    r.enabled = pickFlag(json, {"enabled"});
+    r.hasSecret = pickFlag(json, {"has_webhook_secret"});
+    r.webhookUrl = asOptStr(json::get(json, "webhook_url")).value_or(QString());
     return r;
 }
 

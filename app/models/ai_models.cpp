@@ -18,7 +18,7 @@ QString text(const Json& obj, std::string_view key, const QString& fallback = QS
     return json::textForm(*v);
 }
 
-bool flag(const Json& obj, std::string_view key) { return _isTrue(json::get(obj, key)); }
+bool flag(const Json& obj, std::string_view key) { return isTrue(json::get(obj, key)); }
 
 // A JSON number cut toward zero (and held within range). False when the value is present,
 // not null and not a number: the whole read then fails.
@@ -141,7 +141,7 @@ std::optional<AiControlReadiness> AiControlReadiness::fromJson(const Json& json)
     r.ttsProviders = providerList(*speech, "tts_providers");
     r.voiceCloningReady = flag(*speech, "voice_cloning_ready");
     r.streamingFlagEnabled = flag(*speech, "streaming_flag_enabled");
-    r.streamingModule = _asOptStr(json::get(*speech, "streaming_module"));
+    r.streamingModule = asOptStr(json::get(*speech, "streaming_module"));
     r.embeddingsReady = flag(*speech, "embeddings_ready");
     return r;
 }

@@ -6,22 +6,22 @@ AuthUser AuthUser::fromJson(const Json& json, bool isLiveServer, const QString& 
                             std::optional<QString> refreshToken)
 {
     AuthUser u;
-    u.id = _str(json, {"id"}, u.id);
-    u.name = _str(json, {"name"}, u.name);
-    u.email = _str(json, {"email"});
-    u.role = _str(json, {"role"}, u.role);
-    u.tenantName = _str(json, {"tenant_name", "tenantName"}, u.tenantName);
-    u.tenantId = _asOptStr(json::pick(json, {"tenant_id", "tenantId"}));
-    u.extensionNumber = _str(json, {"extension_number", "extensionNumber"});
-    u.sipPassword = _str(json, {"sip_password", "sipPassword"});
+    u.id = pickStr(json, {"id"}, u.id);
+    u.name = pickStr(json, {"name"}, u.name);
+    u.email = pickStr(json, {"email"});
+    u.role = pickStr(json, {"role"}, u.role);
+    u.tenantName = pickStr(json, {"tenant_name", "tenantName"}, u.tenantName);
+    u.tenantId = asOptStr(json::pick(json, {"tenant_id", "tenantId"}));
+    u.extensionNumber = pickStr(json, {"extension_number", "extensionNumber"});
+    u.sipPassword = pickStr(json, {"sip_password", "sipPassword"});
     u.token = token;
     if (refreshToken)
         u.refreshToken = *refreshToken;
     else
-        u.refreshToken = _str(json, {"refresh_token"});
+        u.refreshToken = pickStr(json, {"refresh_token"});
     u.isLiveServer = isLiveServer;
-    u.logoUrl = _str(json, {"logo_url", "logoUrl"});
-    u.themeColor = _str(json, {"theme_color", "themeColor"});
+    u.logoUrl = pickStr(json, {"logo_url", "logoUrl"});
+    u.themeColor = pickStr(json, {"theme_color", "themeColor"});
     return u;
 }
 
@@ -53,7 +53,7 @@ AuthUser AuthUser::fromStored(const Json& stored)
     QString token;
     if (tokenValue && !tokenValue->is_null())
         token = json::textForm(*tokenValue);
-    return fromJson(stored, _isTrue(json::get(stored, "isLiveServer")), token);
+    return fromJson(stored, isTrue(json::get(stored, "isLiveServer")), token);
 }
 
 AuthUser AuthUser::copyWithTokens(const QString& newToken, std::optional<QString> newRefreshToken) const
@@ -68,22 +68,22 @@ AuthUser AuthUser::copyWithTokens(const QString& newToken, std::optional<QString
 TotpSetupData TotpSetupData::fromJson(const Json& json)
 {
     TotpSetupData t;
-    t.secret = _str(json, {"secret"});
-    t.otpauthUrl = _str(json, {"otpauth_url"});
-    t.issuer = _str(json, {"issuer"}, t.issuer);
+    t.secret = pickStr(json, {"secret"});
+    t.otpauthUrl = pickStr(json, {"otpauth_url"});
+    t.issuer = pickStr(json, {"issuer"}, t.issuer);
     return t;
 }
 
 ActiveDeviceSession ActiveDeviceSession::fromJson(const Json& json)
 {
     ActiveDeviceSession s;
-    s.id = _str(json, {"id"});
-    s.device = _str(json, {"device"}, s.device);
-    s.platform = _str(json, {"platform"}, s.platform);
-    s.createdAt = _str(json, {"created_at"});
-    s.lastUsedAt = _str(json, {"last_used_at", "created_at"});
-    s.expiresAt = _str(json, {"expires_at"});
-    s.isCurrent = _isTrue(json::get(json, "is_current"));
+    s.id = pickStr(json, {"id"});
+    s.device = pickStr(json, {"device"}, s.device);
+    s.platform = pickStr(json, {"platform"}, s.platform);
+    s.createdAt = pickStr(json, {"created_at"});
+    s.lastUsedAt = pickStr(json, {"last_used_at", "created_at"});
+    s.expiresAt = pickStr(json, {"expires_at"});
+    s.isCurrent = isTrue(json::get(json, "is_current"));
     return s;
 }
 

@@ -258,7 +258,7 @@ QString _asStr(const Json* value, const QString& fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-std::optional<QString> _asOptStr(const Json* value)
+std::optional<QString> asOptStr(const Json* value)
 {
     if (!value || value->is_null())
         return std::nullopt;

@@ -65,32 +65,32 @@ inline qint64 _asInt(const Json& value, qint64 fallback = 0) { return _asInt(&va
 inline double _asDouble(const Json& value, double fallback = 0.0) { return _asDouble(&value, fallback); }
 
 // An optional text: the text form, untrimmed, when present and not null.
-std::optional<QString> _asOptStr(const Json* value);
+std::optional<QString> asOptStr(const Json* value);
 
 // The text form under `key`, untrimmed; empty when missing or null.
-inline QString _textAt(const Json& obj, std::string_view key) { return _asOptStr(json::get(obj, key)).value_or(QString()); }
+inline QString textAt(const Json& obj, std::string_view key) { return asOptStr(json::get(obj, key)).value_or(QString()); }
 
 // Flags are never coerced: true only for the boolean true (or false only for the boolean false).
-inline bool _isTrue(const Json* value) { return value && value->is_boolean() && value->get<bool>(); }
-inline bool _isNotFalse(const Json* value) { return !(value && value->is_boolean() && !value->get<bool>()); }
+inline bool isTrue(const Json* value) { return value && value->is_boolean() && value->get<bool>(); }
+inline bool isNotFalse(const Json* value) { return !(value && value->is_boolean() && !value->get<bool>()); }
 
-// Readers over an alias chain: `_str(obj, {"tenant_name", "tenantName"}, "fallback")`.
-inline QString _str(const Json& obj, std::initializer_list<std::string_view> keys, const QString& fallback = QString())
+// Readers over an alias chain: `pickStr(obj, {"tenant_name", "tenantName"}, "fallback")`.
+inline QString pickStr(const Json& obj, std::initializer_list<std::string_view> keys, const QString& fallback = QString())
 {
     return _asStr(json::pick(obj, keys), fallback);
 }
-inline qint64 _int(const Json& obj, std::initializer_list<std::string_view> keys, qint64 fallback = 0)
+inline qint64 pickInt(const Json& obj, std::initializer_list<std::string_view> keys, qint64 fallback = 0)
 {
     return _asInt(json::pick(obj, keys), fallback);
 }
-inline double _double(const Json& obj, std::initializer_list<std::string_view> keys, double fallback = 0.0)
+inline double pickDouble(const Json& obj, std::initializer_list<std::string_view> keys, double fallback = 0.0)
 {
     return _asDouble(json::pick(obj, keys), fallback);
 }
-inline bool _flag(const Json& obj, std::initializer_list<std::string_view> keys, bool fallback = false)
+inline bool pickFlag(const Json& obj, std::initializer_list<std::string_view> keys, bool fallback = false)
 {
     const Json* v = json::pick(obj, keys);
-    return fallback ? _isNotFalse(v) : _isTrue(v);
+    return fallback ? isNotFalse(v) : isTrue(v);
 }
 
 } // namespace quorvex

@@ -9,7 +9,7 @@ namespace {
 // The first present, non-null value of the chain, as its text form (untrimmed).
 QString textOf(const Json& obj, std::initializer_list<std::string_view> keys, const QString& fallback)
 {
-    return _asOptStr(json::pick(obj, keys)).value_or(fallback);
+    return asOptStr(json::pick(obj, keys)).value_or(fallback);
 }
 
 // The first present, non-null value of the chain decides: its object elements when it is
@@ -45,8 +45,8 @@ VolumeBarPoint VolumeBarPoint::fromJson(const Json& json)
 {
     VolumeBarPoint p;
     p.label = textOf(json, {"label", "day", "hour", "period"}, QStringLiteral("Day"));
-    p.inbound = _int(json, {"inbound", "inbound_calls"});
-    p.outbound = _int(json, {"outbound", "outbound_calls"});
+    p.inbound = pickInt(json, {"inbound", "inbound_calls"});
+    p.outbound = pickInt(json, {"outbound", "outbound_calls"});
     return p;
 }
 
@@ -55,23 +55,23 @@ AgentLeaderboardEntry AgentLeaderboardEntry::fromJson(const Json& json)
     AgentLeaderboardEntry e;
     e.extensionNumber = textOf(json, {"extension_number", "extension", "ext"}, QString());
     e.agentName = textOf(json, {"agent_name", "name"}, QStringLiteral("Agent"));
-    e.inboundAnswered = _int(json, {"inbound_answered", "inbound", "answered"});
-    e.outboundConnected = _int(json, {"outbound_connected", "outbound"});
-    e.avgTalkSec = _int(json, {"avg_talk_sec", "acd_sec", "avg_duration"});
-    e.slaPct = _double(json, {"sla_pct", "sla_score", "csat"});
+    e.inboundAnswered = pickInt(json, {"inbound_answered", "inbound", "answered"});
+    e.outboundConnected = pickInt(json, {"outbound_connected", "outbound"});
+    e.avgTalkSec = pickInt(json, {"avg_talk_sec", "acd_sec", "avg_duration"});
+    e.slaPct = pickDouble(json, {"sla_pct", "sla_score", "csat"});
     return e;
 }
 
 ReportsSummary ReportsSummary::fromJson(const Json& json)
 {
     ReportsSummary s;
-    s.asrPct = records::percent(_double(json, {"asrPct", "asr_pct", "asr"}));
-    s.acdSec = records::count(_int(json, {"acdSec", "acd_sec", "avg_duration_sec"}));
-    s.netCarrierProfit = records::money(_double(json, {"netCarrierProfit", "net_profit", "margin_usd"}));
-    s.totalCarrierSpend = records::money(_double(json, {"totalCarrierSpend", "total_spend", "total_revenue"}));
-    s.totalInboundCalls = records::count(_int(json, {"totalInboundCalls", "inbound_calls"}));
-    s.totalOutboundCalls = records::count(_int(json, {"totalOutboundCalls", "outbound_calls"}));
-    s.totalBillableMinutes = records::count(_int(json, {"totalBillableMinutes", "total_minutes"}));
+    s.asrPct = records::percent(pickDouble(json, {"asrPct", "asr_pct", "asr"}));
+    s.acdSec = records::count(pickInt(json, {"acdSec", "acd_sec", "avg_duration_sec"}));
+    s.netCarrierProfit = records::money(pickDouble(json, {"netCarrierProfit", "net_profit", "margin_usd"}));
+    s.totalCarrierSpend = records::money(pickDouble(json, {"totalCarrierSpend", "total_spend", "total_revenue"}));
+    s.totalInboundCalls = records::count(pickInt(json, {"totalInboundCalls", "inbound_calls"}));
+    s.totalOutboundCalls = records::count(pickInt(json, {"totalOutboundCalls", "outbound_calls"}));
+    s.totalBillableMinutes = records::count(pickInt(json, {"totalBillableMinutes", "total_minutes"}));
     s.volumeSeries = listOf<VolumeBarPoint>(json, {"volumeSeries", "volume_series", "hourlyVolume", "daily_volume"});
     s.agentLeaderboard =
         listOf<AgentLeaderboardEntry>(json, {"agentLeaderboard", "agent_leaderboard", "leaderboard", "agents"});
@@ -88,13 +88,13 @@ LiveOpsSnapshot LiveOpsSnapshot::fromJson(const Json* live, const Json* stats, q
     const Json& t = stats ? *stats : empty;
     // Counts and shares are held to what they can be: a wallboard never shows -5 % or -3
     // extensions. The threshold keeps the range its setting takes (10 s to 30 min).
-    s.slaPct = records::percent(_double(l, {"slaPct", "sla_pct", "sla"}, 100));
-    s.asrPct = records::percent(_double(l, {"asrPct", "asr_pct", "asr"}, 100));
-    s.avgQueueWaitSec = records::count(_int(l, {"avgQueueWaitSec", "avg_wait_sec", "avgWaitSec"}, 0));
-    s.slaThresholdSec = std::clamp<qint64>(_int(l, {"slaThresholdSec", "sla_threshold_sec"}, 60), 10, 1800);
+    s.slaPct = records::percent(pickDouble(l, {"slaPct", "sla_pct", "sla"}, 100));
+    s.asrPct = records::percent(pickDouble(l, {"asrPct", "asr_pct", "asr"}, 100));
+    s.avgQueueWaitSec = records::count(pickInt(l, {"avgQueueWaitSec", "avg_wait_sec", "avgWaitSec"}, 0));
+    s.slaThresholdSec = std::clamp<qint64>(pickInt(l, {"slaThresholdSec", "sla_threshold_sec"}, 60), 10, 1800);
     s.slaBreaches = listOf<SlaBreachItem>(l, {"slaBreaches", "sla_breaches"});
-    s.activeTenants = records::count(_int(t, {"activeTenants"}, tenantsHeld));
-    s.totalExtensions = records::count(_int(t, {"totalExtensions"}, extensionsHeld));
+    s.activeTenants = records::count(pickInt(t, {"activeTenants"}, tenantsHeld));
+    s.totalExtensions = records::count(pickInt(t, {"totalExtensions"}, extensionsHeld));
     // A watchdog that is not an object counts as absent.
     const Json* watchdog = json::get(t, "watchdog");
     if (watchdog && watchdog->is_object())

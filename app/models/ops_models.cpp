@@ -41,8 +41,8 @@ CountMap readCountMap(const Json* value)
             if (!item.is_object())
                 continue;
             const QString label =
-                _asOptStr(json::pick(item, {"sentiment", "language", "detected_language", "label"})).value_or(QString());
-            const qint64 n = _int(item, {"count", "total"}, 0);
+                asOptStr(json::pick(item, {"sentiment", "language", "detected_language", "label"})).value_or(QString());
+            const qint64 n = pickInt(item, {"count", "total"}, 0);
             if (!label.isEmpty() && n > 0)
                 counts.insert(label, n);
         }
@@ -55,14 +55,14 @@ CountMap readCountMap(const Json* value)
 AgentPresence AgentPresence::fromJson(const Json& json)
 {
     AgentPresence a;
-    a.extension = _str(json, {"extension_number", "extension", "ext"}, QStringLiteral("1001"));
-    a.name = _str(json, {"name", "agent_name", "caller_id_name"}, QStringLiteral("Support Agent"));
-    a.department = _str(json, {"department", "queue", "team"}, QStringLiteral("Support Queue"));
-    a.status = normaliseStatus(_str(json, {"status", "presence", "state"}, QStringLiteral("Available")),
+    a.extension = pickStr(json, {"extension_number", "extension", "ext"}, QStringLiteral("1001"));
+    a.name = pickStr(json, {"name", "agent_name", "caller_id_name"}, QStringLiteral("Support Agent"));
+    a.department = pickStr(json, {"department", "queue", "team"}, QStringLiteral("Support Queue"));
+    a.status = normaliseStatus(pickStr(json, {"status", "presence", "state"}, QStringLiteral("Available")),
                                json::get(json, "registered"));
-    a.activeTarget = _str(json, {"active_target", "current_call", "talking_to"});
-    a.callsHandled = records::count(_int(json, {"calls_handled", "calls_today", "answered_count"}, 14));
-    a.stateDurationSec = records::count(_int(json, {"state_duration_sec", "duration_sec"}, 42));
+    a.activeTarget = pickStr(json, {"active_target", "current_call", "talking_to"});
+    a.callsHandled = records::count(pickInt(json, {"calls_handled", "calls_today", "answered_count"}, 14));
+    a.stateDurationSec = records::count(pickInt(json, {"state_duration_sec", "duration_sec"}, 42));
     return a;
 }
 
@@ -78,62 +78,62 @@ LiveCallItem LiveCallItem::fromJson(const Json& json, const QString& direction)
 {
     const QString dir = direction.trimmed().isEmpty() ? QStringLiteral("inbound") : direction.trimmed().toLower();
     LiveCallItem c;
-    c.uuid = _str(json, {"uuid", "id", "call_uuid"}, QStringLiteral("call_live"));
-    c.caller = _str(json, {"caller", "caller_id", "from"}, QStringLiteral("+14158902210"));
-    c.callee = _str(json, {"callee", "destination", "callee_id", "to"}, QStringLiteral("600"));
-    c.queueOrTrunk = _str(json, {"queue_name", "queue", "trunk", "carrier", "target"},
+    c.uuid = pickStr(json, {"uuid", "id", "call_uuid"}, QStringLiteral("call_live"));
+    c.caller = pickStr(json, {"caller", "caller_id", "from"}, QStringLiteral("+14158902210"));
+    c.callee = pickStr(json, {"callee", "destination", "callee_id", "to"}, QStringLiteral("600"));
+    c.queueOrTrunk = pickStr(json, {"queue_name", "queue", "trunk", "carrier", "target"},
                           dir.contains(QLatin1String("out")) ? QStringLiteral("Telnyx SIP Trunk")
                                                               : QStringLiteral("Enterprise Support Q"));
-    c.agent = _str(json, {"agent_ext", "agent", "extension"}, QStringLiteral("Unassigned"));
-    c.state = _str(json, {"state", "status"}, QStringLiteral("TALKING")).toUpper();
-    c.durationSec = records::count(_int(json, {"duration_sec", "wait_sec", "duration", "elapsed_sec"}, 18));
-    c.priority = _str(json, {"priority"}, QStringLiteral("NORMAL")).toUpper();
+    c.agent = pickStr(json, {"agent_ext", "agent", "extension"}, QStringLiteral("Unassigned"));
+    c.state = pickStr(json, {"state", "status"}, QStringLiteral("TALKING")).toUpper();
+    c.durationSec = records::count(pickInt(json, {"duration_sec", "wait_sec", "duration", "elapsed_sec"}, 18));
+    c.priority = pickStr(json, {"priority"}, QStringLiteral("NORMAL")).toUpper();
     return c;
 }
 
 SlaBreachItem SlaBreachItem::fromJson(const Json& json)
 {
     SlaBreachItem s;
-    s.caller = _str(json, {"caller"}, QStringLiteral("Unknown"));
-    s.queue = _str(json, {"queue"}, QStringLiteral("Queue"));
-    s.waitSec = records::count(_int(json, {"wait_sec", "waitSec"}, 0));
-    s.severity = _str(json, {"severity"}, QStringLiteral("warning")).toLower();
+    s.caller = pickStr(json, {"caller"}, QStringLiteral("Unknown"));
+    s.queue = pickStr(json, {"queue"}, QStringLiteral("Queue"));
+    s.waitSec = records::count(pickInt(json, {"wait_sec", "waitSec"}, 0));
+    s.severity = pickStr(json, {"severity"}, QStringLiteral("warning")).toLower();
     return s;
 }
 
 CdrRecord CdrRecord::fromJson(const Json& json)
 {
     CdrRecord r;
-    r.id = _str(json, {"call_uuid", "uuid", "id"}, QStringLiteral("cdr_001"));
-    r.direction = _str(json, {"direction"}, QStringLiteral("outbound")).toLower();
-    r.callerId = _str(json, {"caller_id", "caller"}, QStringLiteral("1001"));
-    r.calleeId = _str(json, {"callee_id", "callee"});
-    r.durationSec = records::count(_int(json, {"duration_sec", "duration"}, 94));
-    r.billableSec = records::count(_int(json, {"billable_sec", "billsec"}, 88));
-    r.cost = records::money(_double(json, {"cost"}, 0.0293));
-    r.disposition = _str(json, {"disposition"}, QStringLiteral("ANSWERED")).toUpper();
-    r.hangupCause = _str(json, {"hangup_cause"}, QStringLiteral("NORMAL_CLEARING"));
-    r.companyName = _str(json, {"company_name"}, QStringLiteral("Acme Corp PBX"));
-    r.createdAt = _str(json, {"created_at"});
+    r.id = pickStr(json, {"call_uuid", "uuid", "id"}, QStringLiteral("cdr_001"));
+    r.direction = pickStr(json, {"direction"}, QStringLiteral("outbound")).toLower();
+    r.callerId = pickStr(json, {"caller_id", "caller"}, QStringLiteral("1001"));
+    r.calleeId = pickStr(json, {"callee_id", "callee"});
+    r.durationSec = records::count(pickInt(json, {"duration_sec", "duration"}, 94));
+    r.billableSec = records::count(pickInt(json, {"billable_sec", "billsec"}, 88));
+    r.cost = records::money(pickDouble(json, {"cost"}, 0.0293));
+    r.disposition = pickStr(json, {"disposition"}, QStringLiteral("ANSWERED")).toUpper();
+    r.hangupCause = pickStr(json, {"hangup_cause"}, QStringLiteral("NORMAL_CLEARING"));
+    r.companyName = pickStr(json, {"company_name"}, QStringLiteral("Acme Corp PBX"));
+    r.createdAt = pickStr(json, {"created_at"});
     if (r.createdAt.isEmpty())
         r.createdAt = records::localIsoNow(); // only when missing: reading the clock is not free
-    r.crmContactName = _str(json, {"crm_contact_name"});
-    r.crmCompany = _str(json, {"crm_company"});
-    r.noteCount = records::count(_int(json, {"note_count"}, 0));
-    r.hasRecording = _isTrue(json::get(json, "has_recording")) || _isTrue(json::get(json, "archived_recording"))
-                  || !_str(json, {"recording_url"}).isEmpty();
+    r.crmContactName = pickStr(json, {"crm_contact_name"});
+    r.crmCompany = pickStr(json, {"crm_company"});
+    r.noteCount = records::count(pickInt(json, {"note_count"}, 0));
+    r.hasRecording = isTrue(json::get(json, "has_recording")) || isTrue(json::get(json, "archived_recording"))
+                  || !pickStr(json, {"recording_url"}).isEmpty();
     return r;
 }
 
 CallQualityReport CallQualityReport::fromJson(const Json& json, qint64 alertCount)
 {
     CallQualityReport q;
-    q.days = _int(json, {"days"}, 14);
-    q.measured = _int(json, {"measured"}, 0);
+    q.days = pickInt(json, {"days"}, 14);
+    q.measured = pickInt(json, {"measured"}, 0);
     q.avgMos = records::optionalReal(json::get(json, "avg_mos"));
     q.avgLossPct = records::optionalReal(json::get(json, "avg_loss_pct"));
     q.avgJitterMs = records::optionalReal(json::get(json, "avg_jitter_ms"));
-    q.poorCalls = _int(json, {"poor_calls"}, 0);
+    q.poorCalls = pickInt(json, {"poor_calls"}, 0);
     q.alertCount = alertCount;
     return q;
 }
@@ -141,11 +141,11 @@ CallQualityReport CallQualityReport::fromJson(const Json& json, qint64 alertCoun
 MultilingualAnalyticsSummary MultilingualAnalyticsSummary::fromJson(const Json& json)
 {
     MultilingualAnalyticsSummary m;
-    m.totalCalls = _int(json, {"total_calls", "totalCalls"}, 0);
-    m.crmLoggedCount = _int(json, {"crm_logged_calls", "crmLoggedCount"}, 0);
+    m.totalCalls = pickInt(json, {"total_calls", "totalCalls"}, 0);
+    m.crmLoggedCount = pickInt(json, {"crm_logged_calls", "crmLoggedCount"}, 0);
     m.sentimentCounts = readCountMap(json::pick(json, {"sentiment_breakdown", "sentimentBreakdown", "by_sentiment"}));
     m.languageCounts = readCountMap(json::pick(json, {"language_breakdown", "languageBreakdown", "by_language"}));
-    m.escalatedCount = _int(json, {"escalated_calls", "escalatedCount"}, m.sentimentCounts.value(QStringLiteral("escalated"), 0));
+    m.escalatedCount = pickInt(json, {"escalated_calls", "escalatedCount"}, m.sentimentCounts.value(QStringLiteral("escalated"), 0));
     return m;
 }
 
@@ -154,7 +154,7 @@ PlanUsage PlanUsage::fromJson(const Json& json)
     PlanUsage p;
     const Json* plan = json::get(json, "plan");
     if (plan && plan->is_object())
-        p.packageName = _str(*plan, {"name"}, QStringLiteral("Package"));
+        p.packageName = pickStr(*plan, {"name"}, QStringLiteral("Package"));
     else
         p.packageName = QStringLiteral("No package yet");
     const Json* usage = json::get(json, "usage");
@@ -162,7 +162,7 @@ PlanUsage PlanUsage::fromJson(const Json& json)
         p.extensionsUsed = records::wholeFromText(json::get(*usage, "extensions")).value_or(0);
         p.maxExtensions = records::wholeFromText(json::get(*usage, "max_extensions"));
     }
-    p.canChange = _isTrue(json::get(json, "can_change"));
+    p.canChange = isTrue(json::get(json, "can_change"));
     return p;
 }
 
@@ -177,33 +177,33 @@ TenantBilling TenantBilling::fromJson(const Json& json, qint64 position)
 {
     const bool first = position == 0;
     TenantBilling t;
-    t.id = _str(json, {"id"});
+    t.id = pickStr(json, {"id"});
     if (t.id.isEmpty())
         t.id = QStringLiteral("ten_") + QString::number(position + 1);
-    t.companyName = _str(json, {"company_name", "name"});
+    t.companyName = pickStr(json, {"company_name", "name"});
     if (t.companyName.isEmpty())
         t.companyName = QStringLiteral("Enterprise Tenant ") + QString::number(position + 1);
-    t.domain = _str(json, {"domain"});
+    t.domain = pickStr(json, {"domain"});
     if (t.domain.isEmpty())
         t.domain = records::serviceHost();
-    const QString mode = _str(json, {"billing_mode", "billingMode", "plan_type"},
+    const QString mode = pickStr(json, {"billing_mode", "billingMode", "plan_type"},
                               position == 1 ? QStringLiteral("postpaid") : QStringLiteral("prepaid"))
                              .toLower();
     const bool postpaid = mode == QLatin1String("postpaid");
     t.billingMode = postpaid ? QStringLiteral("postpaid") : QStringLiteral("prepaid");
     // Money that is no amount (1e308, infinity) is held as unavailable: shown so, summed nowhere.
-    t.walletBalance = records::money(_double(json, {"wallet_balance", "balance"}, 240));
+    t.walletBalance = records::money(pickDouble(json, {"wallet_balance", "balance"}, 240));
     t.monthlyBudgetLimit =
-        records::money(_double(json, {"monthly_budget_limit", "monthlyBudgetLimit", "budget_limit"}, first ? 1500 : 800));
+        records::money(pickDouble(json, {"monthly_budget_limit", "monthlyBudgetLimit", "budget_limit"}, first ? 1500 : 800));
     t.currentMonthSpend =
-        records::money(_double(json, {"current_month_spend", "currentMonthSpend", "monthly_spend"}, first ? 642.5 : 598.2));
+        records::money(pickDouble(json, {"current_month_spend", "currentMonthSpend", "monthly_spend"}, first ? 642.5 : 598.2));
     t.creditLimit =
-        records::money(_double(json, {"credit_limit", "creditLimit", "postpaid_credit_limit"}, postpaid ? 2500 : 0));
-    t.dailySpendLimit = records::money(_double(json, {"daily_spend_limit", "dailySpendLimit", "daily_cap"}, first ? 120 : 75));
-    t.currentDaySpend = records::money(_double(json, {"current_day_spend", "today_spend"}, 28.4));
-    t.extensionCount = records::count(_int(json, {"extension_count"}, 6));
-    t.callCount = records::count(_int(json, {"call_count"}, 128));
-    t.currency = _str(json, {"currency"}, QStringLiteral("USD"));
+        records::money(pickDouble(json, {"credit_limit", "creditLimit", "postpaid_credit_limit"}, postpaid ? 2500 : 0));
+    t.dailySpendLimit = records::money(pickDouble(json, {"daily_spend_limit", "dailySpendLimit", "daily_cap"}, first ? 120 : 75));
+    t.currentDaySpend = records::money(pickDouble(json, {"current_day_spend", "today_spend"}, 28.4));
+    t.extensionCount = records::count(pickInt(json, {"extension_count"}, 6));
+    t.callCount = records::count(pickInt(json, {"call_count"}, 128));
+    t.currency = pickStr(json, {"currency"}, QStringLiteral("USD"));
     return t;
 }
 
@@ -217,19 +217,19 @@ double TenantBilling::budgetUsageRatio() const
 WalletTransaction WalletTransaction::fromJson(const Json& json)
 {
     WalletTransaction w;
-    w.tenantId = _str(json, {"tenant_id"}, QStringLiteral("ten_1"));
-    w.companyName = _str(json, {"company_name"}, QStringLiteral("Quorvex Tenant"));
-    w.amount = records::money(_double(json, {"amount"}, 0));
-    w.description = _str(json, {"description"}, QStringLiteral("SIP Call Settlement"));
-    w.balanceAfter = records::money(_double(json, {"balance_after"}, 0));
+    w.tenantId = pickStr(json, {"tenant_id"}, QStringLiteral("ten_1"));
+    w.companyName = pickStr(json, {"company_name"}, QStringLiteral("Quorvex Tenant"));
+    w.amount = records::money(pickDouble(json, {"amount"}, 0));
+    w.description = pickStr(json, {"description"}, QStringLiteral("SIP Call Settlement"));
+    w.balanceAfter = records::money(pickDouble(json, {"balance_after"}, 0));
     return w;
 }
 
 RecordingTranscriptionPolicy RecordingTranscriptionPolicy::fromJson(const Json& json)
 {
     RecordingTranscriptionPolicy p;
-    p.enabled = _isTrue(json::get(json, "recording_transcription_enabled"));
-    p.autoTranscribe = _isTrue(json::get(json, "recording_auto_transcribe"));
+    p.enabled = isTrue(json::get(json, "recording_transcription_enabled"));
+    p.autoTranscribe = isTrue(json::get(json, "recording_auto_transcribe"));
     return p;
 }
 

@@ -168,14 +168,14 @@ SipAccountProfile SipAccountProfile::fromJson(const Json& json)
 {
     SipAccountProfile p;
     // Extension and domain first: the other defaults are built from them.
-    p.extensionNumber = _str(json, {"extension_number", "username", "user"}, QStringLiteral("1001"));
-    p.domain = _str(json, {"domain", "host", "registrar"}, defaultSipDomain());
-    p.id = _str(json, {"id"}, QStringLiteral("sip_") + p.extensionNumber + QLatin1Char('_') + p.domain);
-    p.label = _str(json, {"label", "name"}, defaultLabel(p.extensionNumber, p.domain));
-    p.wssUrl = _str(json, {"wss_url", "wss", "ws_url"}, defaultWssUrl(p.domain));
-    p.password = _str(json, {"password", "secret"});
-    p.displayName = _str(json, {"display_name"}, defaultDisplayName(p.extensionNumber));
-    p.isPrimaryWorkspace = _isTrue(json::get(json, "is_primary_workspace"));
+    p.extensionNumber = pickStr(json, {"extension_number", "username", "user"}, QStringLiteral("1001"));
+    p.domain = pickStr(json, {"domain", "host", "registrar"}, defaultSipDomain());
+    p.id = pickStr(json, {"id"}, QStringLiteral("sip_") + p.extensionNumber + QLatin1Char('_') + p.domain);
+    p.label = pickStr(json, {"label", "name"}, defaultLabel(p.extensionNumber, p.domain));
+    p.wssUrl = pickStr(json, {"wss_url", "wss", "ws_url"}, defaultWssUrl(p.domain));
+    p.password = pickStr(json, {"password", "secret"});
+    p.displayName = pickStr(json, {"display_name"}, defaultDisplayName(p.extensionNumber));
+    p.isPrimaryWorkspace = isTrue(json::get(json, "is_primary_workspace"));
     return p;
 }
 
@@ -242,18 +242,18 @@ SoftphoneSettings SoftphoneSettings::fromJson(const Json& json)
     static const QStringList codecs = {QStringLiteral("auto"), QStringLiteral("opus"), QStringLiteral("g722"),
                                        QStringLiteral("pcmu"), QStringLiteral("pcma")};
     SoftphoneSettings s;
-    const QString codec = _str(json, {"preferred_codec"}, QStringLiteral("auto")).toLower();
+    const QString codec = pickStr(json, {"preferred_codec"}, QStringLiteral("auto")).toLower();
     s.preferredCodec = codecs.contains(codec) ? codec : QStringLiteral("auto");
-    s.echoCancellation = _isNotFalse(json::get(json, "echo_cancellation"));
-    s.noiseSuppression = _isNotFalse(json::get(json, "noise_suppression"));
-    s.autoGainControl = _isNotFalse(json::get(json, "auto_gain_control"));
-    s.turnRelayOnly = _isTrue(json::get(json, "turn_relay_only"));
-    const QString dtmf = _str(json, {"dtmf_mode"}, QStringLiteral("rfc2833")).toLower();
+    s.echoCancellation = isNotFalse(json::get(json, "echo_cancellation"));
+    s.noiseSuppression = isNotFalse(json::get(json, "noise_suppression"));
+    s.autoGainControl = isNotFalse(json::get(json, "auto_gain_control"));
+    s.turnRelayOnly = isTrue(json::get(json, "turn_relay_only"));
+    const QString dtmf = pickStr(json, {"dtmf_mode"}, QStringLiteral("rfc2833")).toLower();
     s.dtmfMode = dtmf == QLatin1String("info") ? dtmf : QStringLiteral("rfc2833");
-    s.registerExpiresSec = int(std::clamp<qint64>(_int(json, {"register_expires_sec"}, 240), 60, 1800));
-    s.autoAnswerEnabled = _isTrue(json::get(json, "auto_answer_enabled"));
-    s.autoAnswerDelaySec = int(std::clamp<qint64>(_int(json, {"auto_answer_delay_sec"}, 2), 0, 15));
-    s.agoraFallbackEnabled = _isNotFalse(json::get(json, "agora_fallback_enabled"));
+    s.registerExpiresSec = int(std::clamp<qint64>(pickInt(json, {"register_expires_sec"}, 240), 60, 1800));
+    s.autoAnswerEnabled = isTrue(json::get(json, "auto_answer_enabled"));
+    s.autoAnswerDelaySec = int(std::clamp<qint64>(pickInt(json, {"auto_answer_delay_sec"}, 2), 0, 15));
+    s.agoraFallbackEnabled = isNotFalse(json::get(json, "agora_fallback_enabled"));
     return s;
 }
 

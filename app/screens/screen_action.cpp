@@ -26,7 +26,7 @@ void ScreenAction::drop()
     Q_EMIT m_state->changed();
 }
 
-QuorvexController* ScreenAction::_begin()
+QuorvexController* ScreenAction::beginRun()
 {
     QuorvexController* controller = m_state->controller();
     if (!controller || (m_rules.overlap == Overlap::Refuse && busy()))
@@ -38,7 +38,7 @@ QuorvexController* ScreenAction::_begin()
     return controller;
 }
 
-bool ScreenAction::_end(quint64 request)
+bool ScreenAction::endRun(quint64 request)
 {
     if (request <= m_dropBelow)
         return false;
@@ -58,6 +58,6 @@ bool ScreenAction::_end(quint64 request)
     return true;
 }
 
-void ScreenAction::_notify() { Q_EMIT m_state->changed(); }
+void ScreenAction::notify() { Q_EMIT m_state->changed(); }
 
 } // namespace quorvex

@@ -70,40 +70,40 @@ public:
     template <typename Operation, typename Apply>
     bool run(Operation operation, Apply apply)
     {
-        QuorvexController* controller = _begin();
+        QuorvexController* controller = beginRun();
         if (!controller)
             return false;
-        _settle(this, QPointer<QObject>(m_owner), m_latest, controller, std::move(operation), std::move(apply));
+        settle(this, QPointer<QObject>(m_owner), m_latest, controller, std::move(operation), std::move(apply));
         return true;
     }
 
 private:
     template <typename Operation, typename Apply>
-    static QCoro::Task<void> _settle(ScreenAction* self, QPointer<QObject> owner, quint64 request,
+    static QCoro::Task<void> settle(ScreenAction* self, QPointer<QObject> owner, quint64 request,
                                      QuorvexController* controller, Operation operation, Apply apply)
     {
         // Made here, not by the caller: a coroutine operation's captures live in this frame.
-        auto task = _start(operation, *controller);
+        auto task = start(operation, *controller);
         using Answer = typename decltype(task)::value_type;
         if constexpr (std::is_void_v<Answer>) {
             co_await task;
             // `self` is a member of `owner`: nothing of it is touched once the screen went.
-            if (!owner || !self->_end(request))
+            if (!owner || !self->endRun(request))
                 co_return;
             apply();
         } else {
             Answer answer = co_await task;
-            if (!owner || !self->_end(request))
+            if (!owner || !self->endRun(request))
                 co_return;
             apply(std::move(answer));
         }
         // Applying may have closed the screen.
         if (owner)
-            self->_notify();
+            self->notify();
     }
 
     template <typename Operation>
-    static auto _start(Operation& operation, QuorvexController& controller)
+    static auto start(Operation& operation, QuorvexController& controller)
     {
         if constexpr (std::is_invocable_v<Operation&>)
             return operation();
@@ -112,10 +112,10 @@ private:
     }
 
     // The controller when the run may start (busy set, error cleared, `changed`); else null.
-    QuorvexController* _begin();
+    QuorvexController* beginRun();
     // Whether the answer of `request` is applied; counts it down either way.
-    bool _end(quint64 request);
-    void _notify();
+    bool endRun(quint64 request);
+    void notify();
 
     QObject* m_owner;
     ScreenState* m_state;

@@ -243,13 +243,13 @@ void SipEngine::_ensureKeepaliveTimer()
 {
     if (!m_keepaliveTimer) {
         m_keepaliveTimer = std::make_unique<QTimer>();
-        connect(m_keepaliveTimer.get(), &QTimer::timeout, this, [this] { _keepaliveTick(); });
+        connect(m_keepaliveTimer.get(), &QTimer::timeout, this, [this] { keepaliveTick(); });
     }
     if (!m_keepaliveTimer->isActive())
         m_keepaliveTimer->start(Timing::of(Delay::SipKeepalive));
 }
 
-void SipEngine::_keepaliveTick()
+void SipEngine::keepaliveTick()
 {
     if (!m_reconnectWanted || !m_lastConnectParams || m_connecting)
         return;
@@ -265,7 +265,7 @@ void SipEngine::registrationStateChanged(const sip::SipUaRegistrationEvent& even
         m_reconnectAttempt = 0;
         cancelReconnectTimer();
         _updateStatus(SipRegStatus::registered, QStringLiteral("Registered"));
-        _keepSpareMedia();
+        keepSpareMedia();
         break;
     case sip::SipUaRegistrationState::RegistrationFailed:
         _updateStatus(SipRegStatus::failed, event.cause.isEmpty() ? QStringLiteral("Registration failed") : event.cause);
@@ -375,7 +375,7 @@ sip::SipCallOptions SipEngine::_buildCallCustomOptions(bool video) const
 
 sip::SipCallOptions SipEngine::_buildAudioCallOptions(bool video) const { return _buildCallCustomOptions(video); }
 
-void SipEngine::_keepSpareMedia()
+void SipEngine::keepSpareMedia()
 {
     if (!m_mediaFactory || !m_lastConnectParams)
         return;
@@ -635,7 +635,7 @@ void SipEngine::callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& 
     if (sameCall(call, m_consultCall)
         || (m_consultPending && m_activeCall && !sameCall(call, m_activeCall)
             && call->direction() == sip::SipCallDirection::Outgoing)) {
-        _handleConsultEvent(call, event);
+        handleConsultEvent(call, event);
         return;
     }
     // 2. The waiting or the held call.
@@ -702,7 +702,7 @@ void SipEngine::callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& 
         }
         break;
     case S::Stream:
-        _handleStream(call, event);
+        handleStream(call, event);
         break;
     case S::Muted:
         if (m_callbacks.onMuteChanged)
@@ -725,7 +725,7 @@ void SipEngine::callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& 
     }
     case S::Failed:
     case S::Ended:
-        _handlePrimaryEnd(call, event);
+        handlePrimaryEnd(call, event);
         break;
     case S::TransferFailed:
         Q_EMIT transferFailed(callIdOf(call), event.cause);
@@ -736,7 +736,7 @@ void SipEngine::callStateChanged(sip::SipUaCall* call, const sip::SipCallEvent& 
     }
 }
 
-void SipEngine::_handleConsultEvent(sip::SipUaCall* call, const sip::SipCallEvent& event)
+void SipEngine::handleConsultEvent(sip::SipUaCall* call, const sip::SipCallEvent& event)
 {
     using S = sip::SipCallState;
     auto report = [this](std::optional<QString> target, std::optional<QString> status, bool connected) {
@@ -773,7 +773,7 @@ void SipEngine::_handleConsultEvent(sip::SipUaCall* call, const sip::SipCallEven
     }
 }
 
-void SipEngine::_handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent& event)
+void SipEngine::handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent& event)
 {
     const bool failed = event.state == sip::SipCallState::Failed;
     QString cause = event.cause;
@@ -801,7 +801,7 @@ void SipEngine::_handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent&
         m_callbacks.onHeldCallResumed(resumedId);
 }
 
-void SipEngine::_handleStream(sip::SipUaCall* call, const sip::SipCallEvent& event)
+void SipEngine::handleStream(sip::SipUaCall* call, const sip::SipCallEvent& event)
 {
     // The media module shows the streams (the WebRTC media's; scripted media has none).
     const MediaModuleApi* module = MediaModule::loaded();

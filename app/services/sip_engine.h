@@ -181,17 +181,17 @@ private:
     void _updateStatus(SipRegStatus status, std::optional<QString> message);
     void _scheduleReconnect(int baseSeconds);
     void _ensureKeepaliveTimer();
-    void _keepaliveTick();
+    void keepaliveTick();
     void cancelReconnectTimer();
     bool startedWithinGuard() const;
     static QString buildConnectKey(const SipRegistrationConfig& params);
 
     sip::SipCallOptions _buildCallCustomOptions(bool video) const;
     sip::SipCallOptions _buildAudioCallOptions(bool video) const;
-    void _keepSpareMedia();
-    void _handleConsultEvent(sip::SipUaCall* call, const sip::SipCallEvent& event);
-    void _handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent& event);
-    void _handleStream(sip::SipUaCall* call, const sip::SipCallEvent& event);
+    void keepSpareMedia();
+    void handleConsultEvent(sip::SipUaCall* call, const sip::SipCallEvent& event);
+    void handlePrimaryEnd(sip::SipUaCall* call, const sip::SipCallEvent& event);
+    void handleStream(sip::SipUaCall* call, const sip::SipCallEvent& event);
     void _ensureVideoRenderers();
     void _cleanupMedia();
     void _startQualityMonitor(sip::SipUaCall* call);

@@ -78,15 +78,15 @@ B.Dialog {
         }
     }
 
-    property bool _reported: false
+    property bool reported: false
     onClosed: {
-        _reported = true;
+        reported = true;
         finished(confirmed);
     }
     // Gone with the page beneath it: that is no confirmation.
     Component.onDestruction: {
-        if (!_reported) {
-            _reported = true;
+        if (!reported) {
+            reported = true;
             finished(false);
         }
     }

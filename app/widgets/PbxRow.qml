@@ -38,8 +38,8 @@ Item {
     // inside the card's shape (the card sets them on its first and last row).
     property real topRadius: 0
     property real bottomRadius: 0
-    readonly property real _top: Math.min(topRadius, height / 2)
-    readonly property real _bottom: Math.min(bottomRadius, height / 2)
+    readonly property real drawnTopRadius: Math.min(topRadius, height / 2)
+    readonly property real drawnBottomRadius: Math.min(bottomRadius, height / 2)
 
     Shape {
         objectName: "pbxRowPressed"
@@ -48,16 +48,16 @@ Item {
         ShapePath {
             strokeColor: "transparent"
             fillColor: StatusTone.tint(row.palette.text, 0.06)
-            startX: row._top
+            startX: row.drawnTopRadius
             startY: 0
-            PathLine { x: row.width - row._top; y: 0 }
-            PathArc { x: row.width; y: row._top; radiusX: row._top; radiusY: row._top }
-            PathLine { x: row.width; y: row.height - row._bottom }
-            PathArc { x: row.width - row._bottom; y: row.height; radiusX: row._bottom; radiusY: row._bottom }
-            PathLine { x: row._bottom; y: row.height }
-            PathArc { x: 0; y: row.height - row._bottom; radiusX: row._bottom; radiusY: row._bottom }
-            PathLine { x: 0; y: row._top }
-            PathArc { x: row._top; y: 0; radiusX: row._top; radiusY: row._top }
+            PathLine { x: row.width - row.drawnTopRadius; y: 0 }
+            PathArc { x: row.width; y: row.drawnTopRadius; radiusX: row.drawnTopRadius; radiusY: row.drawnTopRadius }
+            PathLine { x: row.width; y: row.height - row.drawnBottomRadius }
+            PathArc { x: row.width - row.drawnBottomRadius; y: row.height; radiusX: row.drawnBottomRadius; radiusY: row.drawnBottomRadius }
+            PathLine { x: row.drawnBottomRadius; y: row.height }
+            PathArc { x: 0; y: row.height - row.drawnBottomRadius; radiusX: row.drawnBottomRadius; radiusY: row.drawnBottomRadius }
+            PathLine { x: 0; y: row.drawnTopRadius }
+            PathArc { x: row.drawnTopRadius; y: 0; radiusX: row.drawnTopRadius; radiusY: row.drawnTopRadius }
         }
     }
 

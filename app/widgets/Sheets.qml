@@ -9,12 +9,12 @@ QtObject {
     id: sheets
 
     // Made at first use, by file: a singleton may not depend on the module's own types at load.
-    property var _components: ({})
+    property var components: ({})
 
-    function _make(file, context, properties) {
-        if (!sheets._components[file])
-            sheets._components[file] = Qt.createComponent("qrc:/Quorvex/" + file);
-        return sheets._components[file].createObject(context, properties);
+    function make(file, context, properties) {
+        if (!sheets.components[file])
+            sheets.components[file] = Qt.createComponent("qrc:/Quorvex/" + file);
+        return sheets.components[file].createObject(context, properties);
     }
 
     // Opens `sheet` (a `SheetCatalog` request) over the page of `context`, made with
@@ -34,7 +34,7 @@ QtObject {
         }
         if (SheetCatalog.takesNoticeHost(sheet) && given.noticeHost === undefined)
             given.noticeHost = context;
-        const popup = sheets._make(file, context, given);
+        const popup = sheets.make(file, context, given);
         if (!popup) {
             console.warn("The sheet", SheetCatalog.name(sheet), "could not be made");
             return null;
@@ -53,7 +53,7 @@ QtObject {
             const props = { what: what };
             if (opts.action !== undefined) props.action = opts.action;
             if (opts.warning !== undefined) props.warning = opts.warning;
-            const dialog = sheets._make("widgets/ConfirmDeleteDialog.qml", context, props);
+            const dialog = sheets.make("widgets/ConfirmDeleteDialog.qml", context, props);
             if (!dialog) {
                 resolve(false);
                 return;
@@ -74,7 +74,7 @@ QtObject {
 
     // A floating notice over the page of `context`; it closes itself.
     function showNotice(context, message, tone) {
-        const notice = sheets._make("widgets/FloatingNotice.qml", context,
+        const notice = sheets.make("widgets/FloatingNotice.qml", context,
                                     { message: message, tone: tone === undefined ? null : tone });
         if (!notice)
             return null;

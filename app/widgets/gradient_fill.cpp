@@ -66,7 +66,7 @@ GradientFill::GradientFill(QQuickItem* parent)
     setFlag(ItemHasContents, true);
 }
 
-void GradientFill::_set(QColor& field, const QColor& value)
+void GradientFill::setField(QColor& field, const QColor& value)
 {
     if (field == value)
         return;
@@ -75,9 +75,9 @@ void GradientFill::_set(QColor& field, const QColor& value)
     update();
 }
 
-void GradientFill::setStartColor(const QColor& color) { _set(m_start, color); }
-void GradientFill::setMiddleColor(const QColor& color) { _set(m_middle, color); }
-void GradientFill::setEndColor(const QColor& color) { _set(m_end, color); }
+void GradientFill::setStartColor(const QColor& color) { setField(m_start, color); }
+void GradientFill::setMiddleColor(const QColor& color) { setField(m_middle, color); }
+void GradientFill::setEndColor(const QColor& color) { setField(m_end, color); }
 
 void GradientFill::setRadial(bool radial)
 {
@@ -129,9 +129,9 @@ void GradientFill::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
 
 // A centre and one ring per stop after it; triangles fan out from the centre to the first
 // ring and join each ring to the next.
-void GradientFill::_radialGeometry(QSGGeometry* geometry, qreal radius, int n)
+void GradientFill::radialGeometry(QSGGeometry* geometry, qreal radius, int n)
 {
-    const bool hasMiddle = _hasMiddle();
+    const bool hasMiddle = hasMiddleStop();
     const int rings = hasMiddle ? 2 : 1;
     const QPointF centre(width() / 2, height() / 2);
     const qreal ringAt[2] = {hasMiddle ? m_middleAt : 1.0, 1.0};
@@ -164,14 +164,14 @@ void GradientFill::_radialGeometry(QSGGeometry* geometry, qreal radius, int n)
 // The rectangle cut along the middle stop's line into at most two convex polygons, each
 // fanned into triangles. Within each the colour is linear in the position, so the
 // vertices' colours give the gradient exactly.
-void GradientFill::_linearGeometry(QSGGeometry* geometry)
+void GradientFill::linearGeometry(QSGGeometry* geometry)
 {
     const qreal w = width();
     const qreal h = height();
     const qreal lengthSquared = w * w + h * h;
     const auto along = [&](const QPointF& p) { return (p.x() * w + p.y() * h) / lengthSquared; };
     const Premultiplied start = premultiply(m_start), middle = premultiply(m_middle), end = premultiply(m_end);
-    const bool hasMiddle = _hasMiddle();
+    const bool hasMiddle = hasMiddleStop();
     const auto colourAt = [&](qreal t) {
         if (!hasMiddle)
             return mix(start, end, float(t));
@@ -227,7 +227,7 @@ QSGNode* GradientFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         return nullptr;
     }
     if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
-        return _softwareNode(old);
+        return softwareNode(old);
 
     auto* node = static_cast<QSGGeometryNode*>(old);
     if (!node) {
@@ -238,13 +238,13 @@ QSGNode* GradientFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     QSGGeometry* geometry = nullptr;
     if (m_radial) {
         const int n = segmentsFor(radius);
-        const int rings = _hasMiddle() ? 2 : 1;
+        const int rings = hasMiddleStop() ? 2 : 1;
         geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 1 + rings * n, 0,
                                    QSGGeometry::UnsignedShortType);
-        _radialGeometry(geometry, radius, n);
+        radialGeometry(geometry, radius, n);
     } else {
         geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedShortType);
-        _linearGeometry(geometry);
+        linearGeometry(geometry);
     }
     geometry->setDrawingMode(QSGGeometry::DrawTriangleStrip);
     node->setGeometry(geometry);
@@ -253,7 +253,7 @@ QSGNode* GradientFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     return node;
 }
 
-QSGNode* GradientFill::_softwareNode(QSGNode* old)
+QSGNode* GradientFill::softwareNode(QSGNode* old)
 {
     // At most 256 pixels on the longer side: the gradient is smooth, scaling it up (the same
     // in both directions) loses nothing seen.
@@ -268,7 +268,7 @@ QSGNode* GradientFill::_softwareNode(QSGNode* old)
         QGradient gradient = m_radial ? QGradient(QRadialGradient(area.center(), std::min(area.width(), area.height()) / 2))
                                       : QGradient(QLinearGradient(area.topLeft(), area.bottomRight()));
         gradient.setColorAt(0, m_start);
-        if (_hasMiddle())
+        if (hasMiddleStop())
             gradient.setColorAt(m_middleAt, m_middle);
         gradient.setColorAt(1, m_end);
         painter.setPen(Qt::NoPen);

@@ -55,11 +55,11 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
-    bool _hasMiddle() const { return m_middleAt > 0 && m_middleAt < 1; }
-    void _set(QColor& field, const QColor& value);
-    void _radialGeometry(QSGGeometry* geometry, qreal radius, int segments);
-    void _linearGeometry(QSGGeometry* geometry);
-    QSGNode* _softwareNode(QSGNode* old);
+    bool hasMiddleStop() const { return m_middleAt > 0 && m_middleAt < 1; }
+    void setField(QColor& field, const QColor& value);
+    void radialGeometry(QSGGeometry* geometry, qreal radius, int segments);
+    void linearGeometry(QSGGeometry* geometry);
+    QSGNode* softwareNode(QSGNode* old);
 
     bool m_radial = true;
     QColor m_start = Qt::transparent;

@@ -21,7 +21,7 @@ void ControllerFixture::countAiSummaryReadsNotified()
 
 void ControllerFixture::countAnswersTaken()
 {
-    QNetworkAccessManager* network = controller->context()._session().client->inner();
+    QNetworkAccessManager* network = controller->context().restSession().client->inner();
     QObject::connect(network, &QNetworkAccessManager::finished, controller, [this](QNetworkReply* reply) {
         // The session client sends every request with its verb as a custom one.
         const QByteArray verb = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();

@@ -74,7 +74,7 @@ const std::vector<OperationCase>& aiOperations()
              const std::optional<Json> answer = co_await c.ai()->summarizeCallWithAi(sampleCdr());
              if (!answer)
                  co_return QStringLiteral("none");
-             co_return _textAt(*answer, "summary");
+             co_return textAt(*answer, "summary");
          }},
         {"analyzeLiveCallCopilot", "POST", "/api/ai-copilot/analyze", "", {"call_uuid", "caller", "agent_ext", "text"}, 8,
          200, R"({"sentiment":"concerned","score":40})", "concerned 40",
@@ -219,17 +219,17 @@ const std::vector<PassThrough>& passThroughCases()
         {"fetchAiAnalytics", "GET", "/api/ai-agents/analytics", R"({"summary":{"total_calls":412}})", "412",
          [](QuorvexController& c) -> QCoro::Task<QString> {
              const std::optional<Json> summary = co_await c.ai()->fetchAiAnalytics();
-             co_return summary ? _textAt(*summary, "total_calls") : QStringLiteral("none");
+             co_return summary ? textAt(*summary, "total_calls") : QStringLiteral("none");
          }},
         {"fetchCrmActivityLogs", "GET", "/api/ai-studio/crm-logs", R"([{"action":"note_added"}])", "note_added",
          [](QuorvexController& c) -> QCoro::Task<QString> {
              const QList<Json> logs = co_await c.ai()->fetchCrmActivityLogs();
-             co_return logs.isEmpty() ? QStringLiteral("none") : _textAt(logs[0], "action");
+             co_return logs.isEmpty() ? QStringLiteral("none") : textAt(logs[0], "action");
          }},
         {"fetchAuditLogs", "GET", "/api/audit-logs", R"([{"action":"billing.limits"}])", "billing.limits",
          [](QuorvexController& c) -> QCoro::Task<QString> {
              const QList<Json> logs = co_await c.ai()->fetchAuditLogs();
-             co_return logs.isEmpty() ? QStringLiteral("none") : _textAt(logs[0], "action");
+             co_return logs.isEmpty() ? QStringLiteral("none") : textAt(logs[0], "action");
          }},
         {"fetchNocDiagnostics", "GET", "/api/noc/diagnostics", R"({"fs_uptime":"6d","sessions_total":12})", "6d",
          [](QuorvexController& c) -> QCoro::Task<QString> {
@@ -373,7 +373,7 @@ private Q_SLOTS:
                  QStringLiteral("Unable to reach AI Studio provisioning service."));
         const std::optional<Json> sent = json::parse(sentBody("POST", QStringLiteral("/api/ai-studio/vendor-provision")));
         QVERIFY(!json::get(*sent, "tenant_id"));
-        QCOMPARE(_textAt(*sent, "order_webhook_api_key"), QStringLiteral("pos-key"));
+        QCOMPARE(textAt(*sent, "order_webhook_api_key"), QStringLiteral("pos-key"));
     }
 
     // Mend: the studio sheet's address rule holds for any caller.

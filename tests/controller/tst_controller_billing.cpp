@@ -812,7 +812,7 @@ private Q_SLOTS:
         withoutCall.callId.reset();
         QCoro::waitFor(f.controller->billing()->saveCrmNote(withoutCall));
         const std::optional<Json> second = json::parse(f.service->requestsTo("POST", QStringLiteral("/api/mobile/crm/notes"))[1].body);
-        QCOMPARE(_textAt(*second, "call_uuid"), QString());
+        QCOMPARE(textAt(*second, "call_uuid"), QString());
         QVERIFY(json::get(*second, "call_uuid")->is_string());
     }
 

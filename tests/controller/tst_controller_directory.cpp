@@ -366,8 +366,8 @@ private Q_SLOTS:
         QVERIFY(!f.controller->dndEnabled());
         const QList<RecordedRequest> sent = f.service->requestsTo("PUT", kFeatures);
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(_textAt(sent.at(0).json(), "agent_state"), QStringLiteral("dnd"));
-        QCOMPARE(_textAt(sent.at(1).json(), "agent_state"), QStringLiteral("available"));
+        QCOMPARE(textAt(sent.at(0).json(), "agent_state"), QStringLiteral("dnd"));
+        QCOMPARE(textAt(sent.at(1).json(), "agent_state"), QStringLiteral("available"));
     }
 };
 

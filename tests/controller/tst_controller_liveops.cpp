@@ -504,11 +504,11 @@ private Q_SLOTS:
 
         // This device's records come first, nothing merged or removed.
         const QList<CdrRecord> local = {record("l1", "inbound", "CALL_REJECTED"), record("s2", "inbound", "ANSWERED")};
-        const QList<CdrRecord> merged = LiveOpsArea::_mergeCallRecords(local, f.controller->liveOps()->cdrs());
+        const QList<CdrRecord> merged = LiveOpsArea::mergeCallRecords(local, f.controller->liveOps()->cdrs());
         QCOMPARE(idsOf(merged), (QStringList{"l1", "s2", "s1", "s2", "s3", "s4", "s5"}));
         QStringList missed;
         for (const CdrRecord& r : merged)
-            if (LiveOpsArea::_isMissedCall(r))
+            if (LiveOpsArea::isMissedCall(r))
                 missed << r.id;
         QCOMPARE(missed, (QStringList{"l1", "s1", "s4", "s5"}));
     }
@@ -569,7 +569,7 @@ private Q_SLOTS:
             asked.push_back(f.controller->liveOps()->fetchLiveOps());
         bool marked = false;
         TeamEventFeed::Subscription marker = f.controller->teamEvents().listen([&marked](const Json& e) {
-            marked = marked || _textAt(e, "event") == QLatin1String("team:marker");
+            marked = marked || textAt(e, "event") == QLatin1String("team:marker");
         });
         QTRY_VERIFY(f.controller->realtimeConnected());
         for (int i = 0; i < 200; ++i)

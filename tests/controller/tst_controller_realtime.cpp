@@ -24,7 +24,7 @@ namespace {
 const QString kRing = QStringLiteral("play:") + CallAlertService::kRingAsset;
 const int kCallNotice = CallAlertService::kIncomingCallNotificationId;
 
-QString eventName(const Json& event) { return _textAt(event, "event"); }
+QString eventName(const Json& event) { return textAt(event, "event"); }
 
 Json userWithExtension(const QString& extension)
 {

@@ -287,7 +287,7 @@ private Q_SLOTS:
             QCOMPARE(seen[0].json(), (Json{{"current_password", " old pw "}, {"new_password", next.toStdString()}}));
         // Saved biometric credentials follow a successful change, even without a new token.
         const auto creds = json::parseObject(storedValue(QStringLiteral("quorvex_biometric_creds"))->toUtf8());
-        QCOMPARE(_asOptStr(json::get(*creds, "password")).value_or(QString()),
+        QCOMPARE(asOptStr(json::get(*creds, "password")).value_or(QString()),
                  result.isEmpty() ? next : QStringLiteral("pw-1234567890"));
     }
 

@@ -574,9 +574,9 @@ private Q_SLOTS:
         QVERIFY(f.roundTrip());
         qInstallMessageHandler(previous);
         const Json body = f.service->requestsTo("POST", QStringLiteral("/api/mobile/push-token")).first().json();
-        QCOMPARE(_textAt(body, "platform"), QStringLiteral("linux"));
-        QCOMPARE(_textAt(body, "extension_number"), QStringLiteral("1002"));
-        QCOMPARE(_textAt(body, "device_name"), QStringLiteral("Quorvex LINUX Client"));
+        QCOMPARE(textAt(body, "platform"), QStringLiteral("linux"));
+        QCOMPARE(textAt(body, "extension_number"), QStringLiteral("1002"));
+        QCOMPARE(textAt(body, "device_name"), QStringLiteral("Quorvex LINUX Client"));
         QVERIFY(body.contains("app_version"));
         QVERIFY(!body.contains("device_token") && !body.contains("voip_token")); // the desktop has none
         // No native push token on the desktop: not ready, and so no heartbeat follows.
@@ -619,7 +619,7 @@ private Q_SLOTS:
         QCOMPARE(f.controller->pushReady(), pushReady);
         QCOMPARE(f.controller->hasWakeableDevice(), pushReady);
         const Json sent = f.service->requestsTo("POST", QStringLiteral("/api/mobile/push/heartbeat")).last().json();
-        QCOMPARE(_textAt(sent, "extension_number"), QStringLiteral("1002"));
+        QCOMPARE(textAt(sent, "extension_number"), QStringLiteral("1002"));
     }
 
     // What the screens say of the connection is what the registration uses: the fixed

@@ -105,23 +105,23 @@ private Q_SLOTS:
     {
         // A null first key falls through; an empty first key does not.
         const Json a = *json::parse(R"({"tenant_name": null, "tenantName": "Acme"})");
-        QCOMPARE(_str(a, {"tenant_name", "tenantName"}, "fb"), QStringLiteral("Acme"));
+        QCOMPARE(pickStr(a, {"tenant_name", "tenantName"}, "fb"), QStringLiteral("Acme"));
         const Json b = *json::parse(R"({"tenant_name": "", "tenantName": "Acme"})");
-        QCOMPARE(_str(b, {"tenant_name", "tenantName"}, "fb"), QStringLiteral("fb"));
+        QCOMPARE(pickStr(b, {"tenant_name", "tenantName"}, "fb"), QStringLiteral("fb"));
         const Json c = *json::parse(R"({"tenantName": "Acme"})");
-        QCOMPARE(_str(c, {"tenant_name", "tenantName"}, "fb"), QStringLiteral("Acme"));
+        QCOMPARE(pickStr(c, {"tenant_name", "tenantName"}, "fb"), QStringLiteral("Acme"));
     }
 
     void flagsAreNeverCoerced()
     {
         const Json j = *json::parse(R"({"t": true, "s": "true", "n": 1, "f": false, "fs": "false"})");
-        QVERIFY(_flag(j, {"t"}));
-        QVERIFY(!_flag(j, {"s"}));
-        QVERIFY(!_flag(j, {"n"}));
-        QVERIFY(!_flag(j, {"missing"}));
-        QVERIFY(!_flag(j, {"f"}, true));
-        QVERIFY(_flag(j, {"fs"}, true));
-        QVERIFY(_flag(j, {"missing"}, true));
+        QVERIFY(pickFlag(j, {"t"}));
+        QVERIFY(!pickFlag(j, {"s"}));
+        QVERIFY(!pickFlag(j, {"n"}));
+        QVERIFY(!pickFlag(j, {"missing"}));
+        QVERIFY(!pickFlag(j, {"f"}, true));
+        QVERIFY(pickFlag(j, {"fs"}, true));
+        QVERIFY(pickFlag(j, {"missing"}, true));
     }
 
     void keyOrderAndNumberKindsSurvive()

@@ -105,7 +105,7 @@ void installAiControl(testing::FakeService& service, SampleState& state, std::sh
             return unauthorized();
         if (_asStr(json::get(*user, "role")) != QLatin1String("super_admin"))
             return Reply::json(403, Json{{"error", "Only the platform owner can use the kill switch."}});
-        area->data["readiness"]["kill_switch"]["engaged"] = _isTrue(json::get(r.json(), "engaged"));
+        area->data["readiness"]["kill_switch"]["engaged"] = isTrue(json::get(r.json(), "engaged"));
         return Reply::json(Json{{"ok", true}});
     });
 }
@@ -165,7 +165,7 @@ void installAdvancedOps(testing::FakeService& service, SampleState& state, std::
             if (!isAdminRole(*user))
                 return Reply::json(403, Json{{"error", "Administrators only."}});
             const Json body = r.json();
-            config["enabled"] = _isTrue(json::get(body, "enabled"));
+            config["enabled"] = isTrue(json::get(body, "enabled"));
             config["webhook_url"] = body.value("webhook_url", Json(""));
             if (!_asStr(json::get(body, "webhook_secret")).isEmpty())
                 config["has_webhook_secret"] = true;
@@ -244,7 +244,7 @@ void installCapabilities(testing::FakeService& service, SampleState& state, std:
             if (appId.size() != 32)
                 return Reply::json(400, Json{{"error", "The App ID has 32 characters."}});
             config["app_id"] = appId.toStdString();
-            config["enabled"] = _isNotFalse(json::get(body, "enabled"));
+            config["enabled"] = isNotFalse(json::get(body, "enabled"));
             if (!_asStr(json::get(body, "app_certificate")).isEmpty())
                 config["has_certificate"] = true;
             return Reply::json(Json{{"ok", true}});

@@ -172,7 +172,7 @@ void installVoicemail(testing::FakeService& service, SampleState& state, std::sh
         if (r.method == "GET" && rest == QLatin1String("/audio"))
             return audioReply(*item);
         if (r.method == "PUT" && rest == QLatin1String("/read")) {
-            (*item)["is_read"] = _isTrue(json::get(r.json(), "is_read"));
+            (*item)["is_read"] = isTrue(json::get(r.json(), "is_read"));
             return Reply::json(Json{{"ok", true}});
         }
         if (r.method == "DELETE" && rest.isEmpty()) {
@@ -278,14 +278,14 @@ void installRecordings(testing::FakeService& service, SampleState& state, std::s
             return notFound("Recording not found.");
         const QString rest = r.path.mid(prefix.size() + id.size());
         if (r.method == "POST" && rest == QLatin1String("/transcribe")) {
-            if (!_isTrue(json::get(area->data["recording_policy"], "recording_transcription_enabled")))
+            if (!isTrue(json::get(area->data["recording_policy"], "recording_transcription_enabled")))
                 return Reply::json(403, Json{{"error", "AI transcription is turned off for this company."}});
             (*item)["has_transcript"] = true;
             (*item)["qa_score"] = (*item)["transcript_detail"]["qa_score"];
             return Reply::json((*item)["transcript_detail"]);
         }
         if (r.method == "GET" && rest == QLatin1String("/transcript")) {
-            if (!_isTrue(json::get(*item, "has_transcript")))
+            if (!isTrue(json::get(*item, "has_transcript")))
                 return notFound("No transcript available yet.");
             return Reply::json((*item)["transcript_detail"]);
         }
@@ -302,9 +302,9 @@ void installRecordings(testing::FakeService& service, SampleState& state, std::s
             if (!isAdminRole(*user))
                 return Reply::json(403, Json{{"error", "Administrators only."}});
             const Json body = r.json();
-            const bool enabled = _isTrue(json::get(body, "recording_transcription_enabled"));
+            const bool enabled = isTrue(json::get(body, "recording_transcription_enabled"));
             policy["recording_transcription_enabled"] = enabled;
-            policy["recording_auto_transcribe"] = enabled && _isTrue(json::get(body, "recording_auto_transcribe"));
+            policy["recording_auto_transcribe"] = enabled && isTrue(json::get(body, "recording_auto_transcribe"));
         }
         return Reply::json(policy);
     });

@@ -28,13 +28,13 @@ Reply control(const Json& seed, SwitchState& calls, const RecordedRequest& r, co
     const std::optional<Json> body = json::parseObject(r.body);
     if (!body)
         return Reply::json(400, Json{{"ok", false}, {"error", "Send the action as a JSON object."}});
-    const QString extension = _textAt(*body, "extension_number");
-    const QString action = _textAt(*body, "action");
-    if (extension.isEmpty() || extension != _textAt(user, "extension_number"))
+    const QString extension = textAt(*body, "extension_number");
+    const QString action = textAt(*body, "action");
+    if (extension.isEmpty() || extension != textAt(user, "extension_number"))
         return Reply::json(403, Json{{"ok", false}, {"error", "That extension is not yours."}});
     const std::string ext = extension.toStdString();
     if (action == QLatin1String("warm_transfer")) {
-        const QString target = _textAt(*body, "target");
+        const QString target = textAt(*body, "target");
         if (target.isEmpty())
             return Reply::json(Json{{"ok", false}, {"message", "Nobody to transfer the caller to."}});
         return Reply::json(Json{{"ok", true}, {"message", ("Caller handed to " + target).toStdString()}});
@@ -68,7 +68,7 @@ Reply lookup(const Json& seed, const RecordedRequest& r)
     const QString key = rest::digitsOnly(number);
     if (const Json* contacts = json::get(seed, "crm_contacts"); contacts && contacts->is_array() && !key.isEmpty())
         for (const Json& contact : *contacts)
-            if (rest::digitsOnly(_textAt(contact, "number")) == key) {
+            if (rest::digitsOnly(textAt(contact, "number")) == key) {
                 Json answer = contact;
                 answer["matched"] = true;
                 return Reply::json(answer);

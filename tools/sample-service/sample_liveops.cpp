@@ -607,7 +607,7 @@ void install(testing::FakeService& service, SampleState& state)
         area->agents.append(agent);
     }
     for (const Json& user : json::arrayAt(loadData(QStringLiteral("tenant.json")), "users"))
-        if (const QString extension = _textAt(user, "extension_number"); !extension.isEmpty())
+        if (const QString extension = textAt(user, "extension_number"); !extension.isEmpty())
             area->phones.insert(extension);
     seedHistory(*area);
     followPresence(*area);

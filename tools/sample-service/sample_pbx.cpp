@@ -9,10 +9,10 @@ EchoTestAccount echoTestAccount()
     const Json sip = loadData(QStringLiteral("sip.json"));
     const Json echo = json::objectAt(sip, "echo_test");
     EchoTestAccount account;
-    account.extension = _textAt(echo, "extension_number");
-    account.password = _textAt(echo, "sip_password");
-    account.displayName = _textAt(echo, "caller_id_name");
-    account.domain = _textAt(sip, "domain");
+    account.extension = textAt(echo, "extension_number");
+    account.password = textAt(echo, "sip_password");
+    account.displayName = textAt(echo, "caller_id_name");
+    account.domain = textAt(sip, "domain");
     account.delayMs = int(_asInt(json::get(echo, "delay_ms"), 700));
     return account;
 }
@@ -20,12 +20,12 @@ EchoTestAccount echoTestAccount()
 sipserver::KamailioOptions samplePbxOptions()
 {
     sipserver::KamailioOptions options;
-    options.domain = _textAt(loadData(QStringLiteral("sip.json")), "domain");
+    options.domain = textAt(loadData(QStringLiteral("sip.json")), "domain");
     options.stun = true;
     options.rpc = true; // the sample service's busy lamps follow its registrations and calls
     for (const Json& user : json::arrayAt(loadData(QStringLiteral("tenant.json")), "users")) {
-        const QString extension = _textAt(user, "extension_number");
-        const QString password = _textAt(user, "sip_password");
+        const QString extension = textAt(user, "extension_number");
+        const QString password = textAt(user, "sip_password");
         if (!extension.isEmpty() && !password.isEmpty())
             options.users.insert(extension, password);
     }

@@ -59,7 +59,7 @@ QSet<QString> PbxPresence::registeredIn(const Json& dump)
     for (const Json* info : records) {
         const Json* contacts = json::get(*info, "Contacts");
         if (contacts && contacts->is_array() && !contacts->empty())
-            out.insert(userOf(_textAt(*info, "AoR")));
+            out.insert(userOf(textAt(*info, "AoR")));
     }
     return out;
 }
@@ -76,8 +76,8 @@ QHash<QString, PbxPresence::Call> PbxPresence::callsIn(const Json& list)
         const qint64 state = _asInt(json::get(dialog, "state"), 0);
         if (state != 3 && state != 4)
             continue;
-        const QString from = userOf(_textAt(dialog, "from_uri"));
-        const QString to = userOf(_textAt(dialog, "to_uri"));
+        const QString from = userOf(textAt(dialog, "from_uri"));
+        const QString to = userOf(textAt(dialog, "to_uri"));
         if (from.isEmpty() || to.isEmpty())
             continue;
         out.insert(from, Call{to, true});
@@ -88,7 +88,7 @@ QHash<QString, PbxPresence::Call> PbxPresence::callsIn(const Json& list)
 
 void PbxPresence::poll()
 {
-    const QString url = _textAt(sipServerOf(m_state), "rpc_url");
+    const QString url = textAt(sipServerOf(m_state), "rpc_url");
     if (url.isEmpty())
         return;
     for (const QByteArray method : {QByteArrayLiteral("ul.dump"), QByteArrayLiteral("dlg.list")}) {

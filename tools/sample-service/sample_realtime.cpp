@@ -27,7 +27,7 @@ std::string s(const QString& text) { return text.toStdString(); }
 Json* threadById(RealtimeArea& area, const QString& id)
 {
     for (Json& thread : area.threads)
-        if (_textAt(thread, "id") == id)
+        if (textAt(thread, "id") == id)
             return &thread;
     return nullptr;
 }
@@ -59,7 +59,7 @@ Reply threadRoute(RealtimeArea& area, const RecordedRequest& r)
         return Reply::json(Json{{"messages", (*thread)["messages"]}});
     }
     if (r.method == "POST" && action == QLatin1String("send")) {
-        const QString body = _textAt(r.json(), "body").trimmed();
+        const QString body = textAt(r.json(), "body").trimmed();
         if (body.isEmpty())
             return Reply::json(422, Json{{"error", "Write a message first."}});
         addMessage(*thread, "outbound", body);
@@ -88,13 +88,13 @@ void install(testing::FakeService& service, SampleState& state)
                }));
     service.on("POST", kThreads, signedIn(state, [area](const RecordedRequest& r, const Json&) {
                    const Json request = r.json();
-                   const QString number = _textAt(request, "contact_number").trimmed();
-                   const QString body = _textAt(request, "body").trimmed();
+                   const QString number = textAt(request, "contact_number").trimmed();
+                   const QString body = textAt(request, "body").trimmed();
                    if (number.isEmpty() || body.isEmpty())
                        return Reply::json(422, Json{{"error", "A number and a message are needed."}});
                    Json thread = {{"id", "th_" + std::to_string(area->nextId++)},
                                   {"channel", request.value("channel", "sms")},
-                                  {"contact_name", s(_textAt(request, "contact_name"))},
+                                  {"contact_name", s(textAt(request, "contact_name"))},
                                   {"contact_number", s(number)},
                                   {"messages", Json::array()},
                                   {"unread_count", 0}};

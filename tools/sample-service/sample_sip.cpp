@@ -12,24 +12,24 @@ testing::Reply unauthorized() { return testing::Reply::json(401, Json{{"error", 
 void install(testing::FakeService& service, SampleState& state)
 {
     const Json seed = loadData(QStringLiteral("sip.json"));
-    const std::string domain = _textAt(seed, "domain").toStdString();
+    const std::string domain = textAt(seed, "domain").toStdString();
 
     service.on("GET", QStringLiteral("/api/mobile/me/sip-credentials"), [&state, domain](const testing::RecordedRequest& r) {
         const Json* user = userForRequest(state, r);
         if (!user)
             return unauthorized();
-        const QString extension = _textAt(*user, "extension_number");
+        const QString extension = textAt(*user, "extension_number");
         if (extension.isEmpty())
             return testing::Reply::json(404, Json{{"error", "No extension is assigned to you yet."}});
         Json sip = Json::object();
         sip["extension"] = extension.toStdString();
-        sip["password"] = _textAt(*user, "sip_password").toStdString();
+        sip["password"] = textAt(*user, "sip_password").toStdString();
         sip["domain"] = domain;
         Json answer = Json::object();
         answer["sip"] = sip;
         answer["wss_urls"] = Json::array();
         const Json server = sipServerOf(state);
-        if (const QString url = _textAt(server, "wss_url"); !url.isEmpty())
+        if (const QString url = textAt(server, "wss_url"); !url.isEmpty())
             answer["wss_urls"].push_back(url.toStdString());
         return testing::Reply::json(answer);
     });
@@ -39,7 +39,7 @@ void install(testing::FakeService& service, SampleState& state)
             return unauthorized();
         Json servers = Json::array();
         const Json server = sipServerOf(state);
-        if (const QString stun = _textAt(server, "stun_url"); !stun.isEmpty())
+        if (const QString stun = textAt(server, "stun_url"); !stun.isEmpty())
             servers.push_back(Json{{"urls", Json::array({stun.toStdString()})}});
         return testing::Reply::json(Json{{"iceServers", servers}});
     });

@@ -101,7 +101,7 @@ Json person(const TeamChat& chat, const SampleState& state, const std::string& i
     Json p = colleague != chat.colleagues.end() ? colleague->second : Json::object();
     if (colleague == chat.colleagues.end()) {
         for (const Json& user : state.users)
-            if (s(_textAt(user, "id")) == id)
+            if (s(textAt(user, "id")) == id)
                 p = Json{{"id", id}, {"name", user.value("name", "Colleague")}, {"extension_number", user.value("extension_number", "")}};
     }
     p["id"] = id;
@@ -123,7 +123,7 @@ std::string socketUser(const QString& target)
     if (parts.size() != 3)
         return {};
     const auto payload = json::parseObject(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding));
-    return payload ? s(_textAt(*payload, "sub")) : std::string();
+    return payload ? s(textAt(*payload, "sub")) : std::string();
 }
 
 // `make(user)` gives each member but `except` the event's data.
@@ -138,7 +138,7 @@ void pushToMembers(testing::FakeService& service, const Room& room, const char* 
     }
 }
 
-qint64 timeOf(const Json& message) { return parseIso(_textAt(message, "created_at")).value_or(0); }
+qint64 timeOf(const Json& message) { return parseIso(textAt(message, "created_at")).value_or(0); }
 
 int unreadFor(const Room& room, const std::string& user)
 {
@@ -195,9 +195,9 @@ void seedRooms(TeamChat& chat, const SampleState& state)
     const auto ago = [now](double minutes, int n) { return now - qint64(minutes * 60e6) + (n * 137) % 1000; };
     for (const Json& seed : json::arrayAt(chat.seed, "rooms")) {
         Room room;
-        room.id = s(_textAt(seed, "id"));
-        room.kind = s(_textAt(seed, "kind"));
-        room.name = s(_textAt(seed, "name"));
+        room.id = s(textAt(seed, "id"));
+        room.kind = s(textAt(seed, "kind"));
+        room.name = s(textAt(seed, "name"));
         room.general = seed.value("is_general", false);
         for (const Json& member : json::arrayAt(seed, "members"))
             room.members.push_back(s(json::textForm(member)));
@@ -212,8 +212,8 @@ void seedRooms(TeamChat& chat, const SampleState& state)
         int n = 0;
         for (const Json& entry : json::arrayAt(seed, "messages")) {
             const qint64 at = ago(_asDouble(json::get(entry, "minutes_ago")), ++n);
-            Json m = newMessage(chat, state, room, s(_textAt(entry, "from")), s(_textAt(entry, "body")), at);
-            if (_textAt(entry, "kind") == QLatin1String("system")) {
+            Json m = newMessage(chat, state, room, s(textAt(entry, "from")), s(textAt(entry, "body")), at);
+            if (textAt(entry, "kind") == QLatin1String("system")) {
                 m["kind"] = "system";
                 m["sender_id"] = nullptr;
                 m["sender_name"] = "";
@@ -245,10 +245,10 @@ template <class Route>
 testing::Handler chatRoute(SampleState& state, std::shared_ptr<TeamChat> chat, Route route)
 {
     return signedIn(state, [chat, route](const RecordedRequest& r, const Json& user) {
-        const QString blocked = _textAt(json::objectAt(chat->seed, "blocked_users"), s(_textAt(user, "id")));
+        const QString blocked = textAt(json::objectAt(chat->seed, "blocked_users"), s(textAt(user, "id")));
         if (!blocked.isEmpty())
             return Reply::json(403, Json{{"error", s(blocked)}});
-        return route(r, s(_textAt(user, "id")));
+        return route(r, s(textAt(user, "id")));
     });
 }
 
@@ -300,11 +300,11 @@ Reply roomAction(testing::FakeService& service, SampleState& state, TeamChat& ch
     }
     if (r.method == "POST" && action == QLatin1String("messages")) {
         const Json request = r.json();
-        const std::string body = s(_textAt(request, "body").trimmed());
+        const std::string body = s(textAt(request, "body").trimmed());
         if (body.empty())
             return Reply::json(422, Json{{"error", "Write a message first."}});
         Json message = newMessage(chat, state, *room, user, body, nowMicros());
-        const std::string replyTo = s(_textAt(request, "reply_to"));
+        const std::string replyTo = s(textAt(request, "reply_to"));
         for (const Json& m : room->messages)
             if (!replyTo.empty() && m.value("id", "") == replyTo)
                 message["reply_to"] = replyRef(m);
@@ -337,10 +337,10 @@ Reply roomAction(testing::FakeService& service, SampleState& state, TeamChat& ch
 Reply createRoom(testing::FakeService& service, SampleState& state, TeamChat& chat, const RecordedRequest& r, const std::string& user)
 {
     const Json request = r.json();
-    const QString kind = _textAt(request, "kind");
+    const QString kind = textAt(request, "kind");
     Room room;
     if (kind == QLatin1String("dm")) {
-        const std::string other = s(_textAt(request, "user_id"));
+        const std::string other = s(textAt(request, "user_id"));
         if (other.empty() || other == user || !person(chat, state, other).contains("name"))
             return Reply::json(422, Json{{"error", "Pick a colleague to message."}});
         for (const Room& existing : chat.rooms)
@@ -349,7 +349,7 @@ Reply createRoom(testing::FakeService& service, SampleState& state, TeamChat& ch
         room.kind = "dm";
         room.members = {user, other};
     } else if (kind == QLatin1String("group")) {
-        const std::string name = s(_textAt(request, "name").trimmed());
+        const std::string name = s(textAt(request, "name").trimmed());
         if (name.empty())
             return Reply::json(422, Json{{"error", "Give the group a name."}});
         room.kind = "group";
@@ -379,16 +379,16 @@ void liveActivity(testing::FakeService& service, SampleState& state, std::shared
     if (lines.empty())
         return;
     const Json line = lines[chat->nextLive++ % lines.size()];
-    Room* room = roomById(*chat, s(_textAt(line, "room")));
+    Room* room = roomById(*chat, s(textAt(line, "room")));
     if (!room)
         return;
-    const std::string from = s(_textAt(line, "from"));
+    const std::string from = s(textAt(line, "from"));
     const std::string roomId = room->id;
     pushToMembers(service, *room, "team:typing", [&](const std::string&) {
         return Json{{"room_id", roomId}, {"user_id", from}, {"name", nameOf(*chat, state, from)}};
     }, from);
     const int lead = int(_asInt(json::get(chat->seed, "typing_lead_ms"), 2500));
-    QTimer::singleShot(lead, &service, [&service, &state, chat, roomId, from, body = s(_textAt(line, "body"))] {
+    QTimer::singleShot(lead, &service, [&service, &state, chat, roomId, from, body = s(textAt(line, "body"))] {
         Room* target = roomById(*chat, roomId);
         if (!target)
             return;
@@ -410,9 +410,9 @@ void install(testing::FakeService& service, SampleState& state)
     chat->seed = loadData(QStringLiteral("team_chat.json"));
     chat->pageSize = int(_asInt(json::get(chat->seed, "page_size"), 30));
     for (const Json& colleague : json::arrayAt(chat->seed, "colleagues")) {
-        const std::string id = s(_textAt(colleague, "id"));
+        const std::string id = s(textAt(colleague, "id"));
         chat->colleagues[id] = colleague;
-        chat->presence[id] = s(_textAt(colleague, "presence"));
+        chat->presence[id] = s(textAt(colleague, "presence"));
     }
     const Json userPresence = json::objectAt(chat->seed, "user_presence");
     for (auto it = userPresence.begin(); it != userPresence.end(); ++it)
@@ -434,8 +434,8 @@ void install(testing::FakeService& service, SampleState& state)
                chatRoute(state, chat, [&state, chat](const RecordedRequest&, const std::string& user) {
                    Json people = Json::array();
                    for (const Json& u : state.users)
-                       if (s(_textAt(u, "id")) != user && !json::objectAt(chat->seed, "blocked_users").contains(s(_textAt(u, "id"))))
-                           people.push_back(person(*chat, state, s(_textAt(u, "id"))));
+                       if (s(textAt(u, "id")) != user && !json::objectAt(chat->seed, "blocked_users").contains(s(textAt(u, "id"))))
+                           people.push_back(person(*chat, state, s(textAt(u, "id"))));
                    for (const auto& [id, colleague] : chat->colleagues)
                        people.push_back(person(*chat, state, id));
                    return Reply::json(Json{{"people", people}});

@@ -123,12 +123,12 @@ void AuthScreenState::submit(const QString& email, const QString& password, cons
     m_error.clear();
     m_notice.clear();
     if (m_creatingCompany)
-        _signUp(email, password, companyName, fullName);
+        startSignUp(email, password, companyName, fullName);
     else
-        _signIn(email, password, code);
+        startSignIn(email, password, code);
 }
 
-void AuthScreenState::_signIn(const QString& email, const QString& password, const QString& code)
+void AuthScreenState::startSignIn(const QString& email, const QString& password, const QString& code)
 {
     // The code goes along only while the service waits for one.
     std::optional<QString> totp;
@@ -136,17 +136,17 @@ void AuthScreenState::_signIn(const QString& email, const QString& password, con
         totp = code;
     const bool keep = rememberLogin();
     m_signIn.run([email, password, keep, totp](QuorvexController& c) { return c.login(email, password, keep, totp); },
-                 [this](const std::optional<QString>& error) { _signedIn(error); });
+                 [this](const std::optional<QString>& error) { afterSignIn(error); });
 }
 
-void AuthScreenState::_signedIn(const std::optional<QString>& error)
+void AuthScreenState::afterSignIn(const std::optional<QString>& error)
 {
     m_error = error.value_or(QString());
     if (!error && controller() && controller()->pending2fa())
         m_notice = QStringLiteral("Two-factor authentication is enabled. Enter the 6-digit code from your authenticator app.");
 }
 
-void AuthScreenState::_signUp(const QString& email, const QString& password, const QString& companyName,
+void AuthScreenState::startSignUp(const QString& email, const QString& password, const QString& companyName,
                               const QString& fullName)
 {
     const SignupPackage package = AuthForm::packageById(m_package);

@@ -98,10 +98,10 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _signIn(const QString& email, const QString& password, const QString& code);
-    void _signUp(const QString& email, const QString& password, const QString& companyName, const QString& fullName);
+    void startSignIn(const QString& email, const QString& password, const QString& code);
+    void startSignUp(const QString& email, const QString& password, const QString& companyName, const QString& fullName);
     // The answer of a sign-in of any kind.
-    void _signedIn(const std::optional<QString>& error);
+    void afterSignIn(const std::optional<QString>& error);
 
     QMetaObject::Connection m_listener;
     // Sign-in, sign-up, biometric and QR sign-in: one at a time.

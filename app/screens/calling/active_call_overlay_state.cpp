@@ -84,19 +84,19 @@ void ActiveCallOverlayState::controllerReplaced()
     relay(&CallState::consultTargetChanged, &ActiveCallOverlayState::consultChanged);
     relay(&CallState::consultStatusChanged, &ActiveCallOverlayState::consultChanged);
     relay(&CallState::consultLimitNoticeChanged, &ActiveCallOverlayState::consultChanged);
-    m_listeners << connect(call, &CallState::activeCallChanged, this, &ActiveCallOverlayState::_bindVideo);
-    m_listeners << connect(call, &CallState::activeCallChanged, this, &ActiveCallOverlayState::_followCall);
+    m_listeners << connect(call, &CallState::activeCallChanged, this, &ActiveCallOverlayState::bindVideo);
+    m_listeners << connect(call, &CallState::activeCallChanged, this, &ActiveCallOverlayState::followCall);
     m_listeners << connect(c, &QuorvexController::sipChanged, this, &ActiveCallOverlayState::qualityChanged);
     m_listeners << connect(c, &QuorvexController::sipChanged, this, &ActiveCallOverlayState::lineChanged);
     m_listeners << connect(c, &QuorvexController::networkChanged, this, &ActiveCallOverlayState::networkChanged);
     m_listeners << connect(c, &QuorvexController::diallingChanged, this, &ActiveCallOverlayState::crmChanged);
     m_listeners << connect(c, &QuorvexController::callOpsChanged, this, &ActiveCallOverlayState::callOpsChanged);
     m_listeners << connect(c, &QuorvexController::realtimeChanged, this, &ActiveCallOverlayState::meetingChanged);
-    _bindVideo();
-    _followCall();
+    bindVideo();
+    followCall();
 }
 
-void ActiveCallOverlayState::_followCall()
+void ActiveCallOverlayState::followCall()
 {
     const QString uuid = callUuid();
     // No call: whichever comes next is new, even under the same id.
@@ -431,7 +431,7 @@ void ActiveCallOverlayState::setLocalSink(QObject* sink)
     if (m_localSink == sink)
         return;
     m_localSink = sink;
-    _bindVideo();
+    bindVideo();
     Q_EMIT videoChanged();
 }
 
@@ -440,13 +440,13 @@ void ActiveCallOverlayState::setRemoteSink(QObject* sink)
     if (m_remoteSink == sink)
         return;
     m_remoteSink = sink;
-    _bindVideo();
+    bindVideo();
     Q_EMIT videoChanged();
 }
 
 // The engine makes its renderers at the first video use, which the call's video flag
 // follows; they are handed the views' sinks whenever either side changes.
-void ActiveCallOverlayState::_bindVideo()
+void ActiveCallOverlayState::bindVideo()
 {
     QuorvexController* c = controller();
     if (!c || !c->sipEngine())

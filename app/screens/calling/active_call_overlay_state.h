@@ -192,10 +192,10 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _bindVideo();
+    void bindVideo();
     // A new call opens with the pad and the panel closed and no transfer target: what was
     // typed for the last caller is not offered for the next.
-    void _followCall();
+    void followCall();
 
     QList<QMetaObject::Connection> m_listeners;
     bool m_showDtmfPad = false;

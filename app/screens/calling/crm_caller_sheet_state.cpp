@@ -10,7 +10,7 @@ CrmCallerSheetState::CrmCallerSheetState(QObject* parent)
 {
 }
 
-void CrmCallerSheetState::_set(QString& field, const QString& text)
+void CrmCallerSheetState::setField(QString& field, const QString& text)
 {
     if (field == text)
         return;
@@ -18,19 +18,19 @@ void CrmCallerSheetState::_set(QString& field, const QString& text)
     Q_EMIT changed();
 }
 
-void CrmCallerSheetState::setNumber(const QString& number) { _set(m_number, number); }
-void CrmCallerSheetState::setCallUuid(const QString& id) { _set(m_callUuid, id); }
-void CrmCallerSheetState::setContactName(const QString& text) { _set(m_contactName, text); }
-void CrmCallerSheetState::setCompany(const QString& text) { _set(m_company, text); }
-void CrmCallerSheetState::setEmail(const QString& text) { _set(m_email, text); }
-void CrmCallerSheetState::setAddress(const QString& text) { _set(m_address, text); }
-void CrmCallerSheetState::setNote(const QString& text) { _set(m_note, text); }
+void CrmCallerSheetState::setNumber(const QString& number) { setField(m_number, number); }
+void CrmCallerSheetState::setCallUuid(const QString& id) { setField(m_callUuid, id); }
+void CrmCallerSheetState::setContactName(const QString& text) { setField(m_contactName, text); }
+void CrmCallerSheetState::setCompany(const QString& text) { setField(m_company, text); }
+void CrmCallerSheetState::setEmail(const QString& text) { setField(m_email, text); }
+void CrmCallerSheetState::setAddress(const QString& text) { setField(m_address, text); }
+void CrmCallerSheetState::setNote(const QString& text) { setField(m_note, text); }
 
 void CrmCallerSheetState::setDisposition(const QString& disposition)
 {
     if (!dispositions().contains(disposition))
         return;
-    _set(m_disposition, disposition);
+    setField(m_disposition, disposition);
 }
 
 QStringList CrmCallerSheetState::dispositions()

@@ -86,7 +86,7 @@ public:
     Q_INVOKABLE void saveNote();
 
 private:
-    void _set(QString& field, const QString& text);
+    void setField(QString& field, const QString& text);
 
     QString m_number;
     QString m_callUuid;

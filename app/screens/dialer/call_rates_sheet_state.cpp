@@ -19,8 +19,8 @@ void CallRatesSheetState::controllerReplaced()
     BillingArea* rates = billing();
     if (!rates)
         return;
-    m_listener = connect(rates, &BillingArea::ratesChanged, this, &CallRatesSheetState::_fill);
-    _fill();
+    m_listener = connect(rates, &BillingArea::ratesChanged, this, &CallRatesSheetState::fill);
+    fill();
     // The sheet opens on what is held; the fetch's answer comes in through `ratesChanged`.
     rates->fetchGlobalRates();
 }
@@ -30,7 +30,7 @@ void CallRatesSheetState::setSearch(const QString& text)
     if (m_search == text)
         return;
     m_search = text;
-    _fill();
+    fill();
     Q_EMIT changed();
 }
 
@@ -47,7 +47,7 @@ QList<GlobalRateItem> CallRatesSheetState::filterRates(const QList<GlobalRateIte
     return out;
 }
 
-void CallRatesSheetState::_fill()
+void CallRatesSheetState::fill()
 {
     if (const BillingArea* rates = billing())
         m_rates.setRecords(filterRates(rates->globalRates(), m_search));

@@ -40,7 +40,7 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _fill();
+    void fill();
 
     QMetaObject::Connection m_listener;
     QString m_search;

@@ -35,8 +35,8 @@ void DialerTabState::controllerReplaced()
     if (!c)
         return;
     // Recent is the live-operations area's call list, which holds this device's records too.
-    m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DialerTabState::_fillRecent);
-    m_listeners << connect(c->billing(), &BillingArea::contactsChanged, this, &DialerTabState::_readContacts);
+    m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DialerTabState::fillRecent);
+    m_listeners << connect(c->billing(), &BillingArea::contactsChanged, this, &DialerTabState::readContacts);
     CallState* call = c->call();
     m_listeners << connect(call, &CallState::missedCallBadgeChanged, this, &ScreenState::changed);
     // The switcher's presence of the own extension follows the call.
@@ -44,13 +44,13 @@ void DialerTabState::controllerReplaced()
                         &CallState::incomingCallAlertChanged})
         m_listeners << connect(call, signal, this, &ScreenState::changed);
     // A dial link that comes while the page is shown (the page takes one that came before).
-    m_listeners << connect(c, &QuorvexController::lockChanged, this, &DialerTabState::_takePendingDial);
-    _fillRecent();
-    _readContacts();
-    _takePendingDial();
+    m_listeners << connect(c, &QuorvexController::lockChanged, this, &DialerTabState::takePendingDial);
+    fillRecent();
+    readContacts();
+    takePendingDial();
 }
 
-void DialerTabState::_takePendingDial()
+void DialerTabState::takePendingDial()
 {
     QuorvexController* c = controller();
     if (!c)
@@ -153,7 +153,7 @@ void DialerTabState::setMissedOnly(bool on)
     if (m_missedOnly == on)
         return;
     m_missedOnly = on;
-    _fillRecent();
+    fillRecent();
     Q_EMIT changed();
 }
 
@@ -162,7 +162,7 @@ void DialerTabState::setContactQuery(const QString& text)
     if (m_contactQuery == text)
         return;
     m_contactQuery = text;
-    _fillContacts();
+    fillContacts();
     Q_EMIT changed();
 }
 
@@ -172,7 +172,7 @@ void DialerTabState::refreshCalls()
         c->liveOps()->fetchReportsData();
 }
 
-void DialerTabState::_fillRecent()
+void DialerTabState::fillRecent()
 {
     QuorvexController* c = controller();
     if (!c)
@@ -201,7 +201,7 @@ QList<CrmContactItem> DialerTabState::filterContacts(const QList<CrmContactItem>
     return contactSearch(all).filter(query);
 }
 
-void DialerTabState::_readContacts()
+void DialerTabState::readContacts()
 {
     QuorvexController* c = controller();
     if (!c)
@@ -210,10 +210,10 @@ void DialerTabState::_readContacts()
     const QList<CrmContactItem>& contacts = c->billing()->crmContacts();
     if (!m_contactSearch.isOf(contacts))
         m_contactSearch = contactSearch(contacts);
-    _fillContacts();
+    fillContacts();
 }
 
-void DialerTabState::_fillContacts()
+void DialerTabState::fillContacts()
 {
     m_listedContacts = m_contactSearch.filter(m_contactQuery);
     m_contacts.setRecords(m_listedContacts);

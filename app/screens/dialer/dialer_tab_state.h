@@ -146,10 +146,10 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _takePendingDial();
-    void _fillRecent();
-    void _readContacts();
-    void _fillContacts();
+    void takePendingDial();
+    void fillRecent();
+    void readContacts();
+    void fillContacts();
 
     QList<QMetaObject::Connection> m_listeners;
     QString m_dialed;

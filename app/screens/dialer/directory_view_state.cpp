@@ -32,12 +32,12 @@ void DirectoryViewState::controllerReplaced()
         return;
     // The directory is built from the extensions (admin), the CRM contacts (billing), the
     // favourites (directory) and the own extension (sip).
-    m_listeners << connect(c->admin(), &AdminArea::changed, this, &DirectoryViewState::_read);
-    m_listeners << connect(c->billing(), &BillingArea::changed, this, &DirectoryViewState::_read);
+    m_listeners << connect(c->admin(), &AdminArea::changed, this, &DirectoryViewState::read);
+    m_listeners << connect(c->billing(), &BillingArea::changed, this, &DirectoryViewState::read);
     for (auto signal : {&QuorvexController::directoryChanged, &QuorvexController::sipChanged})
-        m_listeners << connect(c, signal, this, &DirectoryViewState::_read);
-    m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DirectoryViewState::_bump);
-    _read();
+        m_listeners << connect(c, signal, this, &DirectoryViewState::read);
+    m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DirectoryViewState::bump);
+    read();
     c->liveOps()->fetchLiveOps();
     m_timer.start();
 }
@@ -47,7 +47,7 @@ void DirectoryViewState::setQuery(const QString& query)
     if (m_query == query)
         return;
     m_query = query;
-    _fill();
+    fill();
 }
 
 DirectorySearch<DirectoryEntry> DirectoryViewState::colleagueSearch(const QList<DirectoryEntry>& directory)
@@ -75,7 +75,7 @@ QList<DirectoryEntry> DirectoryViewState::shownFavourites(const QList<DirectoryE
     return favouriteSearch(favourites).filter(query);
 }
 
-void DirectoryViewState::_read()
+void DirectoryViewState::read()
 {
     QuorvexController* c = controller();
     if (!c)
@@ -84,17 +84,17 @@ void DirectoryViewState::_read()
     m_colleagueSearch = colleagueSearch(c->directory());
     m_favouriteSearch = favouriteSearch(c->favourites());
     m_favouriteKeys = c->favouriteKeys();
-    _fill();
+    fill();
 }
 
-void DirectoryViewState::_fill()
+void DirectoryViewState::fill()
 {
     m_favourites.setRecords(m_favouriteSearch.filter(m_query));
     m_colleagues.setRecords(m_colleagueSearch.filter(m_query));
-    _bump();
+    bump();
 }
 
-void DirectoryViewState::_bump()
+void DirectoryViewState::bump()
 {
     ++m_revision;
     Q_EMIT changed();

@@ -51,9 +51,9 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _read();
-    void _fill();
-    void _bump();
+    void read();
+    void fill();
+    void bump();
 
     QList<QMetaObject::Connection> m_listeners;
     QString m_query;

@@ -32,7 +32,7 @@ Item {
             notice.bottomClearance = Math.max(0, root.Window.height - root.mapToItem(null, 0, root.height).y);
     }
     // A sheet whose write went through closes and leaves its message on the page.
-    function _openForm(sheet, tenant) {
+    function openForm(sheet, tenant) {
         const form = Sheets.open(sheet, root, { controller: root.controller, tenant: tenant });
         if (!form)
             return null;
@@ -44,7 +44,7 @@ Item {
         return form;
     }
     function openTopUpSheet(tenant) {
-        const sheet = root._openForm(SheetCatalog.WalletTopUp, tenant);
+        const sheet = root.openForm(SheetCatalog.WalletTopUp, tenant);
         if (sheet)
             sheet.noticeRequested.connect(function (text) { root.notify(text, StatusTone.warning); });
         return sheet;
@@ -54,7 +54,7 @@ Item {
                            { controller: root.controller, filterTenantId: filterTenantId, tenantTitle: tenantTitle });
     }
     function openAllocateLimitsSheet(tenant) {
-        return root._openForm(SheetCatalog.AllocateLimits, tenant);
+        return root.openForm(SheetCatalog.AllocateLimits, tenant);
     }
 
     Rectangle {

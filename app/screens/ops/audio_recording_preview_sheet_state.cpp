@@ -101,11 +101,11 @@ void AudioRecordingPreviewSheetState::togglePlay()
                     }
                     // Shared, not copied: the player reads the one buffer the answer filled.
                     m_bytes = *bytes;
-                    _startPlayback();
+                    startPlayback();
                 });
 }
 
-void AudioRecordingPreviewSheetState::_startPlayback()
+void AudioRecordingPreviewSheetState::startPlayback()
 {
     m_player->playBytes(m_bytes);
     m_playing = true;

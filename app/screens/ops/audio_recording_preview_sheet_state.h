@@ -67,7 +67,7 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _startPlayback();
+    void startPlayback();
 
     CdrRecord m_record;
     std::unique_ptr<AudioBytesPlayer> m_player;

@@ -21,14 +21,14 @@ void BillingTabState::controllerReplaced()
         disconnect(c);
     m_listeners.clear();
     if (QuorvexController* c = controller()) {
-        m_listeners << connect(c->billing(), &BillingArea::tenantsChanged, this, &BillingTabState::_read);
-        m_listeners << connect(c, &QuorvexController::sessionChanged, this, &BillingTabState::_readRole);
+        m_listeners << connect(c->billing(), &BillingArea::tenantsChanged, this, &BillingTabState::read);
+        m_listeners << connect(c, &QuorvexController::sessionChanged, this, &BillingTabState::readRole);
     }
-    _read();
-    _readRole();
+    read();
+    readRole();
 }
 
-void BillingTabState::_read()
+void BillingTabState::read()
 {
     BillingArea* area = billing();
     if (!area)
@@ -40,7 +40,7 @@ void BillingTabState::_read()
     applyTenants(area->tenants());
 }
 
-void BillingTabState::_readRole()
+void BillingTabState::readRole()
 {
     const QuorvexController* c = controller();
     const bool super = c && c->user() && c->user()->role == QLatin1String("super_admin");

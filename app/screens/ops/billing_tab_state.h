@@ -58,8 +58,8 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _read();
-    void _readRole();
+    void read();
+    void readRole();
 
     QList<QMetaObject::Connection> m_listeners;
     QString m_filter = QStringLiteral("ALL");

@@ -31,13 +31,13 @@ void DashboardTabState::controllerReplaced()
     if (c) {
         // The live-operations area merges this device's records into the service's and
         // notifies for both.
-        m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DashboardTabState::_fillRecent);
+        m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &DashboardTabState::fillRecent);
         m_listeners << connect(c->call(), &CallState::missedCallBadgeChanged, this, &ScreenState::changed);
     }
-    _fillRecent();
+    fillRecent();
 }
 
-void DashboardTabState::_fillRecent()
+void DashboardTabState::fillRecent()
 {
     QuorvexController* c = controller();
     if (!c)

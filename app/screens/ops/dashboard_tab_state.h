@@ -61,7 +61,7 @@ protected:
 
 private:
     QString forwardTo() const;
-    void _fillRecent();
+    void fillRecent();
 
     QList<QMetaObject::Connection> m_listeners;
     bool m_shown = false;

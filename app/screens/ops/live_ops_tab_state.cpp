@@ -14,7 +14,7 @@ LiveOpsTabState::LiveOpsTabState(QObject* parent)
     : ScreenState(parent)
 {
     m_timer.setInterval(Timing::of(Delay::LiveOpsPolling));
-    connect(&m_timer, &QTimer::timeout, this, &LiveOpsTabState::_tick);
+    connect(&m_timer, &QTimer::timeout, this, &LiveOpsTabState::tick);
 }
 
 // The timer goes with the state, so polling ends when the page does.
@@ -29,22 +29,22 @@ void LiveOpsTabState::controllerReplaced()
     // rows read it; the page's own switches and flags need not be read again each time.
     QuorvexController* c = controller();
     if (c) {
-        m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &LiveOpsTabState::_read);
-        m_listeners << connect(c, &QuorvexController::sessionChanged, this, &LiveOpsTabState::_readRole);
-        m_listeners << connect(c, &QuorvexController::lockChanged, this, &LiveOpsTabState::_updatePolling);
+        m_listeners << connect(c->liveOps(), &LiveOpsArea::changed, this, &LiveOpsTabState::read);
+        m_listeners << connect(c, &QuorvexController::sessionChanged, this, &LiveOpsTabState::readRole);
+        m_listeners << connect(c, &QuorvexController::lockChanged, this, &LiveOpsTabState::updatePolling);
     }
-    _read();
-    _readRole();
-    _updatePolling();
+    read();
+    readRole();
+    updatePolling();
 }
 
-void LiveOpsTabState::_read()
+void LiveOpsTabState::read()
 {
     if (LiveOpsArea* area = liveOps())
         applySnapshot(area->liveOps());
 }
 
-void LiveOpsTabState::_readRole()
+void LiveOpsTabState::readRole()
 {
     const bool admin = controller() && controller()->isAdminUser();
     if (admin == m_isAdmin)
@@ -63,11 +63,11 @@ void LiveOpsTabState::applySnapshot(const LiveOpsSnapshot& snapshot)
     m_breaches.setRecords(m_snapshot.slaBreaches);
     m_inbound.setRecords(m_snapshot.inboundCalls);
     m_outbound.setRecords(m_snapshot.outboundCalls);
-    _fillAgents();
+    fillAgents();
     Q_EMIT snapshotChanged();
 }
 
-void LiveOpsTabState::_fillAgents() { m_agents.setRecords(LiveOpsRules::filterAgents(m_snapshot.agents, m_presenceFilter)); }
+void LiveOpsTabState::fillAgents() { m_agents.setRecords(LiveOpsRules::filterAgents(m_snapshot.agents, m_presenceFilter)); }
 
 // --- texts ---------------------------------------------------------------------------------
 
@@ -123,7 +123,7 @@ void LiveOpsTabState::setWindowVisibility(int visibility)
     if (visibility == m_windowVisibility)
         return;
     m_windowVisibility = visibility;
-    _updatePolling();
+    updatePolling();
     Q_EMIT changed();
 }
 
@@ -136,12 +136,12 @@ void LiveOpsTabState::pageShown()
     // the timer along and fetches nothing.
     QTimer::singleShot(0, this, [this] {
         if (m_timer.isActive())
-            _tick();
+            tick();
     });
-    _updatePolling();
+    updatePolling();
 }
 
-void LiveOpsTabState::_updatePolling()
+void LiveOpsTabState::updatePolling()
 {
     const QuorvexController* c = controller();
     const bool run = m_shown && c && windowShows(m_windowVisibility) && !c->appLocked();
@@ -154,7 +154,7 @@ void LiveOpsTabState::_updatePolling()
     Q_EMIT changed();
 }
 
-void LiveOpsTabState::_tick()
+void LiveOpsTabState::tick()
 {
     // Paused, the timer keeps running and only the fetch is skipped; a slow fetch still out
     // (the poll's or a pull's) is not joined by another.
@@ -179,7 +179,7 @@ void LiveOpsTabState::setPresenceFilter(const QString& filter)
     if (filter == m_presenceFilter || !LiveOpsRules::filterWords().contains(filter))
         return;
     m_presenceFilter = filter;
-    _fillAgents();
+    fillAgents();
     Q_EMIT changed();
 }
 

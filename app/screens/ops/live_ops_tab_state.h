@@ -115,11 +115,11 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _read();
-    void _readRole();
-    void _fillAgents();
-    void _tick();
-    void _updatePolling();
+    void read();
+    void readRole();
+    void fillAgents();
+    void tick();
+    void updatePolling();
 
     QList<QMetaObject::Connection> m_listeners;
     bool m_autoRefresh = true;

@@ -38,10 +38,10 @@ void ReportsTabState::controllerReplaced()
     QuorvexController* c = controller();
     if (!c)
         return;
-    connect(c->liveOps(), &LiveOpsArea::changed, this, &ReportsTabState::_rebuildLists, Qt::UniqueConnection);
+    connect(c->liveOps(), &LiveOpsArea::changed, this, &ReportsTabState::rebuildLists, Qt::UniqueConnection);
     // The leaderboard names agents as the directory does now: a rename shows at once.
-    connect(c->admin(), &AdminArea::changed, this, &ReportsTabState::_rebuildLists, Qt::UniqueConnection);
-    _rebuildLists();
+    connect(c->admin(), &AdminArea::changed, this, &ReportsTabState::rebuildLists, Qt::UniqueConnection);
+    rebuildLists();
 }
 
 void ReportsTabState::setDirectionFilter(const QString& filter)
@@ -49,7 +49,7 @@ void ReportsTabState::setDirectionFilter(const QString& filter)
     if (filter == m_directionFilter)
         return;
     m_directionFilter = filter;
-    _rebuildLists();
+    rebuildLists();
     Q_EMIT changed();
 }
 
@@ -165,7 +165,7 @@ QString ReportsTabState::recordsText() const
     return QStringLiteral("%1 RECORDS").arg(m_calls.rowCount());
 }
 
-void ReportsTabState::_rebuildLists()
+void ReportsTabState::rebuildLists()
 {
     const ReportsSummary s = summary();
     m_volume.setRecords(s.volumeSeries);

@@ -80,7 +80,7 @@ protected:
 
 private:
     ReportsSummary summary() const;
-    void _rebuildLists();
+    void rebuildLists();
 
     QString m_directionFilter = QStringLiteral("all");
     RecordListModelOf<VolumeBarPoint> m_volume{"label"};

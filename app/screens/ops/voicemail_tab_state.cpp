@@ -33,7 +33,7 @@ void VoicemailTabState::controllerReplaced()
     m_listeners.clear();
     QuorvexController* c = controller();
     if (c) {
-        m_listeners << connect(c->billing(), &BillingArea::voicemailChanged, this, &VoicemailTabState::_read);
+        m_listeners << connect(c->billing(), &BillingArea::voicemailChanged, this, &VoicemailTabState::read);
         m_listeners << connect(c, &QuorvexController::sipChanged, this, [this] {
             ++m_revision; // "for <extension>" reads the own extension
             Q_EMIT changed();
@@ -65,10 +65,10 @@ void VoicemailTabState::controllerReplaced()
             });
         }
     }
-    _read();
+    read();
 }
 
-void VoicemailTabState::_read()
+void VoicemailTabState::read()
 {
     BillingArea* area = billing();
     if (!area)
@@ -86,11 +86,11 @@ void VoicemailTabState::applyMessages(const QList<VoicemailItem>& messages)
         return;
     m_all = messages;
     m_hasMessages = true;
-    _refilter();
+    refilter();
     Q_EMIT changed();
 }
 
-void VoicemailTabState::_refilter() { m_shown.setRecords(VoicemailRules::shownMessages(m_all, m_onlyNew, m_expandedId)); }
+void VoicemailTabState::refilter() { m_shown.setRecords(VoicemailRules::shownMessages(m_all, m_onlyNew, m_expandedId)); }
 
 
 int VoicemailTabState::unreadCount() const
@@ -105,7 +105,7 @@ void VoicemailTabState::setOnlyNew(bool onlyNew)
     if (onlyNew == m_onlyNew)
         return;
     m_onlyNew = onlyNew;
-    _refilter();
+    refilter();
     Q_EMIT changed();
 }
 
@@ -119,7 +119,7 @@ void VoicemailTabState::refresh() { m_pull.run([area = billing()] { return area-
 void VoicemailTabState::toggleRow(const QString& id)
 {
     m_expandedId = m_expandedId == id ? QString() : id;
-    _refilter(); // a heard message leaves the "New" list once it closes
+    refilter(); // a heard message leaves the "New" list once it closes
     Q_EMIT changed();
 }
 
@@ -152,7 +152,7 @@ void VoicemailTabState::togglePlay(const VoicemailItem& message)
     m_audioId = message.id;
     m_expandedId = message.id; // playing a message opens its row
     m_loadingAudio = true;
-    _refilter();
+    refilter();
     Q_EMIT changed();
     m_player->stop();
     const QString id = message.id;

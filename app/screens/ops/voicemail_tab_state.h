@@ -88,8 +88,8 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _read();
-    void _refilter();
+    void read();
+    void refilter();
     void _forgetAudio();
 
     QList<QMetaObject::Connection> m_listeners;

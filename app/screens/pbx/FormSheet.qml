@@ -46,34 +46,34 @@ BottomSheet {
 
     // The field a refused Save is about (`problemField`, an object name) says the problem
     // under it as well as the footer does, and takes the keyboard (a folded part opens).
-    property Item _marked: null
-    function _find(item, name) {
+    property Item markedField: null
+    function findField(item, name) {
         if (!item)
             return null;
         if (item.objectName === name)
             return item;
         for (let i = 0; i < item.children.length; ++i) {
-            const found = sheet._find(item.children[i], name);
+            const found = sheet.findField(item.children[i], name);
             if (found)
                 return found;
         }
         return null;
     }
-    function _mark() {
+    function mark() {
         const name = sheet.formState.problemField;
-        const field = name === "" ? null : sheet._find(body, name);
+        const field = name === "" ? null : sheet.findField(body, name);
         const marked = field && field.errorText !== undefined ? field : null;
-        if (sheet._marked && sheet._marked !== marked)
-            sheet._marked.errorText = "";
-        sheet._marked = marked;
+        if (sheet.markedField && sheet.markedField !== marked)
+            sheet.markedField.errorText = "";
+        sheet.markedField = marked;
         if (marked)
             marked.errorText = sheet.formState.problem;
     }
     Connections {
         target: sheet.formState
-        function onChanged() { sheet._mark(); }
+        function onChanged() { sheet.mark(); }
         function onRefusedAt(name) {
-            const field = sheet._find(body, name);
+            const field = sheet.findField(body, name);
             if (!field)
                 return;
             for (let p = field.parent; p; p = p.parent) {

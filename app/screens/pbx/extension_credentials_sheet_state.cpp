@@ -45,7 +45,7 @@ QString ExtensionCredentialsSheetState::_signInText(const PbxExtension& extensio
     return lines.join(QLatin1Char('\n'));
 }
 
-void ExtensionCredentialsSheetState::_afterCheck(const QString& what, std::function<void()> then)
+void ExtensionCredentialsSheetState::afterCheck(const QString& what, std::function<void()> then)
 {
     const QString reason = QStringLiteral("Authenticate to ") + what + QStringLiteral(" the SIP password of Ext ")
         + m_extension.extensionNumber;
@@ -65,14 +65,14 @@ void ExtensionCredentialsSheetState::togglePasswordShown()
     }
     if (m_password.isEmpty())
         return;
-    _afterCheck(QStringLiteral("view"), [this] { m_passwordShown = true; });
+    afterCheck(QStringLiteral("view"), [this] { m_passwordShown = true; });
 }
 
 void ExtensionCredentialsSheetState::copyPassword()
 {
     if (m_password.isEmpty())
         return;
-    _afterCheck(QStringLiteral("copy"), [this] {
+    afterCheck(QStringLiteral("copy"), [this] {
         if (UiKit::copyText(m_password))
             Q_EMIT copied(QStringLiteral("password"));
     });
@@ -88,7 +88,7 @@ void ExtensionCredentialsSheetState::copyAll()
         copy();
         return;
     }
-    _afterCheck(QStringLiteral("copy"), copy);
+    afterCheck(QStringLiteral("copy"), copy);
 }
 
 void ExtensionCredentialsSheetState::resetPassword()

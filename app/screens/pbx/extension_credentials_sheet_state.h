@@ -60,7 +60,7 @@ Q_SIGNALS:
     void copied(const QString& what);
 
 private:
-    void _afterCheck(const QString& what, std::function<void()> then);
+    void afterCheck(const QString& what, std::function<void()> then);
 
     PbxExtension m_extension;
     QString m_password;

@@ -162,12 +162,12 @@ PbxFormState::Write ExtensionFormSheetState::deleteWrite() const
     return [area = admin(), id = m_existing->id] { return area->deleteExtension(id); };
 }
 
-QString ExtensionFormSheetState::_checkReason(const QString& what) const
+QString ExtensionFormSheetState::checkReason(const QString& what) const
 {
     return QStringLiteral("Authenticate to ") + what + QStringLiteral(" the SIP password of Ext ") + m_number.trimmed();
 }
 
-void ExtensionFormSheetState::_afterCheck(const QString& reason, std::function<void()> then)
+void ExtensionFormSheetState::afterCheck(const QString& reason, std::function<void()> then)
 {
     m_check.run([reason](QuorvexController& c) { return c.verifySensitiveAction(reason); },
                 [then = std::move(then)](bool passed) {
@@ -192,7 +192,7 @@ void ExtensionFormSheetState::togglePasswordShown()
         setField(m_passwordShown, false);
         return;
     }
-    _afterCheck(_checkReason(QStringLiteral("view")), [this] {
+    afterCheck(checkReason(QStringLiteral("view")), [this] {
         // An empty field stands for the stored password: it shows now.
         if (m_password.isEmpty())
             m_password = storedPassword();
@@ -214,7 +214,7 @@ void ExtensionFormSheetState::copyPassword()
         copy();
         return;
     }
-    _afterCheck(_checkReason(QStringLiteral("copy")), copy);
+    afterCheck(checkReason(QStringLiteral("copy")), copy);
 }
 
 void ExtensionFormSheetState::makeNewPassword()

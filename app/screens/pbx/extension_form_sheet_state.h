@@ -106,8 +106,8 @@ protected:
 
 private:
     // Runs `then` once the local check of a sensitive action passed.
-    void _afterCheck(const QString& reason, std::function<void()> then);
-    QString _checkReason(const QString& what) const;
+    void afterCheck(const QString& reason, std::function<void()> then);
+    QString checkReason(const QString& what) const;
     // The stored password of the edited extension; empty when creating or none is stored.
     QString storedPassword() const;
 

@@ -194,7 +194,7 @@ TextMap IvrFormSheetState::keyMap(const QList<KeyDraft>& keys)
     return map;
 }
 
-QList<IvrFormSheetState::KeyDraft> IvrFormSheetState::_drafts() const
+QList<IvrFormSheetState::KeyDraft> IvrFormSheetState::drafts() const
 {
     QList<KeyDraft> out;
     for (const MenuKey* k : m_keys.keys())
@@ -316,7 +316,7 @@ QVariantList IvrFormSheetState::keyChoices(const QString& action, int) const
 
 FormProblem IvrFormSheetState::problemText() const
 {
-    return problemFor(m_name, m_waitText, _drafts());
+    return problemFor(m_name, m_waitText, drafts());
 }
 
 PbxFormState::Write IvrFormSheetState::saveWrite() const
@@ -325,7 +325,7 @@ PbxFormState::Write IvrFormSheetState::saveWrite() const
     draft.name = m_name.trimmed();
     draft.greetingAudioPath = m_soundFile.trimmed();
     draft.timeout = int(PbxFormFields::wholeNumberIn(m_waitText, 1, 30).value_or(5));
-    draft.keys = keyMap(_drafts());
+    draft.keys = keyMap(drafts());
     if (m_existing) {
         draft.status = m_menuOn ? QStringLiteral("active") : QStringLiteral("inactive");
         return [area = admin(), id = m_existing->id, draft] { return area->updateIvr(id, draft); };

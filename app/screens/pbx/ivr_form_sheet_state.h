@@ -158,7 +158,7 @@ protected:
     QString addLabel() const override { return QStringLiteral("Add phone menu"); }
 
 private:
-    QList<KeyDraft> _drafts() const;
+    QList<KeyDraft> drafts() const;
 
     PbxEdited<PbxIvr> m_existing{this};
     QString m_name;

@@ -32,13 +32,13 @@ void PbxFormState::controllerReplaced()
     if (!c)
         return;
     // The lists the destinations, numbers and companies come from, and the user's role.
-    m_listeners.append(connect(c->admin(), &AdminArea::changed, this, &PbxFormState::_listsChanged));
-    m_listeners.append(connect(c->billing(), &BillingArea::tenantsChanged, this, &PbxFormState::_listsChanged));
-    m_listeners.append(connect(c, &QuorvexController::sessionChanged, this, &PbxFormState::_listsChanged));
+    m_listeners.append(connect(c->admin(), &AdminArea::changed, this, &PbxFormState::onListsChanged));
+    m_listeners.append(connect(c->billing(), &BillingArea::tenantsChanged, this, &PbxFormState::onListsChanged));
+    m_listeners.append(connect(c, &QuorvexController::sessionChanged, this, &PbxFormState::onListsChanged));
     m_tenants.setRecords(c->billing()->tenants());
 }
 
-void PbxFormState::_listsChanged()
+void PbxFormState::onListsChanged()
 {
     if (const BillingArea* area = billing())
         m_tenants.setRecords(area->tenants());

@@ -161,7 +161,7 @@ private:
     friend class PbxEdited;
 
     void _send(Write write);
-    void _listsChanged();
+    void onListsChanged();
 
     PbxEditedRecord* m_edited = nullptr; // a member of the form that edits
     QString m_tenant;

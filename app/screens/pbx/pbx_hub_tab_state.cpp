@@ -28,10 +28,10 @@ void PbxHubTabState::controllerReplaced()
         disconnect(c);
     m_listeners.clear();
     if (QuorvexController* c = controller()) {
-        m_listeners << connect(c->admin(), &AdminArea::changed, this, &PbxHubTabState::_rebuild);
-        m_listeners << connect(c, &QuorvexController::sessionChanged, this, &PbxHubTabState::_rebuild);
+        m_listeners << connect(c->admin(), &AdminArea::changed, this, &PbxHubTabState::rebuild);
+        m_listeners << connect(c, &QuorvexController::sessionChanged, this, &PbxHubTabState::rebuild);
     }
-    _rebuild();
+    rebuild();
 }
 
 void PbxHubTabState::setSections(const QStringList& sections)
@@ -39,7 +39,7 @@ void PbxHubTabState::setSections(const QStringList& sections)
     if (sections == m_sections)
         return;
     m_sections = sections;
-    _rebuild();
+    rebuild();
     Q_EMIT changed();
 }
 
@@ -48,7 +48,7 @@ void PbxHubTabState::setQuery(const QString& query)
     if (query == m_query)
         return;
     m_query = query;
-    _rebuild();
+    rebuild();
     Q_EMIT changed();
 }
 
@@ -79,11 +79,11 @@ void PbxHubTabState::select(int index)
     if (index < 0 || index >= m_visible.size() || index == selectedIndex())
         return;
     m_selected = index;
-    _rebuild();
+    rebuild();
     Q_EMIT changed();
 }
 
-void PbxHubTabState::_rebuild()
+void PbxHubTabState::rebuild()
 {
     QuorvexController* c = controller();
     if (!c)
@@ -127,7 +127,7 @@ QVariant PbxHubTabState::record(const QString& key) const
     return c && !m_visible.isEmpty() ? PbxHubRules::record(*c->admin(), selectedId(), key) : QVariant();
 }
 
-const PbxHubRow* PbxHubTabState::_row(const QString& key) const
+const PbxHubRow* PbxHubTabState::rowFor(const QString& key) const
 {
     for (const PbxHubRow& row : m_rows.records())
         if (row.key == key)
@@ -162,19 +162,19 @@ void PbxHubTabState::call(const QString& number, const QString& label)
 
 void PbxHubTabState::removeConfirmed(const QString& key)
 {
-    const PbxHubRow* row = _row(key);
+    const PbxHubRow* row = rowFor(key);
     if (row && !row->deleteTip.isEmpty())
-        _write(*row, true, false);
+        write(*row, true, false);
 }
 
 void PbxHubTabState::setHoliday(const QString& key, bool on)
 {
-    const PbxHubRow* row = _row(key);
+    const PbxHubRow* row = rowFor(key);
     if (row && row->hasHoliday)
-        _write(*row, false, on);
+        write(*row, false, on);
 }
 
-void PbxHubTabState::_write(const PbxHubRow& row, bool remove, bool on)
+void PbxHubTabState::write(const PbxHubRow& row, bool remove, bool on)
 {
     AdminArea* area = admin();
     const QVariant entity = record(row.key);

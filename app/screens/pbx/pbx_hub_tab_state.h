@@ -88,9 +88,9 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _rebuild();
-    const PbxHubRow* _row(const QString& key) const;
-    void _write(const PbxHubRow& row, bool remove, bool on);
+    void rebuild();
+    const PbxHubRow* rowFor(const QString& key) const;
+    void write(const PbxHubRow& row, bool remove, bool on);
 
     QStringList m_sections;
     QStringList m_visible;

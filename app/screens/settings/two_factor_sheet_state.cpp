@@ -23,7 +23,7 @@ QString TwoFactorSheetState::manualKeyLabel() const
 
 QString TwoFactorSheetState::backupCodesText() const { return SettingsRules::backupCodesText(m_backupCodes); }
 
-void TwoFactorSheetState::_takeBackupCodes()
+void TwoFactorSheetState::takeBackupCodes()
 {
     // From here on the codes exist only on this sheet.
     const QStringList codes = controller()->takeBackupCodes();
@@ -40,7 +40,7 @@ void TwoFactorSheetState::start()
     // A turn-on whose sheet closed before the answer left its codes with the controller:
     // they are shown here, as they would have been there.
     if (controller() && !controller()->backupCodes().isEmpty()) {
-        _takeBackupCodes();
+        takeBackupCodes();
         Q_EMIT changed();
     }
     m_status.run([](QuorvexController& c) { return c.fetch2faStatus(); },
@@ -83,7 +83,7 @@ void TwoFactorSheetState::verifyAndEnable(const QString& code)
                        return;
                    m_enabled = true;
                    m_setup.reset();
-                   _takeBackupCodes();
+                   takeBackupCodes();
                    Q_EMIT codeCleared();
                });
 }

@@ -62,7 +62,7 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _takeBackupCodes();
+    void takeBackupCodes();
 
     std::optional<TotpSetupData> m_setup;
     bool m_loaded = false;

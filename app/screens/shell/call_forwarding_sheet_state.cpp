@@ -45,7 +45,7 @@ void CallForwardingSheetState::setCallWaiting(bool on)
     Q_EMIT changed();
 }
 
-void CallForwardingSheetState::_setText(QString& field, const QString& text)
+void CallForwardingSheetState::setText(QString& field, const QString& text)
 {
     if (field == text)
         return;
@@ -53,9 +53,9 @@ void CallForwardingSheetState::_setText(QString& field, const QString& text)
     Q_EMIT changed();
 }
 
-void CallForwardingSheetState::setForwardTo(const QString& text) { _setText(m_forwardTo, text); }
-void CallForwardingSheetState::setForwardBusy(const QString& text) { _setText(m_forwardBusy, text); }
-void CallForwardingSheetState::setForwardNoAnswer(const QString& text) { _setText(m_forwardNoAnswer, text); }
+void CallForwardingSheetState::setForwardTo(const QString& text) { setText(m_forwardTo, text); }
+void CallForwardingSheetState::setForwardBusy(const QString& text) { setText(m_forwardBusy, text); }
+void CallForwardingSheetState::setForwardNoAnswer(const QString& text) { setText(m_forwardNoAnswer, text); }
 
 bool CallForwardingSheetState::canSave() const
 {

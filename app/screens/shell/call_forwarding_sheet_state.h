@@ -77,7 +77,7 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _setText(QString& field, const QString& text);
+    void setText(QString& field, const QString& text);
 
     bool m_dnd = false;
     bool m_callWaiting = true;

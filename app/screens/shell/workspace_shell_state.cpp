@@ -42,14 +42,14 @@ void WorkspaceShellState::controllerReplaced()
     QObject::disconnect(m_badgeListener);
     m_surfacePending = false;
     if (QuorvexController* c = controller()) {
-        m_roleListener = connect(c, &QuorvexController::sessionChanged, this, &WorkspaceShellState::_checkRole);
+        m_roleListener = connect(c, &QuorvexController::sessionChanged, this, &WorkspaceShellState::checkRole);
         // The missed-call badge belongs to the call's own object.
         m_badgeListener = connect(c->call(), &CallState::missedCallBadgeChanged, this, &WorkspaceShellState::changed);
     }
-    _checkRole();
+    checkRole();
 }
 
-void WorkspaceShellState::_checkRole()
+void WorkspaceShellState::checkRole()
 {
     const bool admin = controller() && controller()->isAdminUser();
     if (admin == m_admin)
@@ -237,10 +237,10 @@ void WorkspaceShellState::start()
 {
     QObject::disconnect(m_errorListener);
     if (controller())
-        m_errorListener = connect(controller(), &QuorvexController::startupChanged, this, &WorkspaceShellState::_scheduleSurface);
+        m_errorListener = connect(controller(), &QuorvexController::startupChanged, this, &WorkspaceShellState::scheduleSurface);
 }
 
-void WorkspaceShellState::_scheduleSurface()
+void WorkspaceShellState::scheduleSurface()
 {
     // Never during the controller's notification: a sheet that awaits an operation takes
     // its own failure first, when the operation returns.

@@ -120,9 +120,9 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _scheduleSurface();
+    void scheduleSurface();
     void _surfaceErrors();
-    void _checkRole();
+    void checkRole();
 
     QMetaObject::Connection m_errorListener;
     QMetaObject::Connection m_roleListener;

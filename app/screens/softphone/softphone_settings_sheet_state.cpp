@@ -38,14 +38,14 @@ void SoftphoneSettingsSheetState::controllerReplaced()
     QObject::disconnect(m_sipListener);
     QObject::disconnect(m_sessionListener);
     if (QuorvexController* c = controller()) {
-        m_sipListener = connect(c, &QuorvexController::sipChanged, this, &SoftphoneSettingsSheetState::_refreshProfiles);
+        m_sipListener = connect(c, &QuorvexController::sipChanged, this, &SoftphoneSettingsSheetState::refreshProfiles);
         m_sessionListener =
-            connect(c, &QuorvexController::sessionChanged, this, &SoftphoneSettingsSheetState::_refreshProfiles);
+            connect(c, &QuorvexController::sessionChanged, this, &SoftphoneSettingsSheetState::refreshProfiles);
     }
-    _refreshProfiles();
+    refreshProfiles();
 }
 
-void SoftphoneSettingsSheetState::_refreshProfiles()
+void SoftphoneSettingsSheetState::refreshProfiles()
 {
     const QuorvexController* c = controller();
     m_profiles.setRecords(c ? c->sipProfiles() : QList<SipAccountProfile>());
@@ -287,7 +287,7 @@ void SoftphoneSettingsSheetState::importPayload(const QString& text)
                  });
 }
 
-void SoftphoneSettingsSheetState::_shareProvisionUri(bool toClipboard)
+void SoftphoneSettingsSheetState::shareProvisionUri(bool toClipboard)
 {
     const QuorvexController* c = controller();
     const std::optional<SipAccountProfile> active = c ? c->activeSipProfile() : std::nullopt;
@@ -308,9 +308,9 @@ void SoftphoneSettingsSheetState::_shareProvisionUri(bool toClipboard)
                          });
 }
 
-void SoftphoneSettingsSheetState::copyProvisionUri() { _shareProvisionUri(true); }
+void SoftphoneSettingsSheetState::copyProvisionUri() { shareProvisionUri(true); }
 
-void SoftphoneSettingsSheetState::showProvisionQr() { _shareProvisionUri(false); }
+void SoftphoneSettingsSheetState::showProvisionQr() { shareProvisionUri(false); }
 
 // --- settings --------------------------------------------------------------------------------
 

@@ -117,10 +117,10 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _refreshProfiles();
+    void refreshProfiles();
     // After the sensitive-action check for the active account, its provisioning URI goes
     // onto the clipboard or into the QR dialog; nothing without one or when the check fails.
-    void _shareProvisionUri(bool toClipboard);
+    void shareProvisionUri(bool toClipboard);
 
     int m_tabIndex = 0;
     std::optional<QString> m_heartbeatResult;

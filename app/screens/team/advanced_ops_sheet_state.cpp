@@ -53,7 +53,7 @@ QCoro::Task<AdvancedOpsSheetState::Snapshot> readAll(AiArea* ai, QString roomId)
 // A value of an untyped entry in its text form; `fallback` when missing or null.
 QString textOr(const Json& obj, std::string_view key, const QString& fallback)
 {
-    return _asOptStr(json::get(obj, key)).value_or(fallback);
+    return asOptStr(json::get(obj, key)).value_or(fallback);
 }
 
 template <class Row>
@@ -71,7 +71,7 @@ CrmActivityRow CrmActivityRow::fromJson(const Json& entry)
 {
     CrmActivityRow row;
     row.language = textOr(entry, "detected_language", QStringLiteral("en-US"));
-    const QString sentiment = _textAt(entry, "sentiment");
+    const QString sentiment = textAt(entry, "sentiment");
     row.tone = StatusTone::warning();
     if (sentiment == QLatin1String("escalated"))
         row.tone = StatusTone::critical();
@@ -80,7 +80,7 @@ CrmActivityRow CrmActivityRow::fromJson(const Json& entry)
     row.headline = textOr(entry, "caller_phone", QStringLiteral("Web Caller")) + QStringLiteral(" · ")
         + textOr(entry, "sentiment", QStringLiteral("neutral")) + QStringLiteral(" (")
         + textOr(entry, "sentiment_emotion", QStringLiteral("neutral")) + QLatin1Char(')');
-    row.detail = _textAt(entry, "summary") + QStringLiteral(" • CRM: ")
+    row.detail = textAt(entry, "summary") + QStringLiteral(" • CRM: ")
         + textOr(entry, "sync_status", QStringLiteral("local_only"));
     return row;
 }
@@ -89,9 +89,9 @@ AuditTrailRow AuditTrailRow::fromJson(const Json& entry)
 {
     AuditTrailRow row;
     row.category = textOr(entry, "category", QStringLiteral("audit")).toUpper();
-    row.summary = _str(entry, {"summary", "path"}, QStringLiteral("Activity"));
+    row.summary = pickStr(entry, {"summary", "path"}, QStringLiteral("Activity"));
     row.detail = (textOr(entry, "actor_email", QStringLiteral("system")) + QStringLiteral(" • ")
-                  + _textAt(entry, "method") + QLatin1Char(' ') + _textAt(entry, "path"))
+                  + textAt(entry, "method") + QLatin1Char(' ') + textAt(entry, "path"))
                      .trimmed();
     return row;
 }
@@ -107,12 +107,12 @@ void AdvancedOpsSheetState::controllerReplaced()
     AdminArea* area = admin();
     if (!area)
         return;
-    m_listener = connect(area, &AdminArea::changed, this, [this] { _takeRooms(true); });
+    m_listener = connect(area, &AdminArea::changed, this, [this] { takeRooms(true); });
     // The first room is chosen as the sheet opens; its opening load reads it.
-    _takeRooms(false);
+    takeRooms(false);
 }
 
-void AdvancedOpsSheetState::_takeRooms(bool reload)
+void AdvancedOpsSheetState::takeRooms(bool reload)
 {
     AdminArea* area = admin();
     if (!area)
@@ -222,7 +222,7 @@ void AdvancedOpsSheetState::saveNocAlerts(const QString& secret)
     if (saving())
         return;
     const QString url = m_webhookUrl.trimmed();
-    if (!_webhookUsable(url, !m_alertsEnabled))
+    if (!webhookUsable(url, !m_alertsEnabled))
         return;
     std::optional<QString> newSecret;
     if (!secret.trimmed().isEmpty())
@@ -246,13 +246,13 @@ void AdvancedOpsSheetState::sendTestAlert()
     if (sending())
         return;
     const QString url = m_webhookUrl.trimmed();
-    if (!_webhookUsable(url, false))
+    if (!webhookUsable(url, false))
         return;
     m_test.run([ai = ai(), url] { return ai->sendTestNocAlert(url); },
                [this](QString text) { Q_EMIT noticeRequested(text, false); });
 }
 
-bool AdvancedOpsSheetState::_webhookUsable(const QString& url, bool blankAllowed)
+bool AdvancedOpsSheetState::webhookUsable(const QString& url, bool blankAllowed)
 {
     m_webhookError = webhookProblem(url, blankAllowed);
     if (m_webhookError.isEmpty())

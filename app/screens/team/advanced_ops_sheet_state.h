@@ -154,9 +154,9 @@ protected:
 private:
     // The controller's rooms; a selection that is none of them moves to the first, whose
     // state `reload` reads.
-    void _takeRooms(bool reload);
+    void takeRooms(bool reload);
     // False, with the field marked and a notice, when the address may not be sent.
-    bool _webhookUsable(const QString& url, bool blankAllowed);
+    bool webhookUsable(const QString& url, bool blankAllowed);
 
     QMetaObject::Connection m_listener;
     int m_tabIndex = 0;

@@ -114,7 +114,7 @@ void AiControlSheetState::decideApproval(const AiToolApprovalItem& item, bool ap
     if (approve)
         success = QStringLiteral("Approved ") + item.toolName + QLatin1Char('.');
     m_write.run([ai = ai(), approve, id = item.id] { return ai->decideAiToolExecution(approve, id); },
-                [this, success](std::optional<QString> error) { _written(error, success); });
+                [this, success](std::optional<QString> error) { written(error, success); });
 }
 
 void AiControlSheetState::acceptHandoff(const AiHandoffItem& item)
@@ -123,7 +123,7 @@ void AiControlSheetState::acceptHandoff(const AiHandoffItem& item)
         return;
     const QString success = QStringLiteral("Recorded acceptance for ") + item.agentName + QStringLiteral(" handoff.");
     m_write.run([ai = ai(), id = item.id] { return ai->acceptAiHandoff(id); },
-                [this, success](std::optional<QString> error) { _written(error, success); });
+                [this, success](std::optional<QString> error) { written(error, success); });
 }
 
 void AiControlSheetState::updateLead(const AiLeadItem& lead, const QString& status)
@@ -132,7 +132,7 @@ void AiControlSheetState::updateLead(const AiLeadItem& lead, const QString& stat
         return;
     const QString success = QStringLiteral("Updated ") + lead.name + QStringLiteral(" to ") + status + QLatin1Char('.');
     m_write.run([ai = ai(), id = lead.id, status] { return ai->updateAiLeadStatus(id, status); },
-                [this, success](std::optional<QString> error) { _written(error, success); });
+                [this, success](std::optional<QString> error) { written(error, success); });
 }
 
 void AiControlSheetState::setKillSwitch(bool engage)
@@ -145,7 +145,7 @@ void AiControlSheetState::setKillSwitch(bool engage)
     if (engage)
         success = QStringLiteral("AI kill switch engaged.");
     m_write.run([ai = ai(), engage] { return ai->setAiKillSwitch(engage); },
-                [this, success](std::optional<QString> error) { _written(error, success); });
+                [this, success](std::optional<QString> error) { written(error, success); });
 }
 
 void AiControlSheetState::togglePacket(const QString& handoffId)
@@ -180,7 +180,7 @@ void AiControlSheetState::_flash(const QString& text, bool error)
     m_flashIsError = error;
 }
 
-void AiControlSheetState::_written(const std::optional<QString>& error, const QString& success)
+void AiControlSheetState::written(const std::optional<QString>& error, const QString& success)
 {
     // Only an answer without a failure text counts as done: a refusal is said as one.
     if (error) {

@@ -117,7 +117,7 @@ public:
 private:
     void _flash(const QString& text, bool error);
     // A write's answer: the success flash and a refresh, or the failure as an error.
-    void _written(const std::optional<QString>& error, const QString& success);
+    void written(const std::optional<QString>& error, const QString& success);
 
     int m_tabIndex = 0;
     bool m_loaded = false;

@@ -21,11 +21,11 @@ void MessagesInboxSheetState::controllerReplaced()
         disconnect(c);
     m_listeners.clear();
     if (QuorvexController* c = controller())
-        m_listeners << connect(c, &QuorvexController::realtimeChanged, this, &MessagesInboxSheetState::_fillThreads);
-    _fillThreads();
+        m_listeners << connect(c, &QuorvexController::realtimeChanged, this, &MessagesInboxSheetState::fillThreads);
+    fillThreads();
 }
 
-void MessagesInboxSheetState::_fillThreads()
+void MessagesInboxSheetState::fillThreads()
 {
     if (QuorvexController* c = controller())
         m_threads.setRecords(c->messageThreads());
@@ -118,10 +118,10 @@ void MessagesInboxSheetState::start()
     m_chosenChannel = MessagesRules::defaultChannel(area && area->smsEnabled(), area && area->whatsappEnabled());
     m_composing = !m_initialNumber.trimmed().isEmpty();
     Q_EMIT changed();
-    _refreshThreads();
+    refreshThreads();
 }
 
-void MessagesInboxSheetState::_leave()
+void MessagesInboxSheetState::leave()
 {
     m_ai.drop();
     m_load.drop();
@@ -134,7 +134,7 @@ void MessagesInboxSheetState::openThread(const MessageThreadItem& thread)
 {
     const bool another = !m_thread || m_thread->id != thread.id || m_composing;
     if (another) {
-        _leave();
+        leave();
         m_messages.setRecords({});
     }
     m_thread = thread;
@@ -152,7 +152,7 @@ void MessagesInboxSheetState::openThread(const MessageThreadItem& thread)
 
 void MessagesInboxSheetState::back()
 {
-    _leave();
+    leave();
     m_thread.reset();
     m_composing = false;
     m_messages.setRecords({});
@@ -190,7 +190,7 @@ void MessagesInboxSheetState::send()
                    [this, thread, edits = m_draftEdits](const MessageSendOutcome& outcome) {
                        // A refused send keeps the text in the field and says why.
                        if (!outcome.sent) {
-                           _refused(outcome.error);
+                           showRefusal(outcome.error);
                            return;
                        }
                        // The text that went, unless the user has written on since.
@@ -217,8 +217,8 @@ void MessagesInboxSheetState::send()
                    // One that started leaves compose mode, whether or not the answer named
                    // it: another Send would send the message again.
                    if (!outcome.sent) {
-                       _refused(outcome.error);
-                       _refreshThreads();
+                       showRefusal(outcome.error);
+                       refreshThreads();
                        return;
                    }
                    if (m_draftEdits == edits)
@@ -228,11 +228,11 @@ void MessagesInboxSheetState::send()
                        m_openWhenListed = outcome.threadId;
                        Q_EMIT changed();
                    }
-                   _refreshThreads();
+                   refreshThreads();
                });
 }
 
-void MessagesInboxSheetState::_refused(const QString& error)
+void MessagesInboxSheetState::showRefusal(const QString& error)
 {
     if (error.isEmpty() || error == m_sendError)
         return;
@@ -240,7 +240,7 @@ void MessagesInboxSheetState::_refused(const QString& error)
     Q_EMIT changed();
 }
 
-void MessagesInboxSheetState::_refreshThreads()
+void MessagesInboxSheetState::refreshThreads()
 {
     m_refresh.run([](QuorvexController& c) { return c.fetchMessageThreads(); }, [this] {
         const QString id = std::exchange(m_openWhenListed, QString());

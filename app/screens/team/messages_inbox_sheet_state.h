@@ -102,12 +102,12 @@ protected:
     void controllerReplaced() override;
 
 private:
-    void _fillThreads();
-    void _refreshThreads();
+    void fillThreads();
+    void refreshThreads();
     // Leaves the open thread or compose mode: answers meant for it are dropped.
-    void _leave();
+    void leave();
     // A send that did not go: its reason shows until the user edits or leaves.
-    void _refused(const QString& error);
+    void showRefusal(const QString& error);
 
     QString m_initialNumber;
     QString m_initialName;

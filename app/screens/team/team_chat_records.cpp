@@ -123,9 +123,7 @@ using team_chat::textForm;
 
 // A text the service sends as a string or null: the text, none for null or absent, and
 // the text form of anything else.
-std::optional<QString> castText(const Json* value) { return _asOptStr(value); }
-
-bool isTrue(const Json* value) { return _isTrue(value); }
+std::optional<QString> castText(const Json* value) { return asOptStr(value); }
 
 } // namespace
 
@@ -133,9 +131,9 @@ TeamChatPerson TeamChatPerson::fromJson(const Json& json)
 {
     TeamChatPerson p;
     p.id = textForm(json::get(json, "id"));
-    p.name = _asOptStr(json::get(json, "name")).value_or(QStringLiteral("Colleague"));
-    p.extension = _asOptStr(json::get(json, "extension_number")).value_or(QString());
-    p.presence = _asOptStr(json::get(json, "presence")).value_or(QStringLiteral("offline"));
+    p.name = asOptStr(json::get(json, "name")).value_or(QStringLiteral("Colleague"));
+    p.extension = asOptStr(json::get(json, "extension_number")).value_or(QString());
+    p.presence = asOptStr(json::get(json, "presence")).value_or(QStringLiteral("offline"));
     return p;
 }
 
@@ -145,10 +143,10 @@ TeamChatRoom TeamChatRoom::fromJson(const Json& json)
     r.id = textForm(json::get(json, "id"));
     r.kind = textForm(json::get(json, "kind"));
     r.name = castText(json::get(json, "name"));
-    r.lastPreview = _asOptStr(json::get(json, "last_preview")).value_or(QString());
+    r.lastPreview = asOptStr(json::get(json, "last_preview")).value_or(QString());
     r.lastMessageAt = chat_time::parse(json::get(json, "last_message_at"));
     bool ok = false;
-    const int unread = _asOptStr(json::get(json, "unread")).value_or(QString()).toInt(&ok, 10);
+    const int unread = asOptStr(json::get(json, "unread")).value_or(QString()).toInt(&ok, 10);
     r.unread = ok ? unread : 0;
     r.muted = isTrue(json::get(json, "muted"));
     r.members = team_chat::readList<TeamChatPerson>(json::arrayAt(json, "members"));
@@ -175,9 +173,9 @@ TeamChatMessage TeamChatMessage::fromJson(const Json& json)
     }
     m.roomId = textForm(json::get(json, "room_id"));
     m.senderId = castText(json::get(json, "sender_id"));
-    m.senderName = _asOptStr(json::get(json, "sender_name")).value_or(QString());
-    m.kind = _asOptStr(json::get(json, "kind")).value_or(QStringLiteral("user"));
-    m.body = shown_text::cut(_asOptStr(json::get(json, "body")).value_or(QString()), kMaxChatMessageLength, u"…");
+    m.senderName = asOptStr(json::get(json, "sender_name")).value_or(QString());
+    m.kind = asOptStr(json::get(json, "kind")).value_or(QStringLiteral("user"));
+    m.body = shown_text::cut(asOptStr(json::get(json, "body")).value_or(QString()), kMaxChatMessageLength, u"…");
     m.deleted = isTrue(json::get(json, "deleted"));
     m.createdAt = chat_time::parse(json::get(json, "created_at"));
     const Json* edited = json::get(json, "edited_at");

@@ -79,7 +79,7 @@ TeamChatSheetState::TeamChatSheetState(QObject* parent)
     m_refreshTimer.setInterval(Timing::ms(Delay::ChatRefresh));
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { loadAll(true); });
     m_typingSweepTimer.setInterval(Timing::ms(Delay::TypingSweep));
-    connect(&m_typingSweepTimer, &QTimer::timeout, this, &TeamChatSheetState::_sweepTyping);
+    connect(&m_typingSweepTimer, &QTimer::timeout, this, &TeamChatSheetState::sweepTyping);
 }
 
 TeamChatSheetState::~TeamChatSheetState() { sheetClosed(); }
@@ -90,10 +90,10 @@ void TeamChatSheetState::controllerReplaced()
     disconnect(m_realtimeFollower);
     disconnect(m_directoryFollower);
     m_started = false;
-    _start();
+    start();
 }
 
-void TeamChatSheetState::_start()
+void TeamChatSheetState::start()
 {
     QuorvexController* c = controller();
     if (!c || m_started)
@@ -109,7 +109,7 @@ void TeamChatSheetState::_start()
         Q_EMIT changed();
     });
     // Colleagues are named as the directory names their extensions now.
-    m_directoryFollower = connect(c->admin(), &AdminArea::changed, this, &TeamChatSheetState::_followDirectory);
+    m_directoryFollower = connect(c->admin(), &AdminArea::changed, this, &TeamChatSheetState::followDirectory);
     m_events = c->teamEvents().listen([this](const Json& item) { onEvent(item); });
     loadAll(false);
     m_refreshTimer.start();
@@ -217,7 +217,7 @@ int TeamChatSheetState::seenCount() const { return m_seenCount; }
 
 // The count of reads at or after the receipt's message, kept with the messages and reads
 // rather than worked out per look. The message is found by its id, not by a walk of the list.
-void TeamChatSheetState::_countSeen()
+void TeamChatSheetState::countSeen()
 {
     int seen = 0;
     const qsizetype row = m_lastMineId ? m_messagesModel.rowOf(*m_lastMineId) : -1;
@@ -229,7 +229,7 @@ void TeamChatSheetState::_countSeen()
     Q_EMIT receiptChanged();
 }
 
-void TeamChatSheetState::_setLastMine(std::optional<QString> id)
+void TeamChatSheetState::setLastMine(std::optional<QString> id)
 {
     if (id == m_lastMineId)
         return;
@@ -237,7 +237,7 @@ void TeamChatSheetState::_setLastMine(std::optional<QString> id)
     Q_EMIT lastMineIdChanged();
 }
 
-void TeamChatSheetState::_roomChanged()
+void TeamChatSheetState::emitRoomChanged()
 {
     Q_EMIT changed();
     Q_EMIT pickerChanged();
@@ -260,7 +260,7 @@ void TeamChatSheetState::setQuery(const QString& query)
     if (m_query == query)
         return;
     m_query = query;
-    _refreshPicker();
+    refreshPicker();
     Q_EMIT pickerChanged();
 }
 
@@ -289,7 +289,7 @@ void TeamChatSheetState::setDraft(const QString& typed)
     const qint64 now = nowMs();
     if (m_room && TeamChatRules::typingDue(text, m_lastTypingSentMs, now, Timing::ms(Delay::TypingSendSpacing))) {
         m_lastTypingSentMs = now;
-        _post(TeamChatRules::roomPath(m_room->id, QStringLiteral("/typing")));
+        post(TeamChatRules::roomPath(m_room->id, QStringLiteral("/typing")));
     }
 }
 
@@ -320,7 +320,7 @@ void TeamChatSheetState::showPeople()
 {
     m_view = People;
     m_query.clear();
-    _refreshPicker();
+    refreshPicker();
     Q_EMIT changed();
     Q_EMIT pickerChanged();
 }
@@ -330,7 +330,7 @@ void TeamChatSheetState::showGroup()
     m_view = Group;
     m_query.clear();
     m_selectedIds.clear();
-    _refreshPicker();
+    refreshPicker();
     Q_EMIT changed();
     Q_EMIT pickerChanged();
 }
@@ -343,8 +343,8 @@ void TeamChatSheetState::back()
     m_query.clear();
     m_selectedIds.clear();
     m_view = Rooms;
-    _refreshPicker();
-    _roomChanged();
+    refreshPicker();
+    emitRoomChanged();
     loadAll(true);
 }
 
@@ -377,42 +377,42 @@ void TeamChatSheetState::loadAll(bool quiet)
     const quint64 since = m_presenceSeq;
     m_loads.run([](QuorvexController& c) { return fetchAll(&c); },
                 [this, since](const Loaded& loaded) {
-                    _applyLoad(loaded.rooms, loaded.people);
+                    applyLoad(loaded.rooms, loaded.people);
                     // Members take again what was heard after this reload was asked.
                     for (const HeardPresence& heard : std::as_const(m_heardPresence))
                         if (heard.seq > since)
-                            _applyPresence(heard.id, heard.presence);
+                            applyPresence(heard.id, heard.presence);
                     m_heardPresence.clear();
                     if (std::exchange(m_reloadStale, false))
                         loadAll(true);
                 });
 }
 
-void TeamChatSheetState::_applyLoad(const TeamResponse& rooms, const TeamResponse& people)
+void TeamChatSheetState::applyLoad(const TeamResponse& rooms, const TeamResponse& people)
 {
     if (!m_shown)
         return;
     m_loading = false;
     if (rooms.status == 0 || rooms.status == 400 || rooms.status == 403) {
-        m_blockedError = _errorOr(rooms, QStringLiteral("Staff chat is not available for this account."));
+        m_blockedError = errorOr(rooms, QStringLiteral("Staff chat is not available for this account."));
     } else if (rooms.status == 200) {
         m_blockedError.reset();
         QList<TeamChatRoom> read = team_chat::readList<TeamChatRoom>(json::arrayAt(rooms.body, "rooms"));
         for (TeamChatRoom& room : read)
-            _nameMembers(room);
-        _setRooms(std::move(read));
+            nameMembers(room);
+        setRooms(std::move(read));
     }
     if (people.status == 200) {
         m_people = team_chat::readList<TeamChatPerson>(json::arrayAt(people.body, "people"));
         for (TeamChatPerson& person : m_people)
-            _name(person);
-        _refreshPicker();
+            nameFromExtension(person);
+        refreshPicker();
     }
     Q_EMIT changed();
-    _fetchUnread();
+    fetchUnread();
 }
 
-void TeamChatSheetState::_setRooms(QList<TeamChatRoom> rooms)
+void TeamChatSheetState::setRooms(QList<TeamChatRoom> rooms)
 {
     m_rooms = std::move(rooms);
     // The open room follows its new record (mute state, members).
@@ -427,7 +427,7 @@ void TeamChatSheetState::_setRooms(QList<TeamChatRoom> rooms)
             }
         }
     }
-    _showRooms();
+    showRooms();
 }
 
 void TeamChatSheetState::setHoldOrder(bool hold)
@@ -437,10 +437,10 @@ void TeamChatSheetState::setHoldOrder(bool hold)
     m_holdOrder = hold;
     Q_EMIT holdOrderChanged();
     if (!hold)
-        _showRooms();
+        showRooms();
 }
 
-void TeamChatSheetState::_showRooms()
+void TeamChatSheetState::showRooms()
 {
     if (!m_holdOrder) {
         m_roomsModel.setRecords(m_rooms);
@@ -461,7 +461,7 @@ void TeamChatSheetState::_showRooms()
     m_roomsModel.setRecords(std::move(shown));
 }
 
-bool TeamChatSheetState::_name(TeamChatPerson& person) const
+bool TeamChatSheetState::nameFromExtension(TeamChatPerson& person) const
 {
     const QuorvexController* c = controller();
     const QString name = c ? c->extensionName(person.extension) : QString();
@@ -471,45 +471,45 @@ bool TeamChatSheetState::_name(TeamChatPerson& person) const
     return true;
 }
 
-bool TeamChatSheetState::_nameMembers(TeamChatRoom& room) const
+bool TeamChatSheetState::nameMembers(TeamChatRoom& room) const
 {
     bool renamed = false;
     for (TeamChatPerson& member : room.members)
-        renamed = _name(member) || renamed;
+        renamed = nameFromExtension(member) || renamed;
     return renamed;
 }
 
-void TeamChatSheetState::_followDirectory()
+void TeamChatSheetState::followDirectory()
 {
     if (!m_shown)
         return;
     bool rooms = false;
     for (TeamChatRoom& room : m_rooms)
-        rooms = _nameMembers(room) || rooms;
+        rooms = nameMembers(room) || rooms;
     bool people = false;
     for (TeamChatPerson& person : m_people)
-        people = _name(person) || people;
-    const bool open = m_room && _nameMembers(*m_room);
+        people = nameFromExtension(person) || people;
+    const bool open = m_room && nameMembers(*m_room);
     if (rooms)
-        _showRooms();
+        showRooms();
     if (people)
-        _refreshPicker();
+        refreshPicker();
     if (open)
-        _roomChanged();
+        emitRoomChanged();
     else if (rooms || people)
         Q_EMIT changed();
 }
 
-void TeamChatSheetState::_refreshPicker() { m_pickerModel.setRecords(TeamChatRules::pick(m_people, m_query)); }
+void TeamChatSheetState::refreshPicker() { m_pickerModel.setRecords(TeamChatRules::pick(m_people, m_query)); }
 
-void TeamChatSheetState::_setMessages(QList<TeamChatMessage> messages)
+void TeamChatSheetState::setMessages(QList<TeamChatMessage> messages)
 {
     m_messagesModel.setRecords(std::move(messages));
-    _setLastMine(TeamChatRules::lastMineId(this->messages(), userId()));
-    _countSeen();
+    setLastMine(TeamChatRules::lastMineId(this->messages(), userId()));
+    countSeen();
 }
 
-void TeamChatSheetState::_putMessage(const TeamChatMessage& message)
+void TeamChatSheetState::putMessage(const TeamChatMessage& message)
 {
     // The list is not copied or compared: one row goes in, or one row changes.
     const QString user = userId();
@@ -520,26 +520,26 @@ void TeamChatSheetState::_putMessage(const TeamChatMessage& message)
         const bool wasEmpty = messages().isEmpty();
         m_messagesModel.append(message);
         if (carries(message))
-            _setLastMine(message.key);
+            setLastMine(message.key);
         if (wasEmpty) // the first message gives "Load earlier messages" its cursor
             Q_EMIT changed();
     } else {
         m_messagesModel.replace(row, message);
         const qsizetype mine = m_lastMineId ? m_messagesModel.rowOf(*m_lastMineId) : -1;
         if (row > mine && carries(message)) {
-            _setLastMine(message.key);
+            setLastMine(message.key);
         } else if (row == mine && !carries(message)) {
             // The receipt goes back to the user's message before it, if any.
             std::optional<QString> before;
             for (qsizetype i = row - 1; i >= 0 && !before; --i)
                 if (carries(messages().at(i)))
                     before = messages().at(i).key;
-            _setLastMine(before);
+            setLastMine(before);
         }
         if (row == 0) // the cursor is the first message's time
             Q_EMIT changed();
     }
-    _countSeen();
+    countSeen();
 }
 
 // ---- a room ----
@@ -551,30 +551,30 @@ void TeamChatSheetState::openRoom(const TeamChatRoom& room, bool keepView)
     m_room = room;
     if (!keepView) {
         m_view = Chat;
-        _setMessages({});
+        setMessages({});
         m_reads.clear();
-        _countSeen();
+        countSeen();
         m_replyTo.reset();
         m_typing.clear();
     }
-    _roomChanged();
+    emitRoomChanged();
     if (!keepView)
         Q_EMIT roomOpened();
     const QString id = room.id;
     m_open.run([id](QuorvexController& c) { return c.teamRequest(kGet, TeamChatRules::messagesPath(id)); },
                [this, id](const TeamResponse& answer) {
                    // An answer for a room no longer open is dropped.
-                   if (!m_shown || !_isOpenRoom(id))
+                   if (!m_shown || !isOpenRoom(id))
                        return;
                    if (answer.status != 200) {
-                       _toast(_errorOr(answer, QStringLiteral("Could not open this chat")));
+                       _toast(errorOr(answer, QStringLiteral("Could not open this chat")));
                        return;
                    }
-                   m_hasMore = _isTrue(json::get(answer.body, "has_more"));
+                   m_hasMore = isTrue(json::get(answer.body, "has_more"));
                    m_reads = team_chat::readsFrom(json::arrayAt(answer.body, "reads"));
-                   _setMessages(team_chat::readList<TeamChatMessage>(json::arrayAt(answer.body, "messages")));
+                   setMessages(team_chat::readList<TeamChatMessage>(json::arrayAt(answer.body, "messages")));
                    Q_EMIT scrollToEndRequested();
-                   _fetchUnread();
+                   fetchUnread();
                    loadAll(true);
                });
 }
@@ -592,18 +592,18 @@ void TeamChatSheetState::loadOlder()
     m_older.run([path](QuorvexController& c) { return c.teamRequest(kGet, path); },
                 [this, id](const TeamResponse& answer) {
                     // A page of a room the user has left would mix two chats.
-                    if (!m_shown || answer.status != 200 || !_isOpenRoom(id))
+                    if (!m_shown || answer.status != 200 || !isOpenRoom(id))
                         return;
                     QList<TeamChatMessage> page = team_chat::readList<TeamChatMessage>(json::arrayAt(answer.body, "messages"));
                     const int added = int(page.size());
-                    m_hasMore = _isTrue(json::get(answer.body, "has_more"));
+                    m_hasMore = isTrue(json::get(answer.body, "has_more"));
                     Q_EMIT olderArriving();
                     // In front of the rows shown, which keep their places in the model: an
                     // edit arriving next still finds its row by id.
                     m_messagesModel.prepend(std::move(page));
                     if (!m_lastMineId)
-                        _setLastMine(TeamChatRules::lastMineId(messages().first(added), userId()));
-                    _countSeen();
+                        setLastMine(TeamChatRules::lastMineId(messages().first(added), userId()));
+                    countSeen();
                     Q_EMIT olderArrived(added);
                 });
 }
@@ -624,7 +624,7 @@ void TeamChatSheetState::send()
                    if (!m_shown)
                        return;
                    if (answer.status != 200 && answer.status != 201) {
-                       _toast(_errorOr(answer, QStringLiteral("Message not sent")));
+                       _toast(errorOr(answer, QStringLiteral("Message not sent")));
                        return;
                    }
                    m_draft.clear();
@@ -636,11 +636,11 @@ void TeamChatSheetState::send()
                        return;
                    const TeamChatMessage message = TeamChatMessage::fromJson(*sent);
                    // Not into another room's list, should the user have moved on meanwhile.
-                   if (!_isOpenRoom(message.roomId))
+                   if (!isOpenRoom(message.roomId))
                        return;
                    // The realtime event may have brought it first.
                    if (!message.hasId() || m_messagesModel.rowOf(message.key) < 0)
-                       _putMessage(message);
+                       putMessage(message);
                    Q_EMIT scrollToEndRequested();
                });
 }
@@ -652,7 +652,7 @@ void TeamChatSheetState::deleteMessage(const QString& messageId)
                  [this](const TeamResponse& answer) {
                      // The message turns into a deleted one when its update arrives.
                      if (m_shown && answer.status != 200)
-                         _toast(_errorOr(answer, QStringLiteral("Could not delete")));
+                         _toast(errorOr(answer, QStringLiteral("Could not delete")));
                  });
 }
 
@@ -669,11 +669,11 @@ void TeamChatSheetState::toggleMute()
                    if (!m_shown)
                        return;
                    if (answer.write.status != 200) {
-                       _toast(_errorOr(answer.write, QStringLiteral("Could not change the setting")));
+                       _toast(errorOr(answer.write, QStringLiteral("Could not change the setting")));
                        return;
                    }
-                   _applyLoad(answer.load.rooms, answer.load.people);
-                   _fetchUnread();
+                   applyLoad(answer.load.rooms, answer.load.people);
+                   fetchUnread();
                    _toast(value ? QStringLiteral("Chat muted") : QStringLiteral("Chat unmuted"));
                });
 }
@@ -697,14 +697,14 @@ void TeamChatSheetState::createGroup()
                      if (!m_shown)
                          return;
                      if (answer.write.status != 201) {
-                         _toast(_errorOr(answer.write, QStringLiteral("Could not create the group")));
+                         _toast(errorOr(answer.write, QStringLiteral("Could not create the group")));
                          return;
                      }
                      m_groupName.clear();
                      m_selectedIds.clear();
                      Q_EMIT pickerChanged();
-                     _applyLoad(answer.load.rooms, answer.load.people);
-                     _openListedRoom(team_chat::textForm(json::get(answer.write.body, "room_id")));
+                     applyLoad(answer.load.rooms, answer.load.people);
+                     openListedRoom(team_chat::textForm(json::get(answer.write.body, "room_id")));
                  });
 }
 
@@ -718,15 +718,15 @@ void TeamChatSheetState::startDm(const TeamChatPerson& person)
                      if (!m_shown)
                          return;
                      if (answer.write.status != 200 && answer.write.status != 201) {
-                         _toast(_errorOr(answer.write, QStringLiteral("Could not start the chat")));
+                         _toast(errorOr(answer.write, QStringLiteral("Could not start the chat")));
                          return;
                      }
-                     _applyLoad(answer.load.rooms, answer.load.people);
-                     _openListedRoom(team_chat::textForm(json::get(answer.write.body, "room_id")));
+                     applyLoad(answer.load.rooms, answer.load.people);
+                     openListedRoom(team_chat::textForm(json::get(answer.write.body, "room_id")));
                  });
 }
 
-void TeamChatSheetState::_openListedRoom(const QString& roomId)
+void TeamChatSheetState::openListedRoom(const QString& roomId)
 {
     // A room the reload did not list stays closed: there is nothing to show of it.
     for (const TeamChatRoom& room : std::as_const(m_rooms)) {
@@ -743,16 +743,16 @@ void TeamChatSheetState::onEvent(const Json& item)
 {
     if (!m_shown)
         return;
-    const QString event = _textAt(item, "event");
+    const QString event = textAt(item, "event");
     const Json data = json::objectAt(item, "data");
     if (event == QLatin1String("team:presence")) {
-        _onPresence(data);
+        onPresence(data);
     } else if (event == QLatin1String("team:typing")) {
         const Json* user = json::get(data, "user_id");
-        if (!_isOpenRoom(team_chat::textForm(json::get(data, "room_id"))) || !user || user->is_null())
+        if (!isOpenRoom(team_chat::textForm(json::get(data, "room_id"))) || !user || user->is_null())
             return;
         const QString userId = json::textForm(*user);
-        const QString name = _asOptStr(json::get(data, "name")).value_or(QStringLiteral("Someone"));
+        const QString name = asOptStr(json::get(data, "name")).value_or(QStringLiteral("Someone"));
         const qint64 until = nowMs() + Timing::ms(Delay::TypingShown);
         auto entry = std::find_if(m_typing.begin(), m_typing.end(), [&](const TypingEntry& e) { return e.userId == userId; });
         if (entry != m_typing.end()) {
@@ -764,33 +764,33 @@ void TeamChatSheetState::onEvent(const Json& item)
         Q_EMIT typingChanged();
     } else if (event == QLatin1String("team:read")) {
         const std::optional<qint64> at = chat_time::parse(team_chat::textForm(json::get(data, "at")));
-        if (!_isOpenRoom(team_chat::textForm(json::get(data, "room_id"))) || !at)
+        if (!isOpenRoom(team_chat::textForm(json::get(data, "room_id"))) || !at)
             return;
         m_reads.insert(team_chat::textForm(json::get(data, "user_id")), *at);
-        _countSeen(); // tells the receipt's bubble, when the count moved
+        countSeen(); // tells the receipt's bubble, when the count moved
 
     } else if (event == QLatin1String("team:reconnected")) {
         loadAll(true);
         if (m_room)
             openRoom(*m_room, true);
     } else if (event == QLatin1String("team:message") || event == QLatin1String("team:update")) {
-        _onMessage(event, data);
+        onMessage(event, data);
         loadAll(true);
     } else if (event == QLatin1String("team:room")) {
         loadAll(true);
     }
 }
 
-void TeamChatSheetState::_onPresence(const Json& data)
+void TeamChatSheetState::onPresence(const Json& data)
 {
     const QString id = team_chat::textForm(json::get(data, "user_id"));
     const QString presence = team_chat::textForm(json::get(data, "presence"));
     if (m_loads.busy())
         m_heardPresence.append({++m_presenceSeq, id, presence});
-    _applyPresence(id, presence);
+    applyPresence(id, presence);
 }
 
-void TeamChatSheetState::_applyPresence(const QString& id, const QString& presence)
+void TeamChatSheetState::applyPresence(const QString& id, const QString& presence)
 {
     // A colleague's own "do not disturb" holds against presence events until the next
     // reload; room members always take the new word.
@@ -806,31 +806,31 @@ void TeamChatSheetState::_applyPresence(const QString& id, const QString& presen
         update(room);
     if (m_room)
         update(*m_room);
-    _showRooms();
-    _refreshPicker();
+    showRooms();
+    refreshPicker();
     Q_EMIT changed();
 }
 
-void TeamChatSheetState::_onMessage(const QString& event, const Json& data)
+void TeamChatSheetState::onMessage(const QString& event, const Json& data)
 {
     const Json* raw = json::get(data, "message");
     if (!raw || !raw->is_object())
         return;
     const TeamChatMessage message = TeamChatMessage::fromJson(*raw);
-    if (!_isOpenRoom(message.roomId) || m_view != Chat)
+    if (!isOpenRoom(message.roomId) || m_view != Chat)
         return;
     if (message.senderId && m_typing.removeIf([&](const TypingEntry& e) { return e.userId == *message.senderId; }) > 0)
         Q_EMIT typingChanged();
-    _putMessage(message);
+    putMessage(message);
     if (event == QLatin1String("team:message") && !message.isFrom(userId())) {
         // Seen as it arrives: the room is on screen.
-        _markRead(message.roomId);
-        _fetchUnread();
+        markRead(message.roomId);
+        fetchUnread();
     }
     Q_EMIT scrollToEndRequested();
 }
 
-void TeamChatSheetState::_sweepTyping()
+void TeamChatSheetState::sweepTyping()
 {
     const qint64 now = nowMs();
     const bool expired = std::any_of(m_typing.cbegin(), m_typing.cend(), [now](const TypingEntry& e) { return e.untilMs < now; });
@@ -848,14 +848,14 @@ void TeamChatSheetState::_toast(const QString& text)
         Q_EMIT noticeRequested(text);
 }
 
-void TeamChatSheetState::_fetchUnread()
+void TeamChatSheetState::fetchUnread()
 {
     // The workspace's badge; the controller keeps it, the sheet only asks.
     if (QuorvexController* c = controller())
         c->fetchTeamUnread(); // not awaited
 }
 
-void TeamChatSheetState::_markRead(const QString& roomId)
+void TeamChatSheetState::markRead(const QString& roomId)
 {
     // One read request per room at a time: messages that land while it is out ask for one
     // more, sent when it comes back.
@@ -865,10 +865,10 @@ void TeamChatSheetState::_markRead(const QString& roomId)
         return;
     }
     m_readsOut.insert(roomId, false);
-    _postReads(roomId); // not awaited
+    postReads(roomId); // not awaited
 }
 
-QCoro::Task<void> TeamChatSheetState::_postReads(QString roomId)
+QCoro::Task<void> TeamChatSheetState::postReads(QString roomId)
 {
     QPointer<TeamChatSheetState> self(this);
     const QString path = TeamChatRules::roomPath(roomId, QStringLiteral("/read"));
@@ -889,14 +889,14 @@ QCoro::Task<void> TeamChatSheetState::_postReads(QString roomId)
     m_readsOut.remove(roomId);
 }
 
-void TeamChatSheetState::_post(const QString& path)
+void TeamChatSheetState::post(const QString& path)
 {
     // Its answer is ignored, so nothing of the sheet waits for it.
     if (QuorvexController* c = controller())
         c->teamRequest(kPost, path); // not awaited
 }
 
-QString TeamChatSheetState::_errorOr(const TeamResponse& response, const QString& fallback)
+QString TeamChatSheetState::errorOr(const TeamResponse& response, const QString& fallback)
 {
     const Json* error = json::get(response.body, "error");
     if (!error || error->is_null())

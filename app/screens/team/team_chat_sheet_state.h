@@ -196,41 +196,41 @@ private:
         QString name;
         qint64 untilMs = 0;
     };
-    void _start();
-    void _applyLoad(const TeamResponse& rooms, const TeamResponse& people);
-    void _setRooms(QList<TeamChatRoom> rooms);
+    void start();
+    void applyLoad(const TeamResponse& rooms, const TeamResponse& people);
+    void setRooms(QList<TeamChatRoom> rooms);
     // The rooms as the list shows them: the service's order, or while the order is held the
     // rows where they stand, then the rooms new to the list.
-    void _showRooms();
+    void showRooms();
     // Opens the room of a write's answer once a reload lists it.
-    void _openListedRoom(const QString& roomId);
+    void openListedRoom(const QString& roomId);
     // The open room's messages replaced whole (a room opened or opened again).
-    void _setMessages(QList<TeamChatMessage> messages);
+    void setMessages(QList<TeamChatMessage> messages);
     // A message of an event or a send: in place of the listed one with its id, else last.
-    void _putMessage(const TeamChatMessage& message);
-    void _setLastMine(std::optional<QString> id);
-    void _countSeen();
+    void putMessage(const TeamChatMessage& message);
+    void setLastMine(std::optional<QString> id);
+    void countSeen();
     // The room changed: every group, since each reads the room.
-    void _roomChanged();
-    void _refreshPicker();
+    void emitRoomChanged();
+    void refreshPicker();
     // A colleague with an extension the directory names takes that name; true when it changed.
-    bool _name(TeamChatPerson& person) const;
-    bool _nameMembers(TeamChatRoom& room) const;
+    bool nameFromExtension(TeamChatPerson& person) const;
+    bool nameMembers(TeamChatRoom& room) const;
     // The directory changed (an extension renamed): the lists follow.
-    void _followDirectory();
+    void followDirectory();
     void _toast(const QString& text);
-    void _fetchUnread();
+    void fetchUnread();
     // A request whose answer the sheet ignores (typing).
-    void _post(const QString& path);
+    void post(const QString& path);
     // Tells the service the room's messages were seen, one request per room at a time.
-    void _markRead(const QString& roomId);
-    QCoro::Task<void> _postReads(QString roomId);
-    void _sweepTyping();
-    void _onPresence(const Json& data);
-    void _applyPresence(const QString& id, const QString& presence);
-    void _onMessage(const QString& event, const Json& data);
-    bool _isOpenRoom(const QString& roomId) const { return m_room && m_room->id == roomId; }
-    static QString _errorOr(const TeamResponse& response, const QString& fallback);
+    void markRead(const QString& roomId);
+    QCoro::Task<void> postReads(QString roomId);
+    void sweepTyping();
+    void onPresence(const Json& data);
+    void applyPresence(const QString& id, const QString& presence);
+    void onMessage(const QString& event, const Json& data);
+    bool isOpenRoom(const QString& roomId) const { return m_room && m_room->id == roomId; }
+    static QString errorOr(const TeamResponse& response, const QString& fallback);
 
     View m_view = Rooms;
     QList<TeamChatRoom> m_rooms;

@@ -128,13 +128,13 @@ void VendorAiStudioSheetState::selectTemplate(const VendorAiTemplate& item)
     Q_EMIT changed();
 }
 
-void VendorAiStudioSheetState::_clearResults()
+void VendorAiStudioSheetState::clearResults()
 {
     m_errorText.clear();
     m_successText.clear();
 }
 
-bool VendorAiStudioSheetState::_addressesAccepted(bool lookupToo)
+bool VendorAiStudioSheetState::addressesAccepted(bool lookupToo)
 {
     m_webhookProblem = webhookProblemFor(m_orderWebhookUrl);
     m_lookupProblem = lookupToo ? lookupProblemFor(m_lookupUrl) : QString();
@@ -149,9 +149,9 @@ void VendorAiStudioSheetState::testPos()
 {
     if (testing())
         return;
-    _clearResults();
+    clearResults();
     // A blank address is the controller's to answer; one that is not https is refused here.
-    if (!_addressesAccepted(false)) {
+    if (!addressesAccepted(false)) {
         Q_EMIT changed();
         return;
     }
@@ -171,8 +171,8 @@ void VendorAiStudioSheetState::launch()
 {
     if (launching())
         return;
-    _clearResults();
-    if (!_addressesAccepted(true)) {
+    clearResults();
+    if (!addressesAccepted(true)) {
         Q_EMIT changed();
         return;
     }

@@ -106,9 +106,9 @@ Q_SIGNALS:
     void resultShown();
 
 private:
-    void _clearResults();
+    void clearResults();
     // Checks the two addresses; false (with the problem shown) when one is refused.
-    bool _addressesAccepted(bool lookupToo);
+    bool addressesAccepted(bool lookupToo);
 
     QString m_businessName;
     QString m_menuText;

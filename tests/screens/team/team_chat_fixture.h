@@ -105,7 +105,7 @@ struct TeamChatFixture {
     {
         int seen = 0;
         TeamEventFeed::Subscription marker = f.controller->teamEvents().listen([&seen](const Json& e) {
-            if (_textAt(e, "event") == QLatin1String("team:marker"))
+            if (textAt(e, "event") == QLatin1String("team:marker"))
                 ++seen;
         });
         f.service->pushEvent(QString::fromLatin1(event), data);

@@ -211,7 +211,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service->countOf("POST", QStringLiteral("/api/team/rooms/room_desk/typing")), 1);
         QVERIFY(h.click(QStringLiteral("teamChatSend")));
         QTRY_VERIFY(bubble(QStringLiteral("m9")));
-        QCOMPARE(_textAt(f.service->requestsTo("POST", kDeskMessages).first().json(), "body"), QStringLiteral("On my way"));
+        QCOMPARE(textAt(f.service->requestsTo("POST", kDeskMessages).first().json(), "body"), QStringLiteral("On my way"));
         QTRY_COMPARE(h.text(QStringLiteral("teamChatComposer")), QString());
         QCOMPARE(bubbleText(QStringLiteral("m9"), QStringLiteral("teamChatReceipt")), QStringLiteral("Sent"));
 
@@ -525,7 +525,7 @@ private Q_SLOTS:
         pressKey(w, Qt::Key_Return);
         QTRY_COMPARE(f.service->countOf("POST", kRoomsPath), 1);
         const Json group = f.service->requestsTo("POST", kRoomsPath).first().json();
-        QCOMPARE(_textAt(group, "name"), QStringLiteral("Lab"));
+        QCOMPARE(textAt(group, "name"), QStringLiteral("Lab"));
         QCOMPARE(group.at("member_ids"), Json::array({"usr_tom"}));
         // The new room opens; back to the rooms.
         QTRY_VERIFY(chat()->roomOpen());

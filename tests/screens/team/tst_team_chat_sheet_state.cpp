@@ -231,10 +231,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!chat->sending());
         QCOMPARE(f.service->countOf("POST", kDeskMessages), 1);
         const Json body = f.service->requestsTo("POST", kDeskMessages).first().json();
-        QCOMPARE(_textAt(body, "body"), QStringLiteral("Sure"));
-        QCOMPARE(_textAt(body, "reply_to"), QStringLiteral("m1"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{16}-[0-9]+$")).match(_textAt(body, "client_message_id")).hasMatch(),
-                 qPrintable(_textAt(body, "client_message_id")));
+        QCOMPARE(textAt(body, "body"), QStringLiteral("Sure"));
+        QCOMPARE(textAt(body, "reply_to"), QStringLiteral("m1"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{16}-[0-9]+$")).match(textAt(body, "client_message_id")).hasMatch(),
+                 qPrintable(textAt(body, "client_message_id")));
         QCOMPARE(idsOf(chat->messages()), (QStringList{"m1", "m2"}));
         QCOMPARE(chat->draft(), QString());
         QVERIFY(!chat->replying());
