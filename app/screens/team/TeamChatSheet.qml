@@ -35,13 +35,18 @@ BottomSheet {
         if (!menu)
             return;
         menu.replyChosen.connect(function () { chatState.replyTo(menu.message); });
-        menu.deleteChosen.connect(function () { sheet.confirmDelete(menu.message.id); });
+        // The confirmation opens once the menu has closed: the menu hands the keyboard back
+        // as it closes, which would take it from a confirmation already open.
+        let deleting = "";
+        menu.deleteChosen.connect(function () { deleting = menu.message.id; });
         menu.closed.connect(function () {
             // The keyboard goes back to the message, or to the sheet when it has gone.
             if (origin)
                 origin.forceActiveFocus(Qt.TabFocusReason);
             else
                 sheet.forceActiveFocus(Qt.TabFocusReason);
+            if (deleting !== "")
+                sheet.confirmDelete(deleting);
         });
     }
     function confirmDelete(messageId: string) {

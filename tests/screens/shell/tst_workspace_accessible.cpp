@@ -132,11 +132,13 @@ private Q_SLOTS:
         QVERIFY(readsWell(w, "ring group sheet"));
         AccessibilityEvents events;
         QVERIFY(h->click(QStringLiteral("formSheetSubmit")));
-        // The save goes to the service and back: on a loaded machine under the sanitizer
-        // that alone can take several seconds.
-        QTRY_VERIFY2_WITH_TIMEOUT(std::any_of(events.announced().cbegin(), events.announced().cend(),
-                                              [](const QString& a) { return a.startsWith(QLatin1String("Updated Ring Group")); }),
-                                  qPrintable(events.announced().join(QLatin1Char('\n'))), 30000);
+        // One copy of the list: begin and end of two calls would walk two lists.
+        const auto savingAnnounced = [&events] {
+            const QStringList announced = events.announced();
+            return std::any_of(announced.cbegin(), announced.cend(),
+                               [](const QString& a) { return a.startsWith(QLatin1String("Updated Ring Group")); });
+        };
+        QTRY_VERIFY2(savingAnnounced(), qPrintable(events.announced().join(QLatin1Char('\n'))));
     }
 
     // A call rings in and is announced; in the call, the overlay reads who, how long, which

@@ -582,7 +582,7 @@ private Q_SLOTS:
             return box;
         };
         QTRY_VERIFY(!menuOpen());
-        QTRY_VERIFY(dialogBox() && dialogBox()->isAncestorOf(w->activeFocusItem()));
+        QTRY_VERIFY(dialogBox() && (dialogBox() == w->activeFocusItem() || dialogBox()->isAncestorOf(w->activeFocusItem())));
         QVERIFY(tabTo(w, QStringLiteral("confirmDeleteCancel")));
         pressKey(w, Qt::Key_Return);
         QTRY_VERIFY(!h.window->findChild<QObject*>(QStringLiteral("confirmDeleteDialog")));
