@@ -24,6 +24,13 @@ QVariantList BlacklistFormSheetState::directionItems() const
     return PbxFormFields::_items(directions(), QString());
 }
 
+FormProblem BlacklistFormSheetState::problemText() const
+{
+    if (m_numberOrPrefix.trimmed().isEmpty())
+        return {QStringLiteral("Enter a number or prefix."), QStringLiteral("blacklistNumber")};
+    return {};
+}
+
 PbxFormState::Write BlacklistFormSheetState::saveWrite() const
 {
     const QString number = m_numberOrPrefix.trimmed();

@@ -38,7 +38,7 @@ public:
 
 protected:
     void fill() override {}
-    FormProblem problemText() const override { return {}; }
+    FormProblem problemText() const override;
     Write saveWrite() const override;
     QString addLabel() const override { return QStringLiteral("Add to Blacklist"); }
 

@@ -57,8 +57,13 @@ QString ConferenceFormSheetState::buttonLabel() const
 
 FormProblem ConferenceFormSheetState::problemText() const
 {
+    if (m_name.trimmed().isEmpty())
+        return {QStringLiteral("Enter a room name."), QStringLiteral("conferenceName")};
+    if (m_roomNumber.trimmed().isEmpty())
+        return {QStringLiteral("Enter a room extension."), QStringLiteral("conferenceNumber")};
     if (!QuickSheetNumbers::wholeOr(m_maxMembers, 25))
-        return QStringLiteral("Max Members must be a whole number of 0 or more.");
+        return {QStringLiteral("Max Members must be a whole number of 0 or more."),
+                QStringLiteral("conferenceMaxMembers")};
     return {};
 }
 

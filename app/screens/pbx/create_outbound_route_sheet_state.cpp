@@ -16,12 +16,19 @@ void CreateOutboundRouteSheetState::fill()
         m_primaryTrunk = area->carrierTrunks().first().carrierName;
 }
 
-QString CreateOutboundRouteSheetState::problemFor(const QString& stripDigits, const QString& priority)
+FormProblem CreateOutboundRouteSheetState::problemFor(const QString& name, const QString& dialPrefix,
+                                                      const QString& stripDigits, const QString& priority)
 {
-    if (!QuickSheetNumbers::wholeOr(stripDigits, 0))
-        return QStringLiteral("Strip Digits must be a whole number of 0 or more.");
+    // In the order the fields stand.
+    if (name.trimmed().isEmpty())
+        return {QStringLiteral("Enter a route name."), QStringLiteral("routeName")};
+    // The prefix is required although its label carries no "*".
+    if (dialPrefix.trimmed().isEmpty())
+        return {QStringLiteral("Enter a dial prefix."), QStringLiteral("routePrefix")};
     if (!QuickSheetNumbers::wholeOr(priority, 1))
-        return QStringLiteral("Priority must be a whole number of 0 or more.");
+        return {QStringLiteral("Priority must be a whole number of 0 or more."), QStringLiteral("routePriority")};
+    if (!QuickSheetNumbers::wholeOr(stripDigits, 0))
+        return {QStringLiteral("Strip Digits must be a whole number of 0 or more."), QStringLiteral("routeStripDigits")};
     return {};
 }
 
@@ -29,7 +36,6 @@ PbxFormState::Write CreateOutboundRouteSheetState::saveWrite() const
 {
     PbxOutboundRouteDraft draft;
     draft.name = m_name.trimmed();
-    // The prefix is required although its label carries no "*".
     draft.dialPrefix = m_dialPrefix.trimmed();
     if (draft.name.isEmpty() || draft.dialPrefix.isEmpty())
         return {};

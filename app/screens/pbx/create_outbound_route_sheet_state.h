@@ -46,12 +46,13 @@ public:
 
     QString title() const override { return QStringLiteral("+ Add Outbound Dial Route"); }
 
-    // The field whose number is refused, as its message; empty when none is.
-    static QString problemFor(const QString& stripDigits, const QString& priority);
+    // The first field refused (empty or no fit number), with its message; empty when none is.
+    static FormProblem problemFor(const QString& name, const QString& dialPrefix, const QString& stripDigits,
+                                  const QString& priority);
 
 protected:
     void fill() override;
-    FormProblem problemText() const override { return problemFor(m_stripDigits, m_priority); }
+    FormProblem problemText() const override { return problemFor(m_name, m_dialPrefix, m_stripDigits, m_priority); }
     Write saveWrite() const override;
     QString addLabel() const override { return QStringLiteral("Create Outbound Route"); }
 

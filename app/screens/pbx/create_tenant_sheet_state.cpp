@@ -21,20 +21,27 @@ QString CreateTenantSheetState::subdomainFor(const QString& companyName, const Q
     return companyName.trimmed().toLower().remove(others);
 }
 
-QString CreateTenantSheetState::problemFor(const QString& wallet, const QString& maxExtensions,
-                                           const QString& channels)
+FormProblem CreateTenantSheetState::problemFor(const QString& wallet, const QString& maxExtensions,
+                                               const QString& channels)
 {
     if (!QuickSheetNumbers::amountOr(wallet, 100))
-        return QStringLiteral("Wallet ($) must be an amount of 0 or more.");
+        return {QStringLiteral("Wallet ($) must be an amount of 0 or more."), QStringLiteral("tenantWallet")};
     if (!QuickSheetNumbers::wholeOr(maxExtensions, 50))
-        return QStringLiteral("Max Ext must be a whole number of 0 or more.");
+        return {QStringLiteral("Max Ext must be a whole number of 0 or more."), QStringLiteral("tenantMaxExtensions")};
     if (!QuickSheetNumbers::wholeOr(channels, 10))
-        return QStringLiteral("Channels must be a whole number of 0 or more.");
+        return {QStringLiteral("Channels must be a whole number of 0 or more."), QStringLiteral("tenantChannels")};
     return {};
 }
 
 FormProblem CreateTenantSheetState::problemText() const
 {
+    if (m_companyName.trimmed().isEmpty())
+        return {QStringLiteral("Enter the company name."), QStringLiteral("tenantCompanyName")};
+    if (m_domain.trimmed().isEmpty())
+        return {QStringLiteral("Enter the SIP domain."), QStringLiteral("tenantDomain")};
+    // An empty subdomain is made from the name, which may leave nothing.
+    if (subdomainFor(m_companyName, m_subdomain).isEmpty())
+        return {QStringLiteral("Enter a subdomain."), QStringLiteral("tenantSubdomain")};
     return problemFor(m_wallet, m_maxExtensions, m_channels);
 }
 

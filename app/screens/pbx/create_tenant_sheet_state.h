@@ -44,7 +44,7 @@ public:
     // without every character other than a to z and 0 to 9.
     static QString subdomainFor(const QString& companyName, const QString& typed);
     // The field whose number is refused, as its message; empty when none is.
-    static QString problemFor(const QString& wallet, const QString& maxExtensions, const QString& channels);
+    static FormProblem problemFor(const QString& wallet, const QString& maxExtensions, const QString& channels);
 
 protected:
     void fill() override {}

@@ -110,8 +110,8 @@ void PbxFormState::save()
             Q_EMIT refusedAt(problem.field);
         return;
     }
-    // No write: a required field of a quick sheet is empty, and the button does nothing
-    // but take away a problem that no longer holds.
+    // No write: nothing to send although no rule refused; the button takes away a problem
+    // that no longer holds.
     Write write = saveWrite();
     if (!write) {
         if (!m_problem.isEmpty()) {

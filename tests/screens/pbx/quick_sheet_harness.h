@@ -59,15 +59,6 @@ inline Json lastBodyOf(const FakeService& service, const QByteArray& method, con
     return sent.isEmpty() ? Json() : sent.last().json();
 }
 
-// The submit button pressed with a required value missing: after a later round trip to the
-// service nothing went to `path`, no problem shows and the sheet `name` is still up.
-inline bool pressSendsNothing(PbxHarness& h, const QString& path, const char* name)
-{
-    h.click(QStringLiteral("formSheetSubmit"));
-    return h.f.roundTrip() && h.f.service->countOf("POST", path) == 0 && !h.shown(QStringLiteral("formSheetError"))
-        && quickSheetShown(h, name);
-}
-
 // The submit button sends nothing and says `message` in the footer and under the field
 // `field`, whose text takes the keyboard; the sheet stays.
 inline bool pressIsRefusedAt(PbxHarness& h, const QString& path, const char* name, const QString& field,

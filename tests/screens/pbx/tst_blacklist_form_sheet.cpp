@@ -1,6 +1,6 @@
 // The blocked-number sheet over the real controller and the fake service, opened as the hub
-// opens it and driven by objectName: what a rule sends, a number of blanks that does
-// nothing, the platform administrator's company chips, a refusal that keeps the sheet, and
+// opens it and driven by objectName: what a rule sends, a missing number refused at its
+// field, the platform administrator's company chips, a refusal that keeps the sheet, and
 // the keyboard.
 
 #include "screens/pbx/blacklist_form_sheet_state.h"
@@ -74,13 +74,22 @@ private Q_SLOTS:
         QTRY_COMPARE(h->notices(), QStringList{QStringLiteral("Blocked +1900 (outbound).")});
     }
 
-    // Only blanks in the number: no message, nothing sent.
-    void blanksDoNothing()
+    // No number, or only blanks: refused at the field, which takes the keyboard; nothing sent.
+    void missingNumberIsRefused_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("untouched") << QString();
+        QTest::newRow("blanks") << QStringLiteral("  \t  ");
+    }
+    void missingNumberIsRefused()
+    {
+        QFETCH(QString, typed);
         QVERIFY(signIn());
         QVERIFY(open());
-        QVERIFY(h->type(QStringLiteral("blacklistNumber"), QStringLiteral("    ")));
-        QVERIFY(pressSendsNothing(*h, kBlacklist, "blacklistFormSheet"));
+        if (!typed.isNull())
+            QVERIFY(h->type(QStringLiteral("blacklistNumber"), typed));
+        QVERIFY(pressIsRefusedAt(*h, kBlacklist, "blacklistFormSheet", QStringLiteral("blacklistNumber"),
+                                 QStringLiteral("Enter a number or prefix.")));
     }
 
     // The platform administrator blocks for the company picked.

@@ -117,24 +117,31 @@ private Q_SLOTS:
         QCOMPARE(sentAs(body, "record_conference"), QStringLiteral("false"));
     }
 
-    // A negative or NaN maximum is refused with the field's message; no name or no number
-    // does nothing.
-    void refusedAndRequired()
+    // No name, no number, a negative or NaN maximum: refused at the field with its
+    // message, the field takes the keyboard, nothing is sent.
+    void refusedAtTheField_data()
     {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << "conferenceName" << " " << "Enter a room name.";
+        QTest::newRow("no number") << "conferenceNumber" << "  " << "Enter a room extension.";
+        QTest::newRow("negative maximum") << "conferenceMaxMembers" << "-4"
+                                          << "Max Members must be a whole number of 0 or more.";
+        QTest::newRow("NaN maximum") << "conferenceMaxMembers" << "NaN"
+                                     << "Max Members must be a whole number of 0 or more.";
+    }
+    void refusedAtTheField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
         QVERIFY(signIn());
         QVERIFY(open());
-        QVERIFY(h->type(QStringLiteral("conferenceMaxMembers"), QStringLiteral("-4")));
-        h->click(QStringLiteral("formSheetSubmit"));
-        QTRY_COMPARE(h->textOf(QStringLiteral("formSheetError")),
-                     QStringLiteral("Max Members must be a whole number of 0 or more."));
-        QVERIFY(h->type(QStringLiteral("conferenceMaxMembers"), QStringLiteral("NaN")));
-        h->click(QStringLiteral("formSheetSubmit"));
-        QVERIFY(h->type(QStringLiteral("conferenceMaxMembers"), QStringLiteral("20")));
-        QVERIFY(h->type(QStringLiteral("conferenceNumber"), QStringLiteral("  ")));
-        QVERIFY(pressSendsNothing(*h, kRooms, "conferenceFormSheet"));
+        QVERIFY(h->type(QStringLiteral("conferenceName"), QStringLiteral("Board Room")));
         QVERIFY(h->type(QStringLiteral("conferenceNumber"), QStringLiteral("3011")));
-        QVERIFY(h->type(QStringLiteral("conferenceName"), QStringLiteral(" ")));
-        QVERIFY(pressSendsNothing(*h, kRooms, "conferenceFormSheet"));
+        QVERIFY(h->type(field, typed));
+        QVERIFY(pressIsRefusedAt(*h, kRooms, "conferenceFormSheet", field, message));
     }
 
     // An edit: the room's values, a room without a moderator PIN shows the default and sends

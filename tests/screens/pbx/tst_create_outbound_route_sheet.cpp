@@ -117,24 +117,29 @@ private Q_SLOTS:
         QCOMPARE(sentAs(body(), "dial_prefix"), QStringLiteral("\"+\""));
     }
 
-    // The pattern is checked before it goes: no name or an emptied prefix sends nothing and
-    // says nothing, although the prefix carries no "*".
+    // The pattern is checked before it goes: no name or an emptied prefix is refused at its
+    // field, although the prefix carries no "*"; the first refused field takes the keyboard.
     void requiredFields_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("emptied prefix") << "UK Mobiles" << "   ";
-        QTest::newRow("no name") << "  " << "+44";
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("emptied prefix") << "UK Mobiles" << "   " << "routePrefix" << "Enter a dial prefix.";
+        QTest::newRow("no name") << "  " << "+44" << "routeName" << "Enter a route name.";
+        QTest::newRow("neither") << "" << "" << "routeName" << "Enter a route name.";
     }
     void requiredFields()
     {
         QFETCH(QString, name);
         QFETCH(QString, prefix);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
         QVERIFY(signIn(QStringLiteral("tenant_admin")));
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("routeName"), name));
         QVERIFY(h->type(QStringLiteral("routePrefix"), prefix));
-        QVERIFY(pressSendsNothing(*h, kRoutes, "createOutboundRouteSheet"));
+        QVERIFY(pressIsRefusedAt(*h, kRoutes, "createOutboundRouteSheet", field, message));
     }
 
     // Numbers that are no number take the defaults; a negative or NaN one is refused with the

@@ -1,6 +1,6 @@
 // The company sheet over the real controller and the fake service, opened as the More page
 // opens it and driven by objectName: what a new company sends, the subdomain made from the
-// name, the required fields that make the button do nothing, numbers that fall back to
+// name, the required fields refused at the field, numbers that fall back to
 // their defaults or are refused with the field's message, a refusal that keeps the sheet,
 // and the keyboard.
 
@@ -95,24 +95,30 @@ private Q_SLOTS:
         QCOMPARE(CreateTenantSheetState::subdomainFor(name, typed), subdomain);
     }
 
-    // A required value missing: no message, nothing sent, the sheet stays.
-    void requiredFieldsDoNothing_data()
+    // A required value missing: refused at its field with its message, the field takes the
+    // keyboard, nothing is sent, the sheet stays.
+    void requiredFieldsAreRefused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("domain");
-        QTest::newRow("no name") << "   " << "blue.example";
-        QTest::newRow("no domain") << "Blue Harbor" << " ";
-        QTest::newRow("a name with nothing for a subdomain") << "!!! ###" << "blue.example";
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << "   " << "blue.example" << "tenantCompanyName" << "Enter the company name.";
+        QTest::newRow("no domain") << "Blue Harbor" << " " << "tenantDomain" << "Enter the SIP domain.";
+        QTest::newRow("a name with nothing for a subdomain")
+            << "!!! ###" << "blue.example" << "tenantSubdomain" << "Enter a subdomain.";
     }
-    void requiredFieldsDoNothing()
+    void requiredFieldsAreRefused()
     {
         QFETCH(QString, name);
         QFETCH(QString, domain);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
         QVERIFY(h->signInAndShow(QStringLiteral("super_admin")));
         QVERIFY(open());
         QVERIFY(h->type(QStringLiteral("tenantCompanyName"), name));
         QVERIFY(h->type(QStringLiteral("tenantDomain"), domain));
-        QVERIFY(pressSendsNothing(*h, kCreateTenants, "createTenantSheet"));
+        QVERIFY(pressIsRefusedAt(*h, kCreateTenants, "createTenantSheet", field, message));
     }
 
     // Numbers that are no number fall back to the defaults; a negative, NaN or infinite one
