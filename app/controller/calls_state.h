@@ -2,6 +2,7 @@
 
 #include "models/call_quality_sample.h"
 #include "models/ops_models.h"
+#include "models/shown_time.h"
 #include "models/softphone_call.h"
 
 #include <QDateTime>
@@ -67,10 +68,10 @@ public:
     const std::optional<ActiveSoftphoneCall>& heldCall() const { return m_heldCall; }
     bool callConnected() const { return m_callConnected; }
     int callSeconds() const { return m_callSeconds; }
-    // Whole minutes (not wrapped into hours), a colon, the seconds; each at least two digits.
+    // The clock every length is shown with (`shown_time::clock`).
     QString formattedCallTimer() const
     {
-        return QStringLiteral("%1:%2").arg(m_callSeconds / 60, 2, 10, QLatin1Char('0')).arg(m_callSeconds % 60, 2, 10, QLatin1Char('0'));
+        return shown_time::clock(m_callSeconds);
     }
     bool callOverlayExpanded() const { return m_callOverlayExpanded; }
     bool recordingActive() const { return m_recordingActive; }

@@ -1,5 +1,7 @@
 #include "widgets/call_row.h"
 
+#include "models/shown_time.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -109,24 +111,7 @@ QString CallRowRules::friendlyWhen(const QString& iso, const QDateTime& now, con
     // "Z") moves into it, and so does now: both dates are read off the same calendar.
     if (stamp.timeSpec() == Qt::LocalTime)
         stamp = QDateTime(stamp.date(), stamp.time(), zone);
-    else
-        stamp = stamp.toTimeZone(zone);
-    const QDate today = now.toTimeZone(zone).date();
-    const qint64 days = stamp.date().daysTo(today);
-    // Hour and minute in the locale's own order and clock; some locales' short form has seconds.
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QStringLiteral(":ss"));
-    const QString time = locale.toString(stamp.time(), format);
-    if (days < 1)
-        return time;
-    if (days == 1)
-        return QStringLiteral("Yesterday, %1").arg(time);
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    QString text = QStringLiteral("%1 %2").arg(stamp.date().day()).arg(QLatin1String(months[stamp.date().month() - 1]));
-    if (stamp.date().year() != today.year())
-        text += QStringLiteral(" %1").arg(stamp.date().year());
-    return text;
+    return shown_time::when(stamp, now, zone, locale);
 }
 
 QString CallRowRules::_length(qint64 seconds)

@@ -1,15 +1,14 @@
 #include "screens/ops/ops_format.h"
 
+#include "models/shown_time.h"
+
 #include <algorithm>
 
 namespace quorvex {
 
 QString OpsFormat::minutesSeconds(qint64 seconds)
 {
-    const qint64 s = std::max<qint64>(seconds, 0);
-    return QStringLiteral("%1:%2")
-        .arg(s / 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return shown_time::clock(seconds);
 }
 
 qreal OpsFormat::kpiTileWidth(qreal available)

@@ -17,8 +17,8 @@ class OpsFormat : public QObject {
 public:
     using QObject::QObject;
 
-    // Whole minutes with at least two digits, ":", the remaining seconds with two; minutes
-    // are not folded into hours (7 gives "00:07", 3660 "61:00"). Below zero counts as zero.
+    // `shown_time::clock` for QML: whole minutes with at least two digits, ":", the seconds
+    // with two; minutes are not folded into hours (7 gives "00:07", 3660 "61:00").
     Q_INVOKABLE static QString minutesSeconds(qint64 seconds);
     // One tile of a wrapping row with gaps of 10 in `available` width: four in a row above
     // 520, else two.
