@@ -11,7 +11,9 @@ AccessibleButton {
     readonly property var palette: QuorvexTheme.palette
 
     checkable: true
-    implicitWidth: row.implicitWidth + 24
+    // As wide chosen as not: the label is measured bold, so a choice never moves the chips
+    // beside it under the pointer.
+    implicitWidth: (chip.iconName !== "" ? 16 + 6 : 0) + Math.ceil(boldLabel.advanceWidth) + 24
     implicitHeight: 34
     Accessible.role: Accessible.RadioButton
     Accessible.name: chip.text
@@ -22,6 +24,13 @@ AccessibleButton {
     Keys.onEnterPressed: chip.clicked()
     // A chip in a row that scrolls sideways comes into view when the keyboard reaches it.
     onVisualFocusChanged: if (visualFocus) UiKit.reveal(chip)
+
+    TextMetrics {
+        id: boldLabel
+        text: chip.text
+        font.pixelSize: 13
+        font.weight: Font.Bold
+    }
 
     contentItem: Item {}
     background: Rectangle {

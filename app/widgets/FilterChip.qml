@@ -11,7 +11,9 @@ B.AbstractButton {
     readonly property var palette: QuorvexTheme.palette
 
     checkable: true
-    implicitWidth: row.implicitWidth + 24
+    // As wide on as off: the check mark's room and the bold label are kept while off, so
+    // switching a chip never moves the chips beside it under the pointer.
+    implicitWidth: 16 + 6 + Math.ceil(boldLabel.advanceWidth) + 24
     implicitHeight: 34
     Accessible.name: chip.text
     // Return and Enter work it as Space does.
@@ -24,6 +26,13 @@ B.AbstractButton {
     Keys.onEnterPressed: chip.activate()
     // A chip in a row that scrolls sideways comes into view when the keyboard reaches it.
     onVisualFocusChanged: if (visualFocus) UiKit.reveal(chip)
+
+    TextMetrics {
+        id: boldLabel
+        text: chip.text
+        font.pixelSize: 13
+        font.weight: Font.Bold
+    }
 
     contentItem: Item {}
     background: Rectangle {

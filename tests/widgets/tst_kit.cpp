@@ -290,6 +290,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet->property("visible").toBool());
     }
 
+    // A chip is as wide on as off, so the chips beside it stay under the pointer.
+    void chipsKeepTheirWidth_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("extra");
+        QTest::newRow("filter") << QByteArray("FilterChip") << QByteArray();
+        QTest::newRow("choice") << QByteArray("ChoiceChip") << QByteArray();
+        QTest::newRow("choice with an icon") << QByteArray("ChoiceChip") << QByteArray("iconName: \"call\"");
+    }
+    void chipsKeepTheirWidth()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, extra);
+        QVERIFY(open("Row { " + type + " { objectName: \"first\"; text: \"Voicemail\"; " + extra + " }\n"
+                     "      " + type + " { objectName: \"next\"; text: \"Missed\" } }"));
+        QQuickItem* first = item("first");
+        QQuickItem* next = item("next");
+        QVERIFY(first && next);
+        QTRY_VERIFY(first->width() > 0);
+        const qreal width = first->width();
+        const qreal nextX = next->x();
+        first->setProperty("checked", true);
+        QTRY_VERIFY(first->property("checked").toBool());
+        QCOMPARE(first->width(), width);
+        QCOMPARE(next->x(), nextX);
+    }
+
     // A full-width button draws its label in the middle, as every button of the kit does.
     void wideButtonsCentreTheirLabel_data()
     {

@@ -113,11 +113,6 @@ Rectangle {
                 height: parent.height - (shell.wide ? 0 : bottomBar.height)
 
                 Loader {
-                    objectName: "incomingCallBannerSlot"
-                    width: parent.width
-                    Component.onCompleted: shell.loadSlot(this, "incomingCallBanner")
-                }
-                Loader {
                     objectName: "minimizedCallBarSlot"
                     width: parent.width
                     Component.onCompleted: shell.loadSlot(this, "minimizedCallBar")
@@ -178,6 +173,17 @@ Rectangle {
                     height: implicitHeight
                     shellState: shellState
                 }
+            }
+
+            // A ringing call lies over the top of the page rather than pushing it down: it
+            // comes by itself, and the row under the pointer must not move when it does.
+            Loader {
+                objectName: "incomingCallBannerSlot"
+                z: 1
+                opacity: body.opacity
+                x: body.x
+                width: body.width
+                Component.onCompleted: shell.loadSlot(this, "incomingCallBanner")
             }
 
             WorkspaceNavigation {

@@ -415,6 +415,27 @@ private Q_SLOTS:
         QVERIFY(f.controller->lastActionError().has_value());
     }
 
+    // A ringing call lies over the top of the page: the page stays where it was, under the
+    // pointer, while the banner comes and goes.
+    void aRingingCallDoesNotMoveThePage()
+    {
+        QVERIFY(h->signInAndShow(QStringLiteral("tenant_admin")));
+        QQuickItem* page = h->item(QStringLiteral("pageSwitcher"));
+        QVERIFY(page);
+        const QRectF before = page->mapRectToScene(page->boundingRect());
+        f.controller->call()->setIncomingCallAlert(IncomingCallAlert{QStringLiteral("c2"), QStringLiteral("Ann"),
+                                                                     QStringLiteral("1004"), QString()});
+        QTRY_VERIFY(h->shown(QStringLiteral("incomingCallCard")));
+        QQuickItem* card = h->item(QStringLiteral("incomingCallCard"));
+        QCOMPARE(page->mapRectToScene(page->boundingRect()), before);
+        // Over the page's top, not beside or below it.
+        const QRectF over = card->mapRectToScene(card->boundingRect());
+        QVERIFY2(before.intersects(over), "the banner lies over the page");
+        f.controller->call()->setIncomingCallAlert(std::nullopt);
+        QTRY_VERIFY(!h->shown(QStringLiteral("incomingCallCard")));
+        QCOMPARE(page->mapRectToScene(page->boundingRect()), before);
+    }
+
     // The banner follows the controller's network warning: hidden while "ok", red when
     // offline, amber when reconnecting or slow, with as many bars lit as the warning says.
     void networkBannerFollowsTheWarning_data()
