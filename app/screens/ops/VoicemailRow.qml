@@ -22,7 +22,8 @@ Item {
     readonly property bool showsProgress: current && voicemail.total > 0
     readonly property bool isFirst: index === 0
 
-    implicitHeight: body.height
+    // Whole pixels: a row at a fractional y leaves a seam of the page across the card.
+    implicitHeight: Math.ceil(body.height)
 
     // The list card, drawn row by row: rounded at the first and last row, one border.
     Item {

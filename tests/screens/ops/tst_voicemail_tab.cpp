@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace quorvex;
 using namespace quorvex::testing;
@@ -122,6 +123,14 @@ private Q_SLOTS:
         QCOMPARE(textInRow(QStringLiteral("vm_3"), QStringLiteral("voicemailSubtitle")),
                  QString::fromUtf8("01:15 \u00b7 for 1004"));
         QCOMPARE(textInRow(QStringLiteral("vm_2"), QStringLiteral("voicemailTitle")), QStringLiteral("+17735550118"));
+        // The rows draw the card between them: each on a whole pixel, or the page shows
+        // through as a seam across the card and its border.
+        for (const QString& id : {QStringLiteral("vm_1"), QStringLiteral("vm_2"), QStringLiteral("vm_3")}) {
+            const qreal top = row(id)->mapToScene({0, 0}).y();
+            const qreal height = row(id)->height();
+            QVERIFY2(std::abs(top - std::round(top)) < 1e-6, qPrintable(id + QStringLiteral(" at ") + QString::number(top)));
+            QVERIFY2(std::abs(height - std::round(height)) < 1e-6, qPrintable(id + QStringLiteral(" ") + QString::number(height)));
+        }
         QVERIFY(inRow(QStringLiteral("vm_1"), QStringLiteral("voicemailUnheard"))->isVisible());
         QVERIFY(!inRow(QStringLiteral("vm_2"), QStringLiteral("voicemailUnheard"))->isVisible());
         QVERIFY(!inRow(QStringLiteral("vm_2"), QStringLiteral("voicemailTranscript"))->isVisible());
