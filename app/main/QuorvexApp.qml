@@ -89,7 +89,12 @@ Item {
     }
 
     // Only a change of phase cross-fades; other notifications rebuild within the screen.
-    onPhaseChanged: switcher.replace(null, screenFor(phase), propertiesFor(phase))
+    // The first phase is set while the root is being made, before the switcher holds a
+    // screen: the switcher pushes that one itself, so it is not made twice.
+    onPhaseChanged: {
+        if (switcher.depth > 0)
+            switcher.replace(null, screenFor(phase), propertiesFor(phase));
+    }
 
     AppLockGate {
         id: gate

@@ -103,6 +103,9 @@ private Q_SLOTS:
         Preferences::sync();
         QVERIFY(open());
         QCOMPARE(currentScreen(), QStringLiteral("startupLoader"));
+        // The first phase makes its screen once: the splash is not made again beneath it.
+        QCOMPARE(item("phaseSwitcher")->property("depth").toInt(), 1);
+        QCOMPARE(testing::findItems(w, QStringLiteral("startupLoader")).size(), 1);
         f.controller->initialize(); // not awaited, as the entry starts it
         QTRY_COMPARE(item("splashStage")->property("text").toString(), QStringLiteral("Connecting to Quorvex…"));
 
