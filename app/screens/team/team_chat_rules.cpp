@@ -1,5 +1,6 @@
 #include "screens/team/team_chat_rules.h"
 
+#include "models/shown_text.h"
 #include "models/shown_time.h"
 #include "services/rest_path.h"
 
@@ -108,8 +109,10 @@ QString TeamChatRules::personSubtitle(const TeamChatPerson& person)
 
 QString TeamChatRules::badgeText(int unread) { return unread > 99 ? QStringLiteral("99+") : QString::number(unread); }
 
-QString TeamChatRules::avatarLetter(const QString& name)
+QString TeamChatRules::avatarLetter(const QString& fullName)
 {
+    // A direction mark before an Arabic or Hebrew name is no letter to draw.
+    const QString name = shown_text::withoutControls(fullName, 64).trimmed();
     if (name.isEmpty())
         return QStringLiteral("?");
     // A whole character, also outside the basic plane.

@@ -309,6 +309,11 @@ private Q_SLOTS:
         QCOMPARE(TeamChatRules::badgeText(100), QStringLiteral("99+"));
         QCOMPARE(TeamChatRules::avatarLetter(QStringLiteral("priya")), QStringLiteral("P"));
         QCOMPARE(TeamChatRules::avatarLetter(QString()), QStringLiteral("?"));
+        // An Arabic name's own first letter (lam, which in its lone form looks much like a
+        // Latin J), also behind a direction mark or blanks.
+        QCOMPARE(TeamChatRules::avatarLetter(QStringLiteral("ليلى حداد")), QStringLiteral("ل"));
+        QCOMPARE(TeamChatRules::avatarLetter(QStringLiteral("\u200F ليلى حداد")), QStringLiteral("ل"));
+        QCOMPARE(TeamChatRules::avatarLetter(QStringLiteral("\u200F")), QStringLiteral("?"));
         QCOMPARE(TeamChatRules::avatarLetter(QStringLiteral("\U0001F600 Joy")), QStringLiteral("\U0001F600"));
         QCOMPARE(TeamChatRules::createGroupLabel(2), QStringLiteral("Create group (3)"));
         QCOMPARE(TeamChatRules::createGroupLabel(0), QStringLiteral("Create group (1)"));
