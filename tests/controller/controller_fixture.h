@@ -81,6 +81,10 @@ inline std::optional<QString> storedValue(const QString& key)
     return QCoro::waitFor(SecureStore::read(key));
 }
 
+// support/qml_harness.h: fails the test function for a name the screen harnesses' `shown`
+// was asked about that no item had during it.
+void checkShownNames();
+
 class ControllerFixture {
     // Keeps `aiSummaryReadsNotified` as the live-operations area notifies.
     void countAiSummaryReadsNotified();
@@ -189,6 +193,7 @@ public:
         delete service;
         service = nullptr;
         Timing::reset();
+        checkShownNames();
     }
 
     // Waits until the reads of the full refresh that sign-in starts have landed: the hub

@@ -3,8 +3,12 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQuickStyle>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
@@ -67,6 +71,105 @@ QQuickWindow* showInLoader(QQmlEngine& engine, const QString& moduleFile, QObjec
 }
 
 namespace {
+struct ShownNames {
+    QSet<QString> known;
+    QSet<QString> asked; // and not there when asked
+};
+ShownNames& shownNames()
+{
+    static ShownNames names;
+    return names;
+}
+} // namespace
+
+void noteShownName(const QString& name, bool found)
+{
+    if (found)
+        shownNames().known.insert(name);
+    else
+        shownNames().asked.insert(name);
+}
+
+void checkShownNames()
+{
+    ShownNames& names = shownNames();
+    QStringList unknown;
+    for (const QString& name : std::as_const(names.asked))
+        if (!names.known.contains(name))
+            unknown << name;
+    names = {};
+    // A function that failed already may have stopped before its item came.
+    if (unknown.isEmpty() || !QTest::currentTestFunction() || QTest::currentTestFailed())
+        return;
+    unknown.sort();
+    QTest::qFail(qPrintable(QStringLiteral("shown() was asked about names no item had during the test "
+                                           "(misspelled, renamed, or absent() was meant): ")
+                            + unknown.join(QStringLiteral(", "))),
+                 __FILE__, __LINE__);
+}
+
+namespace {
+// The names the module's QML spells: its string literals, the starts it completes at run time
+// ("row_" + key) and the endings it adds to another item's name (field.objectName + "Error").
+struct SpelledNames {
+    QSet<QString> literals;
+    QStringList starts;
+    QStringList endings;
+
+    bool spells(const QString& name) const
+    {
+        if (literals.contains(name))
+            return true;
+        for (const QString& start : starts)
+            if (name.size() > start.size() && name.startsWith(start))
+                return true;
+        for (const QString& ending : endings)
+            if (name.size() > ending.size() && name.endsWith(ending) && spells(name.chopped(ending.size())))
+                return true;
+        return false;
+    }
+};
+
+const SpelledNames& spelledNames()
+{
+    static const SpelledNames spelled = [] {
+        SpelledNames s;
+        static const QRegularExpression literal(QString::fromLatin1(R"re("([A-Za-z_][A-Za-z0-9_]*)"(\s*\+)?)re"));
+        static const QRegularExpression ending(QString::fromLatin1(R"re(objectName\s*\+\s*"([A-Za-z0-9_]+)")re"));
+        QDirIterator files(QStringLiteral(":/Quorvex"), {QStringLiteral("*.qml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString source = QString::fromUtf8(file.readAll());
+            for (auto m = literal.globalMatch(source); m.hasNext();) {
+                const QRegularExpressionMatch match = m.next();
+                if (match.capturedLength(2))
+                    s.starts << match.captured(1);
+                else
+                    s.literals.insert(match.captured(1));
+            }
+            for (auto m = ending.globalMatch(source); m.hasNext();)
+                s.endings << m.next().captured(1);
+        }
+        s.starts.removeDuplicates();
+        s.endings.removeDuplicates();
+        return s;
+    }();
+    return spelled;
+}
+} // namespace
+
+bool declaredObjectName(const QString& name)
+{
+    if (spelledNames().spells(name))
+        return true;
+    qWarning() << "no QML file of the module spells the objectName" << name;
+    return false;
+}
+
+namespace {
 void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
 {
     if (!item)
@@ -85,6 +188,8 @@ QList<QQuickItem*> findItems(QQuickWindow* window, const QString& objectName)
     if (window)
         collect(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
                 objectName, out);
+    if (!out.isEmpty())
+        noteShownName(objectName, true);
     return out;
 }
 
@@ -99,8 +204,10 @@ QQuickItem* findChildItem(QQuickItem* scope, const QString& objectName)
     if (!scope)
         return nullptr;
     for (QQuickItem* child : scope->childItems()) {
-        if (child->objectName() == objectName)
+        if (child->objectName() == objectName) {
+            noteShownName(objectName, true);
             return child;
+        }
         if (QQuickItem* inner = findChildItem(child, objectName))
             return inner;
     }

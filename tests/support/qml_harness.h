@@ -34,6 +34,21 @@ QQuickItem* findChildItem(QQuickItem* scope, const QString& objectName);
 // The `text` of the window's item with this objectName; "<missing NAME>" when there is none,
 // so that a comparison names what was not found.
 QString itemText(QQuickWindow* window, const QString& objectName);
+// A screen harness's `shown(name)` reads an item that is not there as not shown, so
+// `QVERIFY(!shown("x"))` alone would pass for a misspelled or renamed item. Each harness tells
+// `noteShownName` every name `shown` was asked about and whether an item had it; every look-up
+// here that finds an item counts its name as known too. `checkShownNames`, at the controller
+// fixture's tearDown, fails the test function for a name asked about that named no item at any
+// time of it, and starts the next function afresh.
+// An item a screen makes only when it needs it (a row not made, a channel not offered) is
+// checked with a harness's `absent(name)` instead: no item has the name, or none is shown.
+// That name must still be one the module's QML gives an item (`declaredObjectName`).
+void noteShownName(const QString& name, bool found);
+void checkShownNames();
+// Whether the module's QML spells this objectName: as a string of its own, as a start it
+// completes ("row_" + key) or as another name with an ending it adds (field.objectName +
+// "Error"). A test warning names it when not.
+bool declaredObjectName(const QString& name);
 // A mouse click in the middle of the item (in window coordinates) once it holds its place
 // (waitUntilSteady); false, with a test warning, when it never did.
 bool clickItem(QQuickWindow* window, QQuickItem* item);

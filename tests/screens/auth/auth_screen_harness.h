@@ -73,8 +73,10 @@ public:
     {
         if (!screen)
             return nullptr;
-        if (T* found = screen->findChild<T*>(name))
+        if (T* found = screen->findChild<T*>(name)) {
+            noteShownName(name, true);
             return found;
+        }
         // Repeater delegates are found through the item tree only.
         return qobject_cast<T*>(findItem(screen, name));
     }
@@ -82,8 +84,10 @@ public:
     static QQuickItem* findItem(QQuickItem* from, const QString& name)
     {
         for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name)
+            if (child->objectName() == name) {
+                noteShownName(name, true);
                 return child;
+            }
             if (QQuickItem* found = findItem(child, name))
                 return found;
         }
@@ -98,11 +102,16 @@ public:
         QObject* o = find(name);
         return o ? o->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
     }
+    // An item of that name is there and visible; asking about a name no item has during the
+    // test fails it (checkShownNames). `absent`: no such item made, or it is hidden.
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
-        return i && i->isVisible();
+        noteShownName(name, i);
+        return seen(i);
     }
+    bool absent(const QString& name) const { return declaredObjectName(name) && !seen(item(name)); }
+    static bool seen(const QQuickItem* i) { return i && i->isVisible(); }
 
     // Clicks the middle of a control, as a user would.
     bool click(const QString& name)
@@ -124,7 +133,9 @@ public:
     QString fieldText(const QString& field) const { return textOf(field + QStringLiteral("Input")); }
     QString fieldError(const QString& field) const
     {
-        return shown(field + QStringLiteral("Error")) ? textOf(field + QStringLiteral("Error")) : QString();
+        // The company fields are made only for a sign-up.
+        const QString error = field + QStringLiteral("Error");
+        return absent(error) ? QString() : textOf(error);
     }
     QString banner(const QString& name) const
     {

@@ -550,7 +550,11 @@ private Q_SLOTS:
         showScreen(width);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(h->shown(QStringLiteral("brandPanelWide")), width >= 900);
+        // The wide brand panel is made only for a wide window.
+        if (width >= 900)
+            QVERIFY(h->shown(QStringLiteral("brandPanelWide")));
+        else
+            QVERIFY(h->absent(QStringLiteral("brandPanelWide")));
         QMetaObject::invokeMethod(h->form(), "toggleMode");
         QTRY_VERIFY(h->shown(QStringLiteral("packagePicker")));
         QCOMPARE(h->find(QStringLiteral("packagePicker"))->property("columns").toInt(), columns);

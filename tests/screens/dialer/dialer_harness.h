@@ -74,11 +74,16 @@ public:
     }
     QObject* state() const { return qvariant_cast<QObject*>(tab->property("dialer")); }
     QString textOf(const QString& name) const { return itemText(window, name); }
+    // An item of that name is there and visible; asking about a name no item has during the
+    // test fails it (checkShownNames). `absent`: no such item made, or it is hidden.
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
-        return i && i->isVisible() && i->height() > 0;
+        noteShownName(name, i);
+        return seen(i);
     }
+    bool absent(const QString& name) const { return declaredObjectName(name) && !seen(item(name)); }
+    static bool seen(const QQuickItem* i) { return i && i->isVisible() && i->height() > 0; }
     bool click(QQuickItem* i)
     {
         if (!i || !i->isVisible() || !i->isEnabled())

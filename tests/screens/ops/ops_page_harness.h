@@ -87,17 +87,30 @@ struct OpsPageHarness {
         return QString();
     }
     // The shown items of that name, top to bottom (not those a list keeps for reuse, which
-    // take no presses).
+    // take no presses). Asking about a name no item has during the test fails it
+    // (checkShownNames).
     QList<QQuickItem*> shown(const QString& name) const
     {
         QList<QQuickItem*> out;
-        for (QQuickItem* i : findItems(window, name))
+        const QList<QQuickItem*> named = findItems(window, name);
+        noteShownName(name, !named.isEmpty());
+        for (QQuickItem* i : named)
             if (i->isVisible() && i->isEnabled())
                 out << i;
         std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) {
             return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
         });
         return out;
+    }
+    // No item of that name is made, or none is shown (asks for no such item, unlike `shown`).
+    bool absent(const QString& name) const
+    {
+        if (!declaredObjectName(name))
+            return false;
+        for (QQuickItem* i : findItems(window, name))
+            if (i->isVisible())
+                return false;
+        return true;
     }
     // The body of the last request sent there, as sent.
     QByteArray lastBody(const QByteArray& method, const QString& path) const

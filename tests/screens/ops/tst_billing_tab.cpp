@@ -170,7 +170,8 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("billingLiquidityValue")), QStringLiteral("$0.00"));
         QCOMPARE(text(QStringLiteral("billingSpendValue")), QStringLiteral("$0 / $0"));
         QCOMPARE(text(QStringLiteral("billingPlansValue")), QStringLiteral("0 Prepaid \u2022 0 Postpaid"));
-        QVERIFY(shownNames().isEmpty());
+        // No company, no card made.
+        QVERIFY(h->absent(QStringLiteral("tenantName")));
         QVERIFY(item(QStringLiteral("billingFilter_ALL"))->isVisible());
     }
 

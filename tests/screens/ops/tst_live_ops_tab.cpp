@@ -123,11 +123,16 @@ class TestLiveOpsTab : public QObject {
         QQuickItem* i = item(pill);
         return i ? i->property("label").toString() : QStringLiteral("<missing %1>").arg(pill);
     }
+    // An item of that name is there and visible; asking about a name no item has during the
+    // test fails it (checkShownNames). `absent`: no such item made, or it is hidden.
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
-        return i && i->isVisible() && i->height() > 0;
+        noteShownName(name, i);
+        return seen(i);
     }
+    bool absent(const QString& name) const { return declaredObjectName(name) && !seen(item(name)); }
+    static bool seen(const QQuickItem* i) { return i && i->isVisible() && i->height() > 0; }
     // The shown items of that name, top to bottom.
     QList<QQuickItem*> rows(const QString& name) const
     {

@@ -139,7 +139,8 @@ public:
             for (QObject* o : window->findChildren<QObject*>())
                 if (o->inherits("QQuickPopup") && o->property("visible").toBool())
                     QMetaObject::invokeMethod(o, "close");
-            QTest::qWaitFor([this] { return !anyPopupShown(); }, 5000);
+            QVERIFY2(QTest::qWaitFor([this] { return !anyPopupShown(); }, 5000),
+                     "a sheet, dialog or notice was still shown when the window went");
         }
         window.reset();
     }
@@ -310,11 +311,16 @@ public:
 
     QQuickItem* item(const QString& name) const { return findItem(window.get(), name); }
     QList<QQuickItem*> items(const QString& name) const { return findItems(window.get(), name); }
+    // An item of that name is there and visible; asking about a name no item has during the
+    // test fails it (checkShownNames). `absent`: no such item made, or it is hidden.
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
-        return i && i->isVisible();
+        noteShownName(name, i);
+        return seen(i);
     }
+    bool absent(const QString& name) const { return declaredObjectName(name) && !seen(item(name)); }
+    static bool seen(const QQuickItem* i) { return i && i->isVisible(); }
     QString textOf(const QString& name) const { return itemText(window.get(), name); }
     // Scrolls the item into its sheet's view first, as a user would.
     void click(const QString& name) { click(item(name)); }

@@ -42,12 +42,17 @@ public:
     static QQuickItem* within(QQuickItem* parent, const QString& name) { return findChildItem(parent, name); }
     // Notices the window kept (its `notices` list).
     QStringList notices() const { return window->property("notices").toStringList(); }
-    // The item is there and would be seen: it and every item above it are visible.
+    // The item is there and would be seen: it and every item above it are visible. Asking
+    // about a name no item has during the test fails it (checkShownNames). `absent`: no such
+    // item made, or it is not seen.
     bool shown(const QString& name) const
     {
         const QQuickItem* i = item(name);
-        return i && i->isVisible() && i->width() > 0 && i->height() > 0;
+        noteShownName(name, i);
+        return seen(i);
     }
+    bool absent(const QString& name) const { return declaredObjectName(name) && !seen(item(name)); }
+    static bool seen(const QQuickItem* i) { return i && i->isVisible() && i->width() > 0 && i->height() > 0; }
     QString text(const QString& name) const { return itemText(window.get(), name); }
     bool enabled(const QString& name) const
     {

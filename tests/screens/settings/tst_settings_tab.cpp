@@ -439,7 +439,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.auth->reasons, QStringList{QStringLiteral("Authenticate to permanently delete your Quorvex account")});
         QVERIFY(f.roundTrip());
         QVERIFY(h.laidOut());
-        QVERIFY(!h.shown(QStringLiteral("deletePassword")));
+        // The dialog never opened: its field is not in the window at all.
+        QVERIFY(h.absent(QStringLiteral("deletePassword")));
     }
 
     void deletionConfirmations_data()

@@ -76,11 +76,16 @@ public:
 
     QQuickItem* item(const QString& name) const { return findItem(window.get(), name); }
     QList<QQuickItem*> items(const QString& name) const { return findItems(window.get(), name); }
+    // An item of that name is there and visible; asking about a name no item has during the
+    // test fails it (checkShownNames). `absent`: no such item made, or it is hidden.
     bool shown(const QString& name) const
     {
         QQuickItem* i = item(name);
-        return i && i->isVisible();
+        noteShownName(name, i);
+        return seen(i);
     }
+    bool absent(const QString& name) const { return declaredObjectName(name) && !seen(item(name)); }
+    static bool seen(const QQuickItem* i) { return i && i->isVisible(); }
     QString textOf(const QString& name) const { return itemText(window.get(), name); }
     // A text inside another named item (the labels of one navigation item).
     static QString textIn(QQuickItem* scope, const QString& name)

@@ -88,9 +88,10 @@ private:
     bool typeMessage(const QString& text) { return typeInto(h.window.get(), h.item(QStringLiteral("messagesComposer")), text); }
     QStringList chips() const
     {
+        // A channel not offered has no chip made.
         QStringList out;
         for (const QString& channel : {QStringLiteral("sms"), QStringLiteral("whatsapp"), QStringLiteral("internal")})
-            if (h.shown(QStringLiteral("messagesChannel_") + channel))
+            if (!h.absent(QStringLiteral("messagesChannel_") + channel))
                 out << h.text(QStringLiteral("messagesChannel_") + channel);
         return out;
     }
