@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace quorvex;
@@ -143,6 +144,32 @@ private Q_SLOTS:
         for (const auto& r : rec.reports.mid(lostAt))
             QVERIFY2(r.first != SipRegStatus::failed, qPrintable(r.second));
         QCoro::waitFor(e.disconnect());
+    }
+
+    // A free port is free only until someone takes it: another process may listen on the
+    // port picked for the server before the server binds it. That listener is never taken
+    // for the server (phones would meet a stranger there): the server starts on another
+    // port, and a restart on a port taken meanwhile fails.
+    void portTakenBeforeTheServerBindsIt()
+    {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost));
+        testing::KamailioHarness moved({QStringLiteral("1001")});
+        QVERIFY(moved.start(other.serverPort()));
+        QVERIFY(moved.port() != other.serverPort());
+        Recorder rec;
+        SipEngine e(rec.callbacks());
+        SipRegistrationConfig p = account(QStringLiteral("1001"), QStringLiteral("secret-1001"));
+        p.wssUrl = moved.wsUrl();
+        QCoro::waitFor(e.connectAndRegister(p));
+        QTRY_VERIFY_WITH_TIMEOUT(e.isRegistered(), 10000);
+        QCoro::waitFor(e.disconnect());
+
+        const int port = moved.port();
+        moved.kill();
+        QTcpServer taker;
+        QVERIFY(taker.listen(QHostAddress::LocalHost, quint16(port)));
+        QVERIFY(!moved.restart());
     }
 
     void refreshesBeforeExpiryThroughStaleNonces()

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>
+#include <QUuid>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -170,6 +171,7 @@ route[AUTH] {
 }
 
 event_route[xhttp:request] {
+    if ($hu == "/started") { xhttp_reply("200", "OK", "text/plain", "%10"); exit; }
     if ($hdr(Upgrade) =~ "websocket" && $hdr(Connection) =~ "Upgrade" && $rm =~ "GET") {
         if (ws_handle_handshake()) { exit; }
     }
@@ -177,11 +179,13 @@ event_route[xhttp:request] {
     xhttp_reply("404", "Not Found", "", "");
 }
 )CFG")
-        .arg(listeners, options.domain, place.modulePath, passwords, extra, modulesExtra, rpcModules, trackDialog, rpcRoute);
+        .arg(listeners, options.domain, place.modulePath, passwords, extra, modulesExtra, rpcModules, trackDialog, rpcRoute)
+        .arg(place.startToken);
 }
 
 KamailioServer::KamailioServer(KamailioOptions options)
     : m_options(std::move(options))
+    , m_startToken(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 
@@ -221,24 +225,34 @@ QString KamailioServer::log() const
     return QString::fromUtf8(f.readAll());
 }
 
-bool KamailioServer::start()
+bool KamailioServer::start(int firstPort)
 {
     if (!m_dir.isValid() || !available())
         return false;
-    m_port = freePort(m_options.stun);
-    if (m_port == 0)
+    if (m_options.tls && !makeCertificate())
         return false;
-    if (m_options.tls) {
-        m_tlsPort = freePort(false);
-        if (m_tlsPort == 0 || m_tlsPort == m_port || !makeCertificate())
+    // A free port is free only until someone takes it: between our look and the server's
+    // bind, another process may. The server then fails to bind, and another port is tried.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        m_port = attempt == 0 && firstPort > 0 ? firstPort : freePort(m_options.stun);
+        m_tlsPort = m_options.tls ? freePort(false) : 0;
+        if (m_port == 0 || (m_options.tls && (m_tlsPort == 0 || m_tlsPort == m_port)))
+            continue;
+        QFile f(m_dir.filePath(QStringLiteral("kamailio.cfg")));
+        if (!f.open(QIODevice::WriteOnly))
             return false;
+        f.write(kamailioConfig(m_options, {m_port, m_tlsPort, m_dir.path(), modulePath(), m_startToken}).toUtf8());
+        f.close();
+        switch (launch()) {
+        case Launch::Started:
+            return true;
+        case Launch::PortTaken:
+            continue;
+        case Launch::Failed:
+            return false;
+        }
     }
-    QFile f(m_dir.filePath(QStringLiteral("kamailio.cfg")));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(kamailioConfig(m_options, {m_port, m_tlsPort, m_dir.path(), modulePath()}).toUtf8());
-    f.close();
-    return launch();
+    return false;
 }
 
 bool KamailioServer::makeCertificate()
@@ -265,8 +279,9 @@ bool KamailioServer::makeCertificate()
     return true;
 }
 
-bool KamailioServer::launch()
+KamailioServer::Launch KamailioServer::launch()
 {
+    const qint64 logFrom = log().size();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(m_dir.filePath(QStringLiteral("kamailio.log")), QIODevice::Append);
@@ -281,7 +296,7 @@ bool KamailioServer::launch()
                                       QStringLiteral("-w"), m_dir.path(), QStringLiteral("-m"), QStringLiteral("64"),
                                       QStringLiteral("-M"), QStringLiteral("8")});
     if (!m_process->waitForStarted(5000))
-        return false;
+        return Launch::Failed;
     // The parent-death signal reaches the main process only, and its workers have been seen
     // to outlive it (writing to a deleted log for good). The guard's stdin closes with us.
     m_guard = std::make_unique<QProcess>();
@@ -290,20 +305,39 @@ bool KamailioServer::launch()
     m_guard->start(QStringLiteral("/bin/sh"),
                    {QStringLiteral("-c"), QStringLiteral("read _; kill -KILL -- -%1").arg(m_process->processId())});
     m_guard->waitForStarted(5000);
-    // The server accepts about 100 ms after it starts.
+    // The server answers about 100 ms after it starts. Until then another listener may hold
+    // the port (the server then fails to bind it and ends): only this run's answer counts.
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (m_process->state() != QProcess::Running)
-            return false;
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-        if (probe.waitForConnected(200)) {
-            probe.abort();
-            return true;
+        if (answersHere())
+            return Launch::Started;
+        // Sees the server's end too (no event loop runs here).
+        if (m_process->waitForFinished(20) || m_process->state() != QProcess::Running) {
+            const bool taken = log().mid(logFrom).contains(QLatin1String("Address already in use"));
+            kill();
+            return taken ? Launch::PortTaken : Launch::Failed;
         }
-        QThread::msleep(20);
     }
-    return false;
+    kill();
+    return Launch::Failed;
+}
+
+bool KamailioServer::answersHere() const
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+    if (!probe.waitForConnected(200))
+        return false;
+    probe.write("GET /started HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
+    QByteArray answer;
+    const QDeadlineTimer deadline(1000);
+    while (!answer.contains(m_startToken.toLatin1()) && !deadline.hasExpired()
+           && probe.state() == QAbstractSocket::ConnectedState) {
+        if (probe.waitForReadyRead(int(deadline.remainingTime())))
+            answer += probe.readAll();
+    }
+    probe.abort();
+    return answer.contains(m_startToken.toLatin1());
 }
 
 void KamailioServer::kill()
@@ -343,7 +377,7 @@ void KamailioServer::kill()
 bool KamailioServer::restart()
 {
     kill();
-    return launch();
+    return launch() == Launch::Started;
 }
 
 void KamailioServer::stop() { kill(); }

@@ -33,6 +33,8 @@ struct KamailioPlace {
     int tlsPort = 0;  // secure WebSocket, when on
     QString folder;   // configuration, certificate, log
     QString modulePath;
+    // What the run answers on GET /started: the starter knows the listener is this run.
+    QString startToken;
 };
 
 // The configuration text: a WebSocket listener on 127.0.0.1, a registrar with digest
@@ -52,9 +54,12 @@ public:
 
     // Whether kamailio and its WebSocket module are installed.
     static bool available();
-    // Writes the configuration, picks a free port and starts the server; true once it accepts.
-    bool start();
-    // Kills the server at once (a lost server) and, with restart, brings it back on the same port.
+    // Writes the configuration, picks a free port (`firstPort` first, when given) and starts
+    // the server; true once this run answers there. A port taken before the server bound it
+    // (another process may take a free port at any time) is left for another.
+    bool start(int firstPort = 0);
+    // Kills the server at once (a lost server) and, with restart, brings it back on the same
+    // port; false when that port is no longer free.
     void kill();
     bool restart();
     void stop();
@@ -72,13 +77,16 @@ public:
     QString log() const;
 
 private:
-    bool launch();
+    enum class Launch { Started, PortTaken, Failed };
+    Launch launch();
+    bool answersHere() const;
     bool makeCertificate();
 
     KamailioOptions m_options;
     QTemporaryDir m_dir;
     int m_port = 0;
     int m_tlsPort = 0;
+    QString m_startToken;
     std::unique_ptr<QProcess> m_process;
     // Holds the read end of a pipe whose write end dies with us: takes the server's whole
     // group down when whoever started it ends without stopping it (a killed test).
