@@ -10,6 +10,10 @@
 
 #include <QTest>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace quorvex::testing {
 
 class RestServiceFixture {
@@ -24,14 +28,35 @@ public:
 
     FakeService* service = nullptr;
     SessionClient* client = nullptr;
-    QUrl deadUrl; // a port that was free a moment ago: nothing answers there
+    QUrl deadUrl; // a port held by this fixture that never listens: every connection is refused
 
-    // Once per test run.
+    RestServiceFixture() = default;
+    RestServiceFixture(const RestServiceFixture&) = delete;
+    RestServiceFixture& operator=(const RestServiceFixture&) = delete;
+    ~RestServiceFixture()
+    {
+        if (m_heldPort >= 0)
+            ::close(m_heldPort);
+    }
+
+    // Once per test run. A port merely free a moment ago can be handed to the next service
+    // started (this test's own, or another test's on the machine), which then answers; a
+    // socket bound and never listening keeps the port taken and refuses.
     void findDeadUrl()
     {
-        FakeService gone;
-        QVERIFY(gone.start());
-        deadUrl = gone.baseUrl();
+        if (m_heldPort < 0) {
+            m_heldPort = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QVERIFY(m_heldPort >= 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = 0;
+            QVERIFY(::bind(m_heldPort, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+        }
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        QVERIFY(::getsockname(m_heldPort, reinterpret_cast<sockaddr*>(&bound), &length) == 0);
+        deadUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(ntohs(bound.sin_port)));
     }
     // Before each test.
     void setUp(QObject* owner)
@@ -69,6 +94,9 @@ public:
         }
         return service->baseUrl();
     }
+
+private:
+    int m_heldPort = -1;
 };
 
 } // namespace quorvex::testing

@@ -180,9 +180,13 @@ void AdvancedOpsSheetState::setWebhookUrl(const QString& url)
 void AdvancedOpsSheetState::loadAll()
 {
     m_load.run([ai = ai(), room = m_selectedRoom] { return readAll(ai, room); },
-               [this](Snapshot snapshot) {
-                   m_members.setRecords(snapshot.room.members);
-                   m_roomLocked = snapshot.room.locked;
+               [this, room = m_selectedRoom](Snapshot snapshot) {
+                   // A room read before another was chosen, or before it went away, says
+                   // nothing of the room shown now.
+                   if (room == m_selectedRoom) {
+                       m_members.setRecords(snapshot.room.members);
+                       m_roomLocked = snapshot.room.locked;
+                   }
                    m_agents.setRecords(std::move(snapshot.agents));
                    m_diagnostics = std::move(snapshot.diagnostics);
                    m_auditCount = int(snapshot.audit.size());

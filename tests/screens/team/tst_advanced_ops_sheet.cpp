@@ -208,16 +208,24 @@ private Q_SLOTS:
         QTRY_VERIFY(h.item(QStringLiteral("moderatorRoom_conf b"))->property("checked").toBool());
         QTRY_COMPARE(f.service->countOf("GET", kConferences + QStringLiteral("/conf b/live")), 1);
         QTRY_VERIFY(!form->loading());
+        // The room's state read again after the control is still out when the room goes
+        // (held, with room to spare before the read's time-out).
+        Timing::setScale(4.0);
+        f.service->on("GET", kConferences + QStringLiteral("/*"), Reply::held(Reply::json(members(true))));
         QVERIFY(h.click(QStringLiteral("moderatorLock")));
         QTRY_COMPARE(f.service->countOf("POST", kConferences + QStringLiteral("/conf b/control")), 1);
+        QTRY_COMPARE(f.service->heldCount(), 1);
 
-        // None left: only the note.
+        // None left: only the note, and the late answer of the room that went shows nothing.
         f.service->on("GET", kConferences, Reply::json(Json::array()));
         QCoro::waitFor(f.controller->admin()->fetchPbxHubData());
         QTRY_COMPARE(form->selectedRoom(), QString());
+        f.service->releaseHeld();
+        QTRY_VERIFY(!form->loading());
         QTRY_VERIFY(h.shown(QStringLiteral("moderatorNoRooms")));
         QVERIFY(!h.shown(QStringLiteral("moderatorMuteAll")));
         QCOMPARE(form->members()->rowCount(), 0);
+        QVERIFY(!form->roomLocked());
     }
 
     // Each room control as sent (the id as one path segment), a notice with the service's
