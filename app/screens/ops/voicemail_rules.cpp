@@ -1,6 +1,5 @@
 #include "screens/ops/voicemail_rules.h"
 
-#include "models/shown_time.h"
 #include "widgets/call_row.h"
 
 #include <QStringList>
@@ -39,8 +38,8 @@ QString VoicemailRules::subtitle(const VoicemailItem& message, const QString& ow
 
 QString VoicemailRules::clock(qint64 seconds)
 {
-    // The one clock of every length shown, so a message reads as long here as in the reports.
-    return shown_time::clock(seconds);
+    const qint64 s = std::max<qint64>(0, seconds);
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString VoicemailRules::clockMs(qint64 milliseconds) { return clock(milliseconds / 1000); }

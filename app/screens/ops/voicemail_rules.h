@@ -32,7 +32,8 @@ public:
     // The time, the length and, for another mailbox, "for <extension>", the empty parts
     // left out, joined by " · ".
     static QString subtitle(const VoicemailItem& message, const QString& ownExtension, const QDateTime& now);
-    // `shown_time::clock`, the clock of every length shown (75 gives "01:15").
+    // Whole minutes without a leading zero, ":", two digits of seconds (75 gives "1:15").
+    // Below zero counts as zero.
     Q_INVOKABLE static QString clock(qint64 seconds);
     // The same for a position or length in milliseconds (whole seconds shown).
     Q_INVOKABLE static QString clockMs(qint64 milliseconds);

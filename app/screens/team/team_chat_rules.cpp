@@ -1,7 +1,6 @@
 #include "screens/team/team_chat_rules.h"
 
 #include "models/shown_text.h"
-#include "models/shown_time.h"
 #include "services/rest_path.h"
 
 #include <algorithm>
@@ -58,10 +57,15 @@ int TeamChatRules::presenceRank(const QString& presence)
 
 QString TeamChatRules::timeText(const QDateTime& at) { return timeText(at, QDateTime::currentDateTime()); }
 
-QString TeamChatRules::timeText(const QDateTime& at, const QDateTime& now, const QLocale& locale)
+QString TeamChatRules::timeText(const QDateTime& at, const QDateTime& now)
 {
-    // "3/7" read as 7 March to half the world; the month's name reads one way.
-    return shown_time::when(at, now, QTimeZone::systemTimeZone(), locale, true);
+    if (!at.isValid())
+        return {};
+    const QDateTime local = at.toLocalTime();
+    const QString clock = local.toString(QStringLiteral("HH:mm"));
+    if (local.date() == now.toLocalTime().date())
+        return clock;
+    return QStringLiteral("%1/%2 %3").arg(local.date().day()).arg(local.date().month()).arg(clock);
 }
 
 std::optional<TeamChatPerson> TeamChatRules::other(const TeamChatRoom& room, const QString& userId)

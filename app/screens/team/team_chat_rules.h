@@ -9,7 +9,6 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QLocale>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,11 +37,9 @@ public:
     // The picker's order: online 0, do not disturb 1, anything else 2.
     static int presenceRank(const QString& presence);
 
-    // When a message was written, as every date on screen reads (`shown_time::when`, with the
-    // time on older days): "09:05" today, "Yesterday, 09:05", "3 Jul, 09:05"; empty for no
-    // time. The hour follows the desktop's 12- or 24-hour clock.
+    // "09:05" today, "3/7 09:05" on another day, empty for no time.
     Q_INVOKABLE static QString timeText(const QDateTime& at);
-    static QString timeText(const QDateTime& at, const QDateTime& now, const QLocale& locale = QLocale::system());
+    static QString timeText(const QDateTime& at, const QDateTime& now);
 
     // A group's name ("Group" without one); for any other room the first member who is not
     // the user, or "Direct message".

@@ -358,10 +358,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ownName");
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("named, own mailbox") << "Maria Lopez" << "1001" << "2026-03-02T09:15:00" << "Maria Lopez" << true
-                                            << QString::fromUtf8("09:15 \u00b7 01:15");
-        QTest::newRow("name is the number") << "+13125550142" << "1001" << "" << "+13125550142" << false << "01:15";
+                                            << QString::fromUtf8("09:15 \u00b7 1:15");
+        QTest::newRow("name is the number") << "+13125550142" << "1001" << "" << "+13125550142" << false << "1:15";
         QTest::newRow("no name, other mailbox") << "" << "1004" << "" << "+13125550142" << false
-                                                << QString::fromUtf8("01:15 \u00b7 for 1004");
+                                                << QString::fromUtf8("1:15 \u00b7 for 1004");
     }
     void titlesAndSubtitles()
     {
@@ -387,12 +387,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("clock");
-        QTest::newRow("00:15") << qint64(15) << "00:15";
-        QTest::newRow("01:05") << qint64(65) << "01:05";
-        QTest::newRow("01:15") << qint64(75) << "01:15";
+        QTest::newRow("0:15") << qint64(15) << "0:15";
+        QTest::newRow("1:05") << qint64(65) << "1:05";
+        QTest::newRow("1:15") << qint64(75) << "1:15";
         QTest::newRow("12:00") << qint64(720) << "12:00";
         QTest::newRow("an hour stays minutes") << qint64(3661) << "61:01";
-        QTest::newRow("below zero") << qint64(-4) << "00:00";
+        QTest::newRow("below zero") << qint64(-4) << "0:00";
     }
     void clocksAndChip()
     {

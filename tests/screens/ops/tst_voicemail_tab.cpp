@@ -119,9 +119,9 @@ private Q_SLOTS:
         QTRY_COMPARE(shownIds(), QStringList({"vm_1", "vm_2", "vm_3"}));
         QCOMPARE(f.controller->registeredExtension(), QStringLiteral("1001"));
         QCOMPARE(textInRow(QStringLiteral("vm_1"), QStringLiteral("voicemailTitle")), QStringLiteral("Maria Lopez"));
-        QCOMPARE(textInRow(QStringLiteral("vm_1"), QStringLiteral("voicemailSubtitle")), QStringLiteral("01:15"));
+        QCOMPARE(textInRow(QStringLiteral("vm_1"), QStringLiteral("voicemailSubtitle")), QStringLiteral("1:15"));
         QCOMPARE(textInRow(QStringLiteral("vm_3"), QStringLiteral("voicemailSubtitle")),
-                 QString::fromUtf8("01:15 \u00b7 for 1004"));
+                 QString::fromUtf8("1:15 \u00b7 for 1004"));
         QCOMPARE(textInRow(QStringLiteral("vm_2"), QStringLiteral("voicemailTitle")), QStringLiteral("+17735550118"));
         // The rows draw the card between them: each on a whole pixel, or the page shows
         // through as a seam across the card and its border.
@@ -191,8 +191,8 @@ private Q_SLOTS:
         player()->loaded(75000);
         player()->playedTo(15000);
         QTRY_VERIFY(inRow(QStringLiteral("vm_1"), QStringLiteral("voicemailProgress"))->isVisible());
-        QCOMPARE(textInRow(QStringLiteral("vm_1"), QStringLiteral("voicemailPosition")), QStringLiteral("00:15"));
-        QCOMPARE(textInRow(QStringLiteral("vm_1"), QStringLiteral("voicemailTotal")), QStringLiteral("01:15"));
+        QCOMPARE(textInRow(QStringLiteral("vm_1"), QStringLiteral("voicemailPosition")), QStringLiteral("0:15"));
+        QCOMPARE(textInRow(QStringLiteral("vm_1"), QStringLiteral("voicemailTotal")), QStringLiteral("1:15"));
         QCOMPARE(inRow(QStringLiteral("vm_1"), QStringLiteral("voicemailPlay"))->property("playing").toBool(), true);
 
         // The slider seeks the player and moves the position at once.
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(slider->property("to").toDouble(), 75000.0);
         state()->seek(42000.4);
         QCOMPARE(player()->commands.last(), QStringLiteral("seek 42000"));
-        QCOMPARE(textInRow(QStringLiteral("vm_1"), QStringLiteral("voicemailPosition")), QStringLiteral("00:42"));
+        QCOMPARE(textInRow(QStringLiteral("vm_1"), QStringLiteral("voicemailPosition")), QStringLiteral("0:42"));
         QCOMPARE(slider->property("value").toDouble(), 42000.0);
 
         // Pause and resume.

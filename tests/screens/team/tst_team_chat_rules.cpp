@@ -250,17 +250,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("today") << QDateTime(QDate(2026, 7, 10), QTime(9, 5), Qt::LocalTime) << "09:05";
         QTest::newRow("midnight today") << QDateTime(QDate(2026, 7, 10), QTime(0, 0), Qt::LocalTime) << "00:00";
-        QTest::newRow("yesterday") << QDateTime(QDate(2026, 7, 9), QTime(23, 59), Qt::LocalTime) << "Yesterday, 23:59";
-        QTest::newRow("another day") << QDateTime(QDate(2026, 7, 3), QTime(9, 5), Qt::LocalTime) << "3 Jul, 09:05";
-        QTest::newRow("another year, same day") << QDateTime(QDate(2025, 7, 10), QTime(23, 59), Qt::LocalTime)
-                                                << "10 Jul 2025, 23:59";
+        QTest::newRow("another day") << QDateTime(QDate(2026, 7, 3), QTime(9, 5), Qt::LocalTime) << "3/7 09:05";
+        QTest::newRow("another year, same day") << QDateTime(QDate(2025, 7, 10), QTime(23, 59), Qt::LocalTime) << "10/7 23:59";
         QTest::newRow("none") << QDateTime() << "";
     }
     void timeText()
     {
         QFETCH(QDateTime, at);
         const QDateTime now(QDate(2026, 7, 10), QTime(18, 0), Qt::LocalTime);
-        QTEST(TeamChatRules::timeText(at, now, QLocale(QLocale::English, QLocale::UnitedKingdom)), "text");
+        QTEST(TeamChatRules::timeText(at, now), "text");
     }
 
     void roomTitles()
