@@ -549,7 +549,8 @@ private Q_SLOTS:
         QVERIFY(h.click(h.all(QStringLiteral("switcherRow")).at(1)));
         QTRY_VERIFY(!h.popup(QStringLiteral("extensionSwitcher")));
         QCOMPARE(f.controller->registeredExtension(), QStringLiteral("1003"));
-        QVERIFY(h.textOf(QStringLiteral("sipPillText")).startsWith(QStringLiteral("Ext 1003 • ")));
+        // The pill names the extension once the server has taken its REGISTER.
+        QTRY_VERIFY(h.textOf(QStringLiteral("sipPillText")).startsWith(QStringLiteral("Ext 1003 • ")));
 
         const int registers = pbx.server->log().count(QStringLiteral("REGISTER 1002 accepted"));
         QVERIFY(h.click(QStringLiteral("sipPill")));

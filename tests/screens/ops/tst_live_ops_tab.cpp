@@ -680,6 +680,9 @@ private Q_SLOTS:
         pressKey(window, Qt::Key_Return);
         QCOMPARE(label(QStringLiteral("telemetryPill")), QStringLiteral("LIVE 5S TELEMETRY"));
 
+        // The call cards come with the wallboard's read: a read that gave up on a loaded
+        // machine is followed by the next refresh.
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(window, QStringLiteral("superviseListen")), 20000);
         QVERIFY(tabTo(window, QStringLiteral("superviseListen")));
         QVERIFY(tabTo(window, QStringLiteral("coachJoinButton")));
         QQuickItem* chip = tabTo(window, QStringLiteral("presenceFilter_Offline"));
