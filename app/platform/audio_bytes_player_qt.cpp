@@ -35,8 +35,10 @@ public:
     {
         m_player.setAudioOutput(&m_output);
         connect(&m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-            if (m_buffer)
-                reportPosition(position);
+            if (!m_buffer)
+                return;
+            takeDuration();
+            reportPosition(position);
         });
         connect(&m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
             if (m_buffer)
@@ -132,6 +134,15 @@ private:
         m_buffer.reset();
     }
 
+    // The length as the player holds it. A second play of media as long as the first may
+    // bring no durationChanged (the player kept the length across the unload), while we
+    // reported 0 as it began.
+    void takeDuration()
+    {
+        if (duration() == 0 && m_player.duration() > 0)
+            reportDuration(m_player.duration());
+    }
+
     void onMediaStatus(QMediaPlayer::MediaStatus status)
     {
         if (!m_buffer)
@@ -139,6 +150,7 @@ private:
         switch (status) {
         case QMediaPlayer::LoadedMedia:
             m_loaded = true;
+            takeDuration();
             if (rate() != 1.0)
                 m_player.setPlaybackRate(rate());
             break;
